@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The five commands of KelvoCli. Each receives the whole argument list (command word
+    included) and returns its exit status. `plugin` is the second argument, unchanged. */
+namespace kelvo::cli
+{
+
+int measure (const juce::String& plugin, const juce::StringArray& args);
+int check (const juce::String& plugin, const juce::StringArray& args);
+int serve();
+int selftest (const juce::String& referencePath);
+int library();
+
+/** Dispatches one command line; see main(). Exposed so that tests run it in process. */
+int dispatch (const juce::StringArray& args);
+
+} // namespace kelvo::cli

@@ -1,0 +1,8 @@
+#include "OpenedChains.h"
+
+namespace kelvo::cli
+{
+
+void closeOpenedChains() {}
+
+} // namespace kelvo::cli

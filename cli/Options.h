@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The command line of KelvoCli: the option reader, the bare flags, the usage message,
+    the exit statuses and the process-wide last-error text. */
+namespace kelvo::cli
+{
+
+/** Exit statuses of every command. */
+enum ExitStatus
+{
+    kExitOk = 0,       // success
+    kExitFailed = 1,   // usage error, failed self-test or failed check
+    kExitNoChain = 2,  // a chain (or the reference plug-in) that did not open or take its settings
+};
+
+/** The text of the last failure. The chain-opening code sets it (and prints it); the serve
+    loop clears it before each request and answers with it after "err ". */
+extern juce::String gLastError;
+
+/** The usage message, written unchanged to standard error. */
+inline constexpr const char* kUsage =
+    "KelvoCli selftest <KelvoRef> | measure <plugin> [--index= --fs= --block= --set=\xd0\x98\xd0\xbc\xd1\x8f=0.5 --out=]\n";
+
+/** Writes kUsage to standard error and returns kExitFailed. */
+int usage();
+
+/** The value of option --name=: the text after the first "=" of the first element that starts
+    with "--name=" (further "=" kept; an empty value stays empty), or `fallback` when none does. */
+juce::String arg (const juce::StringArray& args, const juce::String& name, const juce::String& fallback);
+
+/** True when some element equals `flag` exactly ("--diff", "--fast"). */
+bool hasFlag (const juce::StringArray& args, const juce::String& flag);
+
+} // namespace kelvo::cli

@@ -1,0 +1,43 @@
+# JUCE's modules are compiled once, into one position-independent static library that
+# KelvoCli, the tests and the fixtures all link. Every target that links it sees the same
+# JUCE options, so their headers and the compiled modules always agree.
+
+add_library(kelvo_juce STATIC)
+target_link_libraries(kelvo_juce
+    PRIVATE
+        juce::juce_core
+        juce::juce_events
+        juce::juce_data_structures
+        juce::juce_graphics
+        juce::juce_gui_basics
+        juce::juce_gui_extra
+        juce::juce_audio_basics
+        juce::juce_audio_processors
+    PUBLIC
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+
+target_compile_definitions(kelvo_juce
+    PUBLIC
+        JUCE_STANDALONE_APPLICATION=1
+        JUCE_PLUGINHOST_VST3=1
+        JUCE_PLUGINHOST_VST=0
+        JUCE_PLUGINHOST_AU=0
+        JUCE_PLUGINHOST_LV2=0
+        JUCE_PLUGINHOST_LADSPA=0
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_USE_FLAC=0
+        JUCE_USE_OGGVORBIS=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_MODAL_LOOPS_PERMITTED=1
+        JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+
+# Re-export what the modules need from their consumers: include paths, the module-available
+# definitions and the system libraries JUCE links.
+target_include_directories(kelvo_juce INTERFACE
+    $<TARGET_PROPERTY:kelvo_juce,INCLUDE_DIRECTORIES>)
+target_compile_definitions(kelvo_juce INTERFACE
+    $<TARGET_PROPERTY:kelvo_juce,COMPILE_DEFINITIONS>)
+set_target_properties(kelvo_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)

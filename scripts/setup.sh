@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs everything Kelvo's build, tests and benchmarks need, from Debian's packages.
+# Idempotent: quiet when all is present; refreshes the package lists only when something is missing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build ccache pkg-config
+  juce-modules-source            # JUCE 7.0.5 modules and CMake support
+  libcurl4-gnutls-dev libfreetype-dev libfontconfig1-dev libasound2-dev
+  libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libgl-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libfftw3-dev                   # benchmark comparison only
+  zam-plugins                    # real third-party VST3 effects for tests
+  python3 python3-minimal        # JSON validity checks with an independent parser
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi

@@ -1,0 +1,48 @@
+#include "Options.h"
+#include "RunProcess.h"
+
+#include <gtest/gtest.h>
+
+using kelvo::cli::arg;
+using kelvo::cli::hasFlag;
+
+TEST (Options, ArgTakesTheFirstMatchAndEverythingAfterItsFirstEquals)
+{
+    const juce::StringArray args { "measure", "--slot=ref#3", "--fs=44100", "--fs=96000", "--set=Gain=0.5", "--out=", "--fsx=1" };
+    EXPECT_EQ (arg (args, "fs", "48000"), "44100");
+    EXPECT_EQ (arg (args, "set", ""), "Gain=0.5");
+    EXPECT_EQ (arg (args, "out", "default"), "");   // present but empty: not the default
+    EXPECT_EQ (arg (args, "block", "512"), "512");
+    EXPECT_EQ (arg (args, "slot", ""), "ref#3");
+    EXPECT_EQ (arg (args, "out", "x").getDoubleValue(), 0.0);
+    EXPECT_EQ (arg ({ "--FS=1" }, "fs", "d"), "d");  // case-sensitive
+}
+
+TEST (Options, BareFlagsMatchWholeElementsOnly)
+{
+    EXPECT_TRUE (hasFlag ({ "measure", "x", "--fast" }, "--fast"));
+    EXPECT_FALSE (hasFlag ({ "measure", "x", "--faster" }, "--fast"));
+    EXPECT_FALSE (hasFlag ({ "measure", "x", "--diff=1" }, "--diff"));
+    EXPECT_FALSE (hasFlag ({ "measure", "x", "--Diff" }, "--diff"));
+}
+
+TEST (Entry, BadCommandLinesPrintUsageOnStandardError)
+{
+    const std::string usage = kelvo::cli::kUsage;
+    const std::vector<std::vector<std::string>> cases {
+        {}, { "foo" }, { "Measure", "ref#0" }, { "measure" }, { "check" }, { "selftest" }, { "Serve" },
+    };
+    for (const auto& args : cases)
+    {
+        const auto r = kelvo::test::runCli (args);
+        EXPECT_EQ (r.status, 1) << (args.empty() ? "(none)" : args[0]);
+        EXPECT_EQ (r.err, usage) << (args.empty() ? "(none)" : args[0]);
+        EXPECT_EQ (r.out, "");
+    }
+}
+
+TEST (Entry, UsageTextIsExact)
+{
+    EXPECT_EQ (std::string (kelvo::cli::kUsage),
+               "KelvoCli selftest <KelvoRef> | measure <plugin> [--index= --fs= --block= --set=Имя=0.5 --out=]\n");
+}

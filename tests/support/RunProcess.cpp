@@ -1,0 +1,133 @@
+#include "RunProcess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace kelvo::test
+{
+
+ProcessResult runProcess (const std::vector<std::string>& argv, const std::string& input)
+{
+    ProcessResult result;
+    int inPipe[2], outPipe[2], errPipe[2];
+    if (pipe2 (inPipe, O_CLOEXEC) != 0 || pipe2 (outPipe, O_CLOEXEC) != 0 || pipe2 (errPipe, O_CLOEXEC) != 0)
+        return result;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_adddup2 (&actions, inPipe[0], 0);
+    posix_spawn_file_actions_adddup2 (&actions, outPipe[1], 1);
+    posix_spawn_file_actions_adddup2 (&actions, errPipe[1], 2);
+
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back (const_cast<char*> (a.c_str()));
+    args.push_back (nullptr);
+
+    pid_t pid = -1;
+    const int rc = posix_spawn (&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy (&actions);
+    close (inPipe[0]);
+    close (outPipe[1]);
+    close (errPipe[1]);
+
+    if (rc != 0)
+    {
+        close (inPipe[1]);
+        close (outPipe[0]);
+        close (errPipe[0]);
+        return result;
+    }
+
+    // Write the input and read both outputs together, so neither side can block the other.
+    size_t written = 0;
+    int inFd = inPipe[1];
+    if (input.empty())
+    {
+        close (inFd);
+        inFd = -1;
+    }
+    else
+    {
+        fcntl (inFd, F_SETFL, O_NONBLOCK);
+    }
+
+    // A child that exits before reading all its input must not kill the test with SIGPIPE.
+    struct sigaction ignorePipe {}, old {};
+    ignorePipe.sa_handler = SIG_IGN;
+    sigaction (SIGPIPE, &ignorePipe, &old);
+
+    bool outOpen = true, errOpen = true;
+    char buffer[65536];
+    while (outOpen || errOpen)
+    {
+        pollfd fds[3];
+        int n = 0;
+        if (outOpen) fds[n++] = { outPipe[0], POLLIN, 0 };
+        if (errOpen) fds[n++] = { errPipe[0], POLLIN, 0 };
+        if (inFd >= 0) fds[n++] = { inFd, POLLOUT, 0 };
+
+        if (poll (fds, (nfds_t) n, -1) < 0)
+        {
+            if (errno == EINTR) continue;
+            break;
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            if (fds[i].revents == 0)
+                continue;
+
+            if (fds[i].fd == inFd)
+            {
+                const ssize_t w = write (inFd, input.data() + written, input.size() - written);
+                if (w > 0) written += (size_t) w;
+                if (w < 0 && errno != EAGAIN && errno != EINTR) written = input.size();
+                if (written >= input.size())
+                {
+                    close (inFd);
+                    inFd = -1;
+                }
+                continue;
+            }
+
+            const ssize_t r = read (fds[i].fd, buffer, sizeof (buffer));
+            if (r > 0)
+            {
+                (fds[i].fd == outPipe[0] ? result.out : result.err).append (buffer, (size_t) r);
+            }
+            else if (r == 0 || (errno != EINTR && errno != EAGAIN))
+            {
+                if (fds[i].fd == outPipe[0]) outOpen = false;
+                else errOpen = false;
+            }
+        }
+    }
+
+    if (inFd >= 0)
+        close (inFd);
+    close (outPipe[0]);
+    close (errPipe[0]);
+    sigaction (SIGPIPE, &old, nullptr);
+
+    int status = 0;
+    while (waitpid (pid, &status, 0) < 0 && errno == EINTR) {}
+    result.status = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+    return result;
+}
+
+ProcessResult runCli (const std::vector<std::string>& args, const std::string& input)
+{
+    std::vector<std::string> argv { KELVO_CLI_PATH };
+    argv.insert (argv.end(), args.begin(), args.end());
+    return runProcess (argv, input);
+}
+
+} // namespace kelvo::test
