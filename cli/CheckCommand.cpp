@@ -1,0 +1,10 @@
+#include "Commands.h"
+#include "Options.h"
+
+namespace kelvo::cli
+{
+
+// Not built yet: answers with the usage status.
+int check (const juce::String&, const juce::StringArray&) { return usage(); }
+
+} // namespace kelvo::cli

@@ -1,0 +1,10 @@
+#include "Commands.h"
+#include "Options.h"
+
+namespace kelvo::cli
+{
+
+// Not built yet: answers with the usage status.
+int library() { return usage(); }
+
+} // namespace kelvo::cli
