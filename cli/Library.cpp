@@ -59,7 +59,9 @@ const juce::XmlElement* topDict (const juce::XmlElement& plist)
 Library::Folders platformFolders()
 {
     Library::Folders folders;
+   #if ! JUCE_WINDOWS
     const File home = File::getSpecialLocation (File::userHomeDirectory);
+   #endif
    #if JUCE_MAC
     for (const File& root : { File ("/Library/Audio/Plug-Ins"), home.getChildFile ("Library/Audio/Plug-Ins") })
     {
