@@ -7,13 +7,26 @@
 namespace kelvo
 {
 
+namespace
+{
+    // The manager is deleted when the framework shuts down, the last thing KelvoCli does:
+    // after every hosted instance (main() empties the chain cache first), and before the
+    // framework's leak checks run at exit, which a plain static would outlive.
+    struct SharedFormats : public juce::DeletedAtShutdown
+    {
+        SharedFormats() { manager.addDefaultFormats(); }
+        ~SharedFormats() override { instance = nullptr; }
+
+        juce::AudioPluginFormatManager manager;
+        static inline SharedFormats* instance = nullptr;
+    };
+}
+
 juce::AudioPluginFormatManager& formats()
 {
-    // Function-local statics: made, and given their formats, exactly once on first use.
-    static juce::AudioPluginFormatManager manager;
-    static const bool formatsAdded = (manager.addDefaultFormats(), true);
-    juce::ignoreUnused (formatsAdded);
-    return manager;
+    if (SharedFormats::instance == nullptr)
+        SharedFormats::instance = new SharedFormats();
+    return SharedFormats::instance->manager;
 }
 
 namespace

@@ -10,7 +10,8 @@ namespace kelvo
 {
 
 /** The one format manager every hosted plug-in is created through: made on first use with
-    the platform's default formats (VST3 here), and kept until the process ends. */
+    the platform's default formats (VST3 here), and kept until the framework shuts down at
+    the end of the process. */
 juce::AudioPluginFormatManager& formats();
 
 /** An installed effect plug-in hosted as a Device.
