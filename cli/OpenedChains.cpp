@@ -1,8 +1,73 @@
 #include "OpenedChains.h"
 
+#include "OpenChain.h"
+#include "Options.h"
+#include "SlotSpecs.h"
+
+#include <charconv>
+
 namespace kelvo::cli
 {
 
-void closeOpenedChains() {}
+std::map<juce::String, std::unique_ptr<Opened>> gOpened;
+
+namespace
+{
+    // The shortest text that reads back as the same double: equal rates, equal keys.
+    juce::String exactText (double value)
+    {
+        char text[64];
+        const auto result = std::to_chars (text, text + sizeof (text), value);
+        return juce::String (text, (size_t) (result.ptr - text));
+    }
+}
+
+juce::String chainKey (const juce::String& plugin, const juce::StringArray& args,
+                       double sampleRate, int blockSize, const juce::String& prefix)
+{
+    juce::String key = prefix + "|" + exactText (sampleRate) + "|" + juce::String (blockSize)
+                     + "|" + arg (args, "index", "0");
+
+    for (const auto& spec : chainSpecs (plugin, args, prefix))
+        key << "|" << spec.upToFirstOccurrenceOf ("::", false, false);
+
+    return key;
+}
+
+ChainDevice* openChainCached (const juce::String& plugin, const juce::StringArray& args,
+                              double sampleRate, int blockSize, const juce::String& prefix)
+{
+    const juce::String key = chainKey (plugin, args, sampleRate, blockSize, prefix);
+
+    if (const auto hit = gOpened.find (key); hit != gOpened.end())
+    {
+        Opened& opened = *hit->second;
+        const juce::StringArray specs = chainSpecs (plugin, args, prefix);
+
+        for (int i = 0; i < specs.size(); ++i)
+            if (auto* hosted = dynamic_cast<PluginDevice*> (opened.devices[(size_t) i].get()))
+                if (! applySpec (*hosted, splitSpec (specs[i]), i == 0 && prefix == kSlotPrefix, args,
+                                 &opened.states[(size_t) i]))
+                    return nullptr;
+
+        return &opened.chain;
+    }
+
+    if (gOpened.size() >= kMaxOpened)
+        closeOpenedChains();
+
+    auto opened = std::make_unique<Opened>();
+    if (! openChain (plugin, args, sampleRate, blockSize, opened->devices, opened->chain, prefix, &opened->states))
+        return nullptr;
+
+    ChainDevice* chain = &opened->chain;
+    gOpened[key] = std::move (opened);
+    return chain;
+}
+
+void closeOpenedChains()
+{
+    gOpened.clear();
+}
 
 } // namespace kelvo::cli

@@ -1,9 +1,49 @@
 #pragma once
 
+#include "ChainDevice.h"
+
+#include <juce_core/juce_core.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+/** The process-wide cache of opened chains. A serving KelvoCli gets many requests for the
+    same chain; the cache keeps up to four chains open between them so that plug-ins are not
+    reopened each time. Main thread only; not locked. */
 namespace kelvo::cli
 {
 
-/** Destroys every cached chain and leaves the cache empty. */
+/** One cached chain. */
+struct Opened
+{
+    std::vector<std::unique_ptr<Device>> devices; // the slots in chain order, owned
+    ChainDevice chain;                            // the same devices in series
+    std::vector<juce::MemoryBlock> states;        // per slot: the state blob last applied, or empty
+};
+
+/** More chains than this, and the whole cache is emptied before the next one is opened. */
+inline constexpr size_t kMaxOpened = 4;
+
+/** Cached chains by key (see chainKey()). */
+extern std::map<juce::String, std::unique_ptr<Opened>> gOpened;
+
+/** The cache key of a chain: prefix, sample rate, block size, raw --index= text and the
+    head of every slot, joined by "|". States and settings are not part of it: requests that
+    differ only in those share one chain. */
+juce::String chainKey (const juce::String& plugin, const juce::StringArray& args,
+                       double sampleRate, int blockSize, const juce::String& prefix);
+
+/** The chain for these arguments, from the cache or newly opened (see openChain()). On a
+    cache hit nothing is reopened or re-prepared: the plug-in slots get their specification
+    applied again (a state file whose bytes equal the last applied blob is not resent;
+    settings and --set= values always are). Null on failure, reported as by openChain(); a
+    failed hit stays cached. The pointer is valid until the cache drops the entry. */
+ChainDevice* openChainCached (const juce::String& plugin, const juce::StringArray& args,
+                              double sampleRate, int blockSize, const juce::String& prefix);
+
+/** Destroys every cached chain and leaves the cache empty. Hosted plug-ins must go while the
+    framework is still initialised, so main() calls this before it ends. */
 void closeOpenedChains();
 
 } // namespace kelvo::cli

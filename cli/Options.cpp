@@ -7,6 +7,14 @@ namespace kelvo::cli
 
 juce::String gLastError;
 
+bool reportFailure (const juce::String& text)
+{
+    gLastError = text;
+    std::fprintf (stderr, "%s\n", text.toRawUTF8());
+    std::fflush (stderr);
+    return false;
+}
+
 int usage()
 {
     std::fputs (kUsage, stderr);

@@ -23,6 +23,10 @@ extern juce::String gLastError;
 inline constexpr const char* kUsage =
     "KelvoCli selftest <KelvoRef> | measure <plugin> [--index= --fs= --block= --set=\xd0\x98\xd0\xbc\xd1\x8f=0.5 --out=]\n";
 
+/** Reports one failure of opening or configuring a chain: stores `text` in gLastError, writes
+    it and a line feed to standard error, and returns false for the caller to pass on. */
+bool reportFailure (const juce::String& text);
+
 /** Writes kUsage to standard error and returns kExitFailed. */
 int usage();
 

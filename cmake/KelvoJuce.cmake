@@ -1,6 +1,8 @@
 # JUCE's modules are compiled once, into one position-independent static library that
 # KelvoCli, the tests and the fixtures all link. Every target that links it sees the same
 # JUCE options, so their headers and the compiled modules always agree.
+# JUCE_STANDALONE_APPLICATION is left to each target: no module reads it, and the fixture
+# plug-ins define it their own way.
 
 add_library(kelvo_juce STATIC)
 target_link_libraries(kelvo_juce
@@ -13,13 +15,15 @@ target_link_libraries(kelvo_juce
         juce::juce_gui_extra
         juce::juce_audio_basics
         juce::juce_audio_processors
+        # Debian's juce_graphics uses the system's PNG and JPEG libraries; JUCE's own targets
+        # get them from juce_add_*, so this library must name them for its consumers.
+        juce::pkgconfig_JUCE_IMG_LINUX_DEPS
     PUBLIC
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 
 target_compile_definitions(kelvo_juce
     PUBLIC
-        JUCE_STANDALONE_APPLICATION=1
         JUCE_PLUGINHOST_VST3=1
         JUCE_PLUGINHOST_VST=0
         JUCE_PLUGINHOST_AU=0

@@ -1,0 +1,165 @@
+#include "OpenChain.h"
+
+#include "Options.h"
+#include "RefModels.h"
+#include "SlotSpecs.h"
+#include "UserPath.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelvo::cli
+{
+
+namespace
+{
+    // Reads a whole regular file into `bytes`. Anything else (a FIFO, a device, a folder) is
+    // refused before it is read: reading it could block the tool for ever or never end.
+    // The type is checked on the path and again on the opened descriptor, so a file swapped
+    // in between is refused too.
+    bool readRegularFile (const juce::File& file, juce::MemoryBlock& bytes)
+    {
+        const juce::String fullPath = file.getFullPathName();
+        const char* path = fullPath.toRawUTF8();
+
+        struct stat info {};
+        if (::stat (path, &info) != 0 || ! S_ISREG (info.st_mode))
+            return false;
+
+        const int fd = ::open (path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+
+        bool ok = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode);
+        bytes.reset();
+        char chunk[65536];
+        while (ok)
+        {
+            const ssize_t n = ::read (fd, chunk, sizeof (chunk));
+            if (n > 0)
+                bytes.append (chunk, (size_t) n);
+            else if (n == 0)
+                break;
+            else if (errno != EINTR)
+                ok = false;
+        }
+
+        ::close (fd);
+        return ok;
+    }
+
+    // A setting is a parameter name, "=" and a value; the name runs to the last "=", so it
+    // may hold "=" itself. Without "=", the whole text serves as both name and value.
+    struct Setting
+    {
+        juce::String name;
+        float value;
+    };
+
+    Setting parseSetting (const juce::String& setting)
+    {
+        return { setting.upToLastOccurrenceOf ("=", false, false),
+                 setting.fromLastOccurrenceOf ("=", false, false).getFloatValue() };
+    }
+
+    juce::String ru (const char* utf8) { return juce::String::fromUTF8 (utf8); }
+}
+
+bool applySpec (PluginDevice& device, const juce::StringArray& parts, bool applySet,
+                const juce::StringArray& args, juce::MemoryBlock* lastState)
+{
+    juce::StringArray settings;
+
+    for (int i = 1; i < parts.size(); ++i)
+    {
+        const juce::String& part = parts[i];
+        if (! part.startsWith ("state="))
+        {
+            settings.add (part);
+            continue;
+        }
+
+        juce::MemoryBlock bytes;
+        if (! readRegularFile (userFile (part.fromFirstOccurrenceOf ("=", false, false)), bytes) || bytes.isEmpty())
+            return reportFailure (ru ("нет файла состояния: ") + part);
+
+        // The plug-in already holds exactly this state: sending it again would only cost time.
+        if (lastState != nullptr && *lastState == bytes)
+            continue;
+
+        device.inst->setStateInformation (bytes.getData(), (int) bytes.getSize());
+        if (lastState != nullptr)
+            *lastState = bytes;
+    }
+
+    if (applySet)
+        for (const auto& element : args)
+            if (element.startsWith ("--set="))
+                settings.add (element.fromFirstOccurrenceOf ("=", false, false));
+
+    for (const auto& setting : settings)
+    {
+        const Setting s = parseSetting (setting);
+        if (! device.setParam (s.name, s.value))
+            return reportFailure (ru ("нет параметра: ") + setting);
+    }
+
+    return true;
+}
+
+bool openChain (const juce::String& plugin, const juce::StringArray& args, double sampleRate, int blockSize,
+                std::vector<std::unique_ptr<Device>>& devices, ChainDevice& chain, const juce::String& prefix,
+                std::vector<juce::MemoryBlock>* states)
+{
+    const juce::StringArray specs = chainSpecs (plugin, args, prefix);
+    if (specs.isEmpty() || specs.size() > kMaxSlots)
+        return reportFailure (ru ("нужно от 1 до 6 плагинов"));
+
+    for (int t = 0; t < specs.size(); ++t)
+    {
+        const juce::StringArray parts = splitSpec (specs[t]);
+        const juce::String head = parts[0];
+
+        juce::MemoryBlock* lastState = nullptr;
+        if (states != nullptr)
+        {
+            states->emplace_back();
+            lastState = &states->back();
+        }
+
+        if (head.startsWith ("ref#"))
+        {
+            // Further parts of a reference slot mean nothing and are ignored.
+            const int n = head.fromFirstOccurrenceOf ("#", false, false).getIntValue();
+            if ((unsigned) n >= (unsigned) ref::kModels.size())
+                return reportFailure (ru ("нет эталона ") + head);
+
+            auto model = ref::makeModel (n);
+            model->prepare (sampleRate, blockSize);
+            chain.devices.push_back (model.get());
+            devices.push_back (std::move (model));
+            continue;
+        }
+
+        // --index= picks the class inside the first slot's file only.
+        const int index = t == 0 ? arg (args, "index", "0").getIntValue() : 0;
+        auto device = std::make_unique<PluginDevice>();
+        juce::String error;
+        if (! device->open (head, index, sampleRate, blockSize, error))
+            return reportFailure (ru ("не открылся ") + head + ": " + error);
+
+        // --set= options belong to the first slot of chain A.
+        const bool applySet = t == 0 && prefix == kSlotPrefix;
+        if (! applySpec (*device, parts, applySet, args, lastState))
+            return false;
+
+        chain.devices.push_back (device.get());
+        devices.push_back (std::move (device));
+    }
+
+    return true;
+}
+
+} // namespace kelvo::cli

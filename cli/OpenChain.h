@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ChainDevice.h"
+#include "PluginDevice.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <vector>
+
+/** Turning slot specifications into devices. Every failure is reported through
+    reportFailure() (gLastError and one Russian line on standard error) and returned as false. */
+namespace kelvo::cli
+{
+
+/** Applies the parts of one plug-in slot to `device`: first every "state=" file in order,
+    then every setting Name=value of the specification, then, when `applySet`, every
+    "--set=" option of `args`. `parts` is splitSpec() of the slot (the head is skipped).
+    When `lastState` is given it holds the blob last applied to this slot: a state file with
+    the same bytes is not sent again, and a new one is stored there. */
+bool applySpec (PluginDevice& device, const juce::StringArray& parts, bool applySet,
+                const juce::StringArray& args, juce::MemoryBlock* lastState);
+
+/** Opens the chain given by `plugin`, `args` and `prefix` (kSlotPrefix or kSlotBPrefix),
+    appending each slot to `devices` (owned) and `chain` (in order) and, when `states` is
+    given, one memory block per slot for applySpec(). Reference models are prepared at
+    `sampleRate` and `blockSize`, plug-ins opened with them. Slots opened before a failure
+    stay in the caller's lists. */
+bool openChain (const juce::String& plugin, const juce::StringArray& args, double sampleRate, int blockSize,
+                std::vector<std::unique_ptr<Device>>& devices, ChainDevice& chain, const juce::String& prefix,
+                std::vector<juce::MemoryBlock>* states = nullptr);
+
+} // namespace kelvo::cli

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The text form of a chain on the command line.
+
+    A slot specification is a head, a plug-in file path or "ref#" and a reference-model
+    number, optionally followed by parts each introduced by "::": "state=" and a state file,
+    or a parameter setting Name=value (the name runs to the last "="). A chain is the
+    positional plug-in argument (for chain A) followed by every "--slot=" value (chain A) or
+    "--slot-b=" value (chain B), in order.
+*/
+namespace kelvo::cli
+{
+
+inline constexpr int kMaxSlots = 6;
+
+/** Option prefixes of the two chains. */
+inline constexpr const char* kSlotPrefix = "--slot=";
+inline constexpr const char* kSlotBPrefix = "--slot-b=";
+
+/** Head and parts of one slot specification: element 0 the head, then the parts. Empty
+    pieces (a doubled or trailing "::") are dropped; there is no quoting. */
+juce::StringArray splitSpec (const juce::String& spec);
+
+/** The slot specifications of one chain: `plugin` unless it is empty or an option
+    ("--..."), then the value of every argument starting with `prefix`, in order. */
+juce::StringArray chainSpecs (const juce::String& plugin, const juce::StringArray& args, const juce::String& prefix);
+
+} // namespace kelvo::cli

@@ -1,0 +1,181 @@
+#include "ChainFixture.h"
+#include "OpenChain.h"
+#include "ReferenceMatch.h"
+#include "SlotSpecs.h"
+
+#include <sys/stat.h>
+
+using namespace kelvo;
+using namespace kelvo::cli;
+
+namespace
+{
+    struct Opening
+    {
+        bool ok = false;
+        std::vector<std::unique_ptr<Device>> devices;
+        ChainDevice chain;
+        std::vector<juce::MemoryBlock> states;
+        std::string err; // standard error while opening
+    };
+
+    // Opens chain A (or B) of a command line as `measure` would see it.
+    std::unique_ptr<Opening> open (const juce::StringArray& args, const juce::String& prefix = kSlotPrefix)
+    {
+        auto o = std::make_unique<Opening>();
+        const juce::String plugin = prefix == kSlotPrefix ? args[1] : juce::String();
+        ::testing::internal::CaptureStderr();
+        o->ok = openChain (plugin, args, 48000.0, 512, o->devices, o->chain, prefix, &o->states);
+        o->err = ::testing::internal::GetCapturedStderr();
+        return o;
+    }
+
+    juce::String ru (const char* utf8) { return juce::String::fromUTF8 (utf8); }
+
+    const juce::String kZamComp = "/usr/lib/vst3/ZamComp.vst3";
+}
+
+class OpenChain : public test::ChainFixture {};
+
+TEST_F (OpenChain, FailuresAreOneRussianLineInLastErrorAndOnStandardError)
+{
+    const juce::String emptyFile = folder.getChildFile ("empty.bin").getFullPathName();
+    ASSERT_TRUE (juce::File (emptyFile).create());
+    const juce::String fifo = folder.getChildFile ("fifo").getFullPathName();
+    ASSERT_EQ (::mkfifo (fifo.toRawUTF8(), 0600), 0);
+    const juce::String missing = folder.getChildFile ("missing.bin").getFullPathName();
+
+    struct Case { juce::StringArray args; juce::String prefix; juce::String text; };
+    const Case cases[] = {
+        { { "measure", "--fast" }, kSlotPrefix, ru ("нужно от 1 до 6 плагинов") },
+        { { "measure", "ref#0", "--slot=ref#0", "--slot=ref#0", "--slot=ref#0", "--slot=ref#0", "--slot=ref#0", "--slot=ref#0" },
+          kSlotPrefix, ru ("нужно от 1 до 6 плагинов") },
+        { { "measure", "" }, kSlotBPrefix, ru ("нужно от 1 до 6 плагинов") },
+        { { "measure", "ref#7" }, kSlotPrefix, ru ("нет эталона ref#7") },
+        { { "measure", "ref#-1" }, kSlotPrefix, ru ("нет эталона ref#-1") },
+        { { "measure", "ref#0", "--slot=ref#12::x" }, kSlotPrefix, ru ("нет эталона ref#12") },
+        { { "measure", kZamComp, "--index=1" }, kSlotPrefix, ru ("не открылся ") + kZamComp + ru (": нет класса 1") },
+        { { "measure", "--slot-b=" + kZamComp, "--index=1" }, kSlotBPrefix, ru ("не открылся ") + kZamComp + ru (": нет класса 1") },
+        { { "measure", "/nonexistent/X.vst3" }, kSlotPrefix, ru ("не открылся /nonexistent/X.vst3: нет класса 0") },
+        { { "measure", ref() + "::state=" + emptyFile }, kSlotPrefix, ru ("нет файла состояния: state=") + emptyFile },
+        { { "measure", ref() + "::state=" + missing }, kSlotPrefix, ru ("нет файла состояния: state=") + missing },
+        // A FIFO would block the reader for ever; a folder has no bytes.
+        { { "measure", ref() + "::state=" + fifo }, kSlotPrefix, ru ("нет файла состояния: state=") + fifo },
+        { { "measure", ref() + "::state=" + folder.getFullPathName() }, kSlotPrefix,
+          ru ("нет файла состояния: state=") + folder.getFullPathName() },
+        { { "measure", ref() + "::Nope=0.5" }, kSlotPrefix, ru ("нет параметра: Nope=0.5") },
+        // The name runs to the last "=": "Model=0.1" is no parameter.
+        { { "measure", ref() + "::Model=0.1=1" }, kSlotPrefix, ru ("нет параметра: Model=0.1=1") },
+        { { "measure", ref() + "::#x=1" }, kSlotPrefix, ru ("нет параметра: #x=1") },
+        { { "measure", ref() + "::=1" }, kSlotPrefix, ru ("нет параметра: =1") },
+        { { "measure", ref(), "--set=Nope=1" }, kSlotPrefix, ru ("нет параметра: Nope=1") },
+    };
+
+    for (const auto& c : cases)
+    {
+        gLastError.clear();
+        const auto o = open (c.args, c.prefix);
+        EXPECT_FALSE (o->ok) << c.text;
+        EXPECT_EQ (gLastError, c.text);
+        EXPECT_NE (o->err.find ((c.text + "\n").toStdString()), std::string::npos) << o->err;
+    }
+}
+
+TEST_F (OpenChain, SlotsOpenedBeforeAFailureStayWithTheCaller)
+{
+    const auto o = open ({ "measure", "ref#1", "--slot=ref#2", "--slot=ref#9" });
+    EXPECT_FALSE (o->ok);
+    EXPECT_EQ (o->devices.size(), 2u);
+    EXPECT_EQ (o->chain.devices.size(), 2u);
+}
+
+TEST_F (OpenChain, ReferenceHeadsReadTheirNumberLeniently)
+{
+    const auto o = open ({ "measure", "ref#abc", "--slot=ref#2::state=/nonexistent::Junk=1", "--slot=ref#",
+                           "--slot=ref#6", "--slot=ref#5x", "--slot=ref#3" });
+    ASSERT_TRUE (o->ok) << gLastError;
+    ASSERT_EQ (o->chain.devices.size(), 6u);
+    // Letters read as 0; parts after a reference head are ignored.
+    const char* names[] = { "ref.gain", "ref.hardclip", "ref.gain", "ref.reverb", "ref.compressor", "ref.peakeq" };
+    for (size_t i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ (o->chain.devices[i], o->devices[i].get());
+        EXPECT_EQ (o->devices[i]->name(), names[i]) << i;
+    }
+    EXPECT_EQ (o->states.size(), 6u);
+}
+
+TEST_F (OpenChain, StatesComeFirstThenSettingsThenSetOptions)
+{
+    const juce::String two = writeKelvoRefState (2, "two.bin");
+    const juce::String five = writeKelvoRefState (5, "five.bin");
+
+    struct Case { juce::StringArray args; int model; };
+    const Case cases[] = {
+        { { "measure", ref() + "::Model=0.5" }, 3 },
+        { { "measure", ref() + "::state=" + two }, 2 },
+        { { "measure", ref() + "::state=" + two + "::state=" + five }, 5 },        // files in order
+        { { "measure", ref() + "::Model=0::state=" + five }, 0 },                  // settings after states
+        { { "measure", ref() + "::state=" + five + "::Model=0", "--set=Model=1" }, 6 },  // --set= last
+        { { "measure", ref() + "::#0=0.34" }, 2 },                                 // by index
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto o = open (c.args);
+        ASSERT_TRUE (o->ok) << gLastError;
+        EXPECT_EQ (test::matchingModel (*o->devices[0]), c.model) << c.args[1];
+    }
+}
+
+TEST_F (OpenChain, StateListHoldsTheBlobSentToEachSlot)
+{
+    const juce::String two = writeKelvoRefState (2);
+    const auto o = open ({ "measure", "ref#0", "--slot=" + ref() + "::state=" + two, "--slot=" + ref() });
+    ASSERT_TRUE (o->ok) << gLastError;
+    ASSERT_EQ (o->states.size(), 3u);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (juce::File (two).loadFileAsData (bytes));
+    EXPECT_TRUE (o->states[0].isEmpty());
+    EXPECT_EQ (o->states[1], bytes);
+    EXPECT_TRUE (o->states[2].isEmpty());
+}
+
+TEST_F (OpenChain, SetOptionsReachOnlyTheFirstPluginSlotOfChainA)
+{
+    {
+        const auto o = open ({ "measure", ref(), "--slot=" + ref(), "--set=Model=1" });
+        ASSERT_TRUE (o->ok) << gLastError;
+        EXPECT_EQ (test::matchingModel (*o->devices[0]), 6);
+        EXPECT_EQ (test::matchingModel (*o->devices[1]), 0);
+    }
+    {
+        // The first slot is a reference model: nobody takes the setting, and that is no failure.
+        const auto o = open ({ "measure", "ref#0", "--slot=" + ref(), "--set=Nope=1" });
+        ASSERT_TRUE (o->ok) << gLastError;
+        EXPECT_EQ (test::matchingModel (*o->devices[1]), 0);
+    }
+    {
+        const auto o = open ({ "measure", "--slot-b=" + ref(), "--set=Nope=1" }, kSlotBPrefix);
+        ASSERT_TRUE (o->ok) << gLastError;
+        EXPECT_EQ (test::matchingModel (*o->devices[0]), 0);
+    }
+}
+
+TEST_F (OpenChain, IndexOptionReachesOnlyTheFirstSlot)
+{
+    const auto o = open ({ "measure", "ref#0", "--slot=" + ref(), "--index=1" });
+    EXPECT_TRUE (o->ok) << gLastError;
+    EXPECT_EQ (o->devices.size(), 2u);
+}
+
+TEST_F (OpenChain, RelativeStatePathsResolveAgainstTheWorkingDirectory)
+{
+    writeKelvoRefState (4, "four.bin");
+    const juce::File before = juce::File::getCurrentWorkingDirectory();
+    folder.setAsCurrentWorkingDirectory();
+    const auto o = open ({ "measure", ref() + "::state=four.bin" });
+    before.setAsCurrentWorkingDirectory();
+    ASSERT_TRUE (o->ok) << gLastError;
+    EXPECT_EQ (test::matchingModel (*o->devices[0]), 4);
+}

@@ -1,0 +1,56 @@
+#include "OpenedChains.h"
+#include "SlotSpecs.h"
+
+#include <gtest/gtest.h>
+
+using namespace kelvo::cli;
+
+TEST (SlotSpecs, SplitSpecCutsAtDoubleColonsAndDropsEmptyParts)
+{
+    struct Case { const char* spec; juce::StringArray parts; };
+    const Case cases[] = {
+        { "/p/A.vst3", { "/p/A.vst3" } },
+        { "/p/A.vst3::state=/tmp/s.bin::Gain=0.5", { "/p/A.vst3", "state=/tmp/s.bin", "Gain=0.5" } },
+        { "/p/A.vst3::::Gain=1::", { "/p/A.vst3", "Gain=1" } },      // doubled and trailing "::"
+        { "/p/A.vst3::Mix=Dry=0.3", { "/p/A.vst3", "Mix=Dry=0.3" } }, // "=" stays inside a part
+        { "/p/A:B.vst3::x", { "/p/A:B.vst3", "x" } },                 // a single ":" is no separator
+        { "ref#3::state=x", { "ref#3", "state=x" } },
+        { "::Gain=1", { "Gain=1" } },
+        { "", {} },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (splitSpec (c.spec), c.parts) << c.spec;
+}
+
+TEST (SlotSpecs, ChainSpecsTakeThePositionalThenTheChainsOptionsInOrder)
+{
+    const juce::StringArray args { "measure", "/p/A.vst3", "--slot=ref#1", "--slot-b=ref#2", "--fast",
+                                   "--slot=/p/B.vst3::Gain=0.5", "--slot-b=/p/C.vst3" };
+    EXPECT_EQ (chainSpecs ("/p/A.vst3", args, kSlotPrefix),
+               (juce::StringArray { "/p/A.vst3", "ref#1", "/p/B.vst3::Gain=0.5" }));
+    EXPECT_EQ (chainSpecs ("", args, kSlotBPrefix), (juce::StringArray { "ref#2", "/p/C.vst3" }));
+
+    // A positional argument that is an option is not a slot.
+    const juce::StringArray optionsOnly { "measure", "--slot=ref#0", "--slot=ref#5" };
+    EXPECT_EQ (chainSpecs ("--slot=ref#0", optionsOnly, kSlotPrefix), (juce::StringArray { "ref#0", "ref#5" }));
+    EXPECT_TRUE (chainSpecs ("", { "measure" }, kSlotPrefix).isEmpty());
+}
+
+TEST (SlotSpecs, CacheKeyHoldsHeadsNotStatesOrSettings)
+{
+    const juce::StringArray args { "measure", "/p/A.vst3::state=/s1::Gain=1", "--slot=ref#1", "--set=Mix=0" };
+    const juce::String key = chainKey (args[1], args, 48000.0, 512, kSlotPrefix);
+    EXPECT_EQ (key, "--slot=|48000|512|0|/p/A.vst3|ref#1");
+
+    // Same heads, other states and settings: the same chain.
+    const juce::StringArray other { "measure", "/p/A.vst3::state=/s2", "--slot=ref#1::x" };
+    EXPECT_EQ (chainKey (other[1], other, 48000.0, 512, kSlotPrefix), key);
+
+    // Anything else that shapes the opened chain gives another key.
+    EXPECT_NE (chainKey (args[1], args, 44100.0, 512, kSlotPrefix), key);
+    EXPECT_NE (chainKey (args[1], args, 48000.000001, 512, kSlotPrefix), key);
+    EXPECT_NE (chainKey (args[1], args, 48000.0, 256, kSlotPrefix), key);
+    EXPECT_NE (chainKey (args[1], args, 48000.0, 512, kSlotBPrefix), key);
+    const juce::StringArray indexed { "measure", "/p/A.vst3", "--slot=ref#1", "--index=1" };
+    EXPECT_EQ (chainKey (indexed[1], indexed, 48000.0, 512, kSlotPrefix), "--slot=|48000|512|1|/p/A.vst3|ref#1");
+}
