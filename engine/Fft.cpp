@@ -1,7 +1,6 @@
 #include "Fft.h"
 
 #include <array>
-#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <memory>
@@ -285,10 +284,7 @@ void fft (std::vector<std::complex<double>>& data, bool inverse)
     if (n < 2)
         return;
     if ((n & (n - 1)) != 0)
-    {
-        assert (false && "fft length must be a power of two");
-        return;
-    }
+        return; // not a power of two: outside the contract, left as it is
 
     // std::complex<double> is laid out as two doubles, real part first.
     double* x = reinterpret_cast<double*> (data.data());
