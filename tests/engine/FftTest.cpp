@@ -27,18 +27,21 @@ namespace
     /** The DFT by its definition, in long double, with exact angle reduction (jk mod n). */
     Spectrum naiveDft (const Spectrum& x, bool inverse)
     {
+        using LongComplex = std::complex<long double>;
         const size_t n = x.size();
-        Spectrum out (n);
         const long double pi = 3.141592653589793238462643383279502884L;
+        std::vector<LongComplex> roots (n);
+        for (size_t m = 0; m < n; ++m)
+        {
+            const long double angle = (inverse ? 2 : -2) * pi * (long double) m / (long double) n;
+            roots[m] = { std::cos (angle), std::sin (angle) };
+        }
+        Spectrum out (n);
         for (size_t k = 0; k < n; ++k)
         {
-            std::complex<long double> sum = 0;
+            LongComplex sum = 0;
             for (size_t j = 0; j < n; ++j)
-            {
-                const long double angle = (inverse ? 2 : -2) * pi * (long double) ((j * k) % n) / (long double) n;
-                sum += std::complex<long double> (x[j].real(), x[j].imag())
-                     * std::complex<long double> (std::cos (angle), std::sin (angle));
-            }
+                sum += LongComplex (x[j].real(), x[j].imag()) * roots[(j * k) % n];
             if (inverse)
                 sum /= (long double) n;
             out[k] = { (double) sum.real(), (double) sum.imag() };

@@ -212,6 +212,23 @@ TEST (ToneAnalysis, SilentFrameIsFiniteAndQuiet)
         ASSERT_EQ (v, -300.0);
 }
 
+TEST (ToneAnalysis, MissingFundamentalGivesFiniteRatios)
+{
+    // DC plus a tone at N/2 leave the fundamental's bin exactly empty. The fundamental's power
+    // is taken as at least 1e-300 where it divides: the noise, sqrt(P(N/2)) = 0.5 by the
+    // unscaled transform of an alternating +-0.5, reads 0.5 / 1e-150 instead of infinity.
+    std::vector<double> x ((size_t) kN);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = 0.25 + (i % 2 == 0 ? 0.5 : -0.5);
+    const auto r = analyzeFrame (x, 0, kN, k1kBin, kRate, 0.5);
+    EXPECT_EQ (r.amplitude, 0.0);
+    EXPECT_EQ (r.gain_db, -600.0);
+    EXPECT_EQ (r.thd_r, 0.0);
+    EXPECT_NEAR (r.noise / 5e149, 1.0, 1e-12);
+    EXPECT_NEAR (r.thdn / 5e149, 1.0, 1e-12);
+    EXPECT_TRUE (allFinite (r));
+}
+
 // A clean tone in white noise has nothing to detect. The noise bins' powers are exponentially
 // distributed with mean F, so the reported sums, which clamp each bin's excess at zero,
 // average F/e per bin and outgrow the 3-sigma limit once many bins are summed; detection
