@@ -1,0 +1,108 @@
+#include "BlockRunner.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace kelvo
+{
+
+namespace
+{
+    /** The float buffers handed to the device and the table of their addresses. */
+    struct FloatBlocks
+    {
+        FloatBlocks (size_t numChannels, int blockSize)
+            : data (numChannels, std::vector<float> ((size_t) blockSize)),
+              ptrs (numChannels)
+        {
+            for (size_t ch = 0; ch < numChannels; ++ch)
+                ptrs[ch] = data[ch].data();
+        }
+
+        std::vector<std::vector<float>> data;
+        std::vector<float*> ptrs;
+    };
+}
+
+std::vector<std::vector<double>> run (Device& device, const std::vector<double>& signal, double fs,
+                                      int blockSize, int numChannels)
+{
+    assert (blockSize > 0 && numChannels >= 0);
+    // Out-of-contract sizes must still end the loop and stay inside the buffers.
+    blockSize = std::max (1, blockSize);
+    const size_t channels = (size_t) std::max (0, numChannels);
+
+    device.prepare (fs, blockSize);
+
+    const size_t length = signal.size();
+    std::vector<std::vector<double>> out (channels, std::vector<double> (length, 0.0));
+    FloatBlocks blocks (channels, blockSize);
+
+    for (size_t start = 0; start < length; start += (size_t) blockSize)
+    {
+        const size_t n = std::min (length - start, (size_t) blockSize);
+        for (size_t ch = 0; ch < channels; ++ch)
+            for (size_t i = 0; i < n; ++i)
+                blocks.data[ch][i] = (float) signal[start + i];
+
+        device.process (blocks.ptrs.data(), (int) channels, (int) n);
+
+        for (size_t ch = 0; ch < channels; ++ch)
+            for (size_t i = 0; i < n; ++i)
+                out[ch][start + i] = (double) blocks.data[ch][i];
+    }
+    return out;
+}
+
+namespace detail
+{
+
+std::vector<std::vector<double>> runBlocks (Device& device, const std::vector<std::vector<double>>& signals,
+                                            double fs, const std::vector<int>& blockSizes, int maxBlock)
+{
+    assert (maxBlock > 0 && ! blockSizes.empty());
+    maxBlock = std::max (1, maxBlock);
+
+    device.prepare (fs, maxBlock);
+
+    const size_t channels = signals.size();
+    const size_t length = signals.empty() ? 0 : signals[0].size();
+    std::vector<std::vector<double>> out (channels, std::vector<double> (length, 0.0));
+    FloatBlocks blocks (channels, maxBlock);
+
+    size_t k = 0;
+    for (size_t start = 0; start < length; ++k)
+    {
+        // Sizes outside 1 ... maxBlock break the contract; they are clamped so that the loop
+        // ends and the device is never handed more samples than it was prepared for.
+        const int wanted = blockSizes.empty() ? maxBlock : blockSizes[k % blockSizes.size()];
+        assert (wanted >= 1 && wanted <= maxBlock);
+        const size_t n = std::min (length - start, (size_t) std::clamp (wanted, 1, maxBlock));
+
+        for (size_t ch = 0; ch < channels; ++ch)
+        {
+            // A channel shorter than the first breaks the contract too; its missing samples
+            // are read as silence rather than from beyond its end.
+            const auto& in = signals[ch];
+            for (size_t i = 0; i < n; ++i)
+                blocks.data[ch][i] = start + i < in.size() ? (float) in[start + i] : 0.0f;
+        }
+
+        device.process (blocks.ptrs.data(), (int) channels, (int) n);
+
+        for (size_t ch = 0; ch < channels; ++ch)
+            for (size_t i = 0; i < n; ++i)
+                out[ch][start + i] = (double) blocks.data[ch][i];
+
+        start += n;
+    }
+    return out;
+}
+
+std::vector<std::vector<double>> stereo (const std::vector<double>& left, const std::vector<double>& right)
+{
+    return { left, right };
+}
+
+} // namespace detail
+} // namespace kelvo

@@ -1,0 +1,71 @@
+#include "LogSpectrum.h"
+
+#include "BinPower.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvo::detail
+{
+
+void logSpectrum (const std::vector<std::complex<double>>& spectrum, int N, double fs, double refPower,
+                  std::vector<double>& freqsOut, std::vector<double>& dbOut, int points)
+{
+    constexpr double kLn20 = 2.995732273553991; // ln 20: the lowest band edge, Hz
+    constexpr double kEmpty = -300.0;
+    constexpr double kFilled = -299.0;          // a band above this holds a real level
+
+    const size_t count = (size_t) std::max (0, points);
+    freqsOut.assign (count, 0.0);
+    dbOut.assign (count, kEmpty);
+    if (count == 0)
+        return;
+
+    const double span = std::log (0.5 * fs) - kLn20; // log-frequency width of the whole axis
+    for (size_t i = 0; i < count; ++i)
+        freqsOut[i] = std::exp (((double) i + 0.5) * span / (double) points + kLn20);
+
+    const double ref = floorAt (refPower, kMinReferencePower);
+    const double nn = (double) N * (double) N;
+    if (N > 3)
+    {
+        const size_t lastBin = std::min ((size_t) (N / 2), spectrum.size()); // bins 1 ... N/2 - 1
+        for (size_t k = 1; k < lastBin; ++k)
+        {
+            const double f = fs / (double) N * (double) k;
+            if (! (f >= 20.0))
+                continue;
+            const double position = (std::log (f) - kLn20) / span * (double) points;
+            const size_t band = std::min (count - 1, (size_t) position);
+            const double level = 10.0 * std::log10 (magnitudeSquared (spectrum[k]) / nn * 2.0 / ref + 1e-30);
+            dbOut[band] = std::max (dbOut[band], level);
+        }
+    }
+
+    // Fill the empty bands between filled ones by straight lines. A band is only filled from
+    // a real left neighbour: the empty bands below the lowest bin stay empty rather than
+    // rising from -300 towards the first level.
+    bool filledBelow = false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (dbOut[i] > kFilled)
+        {
+            filledBelow = true;
+            continue;
+        }
+        if (! filledBelow)
+            continue;
+
+        size_t next = i + 1;
+        while (next < count && ! (dbOut[next] > kFilled))
+            ++next;
+        if (next == count)
+            break; // nothing filled above: the rest stays empty
+
+        const double prev = dbOut[i - 1];
+        const double m = (double) (next - i);
+        dbOut[i] = prev + (dbOut[next] - prev) / (m + 1.0);
+    }
+}
+
+} // namespace kelvo::detail

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <complex>
+#include <vector>
+
+namespace kelvo::detail
+{
+
+/** The nfft-point spectrum of one windowed segment of an impulse response, with its delay
+    removed: the stretch from t0 - preSeconds to t0 + postSeconds (seconds) is cut out with
+    short raised-cosine fades at both ends (a tenth of the span on each side of t0), the
+    sample nearest t0 is put at time zero, and the remaining fraction of a sample is taken
+    out as a linear phase. Times before the start of `response` wrap to its end, as the
+    response of a circular deconvolution does. nfft is a power of two.
+*/
+std::vector<std::complex<double>> segmentSpectrum (const std::vector<double>& response, double t0,
+                                                   double preSeconds, double postSeconds, int nfft, double fs);
+
+} // namespace kelvo::detail

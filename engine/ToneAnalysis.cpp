@@ -1,0 +1,176 @@
+#include "ToneAnalysis.h"
+
+#include "BinPower.h"
+#include "Fft.h"
+#include "LogSpectrum.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+namespace kelvo
+{
+
+namespace
+{
+    constexpr int kHighestAliasOrder = 3999;
+    constexpr size_t kMaxProducts = 300;
+    constexpr int kSpectrumBands = 800;
+
+    /** A harmonic or aliased product: its order, the bin where it lies and that bin's power. */
+    struct Listed
+    {
+        int order;
+        int64_t bin;
+        double power;
+    };
+
+    /** Sums of the bins' excess over the floor F: clamped at zero per bin (what is reported)
+        and signed (what decides detection: it averages zero on noise alone). */
+    struct Excess
+    {
+        double clamped = 0.0;
+        double signedSum = 0.0;
+    };
+
+    Excess excessOver (const std::vector<Listed>& listed, double floor)
+    {
+        Excess e;
+        for (const auto& l : listed)
+        {
+            e.clamped += std::max (0.0, l.power - floor);
+            e.signedSum += l.power - floor;
+        }
+        return e;
+    }
+
+    /** Whether a signed excess lies beyond three standard deviations of the noise-only sum of
+        `count` bins: each noise bin's power spreads by F around F. */
+    bool detected (double signedExcess, double floor, size_t count)
+    {
+        return signedExcess > 3.0 * floor * std::sqrt (std::max (1.0, (double) count));
+    }
+
+    bool isPowerOfTwo (int n) { return n > 0 && (n & (n - 1)) == 0; }
+}
+
+ToneResult analyzeFrame (const std::vector<double>& signal, uint64_t offset, int N, int bin, double fs,
+                         double refAmplitude)
+{
+    ToneResult result;
+    if (N < 16 || ! isPowerOfTwo (N) || bin <= 0 || bin >= N / 2)
+        return result;
+
+    const int64_t n = N;
+    const int64_t half = n / 2;
+
+    std::vector<std::complex<double>> spectrum ((size_t) N);
+    for (size_t i = 0; i < (size_t) N; ++i)
+        if (offset < signal.size() && i < signal.size() - offset)
+            spectrum[i] = signal[(size_t) offset + i];
+    fft (spectrum, false);
+
+    auto power = [&] (int64_t k) { return detail::binPower (spectrum[(size_t) k], k, n); };
+
+    const double p1 = power (bin);
+    result.freq = (double) bin * fs / (double) N;
+    result.amplitude = std::sqrt (2.0 * p1);
+    result.gain_db = 20.0 * std::log10 (detail::floorAt (result.amplitude / refAmplitude, 1e-30));
+
+    // Bins 0 ... N/2 that belong to DC, the tone or a product; the rest is noise.
+    std::vector<char> marked ((size_t) half + 1, 0);
+    marked[0] = 1;
+    marked[(size_t) bin] = 1;
+
+    std::vector<Listed> harmonics;
+    for (int k = 2; (int64_t) k * bin < half; ++k)
+    {
+        const int64_t b = (int64_t) k * bin;
+        marked[(size_t) b] = 1;
+        harmonics.push_back ({ k, b, power (b) });
+    }
+    const int inBand = (int) harmonics.size();
+    result.harmonics_in_band = inBand;
+
+    // Harmonics above N/2 fold back; each is searched where it lands, skipping bins already
+    // taken, and the search is bounded so that a low tone stays cheap.
+    std::vector<Listed> aliases;
+    if (half >= 8 && inBand <= kHighestAliasOrder - 2)
+    {
+        const size_t maxAliases = (size_t) (half / 8);
+        for (int k = inBand + 2; k <= kHighestAliasOrder && aliases.size() < maxAliases; ++k)
+        {
+            const int64_t r = ((int64_t) k * bin) % n;
+            const int64_t folded = r > half ? n - r : r;
+            if (marked[(size_t) folded])
+                continue;
+            marked[(size_t) folded] = 1;
+            aliases.push_back ({ k, folded, power (folded) });
+        }
+    }
+
+    // Noise floor: the median of the noise bins' powers divided by ln 2 is the mean of their
+    // exponential distribution, and unlike the mean it ignores stray spurs.
+    std::vector<double> noiseBins;
+    noiseBins.reserve ((size_t) half);
+    double noiseSum = 0.0;
+    for (int64_t k = 1; k <= half; ++k)
+        if (! marked[(size_t) k])
+        {
+            noiseBins.push_back (power (k));
+            noiseSum += noiseBins.back();
+        }
+    double floor = 0.0;
+    if (! noiseBins.empty())
+    {
+        const auto middle = noiseBins.begin() + (std::ptrdiff_t) (noiseBins.size() / 2);
+        std::nth_element (noiseBins.begin(), middle, noiseBins.end());
+        floor = *middle / 0.6931471805599453;
+    }
+
+    result.harmonics.assign ((size_t) inBand + 2, 0.0);
+    for (const auto& h : harmonics)
+        result.harmonics[(size_t) h.order] = std::sqrt (2.0 * std::max (0.0, h.power - floor));
+
+    const Excess h = excessOver (harmonics, floor);
+    const Excess a = excessOver (aliases, floor);
+    const double noisePower = (double) (inBand + (int) aliases.size()) * floor + noiseSum;
+
+    const double ref = detail::floorAt (p1, detail::kMinReferencePower);
+    const double j = std::sqrt (ref);
+    result.thd_f = std::sqrt (h.clamped) / j;
+    // Silence has neither harmonics nor a fundamental: no distortion rather than 0/0.
+    const double total = h.clamped + p1;
+    result.thd_r = total == 0.0 ? 0.0 : std::sqrt (h.clamped / total);
+    result.thdn = std::sqrt (h.clamped + a.clamped + noisePower) / j;
+    result.aliasing = std::sqrt (a.clamped) / j;
+    result.noise = std::sqrt (noisePower) / j;
+    result.thd_limit = std::sqrt (3.0 * floor * std::sqrt (std::max (1.0, (double) inBand))) / j;
+    result.aliasing_limit = std::sqrt (3.0 * floor * std::sqrt (std::max (1.0, (double) aliases.size()))) / j;
+    result.thd_detected = inBand > 0 && detected (h.signedSum, floor, harmonics.size());
+    result.aliasing_detected = detected (a.signedSum, floor, aliases.size());
+
+    // Products well above the floor (and above the resolution of the fundamental).
+    const double threshold = std::max (1e-20 * p1, 10.0 * floor);
+    auto addProducts = [&] (const std::vector<Listed>& listed, bool alias)
+    {
+        for (const auto& l : listed)
+        {
+            const double e = l.power - floor;
+            if (e > threshold)
+                result.products.push_back ({ l.order, (double) l.bin * fs / (double) N,
+                                             10.0 * std::log10 (e / ref), alias });
+        }
+    };
+    addProducts (harmonics, false);
+    addProducts (aliases, true);
+    std::stable_sort (result.products.begin(), result.products.end(),
+                      [] (const ToneResult::Product& x, const ToneResult::Product& y) { return x.db > y.db; });
+    if (result.products.size() > kMaxProducts)
+        result.products.resize (kMaxProducts);
+
+    detail::logSpectrum (spectrum, N, fs, p1, result.spec_f, result.spec_db, kSpectrumBands);
+    return result;
+}
+
+} // namespace kelvo

@@ -1,0 +1,133 @@
+#include "Fft.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <random>
+#include <thread>
+#include <vector>
+
+using namespace kelvo;
+
+namespace
+{
+    using Spectrum = std::vector<std::complex<double>>;
+
+    Spectrum randomSignal (size_t n, unsigned seed)
+    {
+        std::mt19937 gen (seed);
+        std::uniform_real_distribution<double> dist (-1.0, 1.0);
+        Spectrum x (n);
+        for (auto& v : x)
+            v = { dist (gen), dist (gen) };
+        return x;
+    }
+
+    /** The DFT by its definition, in long double, with exact angle reduction (jk mod n). */
+    Spectrum naiveDft (const Spectrum& x, bool inverse)
+    {
+        using LongComplex = std::complex<long double>;
+        const size_t n = x.size();
+        const long double pi = 3.141592653589793238462643383279502884L;
+        std::vector<LongComplex> roots (n);
+        for (size_t m = 0; m < n; ++m)
+        {
+            const long double angle = (inverse ? 2 : -2) * pi * (long double) m / (long double) n;
+            roots[m] = { std::cos (angle), std::sin (angle) };
+        }
+        Spectrum out (n);
+        for (size_t k = 0; k < n; ++k)
+        {
+            LongComplex sum = 0;
+            for (size_t j = 0; j < n; ++j)
+                sum += LongComplex (x[j].real(), x[j].imag()) * roots[(j * k) % n];
+            if (inverse)
+                sum /= (long double) n;
+            out[k] = { (double) sum.real(), (double) sum.imag() };
+        }
+        return out;
+    }
+
+    /** max |a - b| / max |b| */
+    double relativeError (const Spectrum& a, const Spectrum& b)
+    {
+        double err = 0.0, scale = 0.0;
+        for (size_t i = 0; i < a.size(); ++i)
+        {
+            err = std::max (err, std::abs (a[i] - b[i]));
+            scale = std::max (scale, std::abs (b[i]));
+        }
+        return err / scale;
+    }
+}
+
+TEST (Fft, MatchesTheDefinitionUpTo1024Points)
+{
+    for (size_t n = 1; n <= 1024; n *= 2)
+        for (bool inverse : { false, true })
+        {
+            Spectrum x = randomSignal (n, (unsigned) n);
+            const Spectrum expected = naiveDft (x, inverse);
+            fft (x, inverse);
+            EXPECT_LT (relativeError (x, expected), 1e-14) << "n " << n << (inverse ? " inverse" : " forward");
+        }
+}
+
+TEST (Fft, KnownTransforms)
+{
+    // A unit impulse transforms to all ones; a cosine of 3 cycles to n/2 at bins 3 and n-3.
+    Spectrum impulse (16);
+    impulse[0] = 1.0;
+    fft (impulse, false);
+    for (const auto& v : impulse)
+        EXPECT_LT (std::abs (v - std::complex<double> (1.0)), 1e-15);
+
+    const size_t n = 64;
+    Spectrum cosine (n);
+    for (size_t i = 0; i < n; ++i)
+        cosine[i] = std::cos (2.0 * M_PI * 3.0 * (double) i / (double) n);
+    fft (cosine, false);
+    for (size_t k = 0; k < n; ++k)
+        EXPECT_NEAR (std::abs (cosine[k]), (k == 3 || k == n - 3) ? n / 2.0 : 0.0, 1e-12) << k;
+}
+
+TEST (Fft, EmptyAndSingleElementAreUnchanged)
+{
+    Spectrum empty;
+    fft (empty, false);
+    EXPECT_TRUE (empty.empty());
+
+    Spectrum one { { 0.25, -3.0 } };
+    fft (one, false);
+    EXPECT_EQ (one[0], std::complex<double> (0.25, -3.0));
+    fft (one, true);
+    EXPECT_EQ (one[0], std::complex<double> (0.25, -3.0));
+}
+
+TEST (Fft, ForwardThenInverseReturnsTheInputAt2To19)
+{
+    const Spectrum input = randomSignal ((size_t) 1 << 19, 5);
+    Spectrum x = input;
+    fft (x, false);
+    fft (x, true);
+    EXPECT_LT (relativeError (x, input), 1e-12);
+}
+
+TEST (Fft, ConcurrentFirstUseGivesTheSameResultAsLaterUse)
+{
+    // Several threads start on a length whose factors are not built yet; every result must
+    // equal a transform done afterwards, when the factors exist.
+    const Spectrum input = randomSignal ((size_t) 1 << 15, 9);
+    std::vector<Spectrum> results (8, input);
+    std::vector<std::thread> threads;
+    for (auto& r : results)
+        threads.emplace_back ([&r] { fft (r, false); });
+    for (auto& t : threads)
+        t.join();
+
+    Spectrum later = input;
+    fft (later, false);
+    for (const auto& r : results)
+        EXPECT_EQ (r, later);
+}
