@@ -1,10 +1,153 @@
 #include "Commands.h"
 #include "Options.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+/*  KelvoCli serve: one request line in, one reply line out, until the input ends.
+
+    A request is the argument list of a command line, its fields separated by tabs; only
+    "measure" is served. The reply is "ok" or "err " and the reason. Replies go to the
+    standard output the process was started with; everything else the process prints
+    (console reports, plug-ins' own chatter) goes to standard error, so that nothing but
+    replies ever reaches the client. Chains opened by one request stay in the open-chain
+    cache for the next.
+*/
 namespace kelvo::cli
 {
 
-// Not built yet: answers with the usage status.
-int serve() { return usage(); }
+namespace
+{
+    juce::String ru (const char* utf8) { return juce::String::fromUTF8 (utf8); }
+
+    /** Reads request lines from standard input. */
+    class RequestReader
+    {
+    public:
+        ~RequestReader() { std::free (buffer); }
+
+        /** The next request in `line`, without its line feed and without one carriage return
+            before it. False when nothing more can be read (end of input before any character,
+            or a read error); a last line without a line feed still counts. */
+        bool next (std::string& line)
+        {
+            const ssize_t length = ::getline (&buffer, &capacity, stdin);
+            if (length <= 0)
+                return false;
+
+            line.assign (buffer, (size_t) length);
+            if (! line.empty() && line.back() == '\n')
+                line.pop_back();
+            if (! line.empty() && line.back() == '\r')
+                line.pop_back();
+            return true;
+        }
+
+    private:
+        char* buffer = nullptr;
+        size_t capacity = 0;
+    };
+
+    /** The fields of a request: split at every tab, no quoting, no trimming; consecutive tabs
+        give empty fields and an empty line gives none. */
+    juce::StringArray requestFields (const std::string& line)
+    {
+        juce::StringArray fields;
+        if (line.empty())
+            return fields;
+
+        size_t start = 0;
+        for (;;)
+        {
+            const size_t tab = line.find ('\t', start);
+            const size_t end = tab == std::string::npos ? line.size() : tab;
+            fields.add (juce::String::fromUTF8 (line.data() + start, (int) (end - start)));
+            if (tab == std::string::npos)
+                return fields;
+            start = tab + 1;
+        }
+    }
+
+    /** Runs one request and returns its reply, without the line feed. */
+    juce::String answer (const juce::StringArray& fields)
+    {
+        gLastError.clear();
+
+        if (fields.isEmpty() || fields[0] != "measure")
+        {
+            gLastError = ru ("неизвестное задание");
+            std::fflush (stdout);
+            return "err " + gLastError;
+        }
+
+        const int status = measure (fields.size() > 1 ? fields[1] : juce::String(), fields);
+
+        // The request's console report is out before its reply.
+        std::fflush (stdout);
+
+        if (status == kExitOk)
+            return "ok";
+
+        return "err " + (gLastError.isNotEmpty() ? gLastError : ru ("ошибка"));
+    }
+
+    /** Writes all of `text` to `fd` with plain unbuffered writes. False when a write fails
+        or writes nothing (the client has gone). */
+    bool writeAll (int fd, const char* text, size_t size)
+    {
+        while (size > 0)
+        {
+            const ssize_t written = ::write (fd, text, size);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return false;
+
+            text += written;
+            size -= (size_t) written;
+        }
+        return true;
+    }
+}
+
+int serve()
+{
+    // Nothing printed so far may end up among the replies.
+    std::fflush (stdout);
+
+    // The reply channel: the standard output we were started with, moved above the three
+    // standard descriptors and closed on exec, so that nothing a hosted plug-in starts holds
+    // the client's channel open. Standard output then becomes standard error.
+    const int replies = ::fcntl (STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (replies < 0 || ::dup2 (STDERR_FILENO, STDOUT_FILENO) < 0)
+    {
+        std::fprintf (stderr, "serve: %s\n", std::strerror (errno));
+        if (replies >= 0)
+            ::close (replies);
+        return kExitOk;
+    }
+
+    // A client that closes its end must end the loop through a failed write, not kill the
+    // process before the cached plug-ins are closed.
+    std::signal (SIGPIPE, SIG_IGN);
+
+    RequestReader requests;
+    std::string line;
+    while (requests.next (line))
+    {
+        const juce::String reply = answer (requestFields (line)) + "\n";
+        if (! writeAll (replies, reply.toRawUTF8(), reply.getNumBytesAsUTF8()))
+            break;
+    }
+
+    ::close (replies);
+    return kExitOk;
+}
 
 } // namespace kelvo::cli

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+/** How KelvoCli writes its JSON documents (the measurement and the check document alike).
+
+    A document is built from juce::var values: JsonObject for objects (keys keep the order in
+    which they are first set), arr() for arrays of doubles, bools() for arrays of flags, plain
+    values for the rest. A non-finite double inside arr() becomes kNonFinite; a non-finite
+    double written as a single value becomes null. writeJsonFile() turns the document into
+    the framework's multi-line JSON text and replaces the file with it whole, as UTF-8 without
+    a byte-order mark and with CR LF line breaks.
+*/
+namespace kelvo::cli
+{
+
+/** What a NaN or infinite element of an array of doubles is written as. */
+inline constexpr double kNonFinite = -999.0;
+
+/** A JSON object whose keys are written in the order they are first set (setting a key
+    again replaces its value in place). Converts to juce::var for nesting and writing. */
+class JsonObject
+{
+public:
+    JsonObject();
+
+    /** Sets `key` to `value` and returns this object, so that keys read top to bottom.
+        Numbers keep their C++ type: an int is written as an integer, a double as a number
+        (null when not finite). */
+    JsonObject& set (const juce::Identifier& key, const juce::var& value);
+
+    operator juce::var() const { return juce::var (object.get()); }
+
+private:
+    juce::DynamicObject::Ptr object;
+};
+
+/** An array of doubles: one number per element, in order, with every NaN, +inf and -inf
+    replaced by kNonFinite. */
+juce::var arr (const std::vector<double>& values);
+
+/** An array of true/false values, in order. */
+juce::var bools (const std::vector<bool>& values);
+
+/** The document's text: the framework's multi-line JSON writer with at most 15 decimals.
+    Its line breaks are CR LF; non-ASCII text is written as \u escapes. */
+juce::String jsonText (const juce::var& document);
+
+/** Replaces the file at `path` (relative paths from the working folder) whole with the
+    document's text, as UTF-8 without a byte-order mark and with CR LF line breaks. The text
+    goes to a hidden temporary file beside it first, so a failed write leaves any earlier
+    file as it was. Fails, with one Russian line naming the path and the reason, when the
+    path is empty or the file cannot be written or replaced. */
+juce::Result writeJsonFile (const juce::var& document, const juce::String& path);
+
+} // namespace kelvo::cli
