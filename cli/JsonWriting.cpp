@@ -84,7 +84,7 @@ juce::String jsonText (const juce::var& document)
 juce::Result writeJsonFile (const juce::var& document, const juce::String& path)
 {
     if (path.isEmpty())
-        return notWritten (path, ru ("путь пуст"));
+        return juce::Result::fail (ru ("не задан путь файла"));
 
     // The same bytes the framework's replaceWithText (text, false, false, "\r\n") writes.
     juce::MemoryOutputStream bytes;

@@ -123,9 +123,11 @@ ProcessResult runProcess (const std::vector<std::string>& argv, const std::strin
     return result;
 }
 
+const char* cliPath() { return KELVO_CLI_PATH; }
+
 ProcessResult runCli (const std::vector<std::string>& args, const std::string& input)
 {
-    std::vector<std::string> argv { KELVO_CLI_PATH };
+    std::vector<std::string> argv { cliPath() };
     argv.insert (argv.end(), args.begin(), args.end());
     return runProcess (argv, input);
 }

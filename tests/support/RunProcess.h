@@ -19,6 +19,9 @@ struct ProcessResult
     then closes it, and collects standard output and standard error separately. */
 ProcessResult runProcess (const std::vector<std::string>& argv, const std::string& input = {});
 
+/** The path of KelvoCli, built beside the tests. */
+const char* cliPath();
+
 /** Runs KelvoCli (built beside the tests) with the given arguments. */
 ProcessResult runCli (const std::vector<std::string>& args, const std::string& input = {});
 

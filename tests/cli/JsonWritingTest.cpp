@@ -1,0 +1,235 @@
+#include "JsonWriting.h"
+#include "RunProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <sstream>
+
+using namespace kelvo::cli;
+
+namespace
+{
+    juce::String ru (const char* utf8) { return juce::String::fromUTF8 (utf8); }
+
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+
+    // Python's json module, run strictly: NaN and Infinity (which it would otherwise accept)
+    // and a byte-order mark are refused. It prints the document back in compact form.
+    const char* const kReadBack =
+        "import json, sys\n"
+        "def refuse(name): raise ValueError('not JSON: ' + name)\n"
+        "text = open(sys.argv[1], 'rb').read().decode('utf-8')\n"
+        "doc = json.loads(text, parse_constant=refuse)\n"
+        "print(json.dumps(doc, ensure_ascii=False, separators=(',', ':')))\n";
+
+    // Prints the repr of every element of the top-level array, one per line: the shortest
+    // text that reads back as the same double.
+    const char* const kNumbersBack =
+        "import json, sys\n"
+        "def refuse(name): raise ValueError('not JSON: ' + name)\n"
+        "for x in json.load(open(sys.argv[1], encoding='utf-8'), parse_constant=refuse):\n"
+        "    print(type(x).__name__, repr(x))\n";
+
+    kelvo::test::ProcessResult python (const char* script, const juce::File& file)
+    {
+        return kelvo::test::runProcess ({ "/usr/bin/python3", "-c", script, file.getFullPathName().toStdString() });
+    }
+
+    std::string bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        return std::string ((const char*) data.getData(), data.getSize());
+    }
+
+    class JsonWriting : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            std::string name = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                   .getChildFile ("kelvo-json-test-XXXXXX").getFullPathName().toStdString();
+            ASSERT_NE (::mkdtemp (name.data()), nullptr);
+            folder = juce::File (name);
+        }
+
+        void TearDown() override { folder.deleteRecursively(); }
+
+        /** Names of everything in the folder, hidden files included, sorted. */
+        juce::StringArray listing() const
+        {
+            juce::StringArray names;
+            for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+                names.add (f.getFileName());
+            names.sort (false);
+            return names;
+        }
+
+        juce::File folder;
+    };
+}
+
+TEST_F (JsonWriting, IndependentParserReadsKeysInOrderAndNonFiniteValuesByTheirRule)
+{
+    juce::Array<juce::var> objects;
+    objects.add (JsonObject().set ("n", 2).set ("f", 2000.0).set ("alias", false));
+    objects.add (JsonObject().set ("n", 3).set ("f", 3000.5).set ("alias", true));
+
+    const juce::var document = JsonObject()
+        .set ("plugin", ru ("ЭКВ 1k − тест"))
+        .set ("slots", 3)
+        .set ("diff", true)
+        .set ("fs", 48000.0)
+        .set ("latency_measured", kNaN)          // single values: null
+        .set ("rt60", -kInf)
+        .set ("mag_db", arr ({ 1.5, kNaN, kInf, -kInf, -999.0, -12.25 }))  // arrays: -999
+        .set ("thd_valid", bools ({ true, false, true }))
+        .set ("spec_f", arr ({}))
+        .set ("scope", JsonObject().set ("zeta", 1).set ("alpha", 2).set ("mid", JsonObject()))
+        .set ("products", juce::var (objects))
+        .set ("text", ru ("quote \" backslash \\ tab \t line \n return \r bell \a ctl \x01 end"));
+
+    const juce::File file = folder.getChildFile ("doc.json");
+    const juce::Result written = writeJsonFile (document, file.getFullPathName());
+    ASSERT_TRUE (written.wasOk()) << written.getErrorMessage();
+
+    const auto r = python (kReadBack, file);
+    ASSERT_EQ (r.status, 0) << r.err;
+    // Keys come back in the order set (not sorted); ints stay ints; NaN and infinities are
+    // null as single values and -999 inside arrays; every control character survives.
+    EXPECT_EQ (r.out,
+               "{\"plugin\":\"ЭКВ 1k − тест\",\"slots\":3,\"diff\":true,\"fs\":48000.0,"
+               "\"latency_measured\":null,\"rt60\":null,"
+               "\"mag_db\":[1.5,-999.0,-999.0,-999.0,-999.0,-12.25],"
+               "\"thd_valid\":[true,false,true],\"spec_f\":[],"
+               "\"scope\":{\"zeta\":1,\"alpha\":2,\"mid\":{}},"
+               "\"products\":[{\"n\":2,\"f\":2000.0,\"alias\":false},{\"n\":3,\"f\":3000.5,\"alias\":true}],"
+               "\"text\":\"quote \\\" backslash \\\\ tab \\t line \\n return \\r bell \\u0007 ctl \\u0001 end\"}\n");
+}
+
+TEST_F (JsonWriting, EveryDoubleReadsBackToSixteenSignificantDigits)
+{
+    // The writer keeps 16 significant digits (the framework's exponent form has 15 decimals
+    // in the mantissa), so the parser reads back each value to within 1e-15 of itself; whole
+    // values and the sign of zero come back exactly.
+    struct Case { double value; bool exact; };
+    const Case cases[] {
+        { 0.0, true }, { -0.0, true }, { 48000.0, true }, { -12.0, true }, { -999.0, true },
+        { 999999.0, true }, { 1e6, true }, { 2147483648.0, true },
+        { 1e-5, false }, { 1.5e-5, false }, { 0.1, false }, { 1.0 / 3.0, false }, { -2.0 / 3.0, false },
+        { 0.123456789012345678, false }, { 999999.5, false }, { 123456789.123, false },
+        { 1e-300, false }, { 1e15 + 0.5, false }, { 6.020599913279624, false }, { 2.2250738585072014e-308, false },
+    };
+
+    std::vector<double> values;
+    for (const auto& c : cases)
+        values.push_back (c.value);
+
+    const juce::File file = folder.getChildFile ("numbers.json");
+    ASSERT_TRUE (writeJsonFile (arr (values), file.getFullPathName()).wasOk());
+
+    const auto r = python (kNumbersBack, file);
+    ASSERT_EQ (r.status, 0) << r.err;
+
+    std::istringstream lines (r.out);
+    for (const auto& c : cases)
+    {
+        std::string type, text;
+        ASSERT_TRUE (lines >> type >> text) << "missing value " << c.value;
+        EXPECT_EQ (type, "float") << text;
+        const double read = std::strtod (text.c_str(), nullptr);
+        if (c.exact)
+            EXPECT_EQ (std::memcmp (&read, &c.value, sizeof read), 0) << "wrote " << c.value << ", read " << text;
+        else
+            EXPECT_LE (std::abs (read - c.value), 1e-15 * std::abs (c.value)) << "wrote " << c.value << ", read " << text;
+    }
+}
+
+TEST_F (JsonWriting, FileIsReplacedWholeAsUtf8WithCrLfAndNoByteOrderMark)
+{
+    const juce::File file = folder.getChildFile ("result.json");
+
+    // A longer earlier document: nothing of it may remain.
+    std::vector<double> many (2000, 0.25);
+    ASSERT_TRUE (writeJsonFile (JsonObject().set ("old", arr (many)), file.getFullPathName()).wasOk());
+
+    const juce::var document = JsonObject().set ("plugin", ru ("Компрессор")).set ("fs", 44100.0)
+                                           .set ("freqs", arr ({ 20.0, 1000.0 }));
+    ASSERT_TRUE (writeJsonFile (document, file.getFullPathName()).wasOk());
+
+    const std::string bytes = bytesOf (file);
+    EXPECT_EQ (bytes, jsonText (document).toStdString());
+    ASSERT_FALSE (bytes.empty());
+    EXPECT_EQ (bytes.front(), '{');   // no byte-order mark
+    EXPECT_EQ (bytes.back(), '}');
+
+    size_t lineFeeds = 0;
+    for (size_t i = 0; i < bytes.size(); ++i)
+    {
+        if (bytes[i] == '\n')
+        {
+            ++lineFeeds;
+            EXPECT_TRUE (i > 0 && bytes[i - 1] == '\r') << "bare line feed at " << i;
+        }
+        if (bytes[i] == '\r')
+        {
+            EXPECT_TRUE (i + 1 < bytes.size() && bytes[i + 1] == '\n') << "bare carriage return at " << i;
+        }
+        EXPECT_LT ((unsigned char) bytes[i], 0x80u) << "non-ASCII text is written as escapes";
+    }
+    EXPECT_GT (lineFeeds, 3u);   // the multi-line layout
+
+    const auto r = python (kReadBack, file);
+    ASSERT_EQ (r.status, 0) << r.err;
+    EXPECT_EQ (r.out, "{\"plugin\":\"Компрессор\",\"fs\":44100.0,\"freqs\":[20.0,1000.0]}\n");
+
+    // No temporary file is left beside it.
+    EXPECT_EQ (listing(), juce::StringArray ("result.json"));
+}
+
+TEST_F (JsonWriting, RelativePathIsTakenFromTheWorkingFolder)
+{
+    const juce::File before = juce::File::getCurrentWorkingDirectory();
+    ASSERT_TRUE (folder.setAsCurrentWorkingDirectory());
+    const juce::Result written = writeJsonFile (JsonObject().set ("fs", 48000.0), "relative.json");
+    before.setAsCurrentWorkingDirectory();
+
+    EXPECT_TRUE (written.wasOk()) << written.getErrorMessage();
+    EXPECT_TRUE (folder.getChildFile ("relative.json").existsAsFile());
+}
+
+TEST_F (JsonWriting, UnwritablePathIsReportedAndLeavesWhatWasThere)
+{
+    const juce::File plainFile = folder.getChildFile ("plain.txt");
+    ASSERT_TRUE (plainFile.replaceWithText ("keep"));
+    const juce::File busyFolder = folder.getChildFile ("busy.json");
+    ASSERT_TRUE (busyFolder.getChildFile ("inside").create().wasOk());
+
+    struct Case { const char* what; juce::String path; juce::String message; };
+    const auto named = [] (const juce::File& f) { return ru ("не записан файл ") + f.getFullPathName() + ": "; };
+    const Case cases[] {
+        { "empty path", {}, ru ("не задан путь файла") },
+        { "missing folder", folder.getChildFile ("missing/result.json").getFullPathName(),
+          named (folder.getChildFile ("missing/result.json")) + "No such file or directory" },
+        { "a file where a folder should be", plainFile.getChildFile ("result.json").getFullPathName(),
+          named (plainFile.getChildFile ("result.json")) + "Not a directory" },
+        { "a folder in the file's place", busyFolder.getFullPathName(), named (busyFolder) + ru ("прежний файл не заменён") },
+    };
+
+    const juce::StringArray before = listing();
+    for (const auto& c : cases)
+    {
+        const juce::Result written = writeJsonFile (JsonObject().set ("fs", 48000.0), c.path);
+        EXPECT_TRUE (written.failed()) << c.what;
+        EXPECT_EQ (written.getErrorMessage(), c.message) << c.what;
+    }
+
+    EXPECT_EQ (listing(), before);
+    EXPECT_TRUE (busyFolder.getChildFile ("inside").existsAsFile());
+    EXPECT_EQ (plainFile.loadFileAsString(), "keep");
+}
