@@ -24,12 +24,12 @@ int measure (const juce::String& plugin, const juce::StringArray& args)
 
     if (! (std::isfinite (fs) && fs > 0.0))
     {
-        reportFailure (ru ("неверная частота дискретизации: ") + fsText);
+        reportFailure (ru ("неверная частота дискретизации: --fs=") + fsText);
         return kExitFailed;
     }
     if (block <= 0)
     {
-        reportFailure (ru ("неверный размер блока: ") + blockText);
+        reportFailure (ru ("неверный размер блока: --block=") + blockText);
         return kExitFailed;
     }
 
