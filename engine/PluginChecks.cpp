@@ -38,24 +38,8 @@ namespace detail
 
     std::string db (double level)   { return levelText (level, "\u0434\u0411"); }
     std::string dbEn (double level) { return levelText (level, "dB"); }
-}
 
-namespace
-{
-    using Channels = std::vector<std::vector<double>>;
-
-    CheckResult startResult (const char* id, const char* name)
-    {
-        CheckResult r;
-        r.id = id;
-        r.name = name;
-        return r;
-    }
-
-    // The largest |a - b| over every channel and sample of `a`. A sample that is not a number
-    // in one output only (or infinite with different signs) is an infinite difference, so a
-    // device that emits NaN in one run only is never taken for bit-exact.
-    double difference (const Channels& a, const Channels& b)
+    double outputDifference (const std::vector<std::vector<double>>& a, const std::vector<std::vector<double>>& b)
     {
         double d = 0.0;
         for (size_t ch = 0; ch < a.size(); ++ch)
@@ -79,7 +63,7 @@ namespace
         return d;
     }
 
-    double peakOf (const Channels& a)
+    double outputPeak (const std::vector<std::vector<double>>& a)
     {
         double p = 0.0;
         for (const auto& ch : a)
@@ -94,6 +78,18 @@ namespace
         if (std::isinf (d))
             return INFINITY;
         return 20.0 * std::log10 (std::max (1e-30, d / std::max (1e-12, peak)));
+    }
+}
+
+namespace
+{
+
+    CheckResult startResult (const char* id, const char* name)
+    {
+        CheckResult r;
+        r.id = id;
+        r.name = name;
+        return r;
     }
 
     double medianOf (std::vector<double> values)
@@ -114,7 +110,7 @@ CheckResult checkDeterminism (Device& device, double fs)
     const auto first = run (device, signal, fs, 512, 2);
     const auto second = run (device, signal, fs, 512, 2);
 
-    const double d = difference (first, second);
+    const double d = detail::outputDifference (first, second);
     if (d == 0.0)
     {
         r.verdict = CheckResult::pass;
@@ -124,7 +120,7 @@ CheckResult checkDeterminism (Device& device, double fs)
         return r;
     }
 
-    r.value = relativeLevel (d, peakOf (first));
+    r.value = detail::relativeLevel (d, detail::outputPeak (first));
     r.verdict = CheckResult::warn;
     r.detail_ru = "прогоны различаются на " + detail::db (r.value) + " к пику";
     r.detail_en = "runs differ by " + detail::dbEn (r.value) + " re peak";
@@ -200,8 +196,8 @@ CheckResult checkBlockInvariance (Device& device, double fs, double tolerance)
     sizes[2] = 3;
 
     const auto varied = detail::runBlocks (device, signal, fs, sizes, 1024);
-    const double d = difference (reference, varied);
-    r.value = relativeLevel (d, peakOf (reference)); // -600 when bit-exact
+    const double d = detail::outputDifference (reference, varied);
+    r.value = detail::relativeLevel (d, detail::outputPeak (reference)); // -600 when bit-exact
 
     if (d == 0.0)
     {

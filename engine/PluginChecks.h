@@ -3,6 +3,7 @@
 #include "Device.h"
 
 #include <string>
+#include <vector>
 
 /** Six checks for faults that make a plug-in unfit for real-time use. Each drives one device
     offline on the calling thread and returns one CheckResult; whatever the device outputs
@@ -49,6 +50,18 @@ namespace detail
 
     /** The same in English: "−63 dB". */
     std::string dbEn (double level);
+
+    /** The largest |a - b| over every channel and sample of `a`. A sample that is not a number
+        in one output only (or infinite with different signs) makes the difference infinite,
+        so output that turns NaN in one run only never reads as identical. */
+    double outputDifference (const std::vector<std::vector<double>>& a, const std::vector<std::vector<double>>& b);
+
+    /** The largest |a| over every channel and sample (NaN ignored). */
+    double outputPeak (const std::vector<std::vector<double>>& a);
+
+    /** A difference in dB re a peak: 20 log10(max(1e-30, d / max(1e-12, peak))); +inf for an
+        infinite difference. */
+    double relativeLevel (double difference, double peak);
 }
 
 } // namespace kelvo
