@@ -63,8 +63,6 @@ namespace
         return { setting.upToLastOccurrenceOf ("=", false, false),
                  setting.fromLastOccurrenceOf ("=", false, false).getFloatValue() };
     }
-
-    juce::String ru (const char* utf8) { return juce::String::fromUTF8 (utf8); }
 }
 
 bool applySpec (PluginDevice& device, const juce::StringArray& parts, bool applySet,
@@ -83,7 +81,7 @@ bool applySpec (PluginDevice& device, const juce::StringArray& parts, bool apply
 
         juce::MemoryBlock bytes;
         if (! readRegularFile (userFile (part.fromFirstOccurrenceOf ("=", false, false)), bytes) || bytes.isEmpty())
-            return reportFailure (ru ("нет файла состояния: ") + part);
+            return reportFailure (utf8 ("нет файла состояния: ") + part);
 
         // The plug-in already holds exactly this state: sending it again would only cost time.
         if (lastState != nullptr && *lastState == bytes)
@@ -103,7 +101,7 @@ bool applySpec (PluginDevice& device, const juce::StringArray& parts, bool apply
     {
         const Setting s = parseSetting (setting);
         if (! device.setParam (s.name, s.value))
-            return reportFailure (ru ("нет параметра: ") + setting);
+            return reportFailure (utf8 ("нет параметра: ") + setting);
     }
 
     return true;
@@ -115,7 +113,7 @@ bool openChain (const juce::String& plugin, const juce::StringArray& args, doubl
 {
     const juce::StringArray specs = chainSpecs (plugin, args, prefix);
     if (specs.isEmpty() || specs.size() > kMaxSlots)
-        return reportFailure (ru ("нужно от 1 до 6 плагинов"));
+        return reportFailure (utf8 ("нужно от 1 до 6 плагинов"));
 
     for (int t = 0; t < specs.size(); ++t)
     {
@@ -134,7 +132,7 @@ bool openChain (const juce::String& plugin, const juce::StringArray& args, doubl
             // Further parts of a reference slot mean nothing and are ignored.
             const int n = head.fromFirstOccurrenceOf ("#", false, false).getIntValue();
             if ((unsigned) n >= (unsigned) ref::kModels.size())
-                return reportFailure (ru ("нет эталона ") + head);
+                return reportFailure (utf8 ("нет эталона ") + head);
 
             auto model = ref::makeModel (n);
             model->prepare (sampleRate, blockSize);
@@ -148,7 +146,7 @@ bool openChain (const juce::String& plugin, const juce::StringArray& args, doubl
         auto device = std::make_unique<PluginDevice>();
         juce::String error;
         if (! device->open (head, index, sampleRate, blockSize, error))
-            return reportFailure (ru ("не открылся ") + head + ": " + error);
+            return reportFailure (utf8 ("не открылся ") + head + ": " + error);
 
         // --set= options belong to the first slot of chain A.
         const bool applySet = t == 0 && prefix == kSlotPrefix;

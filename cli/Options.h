@@ -23,6 +23,9 @@ extern juce::String gLastError;
 inline constexpr const char* kUsage =
     "KelvoCli selftest <KelvoRef> | measure <plugin> [--index= --fs= --block= --set=\xd0\x98\xd0\xbc\xd1\x8f=0.5 --out=]\n";
 
+/** A string literal of UTF-8 text (the Russian console texts) as a juce::String. */
+inline juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+
 /** Reports one failure of opening or configuring a chain: stores `text` in gLastError, writes
     it and a line feed to standard error, and returns false for the caller to pass on. */
 bool reportFailure (const juce::String& text);
@@ -33,6 +36,15 @@ int usage();
 /** The value of option --name=: the text after the first "=" of the first element that starts
     with "--name=" (further "=" kept; an empty value stays empty), or `fallback` when none does. */
 juce::String arg (const juce::StringArray& args, const juce::String& name, const juce::String& fallback);
+
+/** Reads --fs= (default 48000) into `fs`. An empty, zero, negative or non-numeric rate would
+    stall the block runner or divide by zero, so it is refused: false, with one line on
+    standard error and in gLastError. */
+bool readSampleRate (const juce::StringArray& args, double& fs);
+
+/** Reads --block= (default 512) into `blockSize`; refused like readSampleRate() unless it is
+    a whole number of at least 1. */
+bool readBlockSize (const juce::StringArray& args, int& blockSize);
 
 /** True when some element equals `flag` exactly ("--diff", "--fast"). */
 bool hasFlag (const juce::StringArray& args, const juce::String& flag);

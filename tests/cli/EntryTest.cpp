@@ -46,3 +46,37 @@ TEST (Entry, UsageTextIsExact)
     EXPECT_EQ (std::string (kelvo::cli::kUsage),
                "KelvoCli selftest <KelvoRef> | measure <plugin> [--index= --fs= --block= --set=Имя=0.5 --out=]\n");
 }
+
+TEST (Options, SampleRateAndBlockSizeMustBePositiveNumbers)
+{
+    struct Case { const char* option; bool ok; double value; };
+    const Case rates[] = {
+        { nullptr, true, 48000 }, { "--fs=44100", true, 44100 }, { "--fs=96000.5", true, 96000.5 },
+        { "--fs=", false, 0 }, { "--fs=0", false, 0 }, { "--fs=-48000", false, 0 }, { "--fs=abc", false, 0 },
+        { "--fs=48k", false, 0 }, { "--fs=nan", false, 0 }, { "--fs=inf", false, 0 },
+    };
+    for (const auto& c : rates)
+    {
+        juce::StringArray args { "measure", "ref#0" };
+        if (c.option != nullptr) args.add (c.option);
+        double fs = 0;
+        kelvo::cli::gLastError.clear();
+        EXPECT_EQ (kelvo::cli::readSampleRate (args, fs), c.ok) << (c.option ? c.option : "(none)");
+        if (c.ok) EXPECT_EQ (fs, c.value);
+        else EXPECT_TRUE (kelvo::cli::gLastError.startsWith (kelvo::cli::utf8 ("неверная частота дискретизации"))) << kelvo::cli::gLastError;
+    }
+
+    const Case blocks[] = {
+        { nullptr, true, 512 }, { "--block=1", true, 1 }, { "--block=4096", true, 4096 },
+        { "--block=", false, 0 }, { "--block=0", false, 0 }, { "--block=-5", false, 0 }, { "--block=12.5", false, 0 },
+        { "--block=x", false, 0 },
+    };
+    for (const auto& c : blocks)
+    {
+        juce::StringArray args { "measure", "ref#0" };
+        if (c.option != nullptr) args.add (c.option);
+        int block = 0;
+        EXPECT_EQ (kelvo::cli::readBlockSize (args, block), c.ok) << (c.option ? c.option : "(none)");
+        if (c.ok) EXPECT_EQ (block, (int) c.value);
+    }
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Device.h"
+
+#include <string>
+#include <vector>
+
+/** Six checks for faults that make a plug-in unfit for real-time use. Each drives one device
+    offline on the calling thread and returns one CheckResult; whatever the device outputs
+    ends in a verdict. */
+namespace kelvo
+{
+
+/** The outcome of one check. */
+struct CheckResult
+{
+    enum Verdict { pass = 0, warn = 1, fail = 2, unknown = 3 };
+
+    std::string id;         // "determinism", "finite", "blocks", "crosstalk", "denormals", "alloc"
+    std::string name;       // Russian display name
+    int verdict = unknown;
+    double value = 0.0;     // the check's number
+    std::string detail_ru;
+    std::string detail_en;
+};
+
+/** Two identical runs of program material; value = their difference in dB re peak, or -999
+    when bit-exact (the tolerance the block and state checks allow). */
+CheckResult checkDeterminism (Device& device, double fs);
+
+/** Six extreme signals; value = how many gave a non-finite output sample. */
+CheckResult checkFinite (Device& device, double fs);
+
+/** Blocks of 512 against random sizes 1 to 1024; value = difference in dB re peak. */
+CheckResult checkBlockInvariance (Device& device, double fs, double tolerance);
+
+/** Material on the left, silence on the right; value = right energy re left in dB. Always passes. */
+CheckResult checkCrosstalk (Device& device, double fs);
+
+/** Block time on a decaying tail against the tone before it; value = their ratio. */
+CheckResult checkDenormals (Device& device, double fs, int blockSize);
+
+/** Allocations made by the calling thread inside process(); value = their count. */
+CheckResult checkAllocations (Device& device, double fs, int blockSize);
+
+namespace detail
+{
+    /** A level as whole decibels: "−63 дБ" (U+2212 for negatives, halves away from zero). */
+    std::string db (double level);
+
+    /** The same in English: "−63 dB". */
+    std::string dbEn (double level);
+
+    /** The largest |a - b| over every channel and sample of `a`. A sample that is not a number
+        in one output only (or infinite with different signs) makes the difference infinite,
+        so output that turns NaN in one run only never reads as identical. */
+    double outputDifference (const std::vector<std::vector<double>>& a, const std::vector<std::vector<double>>& b);
+
+    /** The largest |a| over every channel and sample (NaN ignored). */
+    double outputPeak (const std::vector<std::vector<double>>& a);
+
+    /** A difference in dB re a peak: 20 log10(max(1e-30, d / max(1e-12, peak))); +inf for an
+        infinite difference. */
+    double relativeLevel (double difference, double peak);
+}
+
+} // namespace kelvo

@@ -1,0 +1,202 @@
+#include "DynamicsMeasurement.h"
+#include "RefModels.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace kelvo;
+
+namespace
+{
+    constexpr double kRate = 48000.0;
+    constexpr int kPeriod = 48;
+
+    /** The points of a curve out = f(in) at -60, -58, ..., +6 dBFS. */
+    template <typename Curve>
+    std::vector<StaticPoint> curveOf (Curve f)
+    {
+        std::vector<StaticPoint> points;
+        for (int i = -60; i <= 6; i += 2)
+            points.push_back ({ (double) i, f ((double) i), true });
+        return points;
+    }
+
+    /** The compressor's gain reduction, sample by sample, for the level step the timing
+        measurement plays, simulated straight from the model's defining equations (power
+        detector, static curve above the threshold, attack and release smoothing of the gain
+        reduction in dB). It knows nothing of windows, energies or the track. */
+    std::vector<double> compressorGainReduction (double lowDb, double highDb, size_t n1, size_t n2, size_t n3)
+    {
+        const double threshold = -20.0, ratio = 4.0;
+        const double detector = 1.0 - std::exp (-1.0 / (kRate * 0.002));
+        const double attack = 1.0 - std::exp (-1.0 / (kRate * 0.010));
+        const double release = 1.0 - std::exp (-1.0 / (kRate * 0.100));
+
+        std::vector<double> gr;
+        double env = 0.0, g = 0.0;
+        for (size_t i = 0; i < n1 + n2 + n3; ++i)
+        {
+            const double amp = std::pow (10.0, (i >= n1 && i < n1 + n2 ? highDb : lowDb) / 20.0);
+            const double x = (double) (float) (amp * std::sin (2.0 * M_PI * (double) (i % kPeriod) / kPeriod));
+            env += (x * x - env) * detector;
+            const double level = 10.0 * std::log10 (env + 1e-30);
+            const double target = level > threshold ? (1.0 - 1.0 / ratio) * (level - threshold) : 0.0;
+            g += (target - g) * (target > g ? attack : release);
+            gr.push_back (g);
+        }
+        return gr;
+    }
+
+    double mean (const std::vector<double>& v, size_t from, size_t to)
+    {
+        double sum = 0.0;
+        for (size_t i = from; i < to; ++i)
+            sum += v[i];
+        return sum / (double) (to - from);
+    }
+
+    /** Milliseconds from sample `step` until `gr` first reaches `level` (from below when
+        `rising`, from above otherwise). */
+    double msUntil (const std::vector<double>& gr, size_t step, double level, bool rising)
+    {
+        for (size_t i = step; i < gr.size(); ++i)
+            if (rising ? gr[i] >= level : gr[i] <= level)
+                return (double) (i - step) / kRate * 1000.0;
+        return -1.0;
+    }
+
+    /** Mean of the measured track over [from, to) seconds. */
+    double trackMean (const TimingResult& r, double from, double to)
+    {
+        double sum = 0.0;
+        int count = 0;
+        for (size_t i = 0; i < r.t.size(); ++i)
+            if (r.t[i] >= from && r.t[i] < to)
+            {
+                sum += r.gr_db[i];
+                ++count;
+            }
+        return count > 0 ? sum / count : NAN;
+    }
+}
+
+TEST (StaticSummary, SyntheticCurves)
+{
+    // Each curve is built from its closed form, so knee and ratio follow by hand.
+    struct Case
+    {
+        const char* what;
+        std::vector<StaticPoint> points;
+        bool compresses;
+        double knee, ratio, makeup;
+    };
+    const Case cases[] = {
+        { "unity", curveOf ([] (double in) { return in; }), false, 0.0, 0.0, 0.0 },
+        { "3 dB of make-up, no compression", curveOf ([] (double in) { return in + 3.0; }), false, 0.0, 0.0, 3.0 },
+        // 4:1 above -20: the drop is 0.75 (in + 20); it passes 1 dB between -20 (0) and
+        // -18 (1.5), at -20 + 2 * 1 / 1.5; from -16 on every point lies 3 dB or more in.
+        { "4:1 above -20", curveOf ([] (double in) { return in <= -20.0 ? in : -20.0 + (in + 20.0) / 4.0; }),
+          true, -20.0 + 2.0 / 1.5, 4.0, 0.0 },
+        // A flat output above -20 has a slope of 0: reported as 100:1. The drop is in + 20:
+        // 2 dB at -18, so the knee lies half way from -20.
+        { "flat above -20", curveOf ([] (double in) { return std::min (in, -20.0); }), true, -19.0, 100.0, 0.0 },
+        // Only the last point is 3 dB in: compression and a knee, but no ratio.
+        { "one point 3 dB in",
+          { { -10, -10, true }, { -8, -8, true }, { -6, -7, true }, { -4, -7, true } }, true, -6.0, 0.0, 0.0 },
+        // Two compressed points at one input level: no spread to fit a slope over, slope 1.
+        { "compressed points at one level",
+          { { -10, -10, true }, { -10, -14, true }, { -10, -14, true } }, true, -10.0, 1.0, 0.0 },
+        // Fewer than three points say nothing, however they look.
+        { "two points", { { -20, -20, true }, { 0, -15, true } }, false, 0.0, 0.0, 0.0 },
+        { "no points", {}, false, 0.0, 0.0, 0.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto s = summarizeStatic (c.points);
+        EXPECT_EQ (s.compresses, c.compresses);
+        EXPECT_NEAR (s.knee_db, c.knee, 1e-9);
+        EXPECT_NEAR (s.ratio, c.ratio, 1e-9);
+        EXPECT_NEAR (s.makeup_db, c.makeup, 1e-9);
+    }
+}
+
+TEST (DynamicsTiming, CompressorStepFromMinus36ToMinus12)
+{
+    // The call the measure command makes at a test level of -12 dBFS.
+    ref::Compressor comp;
+    const auto r = measureTiming (comp, kRate, -36.0, -12.0, 1.0, 1.0, 1.5, kPeriod);
+
+    // Expected values from the model's own equations, simulated per sample above: the step is
+    // the settled gain reduction (the static curve, 0.75 * (-12 - 3.01 + 20) = 3.74 dB, plus
+    // the bias of smoothing the detector's ripple faster upwards than downwards), the times
+    // are when the simulated gain reduction itself covers 63.2 % of its change.
+    const size_t n = (size_t) kRate;
+    const auto gr = compressorGainReduction (-36.0, -12.0, n, n, n * 3 / 2);
+    const size_t s1 = n, s2 = 2 * n, s3 = n * 7 / 2;
+    const double gLow = mean (gr, s1 - n / 10, s1);
+    const double gHigh = mean (gr, s2 - n / 10, s2);
+    const double gEnd = mean (gr, s3 - n / 10, s3);
+    const double step = gHigh - gLow;
+    const double attack = msUntil (gr, s1, gLow + 0.632 * step, true);
+    const double release = msUntil (gr, s2, gHigh + 0.632 * (gEnd - gHigh), false);
+
+    // The simulation gives the figures this compressor is known by.
+    EXPECT_NEAR (step, 3.8, 0.1);
+    EXPECT_NEAR (attack, 13.0, 0.5);
+    EXPECT_NEAR (release, 101.0, 2.0);
+
+    // The measurement reads them off windowed energies a quarter period apart.
+    EXPECT_NEAR (trackMean (r, 1.9, 2.0) - trackMean (r, 0.9, 1.0), step, 0.1);
+    EXPECT_NEAR (r.attack_ms, attack, 0.5);
+    EXPECT_NEAR (r.release_ms, release, 2.0);
+
+    // The 10-90 % times, against the same simulation.
+    EXPECT_NEAR (r.attack1090_ms, msUntil (gr, s1, gLow + 0.9 * step, true) - msUntil (gr, s1, gLow + 0.1 * step, true), 0.5);
+    EXPECT_NEAR (r.release1090_ms,
+                 msUntil (gr, s2, gHigh + 0.9 * (gEnd - gHigh), false) - msUntil (gr, s2, gHigh + 0.1 * (gEnd - gHigh), false),
+                 2.0);
+}
+
+TEST (DynamicsTiming, DeviceWithoutDynamicsHasNoTimesButAWholeTrack)
+{
+    ref::Gain gain; // -6 dB at every level
+    const auto r = measureTiming (gain, kRate, -36.0, -12.0, 1.0, 1.0, 1.5, kPeriod);
+
+    EXPECT_EQ (r.attack_ms, -1.0);
+    EXPECT_EQ (r.release_ms, -1.0);
+    EXPECT_EQ (r.attack1090_ms, -1.0);
+    EXPECT_EQ (r.release1090_ms, -1.0);
+
+    // Windows of 48 samples every 12 over 3.5 s: (168000 - 48) / 12 + 1 points, the first
+    // centred half a window in.
+    ASSERT_EQ (r.t.size(), (168000u - 48u) / 12u + 1u);
+    ASSERT_EQ (r.gr_db.size(), r.t.size());
+    EXPECT_DOUBLE_EQ (r.t.front(), 24.0 / kRate);
+    EXPECT_DOUBLE_EQ (r.t[1] - r.t[0], 12.0 / kRate);
+    for (double g : r.gr_db)
+        ASSERT_NEAR (g, 6.0, 1e-5); // the gain itself: 10^(-6/20), rounded to float
+}
+
+TEST (DynamicsTiming, TooShortOrTooFinelyTrackedGivesAnEmptyTrack)
+{
+    struct Case { const char* what; double low, high, tail; int period; };
+    const Case cases[] = {
+        { "shorter than one period", 0.0002, 0.0002, 0.0002, 48 }, // 27 samples
+        { "no hop", 0.1, 0.1, 0.1, 3 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ref::Compressor comp;
+        const auto r = measureTiming (comp, kRate, -36.0, -12.0, c.low, c.high, c.tail, c.period);
+        EXPECT_TRUE (r.t.empty());
+        EXPECT_TRUE (r.gr_db.empty());
+        EXPECT_EQ (r.attack_ms, -1.0);
+        EXPECT_EQ (r.release_ms, -1.0);
+        EXPECT_EQ (r.attack1090_ms, -1.0);
+        EXPECT_EQ (r.release1090_ms, -1.0);
+    }
+}

@@ -1,0 +1,252 @@
+#include "PluginChecks.h"
+#include "RefModels.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+using namespace kelvo;
+
+namespace
+{
+    constexpr double kFs = 48000.0;
+
+    // A device defined by one function of (channel pointers, channels, samples, call number).
+    struct ScriptedDevice : Device
+    {
+        using Body = std::function<void (float* const*, int, int, int& calls)>;
+        explicit ScriptedDevice (Body b) : body (std::move (b)) {}
+
+        void prepare (double, int) override { ++prepares; calls = 0; }
+        void process (float* const* ch, int n, int s) override { body (ch, n, s, calls); ++calls; }
+        std::string name() const override { return "scripted"; }
+
+        Body body;
+        int prepares = 0;
+        int calls = 0;
+    };
+
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+    // A heap allocation the optimiser cannot remove.
+    char* volatile sink;
+    void allocate() { sink = new char[64]; delete[] sink; }
+
+    // Adds `offset` to the first sample of every block: its output depends on the block size
+    // by exactly `offset`, while two runs with the same blocks are identical.
+    ScriptedDevice blockEdgeOffset (double offset)
+    {
+        return ScriptedDevice ([offset] (float* const* ch, int n, int s, int&)
+        {
+            if (s > 0)
+                for (int c = 0; c < n; ++c)
+                    ch[c][0] = (float) (ch[c][0] + offset);
+        });
+    }
+
+    void spinFor (std::chrono::microseconds d)
+    {
+        const auto end = std::chrono::steady_clock::now() + d;
+        while (std::chrono::steady_clock::now() < end) {}
+    }
+}
+
+TEST (LevelText, RoundsHalvesAwayFromZeroWithTheMinusSign)
+{
+    struct Case { double level; const char* ru; const char* en; };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        { -63.4, "\u221263 дБ", "\u221263 dB" },
+        { 0.4, "0 дБ", "0 dB" },
+        { -0.4, "0 дБ", "0 dB" },
+        { -0.5, "\u22121 дБ", "\u22121 dB" },
+        { 0.49, "0 дБ", "0 dB" },
+        { 12.5, "13 дБ", "13 dB" },
+        { -999.0, "\u2212999 дБ", "\u2212999 dB" },
+        { inf, "\u221e дБ", "\u221e dB" },
+        { -inf, "\u2212\u221e дБ", "\u2212\u221e dB" },
+        { std::nan (""), "NaN дБ", "NaN dB" },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (detail::db (c.level), c.ru) << c.level;
+        EXPECT_EQ (detail::dbEn (c.level), c.en) << c.level;
+    }
+}
+
+TEST (PluginChecks, GainModelPassesEveryCheck)
+{
+    auto gain = ref::makeModel (0);
+
+    const auto det = checkDeterminism (*gain, kFs);
+    EXPECT_EQ (det.id, "determinism");
+    EXPECT_EQ (det.name, "Повторяемость двух прогонов");
+    EXPECT_EQ (det.verdict, CheckResult::pass);
+    EXPECT_EQ (det.value, -999.0);
+    EXPECT_EQ (det.detail_ru, "бит-в-бит");
+    EXPECT_EQ (det.detail_en, "bit-exact");
+
+    const auto fin = checkFinite (*gain, kFs);
+    EXPECT_EQ (fin.verdict, CheckResult::pass);
+    EXPECT_EQ (fin.value, 0.0);
+    EXPECT_EQ (fin.detail_ru, "выход конечен на всех 6 сигналах");
+    EXPECT_EQ (fin.detail_en, "output finite on all 6 signals");
+
+    const auto blocks = checkBlockInvariance (*gain, kFs, det.value);
+    EXPECT_EQ (blocks.verdict, CheckResult::pass);
+    EXPECT_EQ (blocks.detail_en, "bit-exact, blocks 512 and 1\u20131024");
+    EXPECT_EQ (blocks.detail_ru, "бит-в-бит, блоки 512 и 1\u20131024");
+
+    const auto xt = checkCrosstalk (*gain, kFs);
+    EXPECT_EQ (xt.name, "Протечка L \u2192 R");
+    EXPECT_EQ (xt.verdict, CheckResult::pass);
+    EXPECT_EQ (xt.value, -999.0);
+    EXPECT_EQ (xt.detail_en, "right channel: digital silence");
+
+    const auto den = checkDenormals (*gain, kFs, 512);
+    EXPECT_EQ (den.verdict, CheckResult::pass) << den.detail_en;
+    EXPECT_NE (den.detail_en.find ("subnormal output samples: 0"), std::string::npos);
+
+    const auto al = checkAllocations (*gain, kFs, 512);
+    EXPECT_EQ (al.verdict, CheckResult::pass);
+    EXPECT_EQ (al.value, 0.0);
+    EXPECT_EQ (al.detail_ru, "ни одного выделения за 281 блоков"); // 3 s at 48 kHz: 144000 / 512 whole blocks
+    EXPECT_EQ (al.detail_en, "no allocations in 281 blocks");
+}
+
+TEST (PluginChecks, NaNInOneRunOnlyIsNotBitExact)
+{
+    // Clean on the first run after prepare, NaN on one sample of the second.
+    int run = 0;
+    ScriptedDevice device ([&run] (float* const* ch, int, int, int& calls)
+    {
+        if (calls == 0) ++run;
+        if (run == 2 && calls == 10) ch[0][5] = kNaN;
+    });
+
+    const auto det = checkDeterminism (device, kFs);
+    EXPECT_EQ (det.verdict, CheckResult::warn);
+    EXPECT_NE (det.value, -999.0);
+    EXPECT_EQ (det.detail_en, "runs differ by \u221e dB re peak");
+}
+
+TEST (PluginChecks, NaNOnShortBlocksFailsTheBlockCheck)
+{
+    ScriptedDevice device ([] (float* const* ch, int n, int s, int&)
+    {
+        if (s < 8)
+            for (int c = 0; c < n; ++c)
+                for (int i = 0; i < s; ++i) ch[c][i] = kNaN;
+    });
+    const auto blocks = checkBlockInvariance (device, kFs, -999.0);
+    EXPECT_EQ (blocks.verdict, CheckResult::fail);
+    EXPECT_NE (blocks.detail_en.find ("difference \u221e dB"), std::string::npos) << blocks.detail_en;
+}
+
+TEST (PluginChecks, FiniteListsTheFailingCasesInOrder)
+{
+    // NaN for the +12 dBFS sine (|x| > 3) and for the 0.49 fs sine (sign changes almost every sample).
+    ScriptedDevice device ([] (float* const* ch, int n, int s, int&)
+    {
+        int changes = 0;
+        bool loud = false;
+        for (int i = 0; i < s; ++i)
+        {
+            loud = loud || std::abs (ch[0][i]) > 3.0f;
+            if (i > 0 && (ch[0][i] > 0) != (ch[0][i - 1] > 0)) ++changes;
+        }
+        if (loud || changes > s * 9 / 10)
+            for (int c = 0; c < n; ++c) ch[c][0] = kNaN;
+    });
+
+    const auto fin = checkFinite (device, kFs);
+    EXPECT_EQ (fin.value, 2.0);
+    EXPECT_EQ (fin.verdict, CheckResult::fail);
+    EXPECT_EQ (fin.detail_ru, "NaN/Inf на: синус +12 дБFS, синус 0.49 fs");
+    EXPECT_EQ (fin.detail_en, "NaN/Inf on: sine +12 dBFS, sine 0.49 fs");
+}
+
+TEST (PluginChecks, BlockVerdictsAndTheRunToRunTolerance)
+{
+    // The material's peak is 0.5, so an offset of 0.5 * 10^(L/20) is a difference of L dB re peak.
+    struct Case { double levelDb; double tolerance; int verdict; bool suffix; };
+    const Case cases[] = {
+        { -116.0, -120.0, CheckResult::pass, true },   // -116 <= -114: within the run-to-run variation
+        { -116.0, -999.0, CheckResult::pass, false },  // below -100 passes on its own
+        { -70.0, -110.0, CheckResult::warn, false },   // -70 > -104: no tolerance
+        { -50.0, -55.0, CheckResult::pass, true },     // -50 <= -49
+        { -50.0, -999.0, CheckResult::fail, false },
+    };
+    for (const auto& c : cases)
+    {
+        auto device = blockEdgeOffset (0.5 * std::pow (10.0, c.levelDb / 20.0));
+        const auto r = checkBlockInvariance (device, kFs, c.tolerance);
+        EXPECT_NEAR (r.value, c.levelDb, 0.3) << c.levelDb; // the offset is rounded to float on a 0.5 signal
+        EXPECT_EQ (r.verdict, c.verdict) << c.levelDb << " tol " << c.tolerance;
+        const std::string suffix = ", within the plug-in's own run-to-run variation (" + detail::dbEn (c.tolerance) + ")";
+        const bool hasSuffix = r.detail_en.size() >= suffix.size()
+                            && r.detail_en.compare (r.detail_en.size() - suffix.size(), suffix.size(), suffix) == 0;
+        EXPECT_EQ (hasSuffix, c.suffix) << r.detail_en;
+    }
+}
+
+TEST (PluginChecks, CrosstalkIsMeasuredButAlwaysPasses)
+{
+    for (float leak : { 0.01f, 1.0f })
+    {
+        ScriptedDevice device ([leak] (float* const* ch, int, int s, int&)
+        {
+            for (int i = 0; i < s; ++i) ch[1][i] += leak * ch[0][i];
+        });
+        const auto xt = checkCrosstalk (device, kFs);
+        EXPECT_EQ (xt.verdict, CheckResult::pass);
+        EXPECT_NEAR (xt.value, 20.0 * std::log10 (leak), 0.001); // energy ratio of a scaled copy
+        EXPECT_EQ (xt.detail_en, "right channel " + detail::dbEn (xt.value) + " re left");
+    }
+}
+
+TEST (PluginChecks, DenormalsWarnOnSubnormalOutputAndFailOnSlowTail)
+{
+    // Subnormal output on silence, no slow-down.
+    ScriptedDevice subnormal ([] (float* const* ch, int n, int s, int&)
+    {
+        for (int c = 0; c < n; ++c)
+            for (int i = 0; i < s; ++i)
+                if (ch[c][i] == 0.0f) ch[c][i] = 1e-40f;
+    });
+    const auto warn = checkDenormals (subnormal, kFs, 512);
+    EXPECT_EQ (warn.verdict, CheckResult::warn) << warn.detail_en;
+    EXPECT_NE (warn.detail_en.find ("subnormal output samples: 575746"), std::string::npos) << warn.detail_en; // 656 whole blocks less the 1 s tone, two channels, plus the tone's zero at sample 0
+
+    // 20 µs per block once the input is silent.
+    ScriptedDevice slow ([] (float* const* ch, int, int s, int&)
+    {
+        if (ch[0][0] == 0.0f && ch[0][s - 1] == 0.0f)
+            spinFor (std::chrono::microseconds (20));
+    });
+    const auto fail = checkDenormals (slow, kFs, 512);
+    EXPECT_EQ (fail.verdict, CheckResult::fail) << fail.detail_en;
+    EXPECT_GT (fail.value, 3.0);
+}
+
+TEST (PluginChecks, AllocationsInFirstBlocksWarnAndInSteadyStateFail)
+{
+    ScriptedDevice once ([] (float* const*, int, int, int& calls)
+    {
+        if (calls == 0) allocate();
+    });
+    const auto warn = checkAllocations (once, kFs, 512);
+    EXPECT_EQ (warn.verdict, CheckResult::warn);
+    EXPECT_EQ (warn.value, 1.0);
+    EXPECT_EQ (warn.detail_en, "1 allocations only in the first 4 blocks after prepare");
+
+    ScriptedDevice always ([] (float* const*, int, int, int&) { allocate(); });
+    const auto fail = checkAllocations (always, kFs, 512);
+    EXPECT_EQ (fail.verdict, CheckResult::fail);
+    EXPECT_EQ (fail.value, 281.0);
+    EXPECT_EQ (fail.detail_ru, "277 выделений в установившемся режиме (277 блоков)");
+    EXPECT_EQ (fail.detail_en, "277 allocations in steady state (277 blocks)");
+}
