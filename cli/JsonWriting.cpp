@@ -1,4 +1,5 @@
 #include "JsonWriting.h"
+#include "Options.h"
 
 #include <cmath>
 
@@ -7,8 +8,6 @@ namespace kelvo::cli
 
 namespace
 {
-    juce::String ru (const char* utf8) { return juce::String::fromUTF8 (utf8); }
-
     /** The framework writes a BEL character inside a string as "\a", which JSON does not
         have; every other escape it writes is valid. Outside strings its text holds no
         backslash, and inside one a backslash always starts a two-character escape, so
@@ -42,7 +41,7 @@ namespace
 
     juce::Result notWritten (const juce::String& path, const juce::String& reason)
     {
-        return juce::Result::fail (ru ("не записан файл ") + path + ": " + reason);
+        return juce::Result::fail (utf8 ("не записан файл ") + path + ": " + reason);
     }
 }
 
@@ -84,7 +83,7 @@ juce::String jsonText (const juce::var& document)
 juce::Result writeJsonFile (const juce::var& document, const juce::String& path)
 {
     if (path.isEmpty())
-        return juce::Result::fail (ru ("не задан путь файла"));
+        return juce::Result::fail (utf8 ("не задан путь файла"));
 
     // The same bytes the framework's replaceWithText (text, false, false, "\r\n") writes.
     juce::MemoryOutputStream bytes;
@@ -102,11 +101,11 @@ juce::Result writeJsonFile (const juce::var& document, const juce::String& path)
 
         if (! out.write (bytes.getData(), bytes.getDataSize()) || out.getStatus().failed())
             return notWritten (path, out.getStatus().failed() ? out.getStatus().getErrorMessage()
-                                                              : ru ("записано не всё"));
+                                                              : utf8 ("записано не всё"));
     }
 
     if (! temporary.overwriteTargetFileWithTemporary())
-        return notWritten (path, ru ("прежний файл не заменён"));
+        return notWritten (path, utf8 ("прежний файл не заменён"));
 
     return juce::Result::ok();
 }

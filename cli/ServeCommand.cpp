@@ -25,8 +25,6 @@ namespace kelvo::cli
 
 namespace
 {
-    juce::String ru (const char* utf8) { return juce::String::fromUTF8 (utf8); }
-
     /** Reads request lines from standard input. */
     class RequestReader
     {
@@ -82,7 +80,7 @@ namespace
 
         if (fields.isEmpty() || fields[0] != "measure")
         {
-            gLastError = ru ("неизвестное задание");
+            gLastError = utf8 ("неизвестное задание");
             std::fflush (stdout);
             return "err " + gLastError;
         }
@@ -95,7 +93,7 @@ namespace
         if (status == kExitOk)
             return "ok";
 
-        return "err " + (gLastError.isNotEmpty() ? gLastError : ru ("ошибка"));
+        return "err " + (gLastError.isNotEmpty() ? gLastError : utf8 ("ошибка"));
     }
 
     /** Writes all of `text` to `fd` with plain unbuffered writes. False when a write fails

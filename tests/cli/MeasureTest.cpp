@@ -2,25 +2,19 @@
 
 #include <gtest/gtest.h>
 
-TEST (MeasureCommand, RateOrBlockThatIsNotAPositiveNumberIsRefusedBeforeAnythingOpens)
+TEST (MeasureCommand, BadRateOrBlockIsOneLineAndStatusOneBeforeAnythingOpens)
 {
-    // Each of these would make a runner divide by zero or never finish.
+    // Which texts are refused is the option readers' business; here the command must stop
+    // at once: had it gone on, the slot that cannot open would be named as well.
     struct Case { std::string option; std::string line; };
     const Case cases[] {
-        { "--fs=", "неверная частота дискретизации: --fs=" },
         { "--fs=0", "неверная частота дискретизации: --fs=0" },
-        { "--fs=-48000", "неверная частота дискретизации: --fs=-48000" },
-        { "--fs=abc", "неверная частота дискретизации: --fs=abc" },
-        { "--fs=1e999", "неверная частота дискретизации: --fs=1e999" },
-        { "--block=", "неверный размер блока: --block=" },
-        { "--block=0", "неверный размер блока: --block=0" },
+        { "--fs=", "неверная частота дискретизации: --fs=" },
         { "--block=-512", "неверный размер блока: --block=-512" },
-        { "--block=x", "неверный размер блока: --block=x" },
     };
 
     for (const auto& c : cases)
     {
-        // A slot that cannot open: had the rate been accepted, the reply would name it.
         const auto r = kelvo::test::runCli ({ "measure", "/nonexistent/X.vst3", c.option });
         EXPECT_EQ (r.status, 1) << c.option;
         EXPECT_EQ (r.err, c.line + "\n") << c.option;
