@@ -1,10 +1,125 @@
 #include "Commands.h"
+#include "JsonWriting.h"
+#include "OpenChain.h"
 #include "Options.h"
+#include "PerfMeasurement.h"
+#include "PluginChecks.h"
+#include "SlotSpecs.h"
+#include "StateRoundTrip.h"
+
+#include <cstdio>
 
 namespace kelvo::cli
 {
 
-// Not built yet: answers with the usage status.
-int check (const juce::String&, const juce::StringArray&) { return usage(); }
+namespace
+{
+    constexpr int kCheckBlock = 512;
+    constexpr int kPerfBlocks[] = { 64, 512 };
+
+    const char* mark (int verdict)
+    {
+        switch (verdict)
+        {
+            case CheckResult::pass: return "  ok ";
+            case CheckResult::warn: return "warn ";
+            case CheckResult::fail: return "FAIL ";
+            default:                return "  ?  ";
+        }
+    }
+
+    const char* verdictText (int verdict)
+    {
+        switch (verdict)
+        {
+            case CheckResult::pass: return "pass";
+            case CheckResult::warn: return "warn";
+            case CheckResult::fail: return "fail";
+            default:                return "unknown";
+        }
+    }
+}
+
+int check (const juce::String& plugin, const juce::StringArray& args)
+{
+    double fs = 0.0;
+    if (! readSampleRate (args, fs))
+        return kExitFailed;
+
+    std::vector<std::unique_ptr<Device>> devices;
+    ChainDevice chain;
+    if (! openChain (plugin, args, fs, kCheckBlock, devices, chain, kSlotPrefix))
+        return kExitNoChain;
+
+    std::printf ("%s\n", chain.name().c_str());
+
+    // Determinism runs first because the block and state checks take its value as the
+    // plug-in's own run-to-run variation; it is listed second.
+    const auto determinism = checkDeterminism (chain, fs);
+    const auto finite = checkFinite (chain, fs);
+    const auto blocks = checkBlockInvariance (chain, fs, determinism.value);
+    const auto crosstalk = checkCrosstalk (chain, fs);
+    const auto denormals = checkDenormals (chain, fs, kCheckBlock);
+    const auto allocations = checkAllocations (chain, fs, kCheckBlock);
+    const auto state = checkStateRoundTrip (chain, devices, fs, determinism.value);
+
+    const CheckResult results[] = { finite, determinism, blocks, crosstalk, denormals, allocations, state };
+
+    int failures = 0;
+    for (const auto& r : results)
+    {
+        std::printf ("  %s %-40s %s\n", mark (r.verdict), r.name.c_str(), r.detail_ru.c_str());
+        failures += r.verdict == CheckResult::fail ? 1 : 0;
+    }
+
+    std::vector<PerfStats> perf;
+    for (int block : kPerfBlocks)
+    {
+        const auto s = measurePerf (chain, fs, block, 6.0);
+        std::printf ("  perf  блок %4d: медиана %.1f мкс, p99 %.1f, макс %.1f (бюджет %.0f мкс, запас x%.0f)\n",
+                     block, s.median_us, s.p99_us, s.max_us, s.budget_us, s.headroom);
+        perf.push_back (s);
+    }
+
+    const auto out = arg (args, "out", "");
+    if (out.isNotEmpty())
+    {
+        juce::Array<juce::var> checks, perfRows;
+        for (const auto& r : results)
+            checks.add (JsonObject()
+                            .set ("id", juce::String (r.id))
+                            .set ("verdict", verdictText (r.verdict))
+                            .set ("value", r.value)
+                            .set ("detail_ru", juce::String::fromUTF8 (r.detail_ru.c_str()))
+                            .set ("detail_en", juce::String::fromUTF8 (r.detail_en.c_str())));
+
+        for (size_t k = 0; k < perf.size(); ++k)
+            perfRows.add (JsonObject()
+                              .set ("block", kPerfBlocks[k])
+                              .set ("median_us", perf[k].median_us)
+                              .set ("p99_us", perf[k].p99_us)
+                              .set ("max_us", perf[k].max_us)
+                              .set ("budget_us", perf[k].budget_us)
+                              .set ("headroom", perf[k].headroom));
+
+        const auto document = JsonObject()
+                                  .set ("plugin", juce::String::fromUTF8 (chain.name().c_str()))
+                                  .set ("file", plugin)
+                                  .set ("fs", fs)
+                                  .set ("measured_at", juce::Time::getCurrentTime().toISO8601 (true))
+                                  .set ("checks", checks)
+                                  .set ("perf", perfRows);
+
+        // A document that was asked for and not written is a failure, not a silent success.
+        const auto written = writeJsonFile (document, out);
+        if (written.failed())
+        {
+            reportFailure (written.getErrorMessage());
+            return kExitFailed;
+        }
+    }
+
+    return failures > 0 ? kExitFailed : kExitOk;
+}
 
 } // namespace kelvo::cli

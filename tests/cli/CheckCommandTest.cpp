@@ -1,0 +1,107 @@
+#include "RunProcess.h"
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+using kelvo::test::runCli;
+using kelvo::test::runProcess;
+
+namespace
+{
+    // Reads a check document with Python's json module (NaN/Infinity refused) and prints its
+    // top-level keys, each check as id:verdict and each perf row's block and key list.
+    const char* const kSummary =
+        "import json, sys\n"
+        "def refuse(name): raise ValueError(name)\n"
+        "raw = open(sys.argv[1], 'rb').read()\n"
+        "assert not raw.startswith(b'\\xef\\xbb\\xbf'), 'BOM'\n"
+        "assert b'\\n' not in raw.replace(b'\\r\\n', b''), 'bare LF'\n"
+        "d = json.loads(raw.decode('utf-8'), parse_constant=refuse)\n"
+        "print(','.join(d.keys()))\n"
+        "print(' '.join(c['id'] + ':' + c['verdict'] for c in d['checks']))\n"
+        "print(','.join(d['checks'][0].keys()))\n"
+        "print(' '.join(str(p['block']) for p in d['perf']))\n"
+        "print(','.join(d['perf'][0].keys()))\n"
+        "print(d['plugin'] + '|' + d['file'])\n";
+
+    struct Document
+    {
+        juce::File file = juce::File::createTempFile (".json");
+        ~Document() { file.deleteFile(); }
+        std::string path() const { return file.getFullPathName().toStdString(); }
+        std::string summary() const { return runProcess ({ "/usr/bin/python3", "-c", kSummary, path() }).out; }
+    };
+
+    const std::string kAllPass = "finite:pass determinism:pass blocks:pass crosstalk:pass denormals:pass alloc:pass state:pass";
+}
+
+TEST (CheckCommand, ReferenceModelPassesAndWritesTheDocument)
+{
+    Document doc;
+    const auto r = runCli ({ "check", "ref#0", "--out=" + doc.path() });
+    EXPECT_EQ (r.status, 0) << r.err;
+
+    // Finite is listed first although determinism runs first; then two perf lines.
+    const auto lines = juce::StringArray::fromLines (juce::String::fromUTF8 (r.out.c_str()));
+    ASSERT_GE (lines.size(), 10);
+    EXPECT_EQ (lines[0], "ref.gain");
+    EXPECT_EQ (lines[1], juce::String::fromUTF8 ("    ok  NaN/Inf на экстремальных сигналах выход конечен на всех 6 сигналах"));
+    EXPECT_TRUE (lines[2].startsWith (juce::String::fromUTF8 ("    ok  Повторяемость двух прогонов"))) << lines[2];
+    EXPECT_TRUE (lines[7].contains (juce::String::fromUTF8 ("после восстановления звук бит-в-бит"))) << lines[7];
+    EXPECT_TRUE (lines[8].startsWith (juce::String::fromUTF8 ("  perf  блок   64: медиана "))) << lines[8];
+    EXPECT_TRUE (lines[9].startsWith (juce::String::fromUTF8 ("  perf  блок  512: медиана "))) << lines[9];
+
+    EXPECT_EQ (doc.summary(),
+               "plugin,file,fs,measured_at,checks,perf\n" + kAllPass + "\n"
+               "id,verdict,value,detail_ru,detail_en\n"
+               "64 512\n"
+               "block,median_us,p99_us,max_us,budget_us,headroom\n"
+               "ref.gain|ref#0\n");
+}
+
+TEST (CheckCommand, FailuresAndTheirStatuses)
+{
+    // No document asked for: same report, no file.
+    const auto plain = runCli ({ "check", "ref#3" });
+    EXPECT_EQ (plain.status, 0) << plain.err;
+    EXPECT_EQ (plain.out.rfind ("ref.peakeq\n", 0), 0u);
+
+    // A document that cannot be written is a failure.
+    const auto unwritable = runCli ({ "check", "ref#0", "--out=/nonexistent-dir/c.json" });
+    EXPECT_NE (unwritable.status, 0);
+    EXPECT_NE (unwritable.err.find ("/nonexistent-dir/c.json"), std::string::npos) << unwritable.err;
+
+    // A chain that does not open: its reason, status 2, nothing on standard output.
+    const auto missing = runCli ({ "check", "/nonexistent/Nothing.vst3" });
+    EXPECT_EQ (missing.status, 2);
+    EXPECT_EQ (missing.out, "");
+    EXPECT_NE (missing.err.find ("не открылся"), std::string::npos) << missing.err;
+
+    const auto badRate = runCli ({ "check", "ref#0", "--fs=0" });
+    EXPECT_EQ (badRate.status, 1);
+    EXPECT_EQ (badRate.out, "");
+}
+
+TEST (CheckCommand, RealThirdPartyPlugins)
+{
+    // Two real plug-ins complete with seven checks in order and two perf rows. The block-size
+    // and crosstalk verdicts are theirs; only the shape of the run is asserted here.
+    for (const char* name : { "ZamCompX2", "ZamVerb" })
+    {
+        Document doc;
+        const std::string path = std::string ("/usr/lib/vst3/") + name + ".vst3";
+        const auto r = runCli ({ "check", path, "--out=" + doc.path() });
+        EXPECT_TRUE (r.status == 0 || r.status == 1) << name << " " << r.status;
+        EXPECT_EQ (r.out.rfind (std::string (name) + "\n", 0), 0u) << r.out;
+
+        const auto lines = juce::StringArray::fromLines (juce::String (doc.summary()));
+        ASSERT_GE (lines.size(), 6) << name;
+        EXPECT_EQ (lines[0], "plugin,file,fs,measured_at,checks,perf");
+        juce::StringArray ids;
+        for (const auto& c : juce::StringArray::fromTokens (lines[1], " ", ""))
+            ids.add (c.upToFirstOccurrenceOf (":", false, false));
+        EXPECT_EQ (ids.joinIntoString (" "), "finite determinism blocks crosstalk denormals alloc state") << name;
+        EXPECT_EQ (lines[3], "64 512");
+        EXPECT_EQ (lines[5], juce::String (name) + "|" + path);
+    }
+}
