@@ -105,3 +105,56 @@ TEST (CheckCommand, RealThirdPartyPlugins)
         EXPECT_EQ (lines[5], juce::String (name) + "|" + path);
     }
 }
+
+namespace
+{
+    // Prints id:verdict for every check of a document, then the denormal check's English detail.
+    const char* const kVerdicts =
+        "import json, sys\n"
+        "d = json.load(open(sys.argv[1], encoding='utf-8'))\n"
+        "print(' '.join(c['id'] + ':' + c['verdict'] for c in d['checks']))\n"
+        "print(d['checks'][4]['detail_en'])\n";
+}
+
+TEST (CheckCommand, EachFaultOfTheMisbehavingFixtureIsCaughtByItsCheckOnly)
+{
+    // Verdicts in document order: finite determinism blocks crosstalk denormals alloc state.
+    struct Case { int fault; const char* verdicts; int status; };
+    const Case cases[] = {
+        { 0, "pass pass pass pass pass pass pass", 0 },
+        { 1, "pass pass fail pass pass pass pass", 1 },  // NaN on blocks shorter than 8 samples
+        { 2, "pass pass pass pass pass fail pass", 1 },  // an allocation in every block
+        { 3, "pass pass pass pass pass warn pass", 0 },  // allocations in the first blocks only
+        { 4, "pass warn pass pass pass pass pass", 0 },  // run-to-run noise; blocks and state within it
+        { 5, "pass pass pass pass pass pass pass", 0 },  // crosstalk is reported, never judged
+        { 6, "pass pass pass pass * pass pass", -1 },    // subnormal tail: warn, or fail where it slows down
+        { 7, "pass pass pass pass pass pass fail", 1 },  // a setting the state forgets
+    };
+
+    for (const auto& c : cases)
+    {
+        Document doc;
+        const auto spec = std::string (KELVO_FAULTY_VST3) + "::Fault=" + std::to_string (c.fault / 7.0);
+        const auto r = runCli ({ "check", spec, "--out=" + doc.path() });
+        if (c.status >= 0)
+            EXPECT_EQ (r.status, c.status) << "fault " << c.fault;
+
+        const auto lines = juce::StringArray::fromLines (juce::String (runProcess ({ "/usr/bin/python3", "-c", kVerdicts, doc.path() }).out));
+        ASSERT_GE (lines.size(), 2) << "fault " << c.fault;
+
+        juce::StringArray verdicts;
+        for (const auto& v : juce::StringArray::fromTokens (lines[0], " ", ""))
+            verdicts.add (v.fromFirstOccurrenceOf (":", false, false));
+        const auto expected = juce::StringArray::fromTokens (c.verdicts, " ", "");
+        ASSERT_EQ (verdicts.size(), 7) << "fault " << c.fault;
+        for (int k = 0; k < 7; ++k)
+            if (expected[k] != "*")
+                EXPECT_EQ (verdicts[k], expected[k]) << "fault " << c.fault << " check " << k;
+
+        if (c.fault == 6)
+        {
+            EXPECT_TRUE (verdicts[4] == "warn" || verdicts[4] == "fail") << verdicts[4];
+            EXPECT_FALSE (lines[1].endsWith ("subnormal output samples: 0")) << lines[1];
+        }
+    }
+}
