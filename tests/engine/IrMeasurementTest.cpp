@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -63,6 +64,47 @@ namespace
     private:
         std::mt19937 random;
         std::normal_distribution<double> noise;
+    };
+
+    /** Two resonators in parallel, each ringing with an amplitude that falls by a fixed
+        number of dB per second (a pole radius of 10^(-rate / 20 fs)), scaled to a unit
+        first peak: 125 Hz losing 60 dB/s (RT60 1 s) and 8 kHz losing 30 dB/s (RT60 2 s). */
+    class TwoResonators : public Device
+    {
+    public:
+        void prepare (double rate, int) override
+        {
+            fs = rate;
+            state = {};
+        }
+        void process (float* const* channels, int numChannels, int numSamples) override
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const double x = numChannels > 0 ? channels[0][i] : 0.0;
+                double y = 0.0;
+                for (int k = 0; k < 2; ++k)
+                {
+                    const double w = 2.0 * M_PI * kFreq[k] / fs;
+                    const double radius = std::pow (10.0, -kDbPerSecond[k] / 20.0 / fs);
+                    auto& s = state[(size_t) k];
+                    const double out = std::sin (w) * x + 2.0 * radius * std::cos (w) * s[0] - radius * radius * s[1];
+                    s[1] = s[0];
+                    s[0] = out;
+                    y += out;
+                }
+                for (int ch = 0; ch < numChannels; ++ch)
+                    channels[ch][i] = (float) y;
+            }
+        }
+        std::string name() const override { return "two resonators"; }
+
+        static constexpr double kFreq[2] = { 125.0, 8000.0 };
+        static constexpr double kDbPerSecond[2] = { 60.0, 30.0 };
+
+    private:
+        double fs = 48000.0;
+        std::array<std::array<double, 2>, 2> state {};
     };
 
     bool allFinite (const std::vector<double>& v)
@@ -212,6 +254,21 @@ TEST (IrMeasurement, ReverbModelDecaysIn1point2Seconds)
         return m;
     };
     EXPECT_NEAR (loudest (0.2, 0.3) - loudest (0.8, 0.9), 30.0, 2.0);
+}
+
+TEST (IrMeasurement, OctaveBandsSeparateTheirOwnDecays)
+{
+    // Each outer band hears its own resonator: the other one lies six octaves away, about
+    // 39 dB down the band-pass skirt.
+    TwoResonators device;
+    const auto r = measureIr (device, kRate, -12.0, kTail, 512);
+    expectWellFormed (r);
+    EXPECT_EQ (r.bands.front().band, 125.0);
+    EXPECT_EQ (r.bands.front().rt_from, 30);
+    EXPECT_NEAR (r.bands.front().rt60, 1.0, 0.03);
+    EXPECT_EQ (r.bands.back().band, 8000.0);
+    EXPECT_EQ (r.bands.back().rt_from, 30);
+    EXPECT_NEAR (r.bands.back().rt60, 2.0, 0.05);
 }
 
 TEST (IrMeasurement, DecayTooShortToFitIsUndetermined)
