@@ -5,8 +5,8 @@
 #include <vector>
 
 /** Measurements of a dynamics processor: its static input/output curve and the summary of
-    it (knee, ratio, make-up gain), and its time behaviour when the level steps up and back down
-    (gain-change track, attack and release times).
+    it (knee, ratio, make-up gain), and its time behaviour when the level steps up and back
+    down (gain-change track, attack and release times).
 
     Levels are dBFS of a sine's peak (amplitude 1.0 = 0 dBFS). Times that cannot be
     determined are -1. */
