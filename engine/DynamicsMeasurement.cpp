@@ -1,6 +1,8 @@
 #include "DynamicsMeasurement.h"
 
+#include "BinPower.h"
 #include "BlockRunner.h"
+#include "ToneMeasurement.h"
 
 #include <cmath>
 #include <cstddef>
@@ -51,6 +53,28 @@ namespace
     {
         return at10 < 0.0 || at90 < 0.0 ? -1.0 : at90 - at10;
     }
+}
+
+std::vector<StaticPoint> measureStatic (Device& device, double fs, double freq, double fromDb, double toDb,
+                                        double stepDb, double seconds)
+{
+    constexpr int kFrame = 16384;
+    constexpr int kBlock = 512;
+    constexpr double kLastLevelSlack = 1e-9; // repeated addition of the step does not land exactly
+
+    std::vector<StaticPoint> points;
+    if (! std::isfinite (fromDb) || ! std::isfinite (toDb))
+        return points;
+    for (double level = fromDb; level <= toDb + kLastLevelSlack;)
+    {
+        const ToneResult tone = measureTone (device, fs, freq, level, kFrame, seconds, kBlock);
+        points.push_back ({ level, 20.0 * std::log10 (detail::floorAt (tone.amplitude, 1e-30)), tone.steady });
+        const double next = level + stepDb;
+        if (! (next > level))
+            break; // the walk would never end
+        level = next;
+    }
+    return points;
 }
 
 StaticSummary summarizeStatic (const std::vector<StaticPoint>& points)

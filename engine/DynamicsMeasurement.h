@@ -4,9 +4,9 @@
 
 #include <vector>
 
-/** Measurements of a dynamics processor: the summary of its static input/output curve (knee,
-    ratio, make-up gain) and its time behaviour when the level steps up and back down
-    (gain-change track, attack and release times).
+/** Measurements of a dynamics processor: its static input/output curve and the summary of
+    it (knee, ratio, make-up gain), and its time behaviour when the level steps up and back
+    down (gain-change track, attack and release times).
 
     Levels are dBFS of a sine's peak (amplitude 1.0 = 0 dBFS). Times that cannot be
     determined are -1. */
@@ -42,6 +42,16 @@ struct TimingResult
     double attack1090_ms = -1.0; // from the 10 % to the 90 % point of the change, step up
     double release1090_ms = -1.0;// the same, step down
 };
+
+/** The static curve: the output level of the fundamental of a coherent sine near `freq` at
+    the input levels fromDb, fromDb + stepDb, ... up to `toDb` dBFS peak, reached by repeated
+    addition (a last level that rounding puts up to 1e-9 dB past toDb still counts). Each
+    level is a fresh measureTone() with a 16384-point frame after `seconds` of settling, in
+    blocks of 512 whatever the caller's block size. fromDb above toDb gives no points; a
+    step that does not advance the level (zero, negative, undefined, or lost in rounding)
+    measures fromDb alone, and unbounded levels give no points, so the walk always ends. */
+std::vector<StaticPoint> measureStatic (Device& device, double fs, double freq, double fromDb, double toDb,
+                                        double stepDb, double seconds);
 
 /** Knee, ratio, make-up gain and whether the curve compresses, from the points of a static
     curve in ascending input order. The gain drop of a point is measured against the first

@@ -123,6 +123,109 @@ TEST (StaticSummary, SyntheticCurves)
     }
 }
 
+namespace
+{
+    /** The measure command's static curve: 1 kHz, -60 ... +6 dBFS in steps of 2, 1 s settling. */
+    std::vector<StaticPoint> commandCurve (Device& device)
+    {
+        return measureStatic (device, kRate, 1000.0, -60.0, 6.0, 2.0, 1.0);
+    }
+
+    /** The compressor's closed-form static curve: it reduces the gain by 3/4 of the excess of
+        its detector's power over -20 dB, and the power of a sine is half its peak squared,
+        3.01 dB under the peak level. So it starts at -16.99 dBFS peak. */
+    double compressorOut (double in)
+    {
+        const double power = in + 10.0 * std::log10 (0.5);
+        return power > -20.0 ? in - 0.75 * (power + 20.0) : in;
+    }
+}
+
+TEST (StaticCurve, LevelsOfTheCommand)
+{
+    // -60, -58, ..., +6: 34 levels, the last kept although repeated addition misses +6 a little.
+    ref::Gain gain;
+    const auto points = commandCurve (gain);
+    ASSERT_EQ (points.size(), 34u);
+    EXPECT_EQ (points.front().in, -60.0);
+    EXPECT_NEAR (points.back().in, 6.0, 1e-9);
+
+    // The gain model is 10^(-6/20) at every level: out = in - 6 dB, no compression.
+    for (const auto& p : points)
+    {
+        EXPECT_NEAR (p.out, p.in - 6.0, 0.001) << p.in;
+        EXPECT_TRUE (p.steady) << p.in;
+    }
+    const auto s = summarizeStatic (points);
+    EXPECT_FALSE (s.compresses);
+    EXPECT_EQ (s.knee_db, 0.0);
+    EXPECT_EQ (s.ratio, 0.0);
+    EXPECT_NEAR (s.makeup_db, -6.0, 0.001);
+}
+
+TEST (StaticCurve, CompressorModel)
+{
+    ref::Compressor comp;
+    const auto points = commandCurve (comp);
+    ASSERT_EQ (points.size(), 34u);
+
+    // Expected values from the closed form above. The detector follows the power's ripple at
+    // twice the tone's frequency, and the gain reduction follows that ripple faster upwards
+    // (attack) than downwards (release), so above the knee the measured reduction runs about
+    // 0.08 dB deeper than the closed form: within the tolerance of 0.1 dB.
+    for (const auto& p : points)
+    {
+        SCOPED_TRACE (p.in);
+        EXPECT_TRUE (p.steady);
+        if (p.in <= -18.0)
+        {
+            EXPECT_NEAR (p.out, p.in, 0.001); // below the threshold even at the ripple's peaks
+        }
+    }
+    auto at = [&] (double in)
+    {
+        for (const auto& p : points)
+            if (std::abs (p.in - in) < 1e-6)
+                return p.out;
+        return (double) NAN;
+    };
+    EXPECT_NEAR (at (-12.0), compressorOut (-12.0), 0.1); // -15.74
+    EXPECT_NEAR (at (0.0), compressorOut (0.0), 0.1);     // -12.74
+    EXPECT_NEAR (at (6.0), compressorOut (6.0), 0.1);     // -11.24
+
+    // The closed form drops by 1 dB 4/3 dB above where it starts (-16.99 + 1.33 = -15.66
+    // dBFS) and has a slope of 1/4 beyond.
+    const auto s = summarizeStatic (points);
+    EXPECT_TRUE (s.compresses);
+    EXPECT_NEAR (s.knee_db, -20.0 - 10.0 * std::log10 (0.5) + 1.0 / 0.75, 0.3);
+    EXPECT_NEAR (s.ratio, 4.0, 0.05);
+    EXPECT_NEAR (s.makeup_db, 0.0, 0.001);
+}
+
+TEST (StaticCurve, WalksThatCannotAdvance)
+{
+    ref::Gain gain;
+    struct Case { const char* what; double from, to, step; size_t points; };
+    const Case cases[] = {
+        { "from above to", -10.0, -20.0, 2.0, 0 },
+        { "zero step", -20.0, -10.0, 0.0, 1 },
+        { "negative step", -20.0, -10.0, -2.0, 1 },
+        { "undefined step", -20.0, -10.0, NAN, 1 },
+        { "one level", -20.0, -20.0, 2.0, 1 },
+        { "no upper end", -20.0, INFINITY, 2.0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto points = measureStatic (gain, kRate, 1000.0, c.from, c.to, c.step, 0.05);
+        ASSERT_EQ (points.size(), c.points);
+        if (c.points > 0)
+        {
+            EXPECT_EQ (points[0].in, c.from);
+        }
+    }
+}
+
 TEST (DynamicsTiming, CompressorStepFromMinus36ToMinus12)
 {
     // The call the measure command makes at a test level of -12 dBFS.
