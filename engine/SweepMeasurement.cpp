@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 
 namespace kelvo
@@ -81,19 +82,32 @@ namespace
         return peak;
     }
 
-    /** The k-th harmonic the sweep would have through an ideal k-th power: the sweep's phase
-        times k under the sweep's own envelope, silent from where it would reach 0.49 fs. */
-    std::vector<double> idealHarmonic (const Sweep& sweep, int k)
+    /** The k-th harmonics the sweep would have through ideal k-th powers, for `count`
+        consecutive orders from `first`: the sweep's phase times k under the sweep's own
+        envelope, each silent from where it would reach 0.49 fs. sin(k phi) is the imaginary
+        part of e^(i phi)^k, so one sine and cosine per sample serve every order. */
+    std::vector<std::vector<double>> idealHarmonics (const Sweep& sweep, int first, int count)
     {
-        const double rate = sweep.rate, start = sweep.f0, fs = sweep.fs;
-        std::vector<double> x (sweep.signal.size(), 0.0);
-        for (size_t j = 0; j < x.size(); ++j)
+        const double rate = sweep.rate, start = sweep.f0, fs = sweep.fs, amplitude = sweep.amplitude;
+        const size_t length = sweep.window.size();
+        std::vector<std::vector<double>> x ((size_t) count, std::vector<double> (length, 0.0));
+        const int last = first + count - 1;
+        for (size_t j = 0; j < length; ++j)
         {
             const double grow = std::exp ((double) j / fs / rate);
-            if ((double) k * start * grow >= kHarmonicCeiling * fs)
+            if ((double) first * start * grow >= kHarmonicCeiling * fs)
                 break;
-            x[j] = sweep.window[j] * sweep.amplitude
-                 * std::sin (2.0 * kPi * (double) k * start * rate * (grow - 1.0));
+            // Whole cycles of the base phase change no harmonic; dropping them keeps the sine's
+            // argument small, where it is cheapest to evaluate.
+            const double cycles = start * rate * (grow - 1.0);
+            const auto turn = std::polar (1.0, 2.0 * kPi * (cycles - std::floor (cycles)));
+            std::complex<double> power = turn;
+            for (int k = 2; k <= last; ++k)
+            {
+                power *= turn;
+                if (k >= first && (double) k * start * grow < kHarmonicCeiling * fs)
+                    x[(size_t) (k - first)][j] = sweep.window[j] * amplitude * power.imag();
+            }
         }
         return x;
     }
@@ -208,17 +222,28 @@ SweepResult measureSweep (Device& device, double fs, double levelDb, double f0, 
     for (size_t entry = 0; entry < entries; entry += 2)
     {
         const bool pair = entry + 1 < entries;
-        std::vector<double> first, second;
+        std::vector<std::complex<double>> both;
+        if (entry == 0)
         {
-            const auto harmonic = entry == 0 ? std::vector<double>() : idealHarmonic (sweep, windows[entry - 1].order);
-            const auto next = pair ? idealHarmonic (sweep, windows[entry].order) : std::vector<double>();
-            inverse.deconvolvePair (entry == 0 ? sweep.signal : harmonic, next, first, second);
+            const auto harmonic = pair ? idealHarmonics (sweep, windows[0].order, 1)[0] : std::vector<double>();
+            both = inverse.deconvolvePair (sweep.signal, harmonic);
+            release (sweep.signal); // the ideal harmonics need only its envelope
         }
-        consume (entry, first);
+        else
+        {
+            const auto harmonics = idealHarmonics (sweep, windows[entry - 1].order, pair ? 2 : 1);
+            both = inverse.deconvolvePair (harmonics[0], pair ? harmonics[1] : std::vector<double>());
+        }
+        {
+            auto response = detail::SweepDeconvolution::realParts (both);
+            consume (entry, response);
+        }
         if (pair)
-            consume (entry + 1, second);
+        {
+            auto response = detail::SweepDeconvolution::imaginaryParts (both);
+            consume (entry + 1, response);
+        }
     }
-    release (sweep.signal);
     release (sweep.window);
 
     // 9.-10. The 480-point grid: linear response, and THD from the harmonic windows with the
