@@ -126,8 +126,8 @@ SweepResult measureSweep (Device& device, double fs, double levelDb, double f0, 
     maxHarmonic = std::max (1, maxHarmonic);
     SweepResult result;
 
-    // 1. One octave below the band (or below the low extension) up to just short of Nyquist,
-    //    fading in and out outside the band so that the band is swept at full level.
+    // One octave below the band (or below the low extension) up to just short of Nyquist,
+    // fading in and out outside the band so that the band is swept at full level.
     const double low = lowExtendHz > 0.0 ? std::min (f0, lowExtendHz) : f0;
     const double start = low / 2.0;
     const double top = std::min (0.47 * fs, 1.5 * f1);
@@ -136,7 +136,7 @@ SweepResult measureSweep (Device& device, double fs, double levelDb, double f0, 
     Sweep sweep = makeSweep (start, top, seconds, fs, amplitude, low, std::min (top, f1));
     const double rate = sweep.rate;
 
-    // 2. Record channel 0 of the sweep followed by the tail of silence.
+    // Record channel 0 of the sweep followed by the tail of silence.
     std::vector<double> recorded;
     size_t inputLength = 0;
     {
@@ -148,15 +148,15 @@ SweepResult measureSweep (Device& device, double fs, double levelDb, double f0, 
     }
     result.latency_reported = device.reportedLatency();
 
-    // 3.-5. Long enough that the highest separated harmonic, L ln(k + 1) ahead of the linear
-    //    response, does not wrap onto the recording.
+    // Long enough that the highest separated harmonic, L ln(k + 1) ahead of the linear
+    // response, does not wrap onto the recording.
     const int nfft = powerOfTwoAtLeast (std::floor (std::log (maxHarmonic + 1.0) * rate * fs + (double) inputLength) + 1.0);
     const detail::SweepDeconvolution inverse (nfft, fs, rate, sweep.f0, amplitude);
     result.impulse_response = inverse.deconvolve (recorded);
     release (recorded);
     const auto& ir = result.impulse_response;
 
-    // 6. Latency: the peak between half-way back to the second harmonic and the end of the tail.
+    // Latency: the peak between half-way back to the second harmonic and the end of the tail.
     const double a1 = rate * kLn2 / 2.0;
     const Peak peak = findPeak (ir, (int64_t) std::trunc (fs * a1), (int64_t) std::trunc (fs * tailSeconds));
     result.latency_measured = (double) peak.offset + peak.fraction;
@@ -165,8 +165,8 @@ SweepResult measureSweep (Device& device, double fs, double levelDb, double f0, 
     const double delay = std::isfinite (result.latency_measured) ? (double) std::llround (result.latency_measured)
                                                                  : (double) peak.offset;
 
-    // 8. Harmonic k lies L ln k ahead of the linear response; its window reaches half-way to
-    //    the neighbouring orders on either side.
+    // Harmonic k lies L ln k ahead of the linear response; its window reaches half-way to
+    // the neighbouring orders on either side.
     struct Span { double pre, post, shift; int size; };
     int separated = maxHarmonic;
     std::vector<HarmonicWindow> windows;
@@ -189,7 +189,7 @@ SweepResult measureSweep (Device& device, double fs, double levelDb, double f0, 
         spans.push_back (span);
     }
 
-    // 7. The linear response, to be corrected by what the method does to the pure sweep.
+    // The linear response, to be corrected by what the method does to the pure sweep.
     const int nfft2 = powerOfTwoAtLeast (2.0 * std::floor ((a1 + tailSeconds) * fs));
     Spectrum linear = detail::segmentSpectrum (ir, delay / fs, a1, tailSeconds, nfft2, fs);
 
@@ -225,7 +225,9 @@ SweepResult measureSweep (Device& device, double fs, double levelDb, double f0, 
         std::vector<std::complex<double>> both;
         if (entry == 0)
         {
-            const auto harmonic = pair ? idealHarmonics (sweep, windows[0].order, 1)[0] : std::vector<double>();
+            std::vector<double> harmonic;
+            if (pair)
+                harmonic = std::move (idealHarmonics (sweep, windows[0].order, 1)[0]);
             both = inverse.deconvolvePair (sweep.signal, harmonic);
             release (sweep.signal); // the ideal harmonics need only its envelope
         }
@@ -246,8 +248,8 @@ SweepResult measureSweep (Device& device, double fs, double levelDb, double f0, 
     }
     release (sweep.window);
 
-    // 9.-10. The 480-point grid: linear response, and THD from the harmonic windows with the
-    //    sweep's own leakage through the linear response taken out.
+    // The 480-point grid: linear response, and THD from the harmonic windows with the
+    // sweep's own leakage through the linear response taken out.
     result.freqs.resize (kGridPoints);
     result.mag_db.resize (kGridPoints);
     result.phase_deg.resize (kGridPoints);
@@ -276,7 +278,7 @@ SweepResult measureSweep (Device& device, double fs, double levelDb, double f0, 
         result.thd_db[(size_t) i] = dbOf (std::sqrt (sum));
     }
 
-    // 11. The Hammerstein kernels from the same windows.
+    // The Hammerstein kernels from the same windows.
     detail::hammersteinKernels (linear, windows, separated, amplitude, low, f1, fs, result);
     return result;
 }
