@@ -42,9 +42,15 @@ ImdResult measureImdSmpte (Device& device, double fs, double levelDb, int N, dou
     const double amplitude = std::pow (10.0, levelDb / 20.0);
     const auto settle = (size_t) std::max (0.0, std::floor (settleSeconds * fs));
     std::vector<double> x (settle + (size_t) n);
+    // Both tones repeat every frame: one frame is computed and the rest copied from it.
     for (size_t i = 0; i < x.size(); ++i)
     {
-        const double m = (double) (n > 0 ? (int64_t) i % n : 0); // both tones repeat every frame
+        if (i >= (size_t) n)
+        {
+            x[i] = x[i - (size_t) n];
+            continue;
+        }
+        const double m = (double) i;
         x[i] = 0.8 * amplitude * std::sin (2.0 * kPi * (double) k1 * m / (double) n)
              + 0.2 * amplitude * std::sin (2.0 * kPi * (double) k2 * m / (double) n);
     }

@@ -46,15 +46,15 @@ void SweepDeconvolution::applyFilter (std::vector<std::complex<double>>& z) cons
         z[half] *= filter[half].real();
 }
 
-std::vector<std::complex<double>> SweepDeconvolution::filtered (const std::vector<double>& re,
-                                                                const std::vector<double>& im) const
+std::vector<std::complex<double>> SweepDeconvolution::deconvolvePair (const std::vector<double>& a,
+                                                                      const std::vector<double>& b) const
 {
     const size_t n = (size_t) nfft;
     std::vector<std::complex<double>> z (n);
-    for (size_t i = 0, end = std::min (n, re.size()); i < end; ++i)
-        z[i].real (re[i]);
-    for (size_t i = 0, end = std::min (n, im.size()); i < end; ++i)
-        z[i].imag (im[i]);
+    for (size_t i = 0, end = std::min (n, a.size()); i < end; ++i)
+        z[i].real (a[i]);
+    for (size_t i = 0, end = std::min (n, b.size()); i < end; ++i)
+        z[i].imag (b[i]);
 
     if (n >= 2)
     {
@@ -67,24 +67,23 @@ std::vector<std::complex<double>> SweepDeconvolution::filtered (const std::vecto
 
 std::vector<double> SweepDeconvolution::deconvolve (const std::vector<double>& y) const
 {
-    const auto z = filtered (y, {});
-    std::vector<double> out (z.size());
-    for (size_t i = 0; i < z.size(); ++i)
-        out[i] = z[i].real();
+    return realParts (deconvolvePair (y, {}));
+}
+
+std::vector<double> SweepDeconvolution::realParts (const std::vector<std::complex<double>>& pair)
+{
+    std::vector<double> out (pair.size());
+    for (size_t i = 0; i < pair.size(); ++i)
+        out[i] = pair[i].real();
     return out;
 }
 
-void SweepDeconvolution::deconvolvePair (const std::vector<double>& a, const std::vector<double>& b,
-                                         std::vector<double>& outA, std::vector<double>& outB) const
+std::vector<double> SweepDeconvolution::imaginaryParts (const std::vector<std::complex<double>>& pair)
 {
-    const auto z = filtered (a, b);
-    outA.resize (z.size());
-    outB.resize (z.size());
-    for (size_t i = 0; i < z.size(); ++i)
-    {
-        outA[i] = z[i].real();
-        outB[i] = z[i].imag();
-    }
+    std::vector<double> out (pair.size());
+    for (size_t i = 0; i < pair.size(); ++i)
+        out[i] = pair[i].imag();
+    return out;
 }
 
 } // namespace kelvo::detail

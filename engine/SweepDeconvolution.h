@@ -32,15 +32,18 @@ public:
 
     /** Two deconvolutions for the price of one: `a` and `b` travel through one transform as
         the real and imaginary parts of one complex signal. The filter maps real signals to
-        real ones, so the two results come back apart in the real and imaginary parts. */
-    void deconvolvePair (const std::vector<double>& a, const std::vector<double>& b,
-                         std::vector<double>& outA, std::vector<double>& outB) const;
+        real ones, so the two results come back apart: the real parts of the nfft values
+        returned are a's, the imaginary parts b's. Only signals of like level should share a
+        transform, as each carries the other's rounding. */
+    std::vector<std::complex<double>> deconvolvePair (const std::vector<double>& a, const std::vector<double>& b) const;
+
+    /** The real or the imaginary parts of a paired result. */
+    static std::vector<double> realParts (const std::vector<std::complex<double>>& pair);
+    static std::vector<double> imaginaryParts (const std::vector<std::complex<double>>& pair);
 
 private:
     void applyFilter (std::vector<std::complex<double>>& spectrum) const;
 
-    /** The complex signal re + i im, cut or zero-padded to nfft, through the filter. */
-    std::vector<std::complex<double>> filtered (const std::vector<double>& re, const std::vector<double>& im) const;
 
     int nfft;
     std::vector<std::complex<double>> filter; // bins 0 ... nfft/2

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 
 namespace kelvo
@@ -81,19 +82,32 @@ namespace
         return peak;
     }
 
-    /** The k-th harmonic the sweep would have through an ideal k-th power: the sweep's phase
-        times k under the sweep's own envelope, silent from where it would reach 0.49 fs. */
-    std::vector<double> idealHarmonic (const Sweep& sweep, int k)
+    /** The k-th harmonics the sweep would have through ideal k-th powers, for `count`
+        consecutive orders from `first`: the sweep's phase times k under the sweep's own
+        envelope, each silent from where it would reach 0.49 fs. sin(k phi) is the imaginary
+        part of e^(i phi)^k, so one sine and cosine per sample serve every order. */
+    std::vector<std::vector<double>> idealHarmonics (const Sweep& sweep, int first, int count)
     {
-        const double rate = sweep.rate, start = sweep.f0, fs = sweep.fs;
-        std::vector<double> x (sweep.signal.size(), 0.0);
-        for (size_t j = 0; j < x.size(); ++j)
+        const double rate = sweep.rate, start = sweep.f0, fs = sweep.fs, amplitude = sweep.amplitude;
+        const size_t length = sweep.window.size();
+        std::vector<std::vector<double>> x ((size_t) count, std::vector<double> (length, 0.0));
+        const int last = first + count - 1;
+        for (size_t j = 0; j < length; ++j)
         {
             const double grow = std::exp ((double) j / fs / rate);
-            if ((double) k * start * grow >= kHarmonicCeiling * fs)
+            if ((double) first * start * grow >= kHarmonicCeiling * fs)
                 break;
-            x[j] = sweep.window[j] * sweep.amplitude
-                 * std::sin (2.0 * kPi * (double) k * start * rate * (grow - 1.0));
+            // Whole cycles of the base phase change no harmonic; dropping them keeps the sine's
+            // argument small, where it is cheapest to evaluate.
+            const double cycles = start * rate * (grow - 1.0);
+            const auto turn = std::polar (1.0, 2.0 * kPi * (cycles - std::floor (cycles)));
+            std::complex<double> power = turn;
+            for (int k = 2; k <= last; ++k)
+            {
+                power *= turn;
+                if (k >= first && (double) k * start * grow < kHarmonicCeiling * fs)
+                    x[(size_t) (k - first)][j] = sweep.window[j] * amplitude * power.imag();
+            }
         }
         return x;
     }
@@ -112,8 +126,8 @@ SweepResult measureSweep (Device& device, double fs, double levelDb, double f0, 
     maxHarmonic = std::max (1, maxHarmonic);
     SweepResult result;
 
-    // 1. One octave below the band (or below the low extension) up to just short of Nyquist,
-    //    fading in and out outside the band so that the band is swept at full level.
+    // One octave below the band (or below the low extension) up to just short of Nyquist,
+    // fading in and out outside the band so that the band is swept at full level.
     const double low = lowExtendHz > 0.0 ? std::min (f0, lowExtendHz) : f0;
     const double start = low / 2.0;
     const double top = std::min (0.47 * fs, 1.5 * f1);
@@ -122,7 +136,7 @@ SweepResult measureSweep (Device& device, double fs, double levelDb, double f0, 
     Sweep sweep = makeSweep (start, top, seconds, fs, amplitude, low, std::min (top, f1));
     const double rate = sweep.rate;
 
-    // 2. Record channel 0 of the sweep followed by the tail of silence.
+    // Record channel 0 of the sweep followed by the tail of silence.
     std::vector<double> recorded;
     size_t inputLength = 0;
     {
@@ -134,15 +148,15 @@ SweepResult measureSweep (Device& device, double fs, double levelDb, double f0, 
     }
     result.latency_reported = device.reportedLatency();
 
-    // 3.-5. Long enough that the highest separated harmonic, L ln(k + 1) ahead of the linear
-    //    response, does not wrap onto the recording.
+    // Long enough that the highest separated harmonic, L ln(k + 1) ahead of the linear
+    // response, does not wrap onto the recording.
     const int nfft = powerOfTwoAtLeast (std::floor (std::log (maxHarmonic + 1.0) * rate * fs + (double) inputLength) + 1.0);
     const detail::SweepDeconvolution inverse (nfft, fs, rate, sweep.f0, amplitude);
     result.impulse_response = inverse.deconvolve (recorded);
     release (recorded);
     const auto& ir = result.impulse_response;
 
-    // 6. Latency: the peak between half-way back to the second harmonic and the end of the tail.
+    // Latency: the peak between half-way back to the second harmonic and the end of the tail.
     const double a1 = rate * kLn2 / 2.0;
     const Peak peak = findPeak (ir, (int64_t) std::trunc (fs * a1), (int64_t) std::trunc (fs * tailSeconds));
     result.latency_measured = (double) peak.offset + peak.fraction;
@@ -151,8 +165,8 @@ SweepResult measureSweep (Device& device, double fs, double levelDb, double f0, 
     const double delay = std::isfinite (result.latency_measured) ? (double) std::llround (result.latency_measured)
                                                                  : (double) peak.offset;
 
-    // 8. Harmonic k lies L ln k ahead of the linear response; its window reaches half-way to
-    //    the neighbouring orders on either side.
+    // Harmonic k lies L ln k ahead of the linear response; its window reaches half-way to
+    // the neighbouring orders on either side.
     struct Span { double pre, post, shift; int size; };
     int separated = maxHarmonic;
     std::vector<HarmonicWindow> windows;
@@ -175,7 +189,7 @@ SweepResult measureSweep (Device& device, double fs, double levelDb, double f0, 
         spans.push_back (span);
     }
 
-    // 7. The linear response, to be corrected by what the method does to the pure sweep.
+    // The linear response, to be corrected by what the method does to the pure sweep.
     const int nfft2 = powerOfTwoAtLeast (2.0 * std::floor ((a1 + tailSeconds) * fs));
     Spectrum linear = detail::segmentSpectrum (ir, delay / fs, a1, tailSeconds, nfft2, fs);
 
@@ -208,21 +222,34 @@ SweepResult measureSweep (Device& device, double fs, double levelDb, double f0, 
     for (size_t entry = 0; entry < entries; entry += 2)
     {
         const bool pair = entry + 1 < entries;
-        std::vector<double> first, second;
+        std::vector<std::complex<double>> both;
+        if (entry == 0)
         {
-            const auto harmonic = entry == 0 ? std::vector<double>() : idealHarmonic (sweep, windows[entry - 1].order);
-            const auto next = pair ? idealHarmonic (sweep, windows[entry].order) : std::vector<double>();
-            inverse.deconvolvePair (entry == 0 ? sweep.signal : harmonic, next, first, second);
+            std::vector<double> harmonic;
+            if (pair)
+                harmonic = std::move (idealHarmonics (sweep, windows[0].order, 1)[0]);
+            both = inverse.deconvolvePair (sweep.signal, harmonic);
+            release (sweep.signal); // the ideal harmonics need only its envelope
         }
-        consume (entry, first);
+        else
+        {
+            const auto harmonics = idealHarmonics (sweep, windows[entry - 1].order, pair ? 2 : 1);
+            both = inverse.deconvolvePair (harmonics[0], pair ? harmonics[1] : std::vector<double>());
+        }
+        {
+            auto response = detail::SweepDeconvolution::realParts (both);
+            consume (entry, response);
+        }
         if (pair)
-            consume (entry + 1, second);
+        {
+            auto response = detail::SweepDeconvolution::imaginaryParts (both);
+            consume (entry + 1, response);
+        }
     }
-    release (sweep.signal);
     release (sweep.window);
 
-    // 9.-10. The 480-point grid: linear response, and THD from the harmonic windows with the
-    //    sweep's own leakage through the linear response taken out.
+    // The 480-point grid: linear response, and THD from the harmonic windows with the
+    // sweep's own leakage through the linear response taken out.
     result.freqs.resize (kGridPoints);
     result.mag_db.resize (kGridPoints);
     result.phase_deg.resize (kGridPoints);
@@ -251,7 +278,7 @@ SweepResult measureSweep (Device& device, double fs, double levelDb, double f0, 
         result.thd_db[(size_t) i] = dbOf (std::sqrt (sum));
     }
 
-    // 11. The Hammerstein kernels from the same windows.
+    // The Hammerstein kernels from the same windows.
     detail::hammersteinKernels (linear, windows, separated, amplitude, low, f1, fs, result);
     return result;
 }

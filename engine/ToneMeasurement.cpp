@@ -45,11 +45,12 @@ ToneResult measureTone (Device& device, double fs, double freq, double levelDb, 
     const auto settle = (size_t) std::max (0.0, std::floor (settleSeconds * fs));
     const auto frame = (size_t) std::max (0, N);
 
-    // The tone repeats every frame exactly, so any frame-aligned stretch is coherent.
+    // The tone repeats every frame exactly, so any frame-aligned stretch is coherent; one
+    // frame is computed and the rest copied from it.
     std::vector<double> x (settle + 2 * frame);
     const double step = (double) q * 2.0 * kPi / (double) N;
     for (size_t i = 0; i < x.size(); ++i)
-        x[i] = amplitude * std::sin ((double) (frame > 0 ? i % frame : i) * step);
+        x[i] = i < frame ? amplitude * std::sin ((double) i * step) : x[i - frame];
 
     const auto outputs = run (device, x, fs, blockSize, 2);
     ToneResult result = analyzeFrame (outputs[0], settle + frame, N, q, fs, amplitude);
