@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Device.h"
+
+#include <vector>
+
+namespace kelvo
+{
+
+/** What one synchronised exponential sweep tells about a device: its impulse response, the
+    linear magnitude and phase response, the measured and declared latency, the total
+    harmonic distortion per frequency from the separated harmonic responses, and the
+    Hammerstein kernels up to order 5. Levels are 20 log10(max(1e-30, x)); points that were
+    not measured are NaN. */
+struct SweepResult
+{
+    std::vector<double> impulse_response; // channel 0, nfft samples, circular: index 0 is zero delay
+    std::vector<double> freqs;            // 480 frequencies from f0 to f1, log-spaced, Hz
+    std::vector<double> mag_db;           // linear response magnitude, dB
+    std::vector<double> phase_deg;        // linear response phase, degrees in (-180, 180]
+    double latency_measured = 0.0;        // samples, fractional, from the impulse response
+    int latency_reported = 0;             // the device's reportedLatency() after the run
+    std::vector<double> thd_db;           // THD relative to the fundamental, dB
+    std::vector<bool> thd_valid;          // empty; filled by validateSweep()
+    int hammer_orders = 0;                // highest Hammerstein order, min(separated orders, 5)
+    std::vector<std::vector<double>> hammer_db;       // [order][freq]: kernel magnitude, dB
+    std::vector<std::vector<double>> hammer_phase;    // [order][freq]: kernel phase, degrees
+    std::vector<std::vector<double>> hammer_limit_db; // [order][freq]: display limit, dB
+};
+
+/** Measures `device` with one exponential sweep of level `levelDb` (dBFS, peak) and
+    deconvolves channel 0 of its output into an impulse response.
+
+    The sweep spends `secondsF0F1` between f0 and f1 and is extended one octave below the
+    band (or below lowExtendHz, when that is positive and below f0) and up to
+    min(0.47 fs, 1.5 f1), with fades outside the band, so that the band itself is measured at
+    full level. `tailSeconds` of silence follow it; that much of the response after the
+    latency is analysed. Harmonic orders 2 ... maxHarmonic are separated in time (fewer when
+    their windows would become shorter than 2 ms); maxHarmonic below 1 counts as 1.
+
+    The work grows with the sweep: its transforms are nfft long (2^19 for 4 s at 48 kHz,
+    2^21 for the 21 s Hammerstein sweep); every large spectrum is released as soon as it has
+    been used. */
+SweepResult measureSweep (Device& device, double fs, double levelDb, double f0, double f1, double secondsF0F1,
+                          double tailSeconds, int maxHarmonic, int blockSize, double lowExtendHz);
+
+} // namespace kelvo

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Device.h"
+#include "ToneAnalysis.h"
+
+namespace kelvo
+{
+
+/** Measures `device` with a coherent sine near `freq` (Hz) at `levelDb` (dBFS, peak): an odd
+    number of cycles in an N-sample frame (N a power of two), played for settleSeconds and
+    then two more frames, in blocks of `blockSize`. The last frame is analysed (gain,
+    harmonics, aliasing, noise, limits, products); the frame before it tells whether the
+    device has settled: `drift_db` is the change of the fundamental's level between the two,
+    and `steady` is true below 0.01 dB. */
+ToneResult measureTone (Device& device, double fs, double freq, double levelDb, int N, double settleSeconds,
+                        int blockSize);
+
+namespace detail
+{
+
+/** The odd number of cycles of `freq` in N samples nearest to freq N / fs: the nearest whole
+    number, moved to the odd neighbour on the side of the exact value when it is even, at
+    least 1. With an odd count the even harmonics never land on the odd ones' folded bins. */
+int oddCycles (double freq, int N, double fs);
+
+} // namespace detail
+} // namespace kelvo
