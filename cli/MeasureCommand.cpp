@@ -317,6 +317,7 @@ int measure (const juce::String& plugin, const juce::StringArray& args)
         const auto written = writeJsonFile (run.document, s.out);
         if (written.failed())
         {
+            std::fflush (stdout); // the run's report first, then why it has no document
             reportFailure (written.getErrorMessage());
             return kExitFailed;
         }
