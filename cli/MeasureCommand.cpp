@@ -13,7 +13,9 @@
 #include "RefModels.h"
 #include "ToneMeasurement.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 /*  KelvoCli measure: one measurement run of a chain, or of the difference of two chains.
