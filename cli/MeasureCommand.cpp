@@ -1,24 +1,332 @@
 #include "Commands.h"
+#include "MeasureDocument.h"
+#include "MeasureReport.h"
+#include "MeasureValues.h"
 #include "OpenedChains.h"
 #include "Options.h"
 #include "SlotSpecs.h"
 
+#include "ChannelView.h"
+#include "DetectionLimits.h"
+#include "DiffDevice.h"
+#include "Hammerstein.h"
+#include "RefModels.h"
+#include "ToneMeasurement.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+/*  KelvoCli measure: one measurement run of a chain, or of the difference of two chains.
+
+    The groups run in a fixed order on a view of the measured device (left, right, mid or
+    side). Every distortion figure is also measured on the identity, so that it counts only
+    where it stands clear of what the method itself shows there. Each group prints its short
+    Russian line and sets its keys of the document, which is written whole at the end.
+*/
 namespace kelvo::cli
 {
+
+namespace
+{
+    /** The options of one run. */
+    struct Settings
+    {
+        double fs = 48000.0;
+        int block = 512;
+        double level = -12.0;     // test level, dBFS
+        juce::String channel;     // as given; also written to the document
+        juce::StringArray only;   // the groups asked for; empty for all
+        bool diff = false;
+        bool fast = false;
+        double irTail = 4.0;      // seconds of impulse response
+        juce::String out;         // the document's path; empty for none
+    };
+
+    /** The --only= list: split at every comma, nothing trimmed, empty pieces kept (they match
+        no group); an empty text is an empty list. */
+    juce::StringArray onlyList (const juce::String& text)
+    {
+        juce::StringArray pieces;
+        if (text.isEmpty())
+            return pieces;
+
+        for (int start = 0;;)
+        {
+            const int comma = text.indexOfChar (start, ',');
+            pieces.add (text.substring (start, comma < 0 ? text.length() : comma));
+            if (comma < 0)
+                return pieces;
+            start = comma + 1;
+        }
+    }
+
+    /** The view of a channel text: exactly "R", "M" or "S"; anything else is the left channel. */
+    int viewMode (const juce::String& channel)
+    {
+        if (channel == "R") return ChannelView::right;
+        if (channel == "M") return ChannelView::mid;
+        if (channel == "S") return ChannelView::side;
+        return ChannelView::left;
+    }
+
+    void print (const std::string& line)
+    {
+        std::fputs (line.c_str(), stdout);
+    }
+
+    // The signals of each group.
+    constexpr double kToneFreqs[] = { 100.0, 1000.0, 5000.0, 10000.0 };
+    constexpr int kToneFrame = 65536;
+    constexpr double kSettleSeconds = 1.0;
+    constexpr double kSweepF0 = 20.0, kSweepF1 = 20000.0;
+    constexpr double kLatencySweepLevel = -12.0; // the latency of a chain does not depend on the test level
+    constexpr double kScopeFreqs[] = { 100.0, 1000.0 };
+    constexpr Wave kScopeWaves[] = { Wave::sine, Wave::square, Wave::saw, Wave::triangle };
+
+    /** What the groups of one run share. */
+    struct Run
+    {
+        const Settings& settings;
+        Device& view;
+        ref::Gain identity { 1.0 };
+        JsonObject document;
+
+        /** The group was named in the only-list (exact, case-sensitive, whole piece). */
+        bool listed (const char* group) const { return settings.only.contains (group); }
+
+        /** The group runs: the only-list is empty or names it. */
+        bool selected (const char* group) const { return settings.only.isEmpty() || listed (group); }
+    };
+
+    void runTones (Run& run)
+    {
+        const auto& s = run.settings;
+        juce::Array<juce::var> tones;
+
+        for (const double f : kToneFreqs)
+        {
+            ToneResult tone = measureTone (run.view, s.fs, f, s.level, kToneFrame, kSettleSeconds, s.block);
+            const ToneResult reference = measureTone (run.identity, s.fs, f, s.level, kToneFrame, kSettleSeconds, s.block);
+            limitByReference (tone, reference);
+            applyMethodFloor (tone, reference);
+
+            print (toneLine (tone));
+            tones.add (toneObject (tone));
+        }
+
+        run.document.set ("tones", tones);
+    }
+
+    void runImd (Run& run)
+    {
+        const auto& s = run.settings;
+        ImdResult imd = measureImdSmpte (run.view, s.fs, s.level, kToneFrame, kSettleSeconds);
+        limitByReference (imd, measureImdSmpte (run.identity, s.fs, s.level, kToneFrame, kSettleSeconds));
+
+        // -40 dBFS up to +6 in steps of 2: 24 levels.
+        std::vector<double> levels;
+        for (double level = -40.0; level <= 6.001; level += 2.0)
+            levels.push_back (level);
+        const auto curve = measureImdCurve (run.view, s.fs, levels, &run.identity);
+
+        print (imdLine (imd));
+        run.document.set ("imd_smpte_db", levelDb (imd.imd))
+            .set ("imd", imdObject (imd))
+            .set ("imd_curve", imdCurveObject (levels, curve));
+    }
+
+    void runDynamics (Run& run)
+    {
+        const auto& s = run.settings;
+
+        // The static curve (a 1 kHz tone from -60 to +6 dBFS in steps of 2 dB, 1 s settling
+        // each) comes from the engine's static-curve measurement, which is not in the engine
+        // yet: until it is, the curve is empty and its summary all zero.
+        const std::vector<StaticPoint> curve;
+        const StaticSummary summary = summarizeStatic (curve);
+
+        const TimingStep step { s.level - 24.0, s.level, 1.0, 2.0 };
+        const TimingResult timing = measureTiming (run.view, s.fs, step.low, step.high, step.up, step.down - step.up,
+                                                   1.5, 48);
+
+        print (dynamicsLine (summary, timing));
+        run.document.set ("static", staticObject (curve, summary))
+            .set ("timing", timingObject (timing, step));
+    }
+
+    /** The one sweep of the run, shared by "sweep", "thd" and "scope": the short one when
+        only a quick look was asked for (and neither THD curve nor scope needs the full one),
+        the full one when one of them is selected, otherwise none. */
+    std::optional<SweepResult> runSweep (Run& run)
+    {
+        const auto& s = run.settings;
+        const bool fast = s.fast && ! s.only.isEmpty() && ! run.listed ("thd") && ! run.listed ("scope");
+
+        if (fast)
+        {
+            run.document.set ("fast", true);
+            return measureSweep (run.view, s.fs, s.level, kSweepF0, kSweepF1, 0.5, 0.5, 2, s.block, 0.0);
+        }
+
+        if (run.selected ("sweep") || run.selected ("thd") || run.selected ("scope"))
+            return measureSweep (run.view, s.fs, s.level, kSweepF0, kSweepF1, 4.0, 1.0, 9, s.block, 0.0);
+
+        return std::nullopt;
+    }
+
+    void runThdCurve (Run& run, SweepResult& sweep)
+    {
+        const auto& s = run.settings;
+        const ThdCurve curve = measureThdCurve (run.view, s.fs, s.level, kSweepF0, kSweepF1, 3.0, 16384, s.block,
+                                                &run.identity);
+        validateSweep (sweep, curve);
+        run.document.set ("thd_curve", thdCurveObject (curve));
+    }
+
+    void runHammerstein (Run& run)
+    {
+        const auto& s = run.settings;
+        SweepResult kernels = measureSweep (run.view, s.fs, s.level, kSweepF0, kSweepF1, 21.0, 1.0, 9, s.block, 2.0);
+        const SweepResult reference = measureSweep (run.identity, s.fs, s.level, kSweepF0, kSweepF1, 21.0, 1.0, 9,
+                                                    s.block, 2.0);
+        maskHammersteinByReference (kernels, reference);
+        run.document.set ("hammer", hammerObject (kernels));
+    }
+
+    void runScope (Run& run, const SweepResult& sweep)
+    {
+        const auto& s = run.settings;
+        const int latency = roundLatency (sweep.latency_measured);
+
+        std::vector<ScopeSet> sets;
+        for (const double f : kScopeFreqs)
+        {
+            ScopeSet set;
+            set.freq = f;
+            for (size_t w = 0; w < set.waves.size(); ++w)
+                set.waves[w] = measureScope (run.view, s.fs, kScopeWaves[w], f, s.level, latency, s.block);
+            sets.push_back (std::move (set));
+        }
+
+        run.document.set ("scope", scopeObject (sets, latency));
+    }
+
+    /** The latency of one chain of a difference measurement, in whole samples. */
+    int chainLatency (Device& chain, const Settings& s)
+    {
+        const SweepResult sweep = measureSweep (chain, s.fs, kLatencySweepLevel, kSweepF0, kSweepF1, 2.0, 0.5, 2,
+                                                s.block, 0.0);
+        return roundLatency (sweep.latency_measured);
+    }
+}
 
 int measure (const juce::String& plugin, const juce::StringArray& args)
 {
     // A bad rate or block size is refused before any plug-in is opened with it.
-    double fs = 0.0;
-    int block = 0;
-    if (! readSampleRate (args, fs) || ! readBlockSize (args, block))
+    Settings s;
+    if (! readSampleRate (args, s.fs) || ! readBlockSize (args, s.block))
         return kExitFailed;
 
-    if (openChainCached (plugin, args, fs, block, kSlotPrefix) == nullptr)
+    s.level = arg (args, "level", "-12").getDoubleValue();
+    s.channel = arg (args, "channel", "L");
+    s.only = onlyList (arg (args, "only", ""));
+    s.diff = hasFlag (args, "--diff");
+    s.fast = hasFlag (args, "--fast");
+    s.irTail = arg (args, "ir-tail", "4").getDoubleValue();
+    s.out = arg (args, "out", "");
+
+    // Both chains are held for the whole run: opening B may empty the cache, and A must not
+    // go with it while it is being measured.
+    const std::shared_ptr<Opened> chainA = openChainCached (plugin, args, s.fs, s.block, kSlotPrefix);
+    if (chainA == nullptr)
         return kExitNoChain;
 
-    // The measurement groups are not built yet: an opened chain answers with the usage status.
-    return usage();
+    std::shared_ptr<Opened> chainB;
+    std::unique_ptr<DiffDevice> difference;
+    int latencyA = 0, latencyB = 0;
+    if (s.diff)
+    {
+        chainB = openChainCached ({}, args, s.fs, s.block, kSlotBPrefix);
+        if (chainB == nullptr)
+            return kExitNoChain;
+
+        // The earlier chain waits for the later one, so both reach the difference together.
+        latencyA = chainLatency (chainA->chain, s);
+        latencyB = chainLatency (chainB->chain, s);
+        difference = std::make_unique<DiffDevice> (&chainA->chain, &chainB->chain, std::max (0, latencyB - latencyA),
+                                                   std::max (0, latencyA - latencyB));
+    }
+
+    Device& measured = difference != nullptr ? static_cast<Device&> (*difference) : chainA->chain;
+    ChannelView view (&measured, viewMode (s.channel));
+
+    DocumentHead head;
+    head.plugin = measured.name();
+    head.slots = (int) chainA->devices.size();
+    head.channel = s.channel;
+    head.diff = s.diff;
+    head.latencyA = latencyA;
+    head.latencyB = latencyB;
+    head.file = plugin;
+    head.fs = s.fs;
+    head.block = s.block;
+    head.level = s.level;
+    head.measuredAt = juce::Time::getCurrentTime().toISO8601 (true);
+
+    Run run { s, view, ref::Gain (1.0), documentHead (head) };
+
+    if (run.selected ("tones"))
+        runTones (run);
+
+    if (run.selected ("imd"))
+        runImd (run);
+
+    if (run.selected ("dyn"))
+        runDynamics (run);
+
+    std::optional<SweepResult> sweep = runSweep (run);
+
+    // The THD curve and the scope always come with the full sweep (runSweep()).
+    if (run.selected ("thd") && sweep)
+        runThdCurve (run, *sweep);
+
+    if (sweep && (run.selected ("sweep") || run.listed ("thd")))
+    {
+        run.document.set ("sweep", sweepObject (*sweep));
+        print (latencyLine (*sweep));
+    }
+
+    if (run.selected ("hammer"))
+        runHammerstein (run);
+
+    if (run.selected ("scope") && sweep)
+        runScope (run, *sweep);
+
+    // "ir" (impulse response with --ir-tail= seconds of tail, and its RT60 line) and
+    // "sweep2d" (a 6 s sweep cut into 360 columns of 240 rows) come with the engine's
+    // impulse-response and 2-D sweep measurements, which are not in the engine yet: until
+    // then these groups measure nothing and add nothing to the document.
+
+    if (run.selected ("perf"))
+        run.document.set ("perf_curve", perfCurveObject (measurePerfCurve (view, s.fs, 2.0)));
+
+    if (s.out.isNotEmpty())
+    {
+        // A document that was asked for and not written is a failure, not a silent success:
+        // the client would otherwise read an old file, or none, as this run's result.
+        const auto written = writeJsonFile (run.document, s.out);
+        if (written.failed())
+        {
+            std::fflush (stdout); // the run's report first, then why it has no document
+            reportFailure (written.getErrorMessage());
+            return kExitFailed;
+        }
+        print (writtenLine (s.out));
+    }
+
+    return kExitOk;
 }
 
 } // namespace kelvo::cli

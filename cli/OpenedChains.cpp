@@ -9,7 +9,7 @@
 namespace kelvo::cli
 {
 
-std::map<juce::String, std::unique_ptr<Opened>> gOpened;
+std::map<juce::String, std::shared_ptr<Opened>> gOpened;
 
 namespace
 {
@@ -34,35 +34,35 @@ juce::String chainKey (const juce::String& plugin, const juce::StringArray& args
     return key;
 }
 
-ChainDevice* openChainCached (const juce::String& plugin, const juce::StringArray& args,
-                              double sampleRate, int blockSize, const juce::String& prefix)
+std::shared_ptr<Opened> openChainCached (const juce::String& plugin, const juce::StringArray& args,
+                                         double sampleRate, int blockSize, const juce::String& prefix)
 {
     const juce::String key = chainKey (plugin, args, sampleRate, blockSize, prefix);
 
     if (const auto hit = gOpened.find (key); hit != gOpened.end())
     {
-        Opened& opened = *hit->second;
+        const std::shared_ptr<Opened> opened = hit->second;
         const juce::StringArray specs = chainSpecs (plugin, args, prefix);
 
         for (int i = 0; i < specs.size(); ++i)
-            if (auto* hosted = dynamic_cast<PluginDevice*> (opened.devices[(size_t) i].get()))
+            if (auto* hosted = dynamic_cast<PluginDevice*> (opened->devices[(size_t) i].get()))
                 if (! applySpec (*hosted, splitSpec (specs[i]), i == 0 && prefix == kSlotPrefix, args,
-                                 &opened.states[(size_t) i]))
+                                 &opened->states[(size_t) i]))
                     return nullptr;
 
-        return &opened.chain;
+        return opened;
     }
 
+    // Chains a running request still holds survive this; the others are deleted here.
     if (gOpened.size() >= kMaxOpened)
         closeOpenedChains();
 
-    auto opened = std::make_unique<Opened>();
+    auto opened = std::make_shared<Opened>();
     if (! openChain (plugin, args, sampleRate, blockSize, opened->devices, opened->chain, prefix, &opened->states))
         return nullptr;
 
-    ChainDevice* chain = &opened->chain;
-    gOpened[key] = std::move (opened);
-    return chain;
+    gOpened[key] = opened;
+    return opened;
 }
 
 void closeOpenedChains()

@@ -14,7 +14,10 @@
 namespace kelvo::cli
 {
 
-/** One cached chain. */
+/** One cached chain. Shared: the cache holds one owner and every request that uses the chain
+    holds another, so that emptying the cache in the middle of a request (a difference
+    measurement whose second chain is a miss on a full cache) never deletes devices the
+    request is still driving. */
 struct Opened
 {
     std::vector<std::unique_ptr<Device>> devices; // the slots in chain order, owned
@@ -26,7 +29,7 @@ struct Opened
 inline constexpr size_t kMaxOpened = 4;
 
 /** Cached chains by key (see chainKey()). */
-extern std::map<juce::String, std::unique_ptr<Opened>> gOpened;
+extern std::map<juce::String, std::shared_ptr<Opened>> gOpened;
 
 /** The cache key of a chain: prefix, sample rate, block size, raw --index= text and the
     head of every slot, joined by "|". States and settings are not part of it: requests that
@@ -38,12 +41,14 @@ juce::String chainKey (const juce::String& plugin, const juce::StringArray& args
     cache hit nothing is reopened or re-prepared: the plug-in slots get their specification
     applied again (a state file whose bytes equal the last applied blob is not resent;
     settings and --set= values always are). Null on failure, reported as by openChain(); a
-    failed hit stays cached. The pointer is valid until the cache drops the entry. */
-ChainDevice* openChainCached (const juce::String& plugin, const juce::StringArray& args,
-                              double sampleRate, int blockSize, const juce::String& prefix);
+    failed hit stays cached. The chain lives as long as the returned owner or the cache
+    holds it, whichever is longer. */
+std::shared_ptr<Opened> openChainCached (const juce::String& plugin, const juce::StringArray& args,
+                                         double sampleRate, int blockSize, const juce::String& prefix);
 
-/** Destroys every cached chain and leaves the cache empty. Hosted plug-ins must go while the
-    framework is still initialised, so main() calls this before it ends. */
+/** Drops every cached chain and leaves the cache empty; a chain no request holds any more is
+    destroyed at once. Hosted plug-ins must go while the framework is still initialised, so
+    main() calls this before it ends, when no request holds a chain. */
 void closeOpenedChains();
 
 } // namespace kelvo::cli

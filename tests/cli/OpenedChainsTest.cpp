@@ -7,9 +7,11 @@ using namespace kelvo::cli;
 
 namespace
 {
+    // The chain stays owned by the cache, which is all these tests need.
     ChainDevice* cached (const juce::StringArray& args, int blockSize = 512)
     {
-        return openChainCached (args[1], args, 48000.0, blockSize, kSlotPrefix);
+        const auto opened = openChainCached (args[1], args, 48000.0, blockSize, kSlotPrefix);
+        return opened != nullptr ? &opened->chain : nullptr;
     }
 
     PluginDevice& firstPlugin (ChainDevice& chain) { return *dynamic_cast<PluginDevice*> (chain.devices.at (0)); }
@@ -92,4 +94,32 @@ TEST_F (OpenedChains, CloseEmptiesTheCache)
     EXPECT_EQ (gOpened.size(), 2u);
     closeOpenedChains();
     EXPECT_TRUE (gOpened.empty());
+}
+
+TEST_F (OpenedChains, ChainHeldByARequestOutlivesTheCacheBeingEmptied)
+{
+    // A difference measurement holds chain A and then opens chain B; B missing a full cache
+    // empties it, and A's plug-in must still be there to be measured.
+    const juce::StringArray request { "measure", ref(), "--slot=ref#0" };
+    auto chainA = openChainCached (request[1], request, 48000.0, 512, kSlotPrefix);
+    ASSERT_NE (chainA, nullptr) << gLastError;
+    const std::weak_ptr<Opened> watch = chainA;
+    ASSERT_TRUE (firstPlugin (chainA->chain).setParam ("Model", 2.0f / 6.0f));
+
+    for (int block : { 64, 128, 256 })
+        ASSERT_NE (cached ({ "measure", "ref#1" }, block), nullptr) << gLastError;
+    ASSERT_EQ (gOpened.size(), 4u);
+
+    const juce::StringArray requestB { "measure", "--slot-b=ref#2" };
+    const auto chainB = openChainCached ("", requestB, 48000.0, 512, kSlotBPrefix);
+    ASSERT_NE (chainB, nullptr) << gLastError;
+    EXPECT_EQ (gOpened.size(), 1u);
+
+    // Out of the cache, yet alive and unchanged: its only owner is now the request.
+    EXPECT_EQ (chainA.use_count(), 1);
+    EXPECT_EQ (test::matchingModel (firstPlugin (chainA->chain)), 2);
+
+    // Once the request lets go, the evicted chain and its plug-in are deleted.
+    chainA.reset();
+    EXPECT_TRUE (watch.expired());
 }

@@ -1,3 +1,4 @@
+#include "MeasureRun.h"
 #include "RunProcess.h"
 
 #include <juce_core/juce_core.h>
@@ -259,7 +260,7 @@ TEST_F (Serve, SecondIdenticalRequestReusesTheOpenedChain)
     // --only=, selects no measurement group, so the request is quick once measuring works.
     const std::string request = "measure\t" + path + "\t--only=,\n";
     const std::string first = server.request (request);
-    EXPECT_EQ (first.rfind ("err не открылся", 0), std::string::npos) << first;
+    EXPECT_EQ (first, "ok\n");
 
     ASSERT_TRUE (copy.deleteRecursively());
     EXPECT_EQ (server.request (request), first);
@@ -267,4 +268,68 @@ TEST_F (Serve, SecondIdenticalRequestReusesTheOpenedChain)
     // The same chain under another key has to be opened, and now cannot be.
     EXPECT_EQ (server.request ("measure\t" + path + "\t--only=,\t--fs=44100\n"),
                "err не открылся " + path + ": нет класса 0\n");
+}
+
+TEST_F (Serve, MeasureRequestsAnswerOkOnlyForAWrittenDocument)
+{
+    const juce::File errors = folder.getChildFile ("err.txt");
+    ServeSession server (errors);
+    ASSERT_TRUE (server.started());
+
+    // The live mode's quick look: the short sweep of the peaking model.
+    const std::string out = folder.getChildFile ("A.json").getFullPathName().toStdString();
+    EXPECT_EQ (server.request ("measure\tref#3\t--only=sweep\t--fast\t--out=" + out + "\n"), "ok\n");
+    std::string problem;
+    const juce::var doc = kelvo::test::readDocument (out, problem);
+    ASSERT_TRUE (doc.isObject()) << problem;
+    EXPECT_EQ (kelvo::test::Measured::keysOf (doc), kelvo::test::kHeadKeys + ",fast,sweep");
+
+    // A document that cannot be written is no success: the client must not read an old
+    // file as this request's result.
+    const std::string unwritable = folder.getChildFile ("missing/A.json").getFullPathName().toStdString();
+    const std::string failed = server.request ("measure\tref#3\t--only=sweep\t--fast\t--out=" + unwritable + "\n");
+    EXPECT_EQ (failed.rfind ("err не записан файл " + unwritable + ": ", 0), 0u) << failed;
+
+    EXPECT_EQ (server.request ("measure\t--diff\t--slot=ref#0\t--only=,\n"), "err нужно от 1 до 6 плагинов\n");
+
+    server.closeInput();
+    EXPECT_EQ (server.reply(), "");
+    EXPECT_EQ (server.waitForExit (10.0), 0);
+
+    // The console report went to standard error, each request's before its reply.
+    const auto console = kelvo::test::lines (errors.loadFileAsString().toStdString());
+    const std::vector<std::string> expected {
+        "задержка измерена 0.0", "-> " + out,
+        "задержка измерена 0.0", "не записан файл " + unwritable,
+        "нужно от 1 до 6 плагинов",
+    };
+    ASSERT_EQ (console.size(), expected.size()) << errors.loadFileAsString();
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (console[i].rfind (expected[i], 0), 0u) << console[i];
+}
+
+TEST_F (Serve, DifferenceWhoseSecondChainEmptiesAFullCache)
+{
+    // Three chains fill the cache; the difference request opens chain A as the fourth and
+    // chain B as a fifth key, which empties the cache while A is about to be measured.
+    ServeSession server (folder.getChildFile ("err.txt"));
+    ASSERT_TRUE (server.started());
+    for (const char* block : { "64", "128", "256" })
+        ASSERT_EQ (server.request (std::string ("measure\tref#1\t--only=,\t--block=") + block + "\n"), "ok\n");
+
+    const std::string out = folder.getChildFile ("D.json").getFullPathName().toStdString();
+    const std::string request = "measure\t--diff\t--slot=ref#4\t--slot-b=ref#0\t--only=tones\t--out=" + out + "\n";
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        ASSERT_EQ (server.request (request), "ok\n");
+
+        // The delay aligned against the -6 dB gain: one gain of 1 - 10^(-6/20) (closed form).
+        std::string problem;
+        const juce::var doc = kelvo::test::readDocument (out, problem);
+        ASSERT_TRUE (doc.isObject()) << problem;
+        EXPECT_EQ ((int) doc["lat_a"], 64);
+        EXPECT_EQ ((int) doc["lat_b"], 0);
+        EXPECT_NEAR ((double) doc["tones"][1]["gain_db"], 20.0 * std::log10 (1.0 - std::pow (10.0, -6.0 / 20.0)), 0.01);
+    }
 }

@@ -1,0 +1,212 @@
+#include "MeasureDocument.h"
+#include "MeasureReport.h"
+#include "MeasureValues.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace kelvo;
+using namespace kelvo::cli;
+
+namespace
+{
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+
+    std::string keysOf (const juce::var& object)
+    {
+        std::string keys;
+        for (const auto& p : object.getDynamicObject()->getProperties())
+            keys += (keys.empty() ? "" : ",") + p.name.toString().toStdString();
+        return keys;
+    }
+
+    std::vector<double> numbers (const juce::var& list)
+    {
+        std::vector<double> v;
+        for (const auto& x : *list.getArray())
+            v.push_back ((double) x);
+        return v;
+    }
+}
+
+TEST (MeasureReport, ToneLineTexts)
+{
+    ToneResult detected;
+    detected.freq = 999.755859375;
+    detected.gain_db = 9.0;
+    detected.harmonics_in_band = 23;
+    detected.thd_f = 0.001;           // -60 dB
+    detected.thd_detected = true;
+    detected.aliasing_limit = 1e-8;   // -160 dB
+    detected.noise = 1e-7;            // -140 dB
+    EXPECT_EQ (toneLine (detected), "тон   999.8 Гц: усил. +9.000 дБ  THD -60.0  алиасинг <-160  шум -140.0 дБ\n");
+
+    ToneResult below = detected;
+    below.thd_detected = false;
+    below.thd_limit = std::pow (10.0, -180.4 / 20.0); // rounds to the nearer whole dB
+    EXPECT_EQ (toneLine (below), "тон   999.8 Гц: усил. +9.000 дБ  THD <-180  алиасинг <-160  шум -140.0 дБ\n");
+
+    ToneResult high;
+    high.freq = 20000.0;
+    high.gain_db = -0.5;
+    high.harmonics_in_band = 0;
+    high.aliasing = 0.01;             // -40 dB
+    high.aliasing_detected = true;
+    high.noise = 0.0;                 // silence reads -600
+    high.steady = false;
+    EXPECT_EQ (toneLine (high),
+               "тон 20000.0 Гц: усил. -0.500 дБ  THD нет гармоник до Найквиста  алиасинг -40.0  шум -600.0 дБ"
+               "  (режим НЕ установился)\n");
+}
+
+TEST (MeasureReport, DynamicsImdAndWrittenLines)
+{
+    StaticSummary compressing;
+    compressing.compresses = true;
+    compressing.knee_db = -20.04;
+    compressing.ratio = 4.0;
+    TimingResult timing;
+    timing.attack_ms = 10.0;
+    timing.release_ms = 100.0;
+    EXPECT_EQ (dynamicsLine (compressing, timing), "статика: сжатие с -20.0 dBFS, 1:4.00; атака 10.0 мс, релиз 100.0 мс\n");
+    EXPECT_EQ (dynamicsLine (StaticSummary(), TimingResult()), "статика: сжатия нет; атака -1.0 мс, релиз -1.0 мс\n");
+
+    ImdResult imd;
+    imd.imd = 0.01;
+    EXPECT_EQ (imdLine (imd), "IMD SMPTE -40.0 дБ\n");
+
+    EXPECT_EQ (writtenLine (juce::String::fromUTF8 ("/tmp/Замер.json")), "-> /tmp/Замер.json\n");
+}
+
+TEST (MeasureReport, LatencyMismatchComparesWholeSamplesHalvesAwayFromZero)
+{
+    struct Case { double measured; int reported; std::string line; };
+    const Case cases[] {
+        { 64.0, 0, "задержка измерена 64.00, заявлена 0  << РАСХОЖДЕНИЕ\n" },
+        { 63.6, 64, "задержка измерена 63.60, заявлена 64\n" },
+        { 63.5, 63, "задержка измерена 63.50, заявлена 63  << РАСХОЖДЕНИЕ\n" },
+        { -0.5, 0, "задержка измерена -0.50, заявлена 0  << РАСХОЖДЕНИЕ\n" },
+        // A latency that is not a number counts as none.
+        { kNaN, 0, "задержка измерена nan, заявлена 0\n" },
+        { kNaN, 3, "задержка измерена nan, заявлена 3  << РАСХОЖДЕНИЕ\n" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SweepResult sweep;
+        sweep.latency_measured = c.measured;
+        sweep.latency_reported = c.reported;
+        EXPECT_EQ (latencyLine (sweep), c.line) << c.measured;
+    }
+}
+
+TEST (MeasureValues, LatencyRoundingIsDefinedForEveryDouble)
+{
+    struct Case { double samples; int whole; };
+    const Case cases[] {
+        { 2.5, 3 }, { -2.5, -3 }, { 2.4999, 2 }, { 0.0, 0 }, { 64.0000069, 64 },
+        { kNaN, 0 }, { kInf, 0 }, { -kInf, 0 },
+        { 1e300, 1 << 30 }, { -1e300, -(1 << 30) },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (roundLatency (c.samples), c.whole) << c.samples;
+
+    EXPECT_EQ (levelDb (0.0), -600.0);
+    EXPECT_EQ (levelDb (-1.0), -600.0);
+    EXPECT_DOUBLE_EQ (levelDb (0.5), 20.0 * std::log10 (0.5));
+    EXPECT_TRUE (std::isnan (levelDb (kNaN)));
+}
+
+TEST (MeasureDocument, HeadKeysWithAndWithoutADifference)
+{
+    DocumentHead head;
+    head.plugin = "ref.delay \xe2\x88\x92 ref.gain";
+    head.slots = 1;
+    head.channel = "S";
+    head.file = "--diff";
+    head.fs = 48000.0;
+    head.block = 512;
+    head.level = -12.0;
+    head.measuredAt = "2026-01-01T00:00:00.000Z";
+    EXPECT_EQ (keysOf (documentHead (head)), "plugin,slots,channel,file,fs,block,level,measured_at");
+
+    head.diff = true;
+    head.latencyA = 64;
+    const juce::var diff = documentHead (head);
+    EXPECT_EQ (keysOf (diff), "plugin,slots,channel,diff,lat_a,lat_b,file,fs,block,level,measured_at");
+    EXPECT_TRUE (diff["lat_a"].isInt());
+    EXPECT_TRUE (diff["fs"].isDouble());
+    EXPECT_EQ (diff["plugin"].toString(), juce::String::fromUTF8 ("ref.delay \xe2\x88\x92 ref.gain"));
+}
+
+TEST (MeasureDocument, NonFiniteValuesAndMaskedPoints)
+{
+    // A latency that was not measured is null as a single value; array points are -999.
+    SweepResult sweep;
+    sweep.freqs = { 100.0, 200.0 };
+    sweep.mag_db = { kNaN, 1.5 };
+    sweep.latency_measured = kNaN;
+    const juce::String text = jsonText (sweepObject (sweep));
+    EXPECT_TRUE (text.contains ("\"latency_measured\": null")) << text;
+    EXPECT_EQ (numbers (sweepObject (sweep)["mag_db"]), (std::vector<double> { -999.0, 1.5 }));
+
+    // Kernels of orders 1 ... hammer_orders; a masked point reads -999, a missing order is empty.
+    SweepResult kernels;
+    kernels.freqs = { 1000.0 };
+    kernels.hammer_orders = 3;
+    kernels.hammer_db = { {}, { -3.0 }, { kNaN } };
+    kernels.hammer_phase = kernels.hammer_db;
+    kernels.hammer_limit_db = kernels.hammer_db;
+    const juce::var hammer = hammerObject (kernels);
+    ASSERT_EQ (hammer["hammer_db"].size(), 3);
+    EXPECT_EQ (numbers (hammer["hammer_db"][0]), std::vector<double> { -3.0 });
+    EXPECT_EQ (numbers (hammer["hammer_db"][1]), std::vector<double> { -999.0 });
+    EXPECT_EQ (hammer["hammer_db"][2].size(), 0);
+    EXPECT_EQ ((double) hammer["hammer_range_db"], 40.0);
+
+    // No THD limit where no harmonic lies below Nyquist.
+    ThdCurve curve;
+    curve.freqs = { 1000.0, 15000.0 };
+    curve.thd_limit_db = { -150.0, -150.0 };
+    curve.harmonics_in_band = { 23, 0 };
+    EXPECT_EQ (numbers (thdCurveObject (curve)["thd_limit_db"]), (std::vector<double> { -150.0, -999.0 }));
+}
+
+TEST (MeasureDocument, ToneHarmonicsAndTimingThinning)
+{
+    // Orders 2 ... 11 as far as the analysis has them, relative to the fundamental.
+    struct Case { size_t orders; int listed; };
+    for (const Case c : { Case { 0, 0 }, Case { 2, 0 }, Case { 3, 1 }, Case { 5, 3 }, Case { 12, 10 }, Case { 40, 10 } })
+    {
+        ToneResult tone;
+        tone.amplitude = 0.5;
+        tone.harmonics.assign (c.orders, 0.05);
+        const juce::var harmonics = toneObject (tone)["harmonics_db"];
+        ASSERT_EQ (harmonics.size(), c.listed) << c.orders;
+        for (const double h : numbers (harmonics))
+            EXPECT_DOUBLE_EQ (h, -20.0);
+    }
+
+    // At most about 900 points of the track: every (n div 900)-th, from the first.
+    struct Thin { size_t points; size_t kept; double second; };
+    for (const Thin c : { Thin { 0, 0, 0.0 }, Thin { 899, 899, 1.0 }, Thin { 1800, 900, 2.0 }, Thin { 1801, 901, 2.0 } })
+    {
+        TimingResult timing;
+        for (size_t i = 0; i < c.points; ++i)
+        {
+            timing.t.push_back ((double) i);
+            timing.gr_db.push_back (-(double) i);
+        }
+        const juce::var object = timingObject (timing, { -36.0, -12.0, 1.0, 2.0 });
+        ASSERT_EQ ((size_t) object["t"].size(), c.kept) << c.points;
+        ASSERT_EQ ((size_t) object["gr_db"].size(), c.kept) << c.points;
+        if (c.kept > 1)
+        {
+            EXPECT_EQ ((double) object["t"][1], c.second);
+            EXPECT_EQ ((double) object["gr_db"][1], -c.second);
+        }
+    }
+}
