@@ -141,10 +141,8 @@ namespace
     {
         const auto& s = run.settings;
 
-        // The static curve (a 1 kHz tone from -60 to +6 dBFS in steps of 2 dB, 1 s settling
-        // each) comes from the engine's static-curve measurement, which is not in the engine
-        // yet: until it is, the curve is empty and its summary all zero.
-        const std::vector<StaticPoint> curve;
+        // A 1 kHz tone from -60 to +6 dBFS in steps of 2 dB, 1 s settling each.
+        const auto curve = measureStatic (run.view, s.fs, 1000.0, -60.0, 6.0, 2.0, 1.0);
         const StaticSummary summary = summarizeStatic (curve);
 
         const TimingStep step { s.level - 24.0, s.level, 1.0, 2.0 };
@@ -304,10 +302,15 @@ int measure (const juce::String& plugin, const juce::StringArray& args)
     if (run.selected ("scope") && sweep)
         runScope (run, *sweep);
 
-    // "ir" (impulse response with --ir-tail= seconds of tail, and its RT60 line) and
-    // "sweep2d" (a 6 s sweep cut into 360 columns of 240 rows) come with the engine's
-    // impulse-response and 2-D sweep measurements, which are not in the engine yet: until
-    // then these groups measure nothing and add nothing to the document.
+    if (run.selected ("ir"))
+    {
+        const auto ir = measureIr (view, s.fs, s.level, s.irTail, s.block);
+        print (rt60Line (ir));
+        run.document.set ("ir", irObject (ir));
+    }
+
+    if (run.selected ("sweep2d"))
+        run.document.set ("sweep2d", sweep2dObject (measureSweep2D (view, s.fs, s.level, 6.0, 360, 240, s.block)));
 
     if (run.selected ("perf"))
         run.document.set ("perf_curve", perfCurveObject (measurePerfCurve (view, s.fs, 2.0)));

@@ -3,6 +3,7 @@
 #include "MeasureValues.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kelvo::cli
 {
@@ -240,6 +241,52 @@ juce::var perfCurveObject (const std::vector<PerfPoint>& curve)
         .set ("p50_pct", arr (p50))
         .set ("p99_pct", arr (p99))
         .set ("max_pct", arr (max));
+}
+
+juce::var decayObject (const DecayCurve& decay)
+{
+    return JsonObject()
+        .set ("band", decay.band)
+        .set ("rt60", decay.rt60)
+        .set ("rt_from", (int) decay.rt_from)
+        .set ("t", arr (decay.t))
+        .set ("edc_db", arr (decay.edc_db));
+}
+
+juce::var irObject (const IrResult& ir)
+{
+    juce::Array<juce::var> bands;
+    for (const auto& band : ir.bands)
+        bands.add (decayObject (band));
+
+    return JsonObject()
+        .set ("length", ir.length)
+        .set ("trunc", ir.trunc)
+        .set ("env_t", arr (ir.env_t))
+        .set ("env_db", arr (ir.env_db))
+        .set ("broad", decayObject (ir.broad))
+        .set ("bands", bands);
+}
+
+juce::var sweep2dObject (const Sweep2D& grid)
+{
+    juce::Array<juce::var> cells;
+    cells.ensureStorageAllocated ((int) grid.db.size());
+    for (float cell : grid.db)
+    {
+        // NaN fails the comparison and is clamped with the quiet cells.
+        const double clamped = cell >= -200.0f ? (double) cell : -200.0;
+        cells.add ((int) std::nearbyint (clamped)); // the default rounding mode: half to even
+    }
+
+    return JsonObject()
+        .set ("cols", (int) grid.cols)
+        .set ("rows", (int) grid.rows)
+        .set ("f0", grid.f0)
+        .set ("f1", grid.f1)
+        .set ("seconds", grid.seconds)
+        .set ("sweep_f", arr (grid.sweep_f))
+        .set ("db", cells);
 }
 
 } // namespace kelvo::cli

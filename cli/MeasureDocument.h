@@ -2,9 +2,11 @@
 
 #include "DynamicsMeasurement.h"
 #include "ImdMeasurement.h"
+#include "IrMeasurement.h"
 #include "JsonWriting.h"
 #include "PerfMeasurement.h"
 #include "ScopeMeasurement.h"
+#include "Sweep2DMeasurement.h"
 #include "SweepMeasurement.h"
 #include "ThdCurve.h"
 #include "ToneAnalysis.h"
@@ -93,7 +95,14 @@ juce::var scopeObject (const std::vector<ScopeSet>& sets, int latency);
 /** "perf_curve": block sizes and the times in percent of each block's budget. */
 juce::var perfCurveObject (const std::vector<PerfPoint>& curve);
 
-// "ir" and "sweep2d" are written once the engine's impulse-response and 2-D sweep records
-// exist; until then those groups add nothing to the document.
+/** One decay curve: "band", "rt60", "rt_from", "t", "edc_db"; used for "broad" and every band. */
+juce::var decayObject (const DecayCurve& decay);
+
+/** "ir": length, truncation, envelope, the broadband decay and the octave bands. */
+juce::var irObject (const IrResult& ir);
+
+/** "sweep2d": the grid's shape and sweep, and every cell as a whole dB value (clamped below
+    at -200, NaN read as -200, rounded half to even). */
+juce::var sweep2dObject (const Sweep2D& grid);
 
 } // namespace kelvo::cli

@@ -83,6 +83,13 @@ std::string latencyLine (const SweepResult& sweep)
                    mismatch ? "  << РАСХОЖДЕНИЕ" : "");
 }
 
+std::string rt60Line (const IrResult& ir)
+{
+    if (ir.broad.rt60 > 0.0)
+        return format ("IR: RT60 %.2f с (T%d)\n", ir.broad.rt60, (int) ir.broad.rt_from);
+    return "IR: RT60 не определено\n";
+}
+
 std::string writtenLine (const juce::String& path)
 {
     return format ("-> %s\n", path.toRawUTF8());

@@ -2,6 +2,7 @@
 
 #include "DynamicsMeasurement.h"
 #include "ImdMeasurement.h"
+#include "IrMeasurement.h"
 #include "SweepMeasurement.h"
 #include "ToneAnalysis.h"
 
@@ -32,6 +33,7 @@ std::string latencyLine (const SweepResult& sweep);
 /** "-> " and the path of the document just written. */
 std::string writtenLine (const juce::String& path);
 
-// The RT60 line of the impulse-response group comes with the engine's impulse-response record.
+/** The broadband RT60 and the decay range it was fitted over, or that it is undetermined. */
+std::string rt60Line (const IrResult& ir);
 
 } // namespace kelvo::cli

@@ -210,3 +210,35 @@ TEST (MeasureDocument, ToneHarmonicsAndTimingThinning)
         }
     }
 }
+
+TEST (MeasureDocument, Sweep2DCellsAreWholeDecibelsClampedAtMinus200)
+{
+    Sweep2D grid;
+    grid.cols = 3;
+    grid.rows = 2;
+    grid.db = { -250.0f, std::numeric_limits<float>::quiet_NaN(), 2.5f, 3.5f, -0.5f, -1.5f };
+
+    const juce::var object = sweep2dObject (grid);
+    const int expected[] = { -200, -200, 2, 4, 0, -2 }; // half to even
+    ASSERT_EQ (object["db"].size(), 6);
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_TRUE (object["db"][i].isInt()) << i;
+        EXPECT_EQ ((int) object["db"][i], expected[i]) << i;
+    }
+}
+
+TEST (MeasureReport, Rt60Line)
+{
+    IrResult ir;
+    ir.broad.rt60 = 1.2009;
+    ir.broad.rt_from = 30;
+    EXPECT_EQ (rt60Line (ir), "IR: RT60 1.20 с (T30)\n");
+
+    ir.broad.rt60 = -1.0;
+    EXPECT_EQ (rt60Line (ir), "IR: RT60 не определено\n");
+
+    const juce::var decay = decayObject (ir.broad);
+    EXPECT_EQ (decay["rt60"].toString(), "-1.0");
+    EXPECT_TRUE (decay["rt_from"].isInt());
+}

@@ -147,7 +147,7 @@ TEST (MeasureCommand, EveryGroupOnThePeakingEqModel)
     const juce::var& d = m.doc;
 
     EXPECT_EQ (m.keys(), kHeadKeys + ",tones,imd_smpte_db,imd,imd_curve,static,timing,thd_curve,sweep,hammer,scope,"
-                                     "perf_curve");
+                                     "ir,sweep2d,perf_curve");
     EXPECT_EQ (d["plugin"].toString(), "ref.peakeq");
     EXPECT_EQ ((int) d["slots"], 1);
     EXPECT_EQ (d["channel"].toString(), "L");
@@ -160,7 +160,7 @@ TEST (MeasureCommand, EveryGroupOnThePeakingEqModel)
     {
         SCOPED_TRACE ("console report, in run order");
         const auto out = lines (m.process.out);
-        ASSERT_EQ (out.size(), 8u) << m.process.out;
+        ASSERT_EQ (out.size(), 9u) << m.process.out;
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ (out[(size_t) i].rfind ("тон ", 0), 0u) << out[(size_t) i];
         EXPECT_EQ (out[1].rfind ("тон   999.8 Гц: усил. +9.000 дБ  THD <", 0), 0u) << out[1];
@@ -168,7 +168,8 @@ TEST (MeasureCommand, EveryGroupOnThePeakingEqModel)
         EXPECT_EQ (out[5], "статика: сжатия нет; атака -1.0 мс, релиз -1.0 мс");
         EXPECT_EQ (out[6].rfind ("задержка измерена 0.0", 0), 0u) << out[6];
         EXPECT_EQ (out[6].find ("РАСХОЖДЕНИЕ"), std::string::npos) << out[6];
-        EXPECT_EQ (out[7], "-> " + folder.path ("peq.json"));
+        EXPECT_EQ (out[7], "IR: RT60 не определено"); // a resonance far too short to fit a decay
+        EXPECT_EQ (out[8], "-> " + folder.path ("peq.json"));
     }
     {
         SCOPED_TRACE ("tones: gain |H(f)| at the analysed frequency within 0.01 dB; a linear model's harmonics stay "
@@ -432,7 +433,7 @@ TEST (MeasureCommand, RealPluginThroughEveryGroup)
     ASSERT_EQ (m.process.status, 0) << m.process.err;
     ASSERT_TRUE (m.doc.isObject()) << m.readProblem;
     EXPECT_EQ (m.keys(), kHeadKeys + ",tones,imd_smpte_db,imd,imd_curve,static,timing,thd_curve,sweep,hammer,scope,"
-                                     "perf_curve");
+                                     "ir,sweep2d,perf_curve");
     EXPECT_EQ (m.doc["plugin"].toString(), "ZamComp");
 
     // Below its default threshold the compressor passes a tone unchanged.
@@ -460,4 +461,41 @@ TEST (MeasureCommand, DocumentThatCannotBeWrittenFailsTheRun)
         EXPECT_EQ (quiet.out, "");
         EXPECT_EQ (quiet.err, "");
     }
+}
+
+TEST (MeasureCommand, ImpulseResponseSweep2DAndStaticCurveAgainstTheModels)
+{
+    const TempFolder folder;
+
+    // Every comb of the reverb model decays by 50 dB per second: RT60 1.2 s by construction.
+    const Measured reverb = kelvo::test::measure (folder, "reverb.json", { "ref#6", "--only=ir,sweep2d" });
+    ASSERT_EQ (reverb.process.status, 0) << reverb.process.err;
+    ASSERT_TRUE (reverb.doc.isObject()) << reverb.readProblem;
+    EXPECT_EQ (reverb.keys(), kHeadKeys + ",ir,sweep2d");
+    const juce::var& ir = reverb.doc["ir"];
+    EXPECT_NEAR ((double) ir["broad"]["rt60"], 1.2, 0.03);
+    EXPECT_EQ ((int) ir["broad"]["rt_from"], 30);
+    ASSERT_EQ (ir["bands"].size(), 7);
+    for (const auto& band : *ir["bands"].getArray())
+        EXPECT_NEAR ((double) band["rt60"], 1.2, 0.05) << (double) band["band"];
+    EXPECT_NE (reverb.process.out.find ("IR: RT60 1.2"), std::string::npos) << reverb.process.out;
+
+    const juce::var& grid = reverb.doc["sweep2d"];
+    EXPECT_EQ ((int) grid["cols"], 360);
+    EXPECT_EQ ((int) grid["rows"], 240);
+    ASSERT_EQ (grid["db"].size(), 360 * 240);
+    for (const auto& cell : *grid["db"].getArray())
+        ASSERT_TRUE (cell.isInt() && (int) cell >= -200) << cell.toString();
+
+    // The compressor's closed-form static curve: 4:1 above -20 dB of smoothed power, which a
+    // sine reaches 3 dB under its peak, so the knee lies near -17 dBFS peak.
+    const Measured comp = kelvo::test::measure (folder, "comp.json", { "ref#5", "--only=dyn" });
+    ASSERT_EQ (comp.process.status, 0) << comp.process.err;
+    EXPECT_EQ (comp.keys(), kHeadKeys + ",static,timing");
+    const juce::var& st = comp.doc["static"];
+    EXPECT_EQ (st["in"].size(), 34);
+    EXPECT_TRUE ((bool) st["compresses"]);
+    EXPECT_NEAR ((double) st["knee_db"], -15.66, 0.3);
+    EXPECT_NEAR ((double) st["ratio"], 4.0, 0.05);
+    EXPECT_EQ (comp.process.out.rfind ("статика: сжатие с -15.", 0), 0u) << comp.process.out;
 }
