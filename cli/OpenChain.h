@@ -14,7 +14,7 @@ namespace kelvo::cli
 {
 
 /** Applies the parts of one plug-in slot to `device`: first every "state=" file in order,
-    then every setting Name=value of the specification, then, when `applySet`, every
+    then every setting Name=value of the slot text, then, when `applySet`, every
     "--set=" option of `args`. `parts` is splitSpec() of the slot (the head is skipped).
     When `lastState` is given it holds the blob last applied to this slot: a state file with
     the same bytes is not sent again, and a new one is stored there. */

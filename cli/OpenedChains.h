@@ -38,7 +38,7 @@ juce::String chainKey (const juce::String& plugin, const juce::StringArray& args
                        double sampleRate, int blockSize, const juce::String& prefix);
 
 /** The chain for these arguments, from the cache or newly opened (see openChain()). On a
-    cache hit nothing is reopened or re-prepared: the plug-in slots get their specification
+    cache hit nothing is reopened or re-prepared: the plug-in slots get their slot text
     applied again (a state file whose bytes equal the last applied blob is not resent;
     settings and --set= values always are). Null on failure, reported as by openChain(); a
     failed hit stays cached. The chain lives as long as the returned owner or the cache

@@ -4,7 +4,7 @@
 
 /** The text form of a chain on the command line.
 
-    A slot specification is a head, a plug-in file path or "ref#" and a reference-model
+    A slot is written as a head, a plug-in file path or "ref#" and a reference-model
     number, optionally followed by parts each introduced by "::": "state=" and a state file,
     or a parameter setting Name=value (the name runs to the last "="). A chain is the
     positional plug-in argument (for chain A) followed by every "--slot=" value (chain A) or
@@ -19,7 +19,7 @@ inline constexpr int kMaxSlots = 6;
 inline constexpr const char* kSlotPrefix = "--slot=";
 inline constexpr const char* kSlotBPrefix = "--slot-b=";
 
-/** Head and parts of one slot specification: element 0 the head, then the parts. Empty
+/** Head and parts of one slot text: element 0 the head, then the parts. Empty
     pieces (a doubled or trailing "::") are dropped; there is no quoting. */
 juce::StringArray splitSpec (const juce::String& spec);
 
