@@ -32,7 +32,9 @@ namespace
         std::string summary() const { return runProcess ({ "/usr/bin/python3", "-c", kSummary, path() }).out; }
     };
 
-    const std::string kAllPass = "finite:pass determinism:pass blocks:pass crosstalk:pass denormals:pass alloc:pass state:pass";
+    // The allocation check can only say "unknown" where allocations are not counted (sanitizer builds).
+    const std::string kAlloc = KELVO_COUNTS_ALLOCATIONS ? "pass" : "unknown";
+    const std::string kAllPass = "finite:pass determinism:pass blocks:pass crosstalk:pass denormals:pass alloc:" + kAlloc + " state:pass";
 }
 
 TEST (CheckCommand, ReferenceModelPassesAndWritesTheDocument)
@@ -136,7 +138,7 @@ TEST (CheckCommand, EachFaultOfTheMisbehavingFixtureIsCaughtByItsCheckOnly)
         Document doc;
         const auto spec = std::string (KELVO_FAULTY_VST3) + "::Fault=" + std::to_string (c.fault / 7.0);
         const auto r = runCli ({ "check", spec, "--out=" + doc.path() });
-        if (c.status >= 0)
+        if (c.status >= 0 && (KELVO_COUNTS_ALLOCATIONS || c.fault != 2))
             EXPECT_EQ (r.status, c.status) << "fault " << c.fault;
 
         const auto lines = juce::StringArray::fromLines (juce::String (runProcess ({ "/usr/bin/python3", "-c", kVerdicts, doc.path() }).out));
@@ -148,8 +150,13 @@ TEST (CheckCommand, EachFaultOfTheMisbehavingFixtureIsCaughtByItsCheckOnly)
         const auto expected = juce::StringArray::fromTokens (c.verdicts, " ", "");
         ASSERT_EQ (verdicts.size(), 7) << "fault " << c.fault;
         for (int k = 0; k < 7; ++k)
-            if (expected[k] != "*")
+        {
+            const bool allocationCheck = k == 5;
+            if (allocationCheck && ! KELVO_COUNTS_ALLOCATIONS)
+                EXPECT_EQ (verdicts[k], "unknown") << "fault " << c.fault;
+            else if (expected[k] != "*")
                 EXPECT_EQ (verdicts[k], expected[k]) << "fault " << c.fault << " check " << k;
+        }
 
         if (c.fault == 6)
         {

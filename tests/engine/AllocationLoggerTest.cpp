@@ -24,16 +24,19 @@ namespace
     void* volatile sink;
 }
 
-TEST (AllocationLogger, AvailableInstallsOnceAndStaysTrue)
+TEST (AllocationLogger, AvailableInstallsOnceAndGivesTheSameAnswer)
 {
-    ASSERT_TRUE (alloc::available()) << "the interposer is linked into the tests";
-    EXPECT_TRUE (alloc::available());
+    // With the interposer linked the self-probe sees its allocation; without it (sanitizer
+    // builds) nothing calls the slot and counting is unavailable.
+    EXPECT_EQ (alloc::available(), (bool) KELVO_COUNTS_ALLOCATIONS);
+    EXPECT_EQ (alloc::available(), (bool) KELVO_COUNTS_ALLOCATIONS);
     EXPECT_EQ (alloc::hookSlot.load(), &alloc::logger);
 }
 
 TEST (AllocationLogger, CountsEachAllocatingEventOfTheArmedThread)
 {
-    ASSERT_TRUE (alloc::available());
+    if (! alloc::available())
+        GTEST_SKIP() << "allocations are not counted in this build";
 
     struct Case { const char* what; uint64_t expected; void (*body)(); };
     const Case cases[] = {
@@ -55,7 +58,8 @@ TEST (AllocationLogger, CountsEachAllocatingEventOfTheArmedThread)
 
 TEST (AllocationLogger, OtherThreadsAreNotCounted)
 {
-    ASSERT_TRUE (alloc::available());
+    if (! alloc::available())
+        GTEST_SKIP() << "allocations are not counted in this build";
 
     std::thread other;
     const uint64_t n = countAllocations ([&]
@@ -80,7 +84,8 @@ TEST (AllocationLogger, OtherThreadsAreNotCounted)
 
 TEST (AllocationLogger, DisarmedCountsNothing)
 {
-    ASSERT_TRUE (alloc::available());
+    if (! alloc::available())
+        GTEST_SKIP() << "allocations are not counted in this build";
     const uint64_t before = alloc::count.load();
     void* p = std::malloc (64);
     sink = p;

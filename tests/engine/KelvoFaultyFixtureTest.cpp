@@ -245,7 +245,8 @@ TEST (KelvoFaultyFixture, OnlyFaultOneGivesNaNAndOnlyOnBlocksShorterThanEight)
 
 TEST (KelvoFaultyFixture, AllocationsPerProcessCallFollowTheFault)
 {
-    ASSERT_TRUE (alloc::available());
+    if (! alloc::available())
+        GTEST_SKIP() << "allocations are not counted in this build";
 
     const std::vector<uint64_t> none (8, 0);
     const std::vector<uint64_t> everyCall (8, 1);

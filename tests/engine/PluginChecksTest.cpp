@@ -1,3 +1,4 @@
+#include "AllocationLogger.h"
 #include "PluginChecks.h"
 #include "RefModels.h"
 
@@ -111,10 +112,21 @@ TEST (PluginChecks, GainModelPassesEveryCheck)
     EXPECT_NE (den.detail_en.find ("subnormal output samples: 0"), std::string::npos);
 
     const auto al = checkAllocations (*gain, kFs, 512);
-    EXPECT_EQ (al.verdict, CheckResult::pass);
-    EXPECT_EQ (al.value, 0.0);
-    EXPECT_EQ (al.detail_ru, "ни одного выделения за 281 блоков"); // 3 s at 48 kHz: 144000 / 512 whole blocks
-    EXPECT_EQ (al.detail_en, "no allocations in 281 blocks");
+    EXPECT_EQ (al.id, "alloc");
+    if (alloc::available())
+    {
+        EXPECT_EQ (al.verdict, CheckResult::pass);
+        EXPECT_EQ (al.value, 0.0);
+        EXPECT_EQ (al.detail_ru, "ни одного выделения за 281 блоков"); // 3 s at 48 kHz: 144000 / 512 whole blocks
+        EXPECT_EQ (al.detail_en, "no allocations in 281 blocks");
+    }
+    else
+    {
+        EXPECT_EQ (al.verdict, CheckResult::unknown);
+        EXPECT_EQ (al.value, 0.0);
+        EXPECT_EQ (al.detail_ru, "на этой системе не проверяется");
+        EXPECT_EQ (al.detail_en, "not checked on this system");
+    }
 }
 
 TEST (PluginChecks, NaNInOneRunOnlyIsNotBitExact)
@@ -234,6 +246,9 @@ TEST (PluginChecks, DenormalsWarnOnSubnormalOutputAndFailOnSlowTail)
 
 TEST (PluginChecks, AllocationsInFirstBlocksWarnAndInSteadyStateFail)
 {
+    if (! alloc::available())
+        GTEST_SKIP() << "allocations are not counted in this build";
+
     ScriptedDevice once ([] (float* const*, int, int, int& calls)
     {
         if (calls == 0) allocate();
