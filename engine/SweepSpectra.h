@@ -20,6 +20,22 @@ struct HarmonicWindow
     Spectrum leakage;  // R1k: what the pure sweep leaves in that window
 };
 
+/** Where frequency g falls in an n-point spectrum at rate fs: the bin `index` below it and the
+    fraction `r` towards the next. False when g lies outside the spectrum or the next bin is
+    at or beyond `limit` bins. */
+inline bool binsAround (double n, double g, double fs, double limit, size_t& index, double& r)
+{
+    const double x = g * n / fs;
+    if (! (x >= 0.0))
+        return false;
+    const double m = std::trunc (x);
+    if (m + 1.0 >= limit)
+        return false;
+    index = (size_t) m;
+    r = x - m;
+    return true;
+}
+
 /** Spectrum `v` (an n-point FFT at rate fs) at frequency g, linearly interpolated between
     the two bins around it. A bounded reading is 0 from the upper half of the spectrum on
     (m + 1 >= n/2), where a harmonic's ideal has nothing; an unbounded one reads up to the
@@ -27,15 +43,10 @@ struct HarmonicWindow
 inline std::complex<double> spectrumAt (const Spectrum& v, double g, double fs, bool bounded = true)
 {
     const double n = (double) v.size();
-    const double x = g * n / fs;
-    if (! (x >= 0.0))
+    size_t i;
+    double r;
+    if (! binsAround (n, g, fs, bounded ? n / 2.0 : n, i, r))
         return 0.0;
-    const double m = std::trunc (x);
-    const double r = x - m;
-    const double limit = bounded ? n / 2.0 : n;
-    if (m + 1.0 >= limit)
-        return 0.0;
-    const auto i = (size_t) m;
     return (1.0 - r) * v[i] + r * v[i + 1];
 }
 
@@ -44,14 +55,10 @@ inline std::complex<double> spectrumAt (const Spectrum& v, double g, double fs, 
 inline double magnitudeAt (const Spectrum& v, double g, double fs)
 {
     const double n = (double) v.size();
-    const double x = g * n / fs;
-    if (! (x >= 0.0))
+    size_t i;
+    double r;
+    if (! binsAround (n, g, fs, n / 2.0, i, r))
         return 0.0;
-    const double m = std::trunc (x);
-    const double r = x - m;
-    if (m + 1.0 >= n / 2.0)
-        return 0.0;
-    const auto i = (size_t) m;
     return (1.0 - r) * std::abs (v[i]) + r * std::abs (v[i + 1]);
 }
 
