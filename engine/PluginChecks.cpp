@@ -211,7 +211,8 @@ CheckResult checkBlockInvariance (Device& device, double fs, double tolerance)
     r.detail_ru = "расхождение " + detail::db (r.value) + " к пику, блоки 512 и 1\u20131024";
     r.detail_en = "difference " + detail::dbEn (r.value) + " re peak, blocks 512 and 1\u20131024";
 
-    if (r.value <= tolerance + 6.0)
+    // An infinite run-to-run difference (NaN in one run only) excuses nothing.
+    if (std::isfinite (tolerance) && r.value <= tolerance + 6.0)
     {
         r.verdict = CheckResult::pass;
         r.detail_ru += ", в пределах неповторяемости плагина (" + detail::db (tolerance) + ")";

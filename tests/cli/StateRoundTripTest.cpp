@@ -94,6 +94,7 @@ TEST (StateRoundTrip, VerdictsAgainstTheRunToRunVariation)
         { -90.0, -120.0, CheckResult::fail, false },
         { -90.0, -94.0, CheckResult::pass, true },   // -90 is not above -94 + 6
         { -110.0, -999.0, CheckResult::warn, false },
+        { -90.0, INFINITY, CheckResult::fail, false },  // runs that differ by NaN excuse nothing
     };
     for (const auto& c : cases)
     {

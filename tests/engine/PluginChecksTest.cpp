@@ -191,6 +191,7 @@ TEST (PluginChecks, BlockVerdictsAndTheRunToRunTolerance)
         { -70.0, -110.0, CheckResult::warn, false },   // -70 > -104: no tolerance
         { -50.0, -55.0, CheckResult::pass, true },     // -50 <= -49
         { -50.0, -999.0, CheckResult::fail, false },
+        { -50.0, INFINITY, CheckResult::fail, false },  // runs that differ by NaN excuse nothing
     };
     for (const auto& c : cases)
     {
