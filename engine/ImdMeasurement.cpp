@@ -65,7 +65,7 @@ ImdResult measureImdSmpte (Device& device, double fs, double levelDb, int N, dou
     // Bins beyond N/2 do not exist for a real signal; a sample rate too low for the carrier
     // finds nothing there rather than reading past the spectrum.
     const int64_t half = n / 2;
-    auto power = [&] (int64_t k) { return k >= 0 && k <= half ? detail::binPower (spectrum[(size_t) k], k, n) : 0.0; };
+    auto power = [&] (int64_t k) { return k >= 0 && k <= half && k < n ? detail::binPower (spectrum[(size_t) k], k, n) : 0.0; };
 
     // A silent carrier must not turn every ratio into 0/0.
     const double carrier = detail::floorAt (power (k2), detail::kMinReferencePower);
