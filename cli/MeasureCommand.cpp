@@ -81,6 +81,7 @@ namespace
     constexpr int kToneFrame = 65536;
     constexpr double kSettleSeconds = 1.0;
     constexpr double kSweepF0 = 20.0, kSweepF1 = 20000.0;
+    constexpr double kMaxIrTailSeconds = 60.0;
     constexpr double kLatencySweepLevel = -12.0; // the latency of a chain does not depend on the test level
     constexpr double kScopeFreqs[] = { 100.0, 1000.0 };
     constexpr Wave kScopeWaves[] = { Wave::sine, Wave::square, Wave::saw, Wave::triangle };
@@ -234,6 +235,14 @@ int measure (const juce::String& plugin, const juce::StringArray& args)
     s.fast = hasFlag (args, "--fast");
     s.irTail = arg (args, "ir-tail", "4").getDoubleValue();
     s.out = arg (args, "out", "");
+
+    // The tail's samples are held several times over; a tail beyond a minute is no room's
+    // reverberation and would exhaust memory instead.
+    if (! (s.irTail >= 0.0 && s.irTail <= kMaxIrTailSeconds))
+    {
+        reportFailure (utf8 ("неверная длина хвоста: --ir-tail=") + arg (args, "ir-tail", ""));
+        return kExitFailed;
+    }
 
     // Both chains are held for the whole run: opening B may empty the cache, and A must not
     // go with it while it is being measured.

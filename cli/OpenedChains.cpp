@@ -25,11 +25,16 @@ namespace
 juce::String chainKey (const juce::String& plugin, const juce::StringArray& args,
                        double sampleRate, int blockSize, const juce::String& prefix)
 {
-    juce::String key = prefix + "|" + exactText (sampleRate) + "|" + juce::String (blockSize)
-                     + "|" + arg (args, "index", "0");
+    // Texts from the command line may hold "|" themselves: each is written with its length
+    // first, so that no two different chains share a key.
+    const auto piece = [] (const juce::String& text) { return juce::String (text.length()) + ":" + text; };
 
+    juce::String key = prefix + "|" + exactText (sampleRate) + "|" + juce::String (blockSize)
+                     + "|" + piece (arg (args, "index", "0"));
+
+    // The head the slot is opened from: a leading "::" does not hide it.
     for (const auto& spec : chainSpecs (plugin, args, prefix))
-        key << "|" << spec.upToFirstOccurrenceOf ("::", false, false);
+        key << "|" << piece (splitSpec (spec)[0]);
 
     return key;
 }

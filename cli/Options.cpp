@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 namespace kelvo::cli
 {
@@ -35,27 +34,11 @@ juce::String arg (const juce::StringArray& args, const juce::String& name, const
     return fallback;
 }
 
-namespace
-{
-    // The number a whole option text spells, or NaN when it is not one number.
-    double strictNumber (const juce::String& text)
-    {
-        const auto trimmed = text.trim();
-        if (trimmed.isEmpty())
-            return std::nan ("");
-
-        const std::string s = trimmed.toStdString();
-        char* end = nullptr;
-        const double value = std::strtod (s.c_str(), &end);
-        return end != nullptr && *end == '\0' ? value : std::nan ("");
-    }
-}
-
 bool readSampleRate (const juce::StringArray& args, double& fs)
 {
     const auto text = arg (args, "fs", "48000");
-    fs = strictNumber (text);
-    if (std::isfinite (fs) && fs > 0.0)
+    fs = text.getDoubleValue(); // the leading number, as every option is read
+    if (std::isfinite (fs) && fs > 0.0 && fs <= kMaxSampleRate)
         return true;
     return reportFailure (utf8 ("неверная частота дискретизации: --fs=") + text);
 }
@@ -63,8 +46,8 @@ bool readSampleRate (const juce::StringArray& args, double& fs)
 bool readBlockSize (const juce::StringArray& args, int& blockSize)
 {
     const auto text = arg (args, "block", "512");
-    const double value = strictNumber (text);
-    if (std::isfinite (value) && value >= 1.0 && value <= 1 << 20 && value == std::floor (value))
+    const juce::int64 value = text.getLargeIntValue();
+    if (value >= 1 && value <= kMaxBlockSize)
     {
         blockSize = (int) value;
         return true;

@@ -37,13 +37,19 @@ int usage();
     with "--name=" (further "=" kept; an empty value stays empty), or `fallback` when none does. */
 juce::String arg (const juce::StringArray& args, const juce::String& name, const juce::String& fallback);
 
-/** Reads --fs= (default 48000) into `fs`. An empty, zero, negative or non-numeric rate would
-    stall the block runner or divide by zero, so it is refused: false, with one line on
-    standard error and in gLastError. */
+/** The largest sample rate and block size a run accepts: beyond them the test signals would
+    not fit in memory (the longest sweep is 22 s). */
+inline constexpr double kMaxSampleRate = 768000.0;
+inline constexpr int kMaxBlockSize = 1 << 16;
+
+/** Reads --fs= (default 48000) into `fs`, leniently as every number option (the leading
+    number). A rate that reads as zero, negative or not finite would stall the block runner
+    or divide by zero, and one above kMaxSampleRate would exhaust memory, so it is refused:
+    false, with one line on standard error and in gLastError. */
 bool readSampleRate (const juce::StringArray& args, double& fs);
 
-/** Reads --block= (default 512) into `blockSize`; refused like readSampleRate() unless it is
-    a whole number of at least 1. */
+/** Reads --block= (default 512) into `blockSize`; refused like readSampleRate() unless it
+    reads as 1 to kMaxBlockSize. */
 bool readBlockSize (const juce::StringArray& args, int& blockSize);
 
 /** True when some element equals `flag` exactly ("--diff", "--fast"). */

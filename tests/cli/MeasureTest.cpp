@@ -41,7 +41,7 @@ namespace
     }
 }
 
-TEST (MeasureCommand, BadRateOrBlockIsOneLineAndStatusOneBeforeAnythingOpens)
+TEST (MeasureCommand, BadRateBlockOrTailIsOneLineAndStatusOneBeforeAnythingOpens)
 {
     // Which texts are refused is the option readers' business; here the command must stop
     // at once: had it gone on, the slot that cannot open would be named as well.
@@ -50,6 +50,7 @@ TEST (MeasureCommand, BadRateOrBlockIsOneLineAndStatusOneBeforeAnythingOpens)
         { "--fs=0", "неверная частота дискретизации: --fs=0" },
         { "--fs=", "неверная частота дискретизации: --fs=" },
         { "--block=-512", "неверный размер блока: --block=-512" },
+        { "--ir-tail=1e30", "неверная длина хвоста: --ir-tail=1e30" },  // would exhaust memory
     };
 
     for (const auto& c : cases)

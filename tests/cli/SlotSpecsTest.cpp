@@ -40,7 +40,7 @@ TEST (SlotSpecs, CacheKeyHoldsHeadsNotStatesOrSettings)
 {
     const juce::StringArray args { "measure", "/p/A.vst3::state=/s1::Gain=1", "--slot=ref#1", "--set=Mix=0" };
     const juce::String key = chainKey (args[1], args, 48000.0, 512, kSlotPrefix);
-    EXPECT_EQ (key, "--slot=|48000|512|0|/p/A.vst3|ref#1");
+    EXPECT_EQ (key, "--slot=|48000|512|1:0|9:/p/A.vst3|5:ref#1");
 
     // Same heads, other states and settings: the same chain.
     const juce::StringArray other { "measure", "/p/A.vst3::state=/s2", "--slot=ref#1::x" };
@@ -52,5 +52,17 @@ TEST (SlotSpecs, CacheKeyHoldsHeadsNotStatesOrSettings)
     EXPECT_NE (chainKey (args[1], args, 48000.0, 256, kSlotPrefix), key);
     EXPECT_NE (chainKey (args[1], args, 48000.0, 512, kSlotBPrefix), key);
     const juce::StringArray indexed { "measure", "/p/A.vst3", "--slot=ref#1", "--index=1" };
-    EXPECT_EQ (chainKey (indexed[1], indexed, 48000.0, 512, kSlotPrefix), "--slot=|48000|512|1|/p/A.vst3|ref#1");
+    EXPECT_EQ (chainKey (indexed[1], indexed, 48000.0, 512, kSlotPrefix), "--slot=|48000|512|1:1|9:/p/A.vst3|5:ref#1");
+
+    // Texts holding "|" cannot make two different chains meet in one key.
+    struct Pair { juce::StringArray a, b; };
+    const Pair pairs[] = {
+        { { "measure", "ref#1|ref#2" }, { "measure", "ref#1", "--slot=ref#2" } },
+        { { "measure", "ref#2", "--index=0|ref#1" }, { "measure", "ref#1", "--slot=ref#2" } },
+        { { "measure", "a|b", "--slot=c" }, { "measure", "a", "--slot=b|c" } },
+        { { "measure", "::ref#1" }, { "measure", "::ref#4" } },  // the head behind a leading "::"
+    };
+    for (const auto& p : pairs)
+        EXPECT_NE (chainKey (p.a[1], p.a, 48000.0, 512, kSlotPrefix), chainKey (p.b[1], p.b, 48000.0, 512, kSlotPrefix))
+            << p.a.joinIntoString (" ") << " / " << p.b.joinIntoString (" ");
 }
