@@ -4,7 +4,7 @@
 #include "Options.h"
 #include "PerfMeasurement.h"
 #include "PluginChecks.h"
-#include "SlotSpecs.h"
+#include "SlotSyntax.h"
 #include "StateRoundTrip.h"
 
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "MeasureValues.h"
 #include "OpenedChains.h"
 #include "Options.h"
-#include "SlotSpecs.h"
+#include "SlotSyntax.h"
 
 #include "ChannelView.h"
 #include "DetectionLimits.h"

@@ -2,7 +2,7 @@
 
 #include "Options.h"
 #include "RefModels.h"
-#include "SlotSpecs.h"
+#include "SlotSyntax.h"
 #include "UserPath.h"
 
 #include <cerrno>

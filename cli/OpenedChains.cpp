@@ -2,7 +2,7 @@
 
 #include "OpenChain.h"
 #include "Options.h"
-#include "SlotSpecs.h"
+#include "SlotSyntax.h"
 
 #include <charconv>
 

@@ -1,7 +1,7 @@
 #include "ChainFixture.h"
 #include "OpenChain.h"
 #include "ReferenceMatch.h"
-#include "SlotSpecs.h"
+#include "SlotSyntax.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
 #include "ChainFixture.h"
 #include "ReferenceMatch.h"
-#include "SlotSpecs.h"
+#include "SlotSyntax.h"
 
 using namespace kelvo;
 using namespace kelvo::cli;

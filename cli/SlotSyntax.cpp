@@ -1,4 +1,4 @@
-#include "SlotSpecs.h"
+#include "SlotSyntax.h"
 
 namespace kelvo::cli
 {

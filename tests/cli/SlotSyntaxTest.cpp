@@ -1,11 +1,11 @@
 #include "OpenedChains.h"
-#include "SlotSpecs.h"
+#include "SlotSyntax.h"
 
 #include <gtest/gtest.h>
 
 using namespace kelvo::cli;
 
-TEST (SlotSpecs, SplitSpecCutsAtDoubleColonsAndDropsEmptyParts)
+TEST (SlotSyntax, SplitSpecCutsAtDoubleColonsAndDropsEmptyParts)
 {
     struct Case { const char* spec; juce::StringArray parts; };
     const Case cases[] = {
@@ -22,7 +22,7 @@ TEST (SlotSpecs, SplitSpecCutsAtDoubleColonsAndDropsEmptyParts)
         EXPECT_EQ (splitSpec (c.spec), c.parts) << c.spec;
 }
 
-TEST (SlotSpecs, ChainSpecsTakeThePositionalThenTheChainsOptionsInOrder)
+TEST (SlotSyntax, ChainSpecsTakeThePositionalThenTheChainsOptionsInOrder)
 {
     const juce::StringArray args { "measure", "/p/A.vst3", "--slot=ref#1", "--slot-b=ref#2", "--fast",
                                    "--slot=/p/B.vst3::Gain=0.5", "--slot-b=/p/C.vst3" };
@@ -36,7 +36,7 @@ TEST (SlotSpecs, ChainSpecsTakeThePositionalThenTheChainsOptionsInOrder)
     EXPECT_TRUE (chainSpecs ("", { "measure" }, kSlotPrefix).isEmpty());
 }
 
-TEST (SlotSpecs, CacheKeyHoldsHeadsNotStatesOrSettings)
+TEST (SlotSyntax, CacheKeyHoldsHeadsNotStatesOrSettings)
 {
     const juce::StringArray args { "measure", "/p/A.vst3::state=/s1::Gain=1", "--slot=ref#1", "--set=Mix=0" };
     const juce::String key = chainKey (args[1], args, 48000.0, 512, kSlotPrefix);
