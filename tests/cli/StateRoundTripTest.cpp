@@ -2,6 +2,7 @@
 #include "PluginDevice.h"
 #include "RefModels.h"
 #include "StateRoundTrip.h"
+#include "StereoTestInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,11 @@ namespace
     // y = x (1 + k g) with one automatable parameter g (0 by default). With `saveGain` its
     // state holds g; without it the state is empty, so a disturbed g is never restored and
     // the output differs by k g' re peak, g' being the value the disturbance left.
-    class GainInstance : public juce::AudioPluginInstance
+    class GainInstance : public test::StereoTestInstance
     {
     public:
         GainInstance (double scale, bool saves)
-            : AudioPluginInstance (BusesProperties()
-                                       .withInput ("In", juce::AudioChannelSet::stereo(), true)
-                                       .withOutput ("Out", juce::AudioChannelSet::stereo(), true)),
-              k (scale), saveGain (saves)
+            : StereoTestInstance ("Gain"), k (scale), saveGain (saves)
         {
             addHostedParameter (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "g", 1 }, "g", juce::NormalisableRange<float> (0.0f, 1.0f), 0.0f));
         }
@@ -51,20 +49,6 @@ namespace
                 getParameters()[0]->setValueNotifyingHost (*static_cast<const float*> (data));
         }
 
-        void fillInPluginDescription (juce::PluginDescription& d) const override { d.name = "Gain"; }
-        const juce::String getName() const override { return "Gain"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
 
     private:
         double k;

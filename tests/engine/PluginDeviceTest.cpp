@@ -1,6 +1,8 @@
 #include "PluginDevice.h"
 #include "TestBuffers.h"
 
+#include "StereoTestInstance.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -47,38 +49,19 @@ namespace
         float value = 0.0f;
     };
 
-    class RecordingInstance : public juce::AudioPluginInstance
+    class RecordingInstance : public test::StereoTestInstance
     {
     public:
         RecordingInstance (Recorder& r, const juce::StringArray& parameterNames)
-            : AudioPluginInstance (BusesProperties()
-                                       .withInput ("In", juce::AudioChannelSet::stereo(), true)
-                                       .withOutput ("Out", juce::AudioChannelSet::stereo(), true)),
-              recorder (r)
+            : StereoTestInstance ("Recording"), recorder (r)
         {
             for (int i = 0; i < parameterNames.size(); ++i)
                 addHostedParameter (std::make_unique<RecordingParameter> (r, i, parameterNames[i]));
         }
 
-        void fillInPluginDescription (juce::PluginDescription& d) const override { d.name = "Recording"; }
-        const juce::String getName() const override { return "Recording"; }
         void prepareToPlay (double, int) override { recorder.calls.push_back ("prepare"); }
         void releaseResources() override { recorder.calls.push_back ("release"); }
         void reset() override { recorder.calls.push_back ("reset"); }
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        using AudioPluginInstance::processBlock;
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
 
     private:
         Recorder& recorder;
