@@ -7,6 +7,7 @@
 // Goal: within 3x of FFTW at every size, results unchanged beyond 1e-12 relative.
 
 #include "Fft.h"
+#include "RandomSpectrum.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
@@ -23,21 +24,13 @@
 
 namespace
 {
-using Spectrum = std::vector<std::complex<double>>;
+using kelvo::test::Spectrum;
+using kelvo::test::randomSignal;
+using kelvo::test::relativeError;
 
 constexpr int kLog2Sizes[] = { 16, 19, 21 };
 constexpr double kGoalRatio = 3.0;
 constexpr double kGoalError = 1e-12;
-
-Spectrum randomSignal (size_t n, unsigned seed)
-{
-    std::mt19937 gen (seed);
-    std::uniform_real_distribution<double> dist (-1.0, 1.0);
-    Spectrum x (n);
-    for (auto& v : x)
-        v = { dist (gen), dist (gen) };
-    return x;
-}
 
 // The algorithm in its plainest form: bit reversal, then for each span the twiddles computed
 // from their angles and applied with std::complex arithmetic.
@@ -73,18 +66,6 @@ void textbookFft (Spectrum& x, bool inverse)
     if (inverse)
         for (auto& v : x)
             v /= (double) n;
-}
-
-// max |a - b| / max |b|
-double relativeError (const Spectrum& a, const Spectrum& b)
-{
-    double err = 0.0, scale = 0.0;
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        err = std::max (err, std::abs (a[i] - b[i]));
-        scale = std::max (scale, std::abs (b[i]));
-    }
-    return err / scale;
 }
 
 void fftwForward (Spectrum& x)

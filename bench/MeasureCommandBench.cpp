@@ -11,6 +11,8 @@
 // Goals: every group of a full measurement of a reference model in under 5 s; a cached
 // fast-sweep request answered in under 150 ms.
 
+#include "ServeSession.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cerrno>
@@ -107,60 +109,6 @@ void BM_Measure (benchmark::State& state, const Model& model, const std::string&
         }
 }
 
-/** A serving KelvoCli: requests on its standard input, replies read from its output. */
-class Server
-{
-public:
-    Server()
-    {
-        int in[2], out[2];
-        if (pipe2 (in, O_CLOEXEC) != 0 || pipe2 (out, O_CLOEXEC) != 0)
-            return;
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_adddup2 (&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2 (&actions, out[1], 1);
-        posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-        char* argv[] = { const_cast<char*> (kCli.c_str()), const_cast<char*> ("serve"), nullptr };
-        if (posix_spawn (&pid, argv[0], &actions, nullptr, argv, environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy (&actions);
-        close (in[0]);
-        close (out[1]);
-        input = in[1];
-        replies = out[0];
-    }
-
-    ~Server()
-    {
-        close (input);
-        close (replies);
-        if (pid > 0)
-            waitpid (pid, nullptr, 0);
-    }
-
-    /** Sends one request line and returns its reply line, without the line feed. */
-    std::string request (const std::string& line)
-    {
-        const std::string text = line + "\n";
-        if (write (input, text.data(), text.size()) != (ssize_t) text.size())
-            return "(not sent)";
-
-        std::string reply;
-        char c = 0;
-        while (read (replies, &c, 1) == 1 && c != '\n')
-            reply += c;
-        return reply;
-    }
-
-    bool started() const { return pid > 0; }
-
-private:
-    pid_t pid = -1;
-    int input = -1, replies = -1;
-};
-
 void BM_ServeCachedFastSweep (benchmark::State& state, const Model& model)
 {
     if (! installed (model.spec))
@@ -169,18 +117,18 @@ void BM_ServeCachedFastSweep (benchmark::State& state, const Model& model)
         return;
     }
 
-    Server server;
-    const std::string request = "measure\t" + model.spec + "\t--only=sweep\t--fast\t--out=" + outFolder() + "/serve.json";
+    kelvo::test::ServeSession server (kCli, "/dev/null");
+    const std::string request = "measure\t" + model.spec + "\t--only=sweep\t--fast\t--out=" + outFolder() + "/serve.json\n";
 
     // The first request opens the chain; the timed ones find it in the cache.
-    if (! server.started() || server.request (request) != "ok")
+    if (! server.started() || server.request (request) != "ok\n")
     {
         state.SkipWithError ("serve failed");
         return;
     }
 
     for (auto _ : state)
-        if (server.request (request) != "ok")
+        if (server.request (request) != "ok\n")
         {
             state.SkipWithError ("request failed");
             return;

@@ -1,158 +1,26 @@
 #include "MeasureRun.h"
 #include "RunProcess.h"
+#include "ServeSession.h"
 
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-extern char** environ;
+using kelvo::test::ServeSession;
 
 namespace
 {
-    /** One `KelvoCli serve` talked to a line at a time: requests on its standard input,
-        replies read from its standard output, standard error collected in a file. */
-    class ServeSession
+    /** A serving KelvoCli whose standard error goes to `errors`. */
+    ServeSession serveLoggingTo (const juce::File& errors)
     {
-    public:
-        explicit ServeSession (const juce::File& errorFile)
-        {
-            // The test must survive writing to a server that has gone.
-            struct sigaction ignore {};
-            ignore.sa_handler = SIG_IGN;
-            sigaction (SIGPIPE, &ignore, &oldPipeAction);
+        return ServeSession (kelvo::test::cliPath(), errors.getFullPathName().toStdString());
+    }
+}
 
-            int in[2], out[2];
-            if (pipe2 (in, O_CLOEXEC) != 0 || pipe2 (out, O_CLOEXEC) != 0)
-                return;
-
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init (&actions);
-            posix_spawn_file_actions_adddup2 (&actions, in[0], 0);
-            posix_spawn_file_actions_adddup2 (&actions, out[1], 1);
-            posix_spawn_file_actions_addopen (&actions, 2, errorFile.getFullPathName().toRawUTF8(),
-                                              O_WRONLY | O_CREAT | O_TRUNC, 0644);
-
-            // The server starts with SIGPIPE at its default action, whatever this process
-            // does with it: ignoring it is the server's own business.
-            posix_spawnattr_t attributes;
-            posix_spawnattr_init (&attributes);
-            sigset_t pipeSignal;
-            sigemptyset (&pipeSignal);
-            sigaddset (&pipeSignal, SIGPIPE);
-            posix_spawnattr_setsigdefault (&attributes, &pipeSignal);
-            posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF);
-
-            char* argv[] = { const_cast<char*> (kelvo::test::cliPath()), const_cast<char*> ("serve"), nullptr };
-            if (posix_spawn (&pid, argv[0], &actions, &attributes, argv, environ) != 0)
-                pid = -1;
-            posix_spawn_file_actions_destroy (&actions);
-            posix_spawnattr_destroy (&attributes);
-
-            close (in[0]);
-            close (out[1]);
-            input = in[1];
-            replies = out[0];
-        }
-
-        ~ServeSession()
-        {
-            closeInput();
-            closeReplies();
-            if (pid > 0)
-            {
-                kill (pid, SIGKILL);
-                waitpid (pid, nullptr, 0);
-            }
-            sigaction (SIGPIPE, &oldPipeAction, nullptr);
-        }
-
-        bool started() const { return pid > 0; }
-
-        bool send (const std::string& text)
-        {
-            for (size_t done = 0; done < text.size();)
-            {
-                const ssize_t w = write (input, text.data() + done, text.size() - done);
-                if (w < 0 && errno == EINTR) continue;
-                if (w <= 0) return false;
-                done += (size_t) w;
-            }
-            return true;
-        }
-
-        /** The next reply line, line feed included; what arrived before the end of output
-            or a time-out of 60 s otherwise. */
-        std::string reply()
-        {
-            for (;;)
-            {
-                if (const size_t end = pending.find ('\n'); end != std::string::npos)
-                {
-                    std::string line = pending.substr (0, end + 1);
-                    pending.erase (0, end + 1);
-                    return line;
-                }
-
-                pollfd p { replies, POLLIN, 0 };
-                if (poll (&p, 1, 60000) <= 0)
-                    break;
-
-                char buffer[4096];
-                const ssize_t r = read (replies, buffer, sizeof buffer);
-                if (r < 0 && errno == EINTR) continue;
-                if (r <= 0) break;
-                pending.append (buffer, (size_t) r);
-            }
-
-            std::string rest;
-            rest.swap (pending);
-            return rest;
-        }
-
-        std::string request (const std::string& line)
-        {
-            return send (line) ? reply() : std::string ("(not sent)");
-        }
-
-        void closeInput()   { if (input >= 0)   { close (input);   input = -1; } }
-        void closeReplies() { if (replies >= 0) { close (replies); replies = -1; } }
-
-        /** The exit status (128 + signal when a signal ended it), or -1 when the process is
-            still running after `seconds` (it is then killed). */
-        int waitForExit (double seconds)
-        {
-            const auto deadline = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
-            for (;;)
-            {
-                int status = 0;
-                const pid_t done = waitpid (pid, &status, WNOHANG);
-                if (done == pid)
-                {
-                    pid = -1;
-                    return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
-                }
-                if (juce::Time::getMillisecondCounterHiRes() > deadline)
-                    return -1;
-                juce::Thread::sleep (10);
-            }
-        }
-
-    private:
-        pid_t pid = -1;
-        int input = -1, replies = -1;
-        std::string pending;
-        struct sigaction oldPipeAction {};
-    };
-
+namespace
+{
     class Serve : public ::testing::Test
     {
     protected:
@@ -220,7 +88,7 @@ TEST (ServeProtocol, ConsoleTextGoesToStandardErrorOnly)
 
 TEST_F (Serve, ClosedReplyChannelEndsServingWithoutASignal)
 {
-    ServeSession server (folder.getChildFile ("err.txt"));
+    ServeSession server = serveLoggingTo (folder.getChildFile ("err.txt"));
     ASSERT_TRUE (server.started());
     ASSERT_EQ (server.request ("check\n"), "err неизвестное задание\n");
 
@@ -233,7 +101,7 @@ TEST_F (Serve, ClosedReplyChannelEndsServingWithoutASignal)
 
 TEST_F (Serve, RequestsAnsweredOneByOneUntilTheInputEnds)
 {
-    ServeSession server (folder.getChildFile ("err.txt"));
+    ServeSession server = serveLoggingTo (folder.getChildFile ("err.txt"));
     ASSERT_TRUE (server.started());
 
     // Each reply comes before the next request is sent: nothing waits for the end of input.
@@ -254,7 +122,7 @@ TEST_F (Serve, SecondIdenticalRequestReusesTheOpenedChain)
     ASSERT_TRUE (juce::File (KELVO_REF_VST3).copyDirectoryTo (copy));
     const std::string path = copy.getFullPathName().toStdString();
 
-    ServeSession server (folder.getChildFile ("err.txt"));
+    ServeSession server = serveLoggingTo (folder.getChildFile ("err.txt"));
     ASSERT_TRUE (server.started());
 
     // --only=, selects no measurement group, so the request is quick once measuring works.
@@ -273,7 +141,7 @@ TEST_F (Serve, SecondIdenticalRequestReusesTheOpenedChain)
 TEST_F (Serve, MeasureRequestsAnswerOkOnlyForAWrittenDocument)
 {
     const juce::File errors = folder.getChildFile ("err.txt");
-    ServeSession server (errors);
+    ServeSession server = serveLoggingTo (errors);
     ASSERT_TRUE (server.started());
 
     // The live mode's quick look: the short sweep of the peaking model.
@@ -312,7 +180,7 @@ TEST_F (Serve, DifferenceWhoseSecondChainEmptiesAFullCache)
 {
     // Three chains fill the cache; the difference request opens chain A as the fourth and
     // chain B as a fifth key, which empties the cache while A is about to be measured.
-    ServeSession server (folder.getChildFile ("err.txt"));
+    ServeSession server = serveLoggingTo (folder.getChildFile ("err.txt"));
     ASSERT_TRUE (server.started());
     for (const char* block : { "64", "128", "256" })
         ASSERT_EQ (server.request (std::string ("measure\tref#1\t--only=,\t--block=") + block + "\n"), "ok\n");

@@ -1,4 +1,5 @@
 #include "Fft.h"
+#include "RandomSpectrum.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +13,9 @@ using namespace kelvo;
 
 namespace
 {
-    using Spectrum = std::vector<std::complex<double>>;
-
-    Spectrum randomSignal (size_t n, unsigned seed)
-    {
-        std::mt19937 gen (seed);
-        std::uniform_real_distribution<double> dist (-1.0, 1.0);
-        Spectrum x (n);
-        for (auto& v : x)
-            v = { dist (gen), dist (gen) };
-        return x;
-    }
+    using test::Spectrum;
+    using test::randomSignal;
+    using test::relativeError;
 
     /** The DFT by its definition, in long double, with exact angle reduction (jk mod n). */
     Spectrum naiveDft (const Spectrum& x, bool inverse)
@@ -47,18 +40,6 @@ namespace
             out[k] = { (double) sum.real(), (double) sum.imag() };
         }
         return out;
-    }
-
-    /** max |a - b| / max |b| */
-    double relativeError (const Spectrum& a, const Spectrum& b)
-    {
-        double err = 0.0, scale = 0.0;
-        for (size_t i = 0; i < a.size(); ++i)
-        {
-            err = std::max (err, std::abs (a[i] - b[i]));
-            scale = std::max (scale, std::abs (b[i]));
-        }
-        return err / scale;
     }
 }
 
