@@ -4,7 +4,6 @@
 #include "PluginDevice.h"
 #include "Signals.h"
 
-#include <cmath>
 
 
 namespace kelvo::cli
@@ -58,13 +57,7 @@ CheckResult checkStateRoundTrip (Device& chain, const std::vector<std::unique_pt
     r.detail_ru = "после восстановления звук отличается на " + detail::db (v) + " к пику";
     r.detail_en = "after restore the sound differs by " + detail::dbEn (v) + " re peak";
 
-    // An infinite run-to-run difference (NaN in one run only) excuses nothing.
-    if (std::isfinite (determinismValue) && ! (v > determinismValue + 6.0))
-    {
-        r.verdict = CheckResult::pass;
-        r.detail_ru += ", в пределах неповторяемости плагина (" + detail::db (determinismValue) + ")";
-        r.detail_en += ", within the plug-in's own run-to-run variation (" + detail::dbEn (determinismValue) + ")";
-    }
+    detail::excuseRunToRunVariation (r, determinismValue);
     return r;
 }
 

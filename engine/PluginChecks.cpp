@@ -73,6 +73,16 @@ namespace detail
         return p;
     }
 
+    void excuseRunToRunVariation (CheckResult& r, double tolerance)
+    {
+        if (std::isfinite (tolerance) && r.value <= tolerance + 6.0)
+        {
+            r.verdict = CheckResult::pass;
+            r.detail_ru += ", в пределах неповторяемости плагина (" + db (tolerance) + ")";
+            r.detail_en += ", within the plug-in's own run-to-run variation (" + dbEn (tolerance) + ")";
+        }
+    }
+
     double relativeLevel (double d, double peak)
     {
         if (std::isinf (d))
@@ -211,13 +221,7 @@ CheckResult checkBlockInvariance (Device& device, double fs, double tolerance)
     r.detail_ru = "расхождение " + detail::db (r.value) + " к пику, блоки 512 и 1\u20131024";
     r.detail_en = "difference " + detail::dbEn (r.value) + " re peak, blocks 512 and 1\u20131024";
 
-    // An infinite run-to-run difference (NaN in one run only) excuses nothing.
-    if (std::isfinite (tolerance) && r.value <= tolerance + 6.0)
-    {
-        r.verdict = CheckResult::pass;
-        r.detail_ru += ", в пределах неповторяемости плагина (" + detail::db (tolerance) + ")";
-        r.detail_en += ", within the plug-in's own run-to-run variation (" + detail::dbEn (tolerance) + ")";
-    }
+    detail::excuseRunToRunVariation (r, tolerance);
     return r;
 }
 

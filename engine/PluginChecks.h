@@ -59,6 +59,12 @@ namespace detail
     /** The largest |a| over every channel and sample (NaN ignored). */
     double outputPeak (const std::vector<std::vector<double>>& a);
 
+    /** A difference `result.value` dB re peak that lies at most 6 dB above the plug-in's own
+        run-to-run difference (`tolerance`, the determinism check's value) is not the plug-in's
+        fault: the result passes and its details say why. An infinite run-to-run difference
+        (NaN in one run only) excuses nothing. */
+    void excuseRunToRunVariation (CheckResult& result, double tolerance);
+
     /** A difference in dB re a peak: 20 log10(max(1e-30, d / max(1e-12, peak))); +inf for an
         infinite difference. */
     double relativeLevel (double difference, double peak);
