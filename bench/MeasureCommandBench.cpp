@@ -11,7 +11,9 @@
 // Goals: every group of a full measurement of a reference model in under 5 s; a cached
 // fast-sweep request answered in under 150 ms.
 
+#include "RunProcess.h"
 #include "ServeSession.h"
+#include "ThirdPartyPlugins.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,21 +21,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <map>
-#include <spawn.h>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
 const std::string kCli = KELVO_CLI_PATH;
-const std::string kZamEq2 = "/usr/lib/vst3/ZamEQ2.vst3";
+const std::string kZamEq2 = kelvo::test::plugins::kZamEq2;
 
 constexpr double kGoalAllGroupsMs = 5000.0;
 constexpr double kGoalCachedFastMs = 150.0;
@@ -58,34 +54,9 @@ std::string outFolder()
     return folder;
 }
 
-/** Runs KelvoCli with `args`, its output discarded; its exit status, or -1. */
-int runCli (const std::vector<std::string>& args)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-
-    std::vector<char*> argv { const_cast<char*> (kCli.c_str()) };
-    for (const auto& a : args)
-        argv.push_back (const_cast<char*> (a.c_str()));
-    argv.push_back (nullptr);
-
-    pid_t pid = -1;
-    const int rc = posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy (&actions);
-    if (rc != 0)
-        return -1;
-
-    int status = 0;
-    while (waitpid (pid, &status, 0) < 0 && errno == EINTR) {}
-    return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
-}
-
 bool installed (const std::string& spec)
 {
-    struct stat info {};
-    return spec.rfind ("ref#", 0) == 0 || ::stat (spec.c_str(), &info) == 0;
+    return spec.rfind ("ref#", 0) == 0 || kelvo::test::plugins::installed (spec);
 }
 
 /** One `measure` run per iteration; `only` empty for every group. */
@@ -102,7 +73,7 @@ void BM_Measure (benchmark::State& state, const Model& model, const std::string&
         args.push_back ("--only=" + only);
 
     for (auto _ : state)
-        if (runCli (args) != 0)
+        if (kelvo::test::runCli (args).status != 0)
         {
             state.SkipWithError ("measure failed");
             return;

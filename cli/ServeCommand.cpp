@@ -129,7 +129,7 @@ int serve()
         std::fprintf (stderr, "serve: %s\n", std::strerror (errno));
         if (replies >= 0)
             ::close (replies);
-        return kExitOk;
+        return kExitFailed;
     }
 
     // A client that closes its end must end the loop through a failed write, not kill the

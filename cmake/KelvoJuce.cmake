@@ -38,9 +38,17 @@ target_compile_definitions(kelvo_juce
         JUCE_MODAL_LOOPS_PERMITTED=1
         JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
 
+# GCC 12 reports a dangling pointer inside juce_ListenerList.h wherever a listener list is
+# iterated: the iterator's address is stored and removed again before the function returns,
+# which the warning cannot see. It is the framework's code, not ours: silenced here only.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
+    target_compile_options(kelvo_juce PRIVATE -Wno-dangling-pointer)
+endif()
+
 # Re-export what the modules need from their consumers: include paths, the module-available
-# definitions and the system libraries JUCE links.
-target_include_directories(kelvo_juce INTERFACE
+# definitions and the system libraries JUCE links. The include paths are system paths for
+# the consumers, so that the framework's headers never count against our warnings.
+target_include_directories(kelvo_juce SYSTEM INTERFACE
     $<TARGET_PROPERTY:kelvo_juce,INCLUDE_DIRECTORIES>)
 target_compile_definitions(kelvo_juce INTERFACE
     $<TARGET_PROPERTY:kelvo_juce,COMPILE_DEFINITIONS>)

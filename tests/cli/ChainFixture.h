@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OpenedChains.h"
+#include "TempFolder.h"
 #include "Options.h"
 #include "PluginDevice.h"
 
@@ -19,11 +20,7 @@ class ChainFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // mkdtemp makes the folder atomically: tests run in parallel processes.
-        std::string name = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                               .getChildFile ("kelvo-chain-test-XXXXXX").getFullPathName().toStdString();
-        ASSERT_NE (::mkdtemp (name.data()), nullptr);
-        folder = juce::File (name);
+        ASSERT_TRUE (temp.made());
         cli::gLastError.clear();
     }
 
@@ -31,7 +28,6 @@ protected:
     {
         cli::closeOpenedChains();
         cli::gLastError.clear();
-        folder.deleteRecursively();
     }
 
     static juce::String ref() { return KELVO_REF_VST3; }
@@ -50,7 +46,8 @@ protected:
         return file.getFullPathName();
     }
 
-    juce::File folder;
+    TempFolder temp { "kelvo-chain-test" };
+    const juce::File& folder = temp.folder;
 };
 
 } // namespace kelvo::test

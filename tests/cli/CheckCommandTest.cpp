@@ -1,4 +1,5 @@
 #include "RunProcess.h"
+#include "ThirdPartyPlugins.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -88,10 +89,13 @@ TEST (CheckCommand, RealThirdPartyPlugins)
 {
     // Two real plug-ins complete with seven checks in order and two perf rows. The block-size
     // and crosstalk verdicts are theirs; only the shape of the run is asserted here.
+    namespace plugins = kelvo::test::plugins;
+    KELVO_REQUIRE_PLUGIN (plugins::kZamCompX2);
+    KELVO_REQUIRE_PLUGIN (plugins::kZamVerb);
     for (const char* name : { "ZamCompX2", "ZamVerb" })
     {
         Document doc;
-        const std::string path = std::string ("/usr/lib/vst3/") + name + ".vst3";
+        const std::string path = plugins::kFolder + name + ".vst3";
         const auto r = runCli ({ "check", path, "--out=" + doc.path() });
         EXPECT_TRUE (r.status == 0 || r.status == 1) << name << " " << r.status;
         EXPECT_EQ (r.out.rfind (std::string (name) + "\n", 0), 0u) << r.out;
@@ -139,7 +143,9 @@ TEST (CheckCommand, EachFaultOfTheMisbehavingFixtureIsCaughtByItsCheckOnly)
         const auto spec = std::string (KELVO_FAULTY_VST3) + "::Fault=" + std::to_string (c.fault / 7.0);
         const auto r = runCli ({ "check", spec, "--out=" + doc.path() });
         if (c.status >= 0 && (KELVO_COUNTS_ALLOCATIONS || c.fault != 2))
+        {
             EXPECT_EQ (r.status, c.status) << "fault " << c.fault;
+        }
 
         const auto lines = juce::StringArray::fromLines (juce::String (runProcess ({ "/usr/bin/python3", "-c", kVerdicts, doc.path() }).out));
         ASSERT_GE (lines.size(), 2) << "fault " << c.fault;
@@ -153,9 +159,13 @@ TEST (CheckCommand, EachFaultOfTheMisbehavingFixtureIsCaughtByItsCheckOnly)
         {
             const bool allocationCheck = k == 5;
             if (allocationCheck && ! KELVO_COUNTS_ALLOCATIONS)
+            {
                 EXPECT_EQ (verdicts[k], "unknown") << "fault " << c.fault;
+            }
             else if (expected[k] != "*")
+            {
                 EXPECT_EQ (verdicts[k], expected[k]) << "fault " << c.fault << " check " << k;
+            }
         }
 
         if (c.fault == 6)

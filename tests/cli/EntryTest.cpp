@@ -80,6 +80,9 @@ TEST (Options, SampleRateAndBlockSizeMustBePositiveAndFitInMemory)
         if (c.option != nullptr) args.add (c.option);
         int block = 0;
         EXPECT_EQ (kelvo::cli::readBlockSize (args, block), c.ok) << (c.option ? c.option : "(none)");
-        if (c.ok) EXPECT_EQ (block, (int) c.value);
+        if (c.ok)
+        {
+            EXPECT_EQ (block, (int) c.value);
+        }
     }
 }

@@ -1,4 +1,5 @@
 #include "JsonWriting.h"
+#include "TempFolder.h"
 #include "RunProcess.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <sstream>
 
 using namespace kelvo::cli;
+
+using kelvo::test::TempFolder;
 
 namespace
 {
@@ -52,13 +55,8 @@ namespace
     protected:
         void SetUp() override
         {
-            std::string name = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                   .getChildFile ("kelvo-json-test-XXXXXX").getFullPathName().toStdString();
-            ASSERT_NE (::mkdtemp (name.data()), nullptr);
-            folder = juce::File (name);
+            ASSERT_TRUE (temp.made());
         }
-
-        void TearDown() override { folder.deleteRecursively(); }
 
         /** Names of everything in the folder, hidden files included, sorted. */
         juce::StringArray listing() const
@@ -70,7 +68,8 @@ namespace
             return names;
         }
 
-        juce::File folder;
+        TempFolder temp { "kelvo-json-test" };
+        const juce::File& folder = temp.folder;
     };
 }
 

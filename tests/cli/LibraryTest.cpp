@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "ThirdPartyPlugins.h"
 #include "Library.h"
 #include "RunProcess.h"
 
@@ -428,6 +429,7 @@ TEST_F (LibraryTree, CommandListsTheUsersBundlesAndTheInstalledZamPlugins)
 {
     // The user's folder gets one bundle that names its vendor and one that does not; the
     // system folder holds the 17 zam-plugins VST3 bundles, which carry no metadata at all.
+    KELVO_REQUIRE_PLUGIN (kelvo::test::plugins::kZamComp);
     const File home = root.getChildFile ("home");
     vst3 ("Acme Foo", moduleInfo ("Acme"), {}, home.getChildFile (".vst3"));
     vst3 ("Mystery", {}, "com.mystery.fx", home.getChildFile (".vst3"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RunProcess.h"
+#include "TempFolder.h"
 
 #include <juce_core/juce_core.h>
 
@@ -28,24 +29,6 @@ inline const char* const kStrictReadBack =
     "assert b'\\r\\n' in raw, 'no CR LF at all'\n"
     "doc = json.loads(raw.decode('utf-8'), parse_constant=refuse)\n"
     "print(json.dumps(doc, ensure_ascii=False, separators=(',', ':')))\n";
-
-/** A private folder for result files, removed afterwards. */
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        std::string name = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                               .getChildFile ("kelvo-measure-test-XXXXXX").getFullPathName().toStdString();
-        if (::mkdtemp (name.data()) != nullptr)
-            folder = juce::File (name);
-    }
-    ~TempFolder() { folder.deleteRecursively(); }
-
-    std::string path (const std::string& name) const { return folder.getChildFile (name).getFullPathName().toStdString(); }
-
-    juce::File folder;
-};
 
 /** One finished `KelvoCli measure` run and its document. */
 struct Measured

@@ -1,3 +1,5 @@
+#include "ClosedForms.h"
+#include "ThirdPartyPlugins.h"
 #include "MeasureRun.h"
 #include "RunProcess.h"
 
@@ -11,34 +13,18 @@ using kelvo::test::kHeadKeys;
 using kelvo::test::lines;
 using kelvo::test::Measured;
 using kelvo::test::nearest;
+using kelvo::test::PolySmpte;
+using kelvo::test::PolyTone;
 using kelvo::test::TempFolder;
+namespace plugins = kelvo::test::plugins;
 
 namespace
 {
     const double kLevel = std::pow (10.0, -12.0 / 20.0); // the default test level, -12 dBFS, as amplitude
 
-    double db (double ratio) { return 20.0 * std::log10 (ratio); }
+    double db (double ratio) { return kelvo::test::dbOf (ratio); }
 
-    /** The polynomial model x + 0.01 x^2 + 0.05 x^3 driven by a sine of amplitude a: the
-        fundamental gains 3/4 c3 a^3, the 2nd harmonic is c2 a^2 / 2, the 3rd c3 a^3 / 4
-        (power-reduction identities); ratios to the fundamental. */
-    struct PolyTone
-    {
-        static constexpr double c2 = 0.01, c3 = 0.05;
-        double fundamental = kLevel + 0.75 * c3 * kLevel * kLevel * kLevel;
-        double second = c2 * kLevel * kLevel / 2.0 / fundamental;
-        double third = c3 * kLevel * kLevel * kLevel / 4.0 / fundamental;
-    };
-
-    /** The peaking biquad of the EQ model (1 kHz, Q 2, +9 dB) by the cookbook formulas, at f. */
-    std::complex<double> peakingResponse (double f, double fs = 48000.0)
-    {
-        const double A = std::pow (10.0, 9.0 / 40.0), w0 = 2.0 * M_PI * 1000.0 / fs;
-        const double alpha = std::sin (w0) / (2.0 * 2.0);
-        const std::complex<double> zi = std::polar (1.0, -2.0 * M_PI * f / fs);
-        return ((1.0 + alpha * A) - 2.0 * std::cos (w0) * zi + (1.0 - alpha * A) * zi * zi)
-             / ((1.0 + alpha / A) - 2.0 * std::cos (w0) * zi + (1.0 - alpha / A) * zi * zi);
-    }
+    std::complex<double> peakingResponse (double f) { return kelvo::test::peakingResponse (f, 48000.0); }
 }
 
 TEST (MeasureCommand, BadRateBlockOrTailIsOneLineAndStatusOneBeforeAnythingOpens)
@@ -67,7 +53,7 @@ TEST (MeasureCommand, OnlyListAndTheSweepItRuns)
     // Which groups run, in the document's order whatever the list's order, and which sweep:
     // the short one has 2 harmonics, so on the polynomial model it sees the 2nd harmonic
     // alone, while the full one sees the 2nd and 3rd together (closed forms, 0.3 dB).
-    const PolyTone poly;
+    const PolyTone poly (kLevel);
     const double fullThd = db (std::hypot (poly.second, poly.third)); // -56.6 dB
     const double fastThd = db (poly.second);                          // -58.0 dB
     const double none = std::nan ("");
@@ -137,16 +123,41 @@ TEST (MeasureCommand, OnlyListAndTheSweepItRuns)
     }
 }
 
-TEST (MeasureCommand, EveryGroupOnThePeakingEqModel)
+/** One whole run of every group (with --fast, which an empty only-list overrules), shared by
+    the tests below, each checking one group against the model's closed forms: the cookbook
+    peaking biquad. */
+class EveryGroupOnThePeakingEq : public ::testing::Test
 {
-    // One whole run (with --fast, which an empty only-list overrules) checked against the
-    // model's closed forms: the cookbook peaking biquad.
-    const TempFolder folder;
-    const Measured m = kelvo::test::measure (folder, "peq.json", { "ref#3", "--fast" });
-    ASSERT_EQ (m.process.status, 0) << m.process.err;
-    ASSERT_TRUE (m.doc.isObject()) << m.readProblem;
-    const juce::var& d = m.doc;
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = new TempFolder();
+        run = new Measured (kelvo::test::measure (*folder, "peq.json", { "ref#3", "--fast" }));
+    }
 
+    static void TearDownTestSuite()
+    {
+        delete run;
+        delete folder;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_EQ (run->process.status, 0) << run->process.err;
+        ASSERT_TRUE (run->doc.isObject()) << run->readProblem;
+    }
+
+    static TempFolder* folder;
+    static Measured* run;
+};
+
+TempFolder* EveryGroupOnThePeakingEq::folder = nullptr;
+Measured* EveryGroupOnThePeakingEq::run = nullptr;
+
+TEST_F (EveryGroupOnThePeakingEq, DocumentHead)
+{
+    const Measured& m = *run;
+    const juce::var& d = m.doc;
     EXPECT_EQ (m.keys(), kHeadKeys + ",tones,imd_smpte_db,imd,imd_curve,static,timing,thd_curve,sweep,hammer,scope,"
                                      "ir,sweep2d,perf_curve");
     EXPECT_EQ (d["plugin"].toString(), "ref.peakeq");
@@ -157,143 +168,177 @@ TEST (MeasureCommand, EveryGroupOnThePeakingEqModel)
     EXPECT_EQ ((int) d["block"], 512);
     EXPECT_EQ ((double) d["level"], -12.0);
     EXPECT_TRUE (juce::Time::fromISO8601 (d["measured_at"].toString()).toMilliseconds() > 0);
+}
 
+TEST_F (EveryGroupOnThePeakingEq, ConsoleReportInRunOrder)
+{
+    // console report, in run order
+    const Measured& m = *run;
+    const auto out = lines (m.process.out);
+    ASSERT_EQ (out.size(), 9u) << m.process.out;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (out[(size_t) i].rfind ("тон ", 0), 0u) << out[(size_t) i];
+    EXPECT_EQ (out[1].rfind ("тон   999.8 Гц: усил. +9.000 дБ  THD <", 0), 0u) << out[1];
+    EXPECT_EQ (out[4].rfind ("IMD SMPTE ", 0), 0u) << out[4];
+    EXPECT_EQ (out[5], "статика: сжатия нет; атака -1.0 мс, релиз -1.0 мс");
+    EXPECT_EQ (out[6].rfind ("задержка измерена 0.0", 0), 0u) << out[6];
+    EXPECT_EQ (out[6].find ("РАСХОЖДЕНИЕ"), std::string::npos) << out[6];
+    EXPECT_EQ (out[7], "IR: RT60 не определено"); // a resonance far too short to fit a decay
+    EXPECT_EQ (out[8], "-> " + folder->path ("peq.json"));
+}
+
+TEST_F (EveryGroupOnThePeakingEq, TonesFollowTheBiquad)
+{
+    // tones: gain |H(f)| at the analysed frequency within 0.01 dB; a linear model's harmonics stay
+    // below the limits
+    const Measured& m = *run;
+    const juce::var& d = m.doc;
+    const juce::var& tones = d["tones"];
+    ASSERT_EQ (tones.size(), 4);
+    const double asked[] = { 100.0, 1000.0, 5000.0, 10000.0 };
+    const int harmonicsListed[] = { 10, 10, 3, 1 }; // orders 2 ... 11 below 24 kHz
+    for (int i = 0; i < 4; ++i)
     {
-        SCOPED_TRACE ("console report, in run order");
-        const auto out = lines (m.process.out);
-        ASSERT_EQ (out.size(), 9u) << m.process.out;
-        for (int i = 0; i < 4; ++i)
-            EXPECT_EQ (out[(size_t) i].rfind ("тон ", 0), 0u) << out[(size_t) i];
-        EXPECT_EQ (out[1].rfind ("тон   999.8 Гц: усил. +9.000 дБ  THD <", 0), 0u) << out[1];
-        EXPECT_EQ (out[4].rfind ("IMD SMPTE ", 0), 0u) << out[4];
-        EXPECT_EQ (out[5], "статика: сжатия нет; атака -1.0 мс, релиз -1.0 мс");
-        EXPECT_EQ (out[6].rfind ("задержка измерена 0.0", 0), 0u) << out[6];
-        EXPECT_EQ (out[6].find ("РАСХОЖДЕНИЕ"), std::string::npos) << out[6];
-        EXPECT_EQ (out[7], "IR: RT60 не определено"); // a resonance far too short to fit a decay
-        EXPECT_EQ (out[8], "-> " + folder.path ("peq.json"));
+        const juce::var& t = tones[i];
+        const double f = t["freq"];
+        EXPECT_NEAR (f, asked[i], 0.5);
+        EXPECT_NEAR ((double) t["gain_db"], db (std::abs (peakingResponse (f))), 0.01) << f;
+        EXPECT_EQ (t["harmonics_db"].size(), harmonicsListed[i]) << f;
+        EXPECT_EQ (Measured::keysOf (t),
+                   "freq,gain_db,thd_f_db,thd_r_db,thdn_db,aliasing_db,noise_db,harmonics_in_band,steady,drift_db,"
+                   "harmonics_db,spec_f,spec_db,products,method_floor_db,thd_detected,thd_limit_db,"
+                   "aliasing_detected,aliasing_limit_db");
+        EXPECT_TRUE ((bool) t["steady"]);
+        EXPECT_LT ((double) t["thd_f_db"], -150.0);
+        // Whatever products are left stand above the method floor.
+        for (const auto& p : *t["products"].getArray())
+            EXPECT_GT ((double) p["db"], (double) t["method_floor_db"]);
     }
+}
+
+TEST_F (EveryGroupOnThePeakingEq, SweepFollowsTheBiquad)
+{
+    // sweep: magnitude and phase of H(f) within 0.05 dB and 1 degree; no latency
+    const Measured& m = *run;
+    const juce::var& d = m.doc;
+    const juce::var& sweep = d["sweep"];
+    EXPECT_EQ (Measured::keysOf (sweep), "freqs,mag_db,phase_deg,thd_db,thd_valid,latency_measured,latency_reported");
+    ASSERT_EQ (sweep["freqs"].size(), 480);
+    EXPECT_EQ (sweep["thd_valid"].size(), 480); // the THD curve ran, so the full sweep was used
+    EXPECT_EQ ((int) sweep["latency_reported"], 0);
+    EXPECT_NEAR ((double) sweep["latency_measured"], 0.0, 0.1);
+    for (const double f : { 50.0, 500.0, 1000.0, 2000.0, 8000.0 })
     {
-        SCOPED_TRACE ("tones: gain |H(f)| at the analysed frequency within 0.01 dB; a linear model's harmonics stay "
-                      "below the limits");
-        const juce::var& tones = d["tones"];
-        ASSERT_EQ (tones.size(), 4);
-        const double asked[] = { 100.0, 1000.0, 5000.0, 10000.0 };
-        const int harmonicsListed[] = { 10, 10, 3, 1 }; // orders 2 ... 11 below 24 kHz
-        for (int i = 0; i < 4; ++i)
-        {
-            const juce::var& t = tones[i];
-            const double f = t["freq"];
-            EXPECT_NEAR (f, asked[i], 0.5);
-            EXPECT_NEAR ((double) t["gain_db"], db (std::abs (peakingResponse (f))), 0.01) << f;
-            EXPECT_EQ (t["harmonics_db"].size(), harmonicsListed[i]) << f;
-            EXPECT_EQ (Measured::keysOf (t),
-                       "freq,gain_db,thd_f_db,thd_r_db,thdn_db,aliasing_db,noise_db,harmonics_in_band,steady,drift_db,"
-                       "harmonics_db,spec_f,spec_db,products,method_floor_db,thd_detected,thd_limit_db,"
-                       "aliasing_detected,aliasing_limit_db");
-            EXPECT_TRUE ((bool) t["steady"]);
-            EXPECT_LT ((double) t["thd_f_db"], -150.0);
-            // Whatever products are left stand above the method floor.
-            for (const auto& p : *t["products"].getArray())
-                EXPECT_GT ((double) p["db"], (double) t["method_floor_db"]);
-        }
+        const int i = nearest (sweep, "freqs", f);
+        const auto h = peakingResponse (at (sweep, "freqs", i));
+        EXPECT_NEAR (at (sweep, "mag_db", i), db (std::abs (h)), 0.05) << f;
+        EXPECT_NEAR (at (sweep, "phase_deg", i), std::arg (h) * 180.0 / M_PI, 1.0) << f;
     }
+}
+
+TEST_F (EveryGroupOnThePeakingEq, HammersteinOrderOneIsTheResponse)
+{
+    // hammer: five orders; order 1 of a linear device is its response
+    const Measured& m = *run;
+    const juce::var& d = m.doc;
+    const juce::var& hammer = d["hammer"];
+    EXPECT_EQ (Measured::keysOf (hammer), "freqs,hammer_db,hammer_phase,hammer_limit_db,hammer_range_db");
+    ASSERT_EQ (hammer["hammer_db"].size(), 5);
+    EXPECT_EQ (hammer["hammer_phase"].size(), 5);
+    EXPECT_EQ (hammer["hammer_limit_db"].size(), 5);
+    EXPECT_EQ ((double) hammer["hammer_range_db"], 40.0);
+    const int i = nearest (hammer, "freqs", 1000.0);
+    EXPECT_NEAR ((double) hammer["hammer_db"][0][i], db (std::abs (peakingResponse (at (hammer, "freqs", i)))), 0.05);
+}
+
+TEST_F (EveryGroupOnThePeakingEq, ThdCurveHasNoLimitAboveNyquistOfTheSecond)
+{
+    // THD curve: no THD limit where even the 2nd harmonic lies above Nyquist
+    const Measured& m = *run;
+    const juce::var& d = m.doc;
+    const juce::var& curve = d["thd_curve"];
+    EXPECT_EQ (Measured::keysOf (curve),
+               "freqs,thd_db,aliasing_db,thd_limit_db,aliasing_limit_db,thd_detected,aliasing_detected");
+    for (int i = 0; i < curve["freqs"].size(); ++i)
     {
-        SCOPED_TRACE ("sweep: magnitude and phase of H(f) within 0.05 dB and 1 degree; no latency");
-        const juce::var& sweep = d["sweep"];
-        EXPECT_EQ (Measured::keysOf (sweep), "freqs,mag_db,phase_deg,thd_db,thd_valid,latency_measured,latency_reported");
-        ASSERT_EQ (sweep["freqs"].size(), 480);
-        EXPECT_EQ (sweep["thd_valid"].size(), 480); // the THD curve ran, so the full sweep was used
-        EXPECT_EQ ((int) sweep["latency_reported"], 0);
-        EXPECT_NEAR ((double) sweep["latency_measured"], 0.0, 0.1);
-        for (const double f : { 50.0, 500.0, 1000.0, 2000.0, 8000.0 })
-        {
-            const int i = nearest (sweep, "freqs", f);
-            const auto h = peakingResponse (at (sweep, "freqs", i));
-            EXPECT_NEAR (at (sweep, "mag_db", i), db (std::abs (h)), 0.05) << f;
-            EXPECT_NEAR (at (sweep, "phase_deg", i), std::arg (h) * 180.0 / M_PI, 1.0) << f;
-        }
+        const double f = at (curve, "freqs", i);
+        EXPECT_TRUE (f >= 20.0 && f <= 20000.0) << f;
+        EXPECT_EQ (at (curve, "thd_limit_db", i) == -999.0, f >= 12000.0) << f;
     }
-    {
-        SCOPED_TRACE ("hammer: five orders; order 1 of a linear device is its response");
-        const juce::var& hammer = d["hammer"];
-        EXPECT_EQ (Measured::keysOf (hammer), "freqs,hammer_db,hammer_phase,hammer_limit_db,hammer_range_db");
-        ASSERT_EQ (hammer["hammer_db"].size(), 5);
-        EXPECT_EQ (hammer["hammer_phase"].size(), 5);
-        EXPECT_EQ (hammer["hammer_limit_db"].size(), 5);
-        EXPECT_EQ ((double) hammer["hammer_range_db"], 40.0);
-        const int i = nearest (hammer, "freqs", 1000.0);
-        EXPECT_NEAR ((double) hammer["hammer_db"][0][i], db (std::abs (peakingResponse (at (hammer, "freqs", i)))), 0.05);
-    }
-    {
-        SCOPED_TRACE ("THD curve: no THD limit where even the 2nd harmonic lies above Nyquist");
-        const juce::var& curve = d["thd_curve"];
-        EXPECT_EQ (Measured::keysOf (curve),
-                   "freqs,thd_db,aliasing_db,thd_limit_db,aliasing_limit_db,thd_detected,aliasing_detected");
-        for (int i = 0; i < curve["freqs"].size(); ++i)
-        {
-            const double f = at (curve, "freqs", i);
-            EXPECT_TRUE (f >= 20.0 && f <= 20000.0) << f;
-            EXPECT_EQ (at (curve, "thd_limit_db", i) == -999.0, f >= 12000.0) << f;
-        }
-    }
-    {
-        SCOPED_TRACE ("IMD curve: -40 to +6 dBFS in steps of 2");
-        const juce::var& curve = d["imd_curve"];
-        EXPECT_EQ (Measured::keysOf (curve), "levels,db,limit_db,detected");
-        ASSERT_EQ (curve["levels"].size(), 24);
-        for (int i = 0; i < 24; ++i)
-            EXPECT_EQ (at (curve, "levels", i), -40.0 + 2.0 * i);
-        EXPECT_EQ (curve["db"].size(), 24);
-        EXPECT_EQ (curve["detected"].size(), 24);
-        EXPECT_EQ (Measured::keysOf (d["imd"]), "f1,f2,level,db,limit_db,detected,sides,spec_f,spec_db,zoom_f,zoom_db");
-        EXPECT_FALSE ((bool) d["imd"]["detected"]);
-        EXPECT_EQ ((double) d["imd_smpte_db"], (double) d["imd"]["db"]);
-    }
-    {
-        SCOPED_TRACE ("dynamics: the step from 24 dB under the test level, no dynamics in an equaliser");
-        const juce::var& timing = d["timing"];
-        EXPECT_EQ (Measured::keysOf (timing),
-                   "t,gr_db,low,high,t_up,t_down,attack_ms,release_ms,attack1090_ms,release1090_ms");
-        EXPECT_EQ ((double) timing["low"], -36.0);
-        EXPECT_EQ ((double) timing["high"], -12.0);
-        EXPECT_EQ ((double) timing["t_up"], 1.0);
-        EXPECT_EQ ((double) timing["t_down"], 2.0);
-        EXPECT_EQ ((double) timing["attack_ms"], -1.0);
-        // 3.5 s tracked every 12 samples, thinned to every 15th point.
-        EXPECT_EQ (timing["t"].size(), timing["gr_db"].size());
-        EXPECT_GE (timing["t"].size(), 900);
-        EXPECT_LE (timing["t"].size(), 1000);
-        EXPECT_EQ (Measured::keysOf (d["static"]), "in,out,steady,compresses,knee_db,ratio,makeup_db");
-    }
-    {
-        SCOPED_TRACE ("scope: two periods of each wave at 100 and 1000 Hz; the sine's closed form");
-        const juce::var& scope = d["scope"];
-        EXPECT_EQ (Measured::keysOf (scope), "freqs,latency");
-        EXPECT_EQ ((int) scope["latency"], 0);
-        ASSERT_EQ (scope["freqs"].size(), 2);
-        EXPECT_EQ ((double) scope["freqs"][0]["freq"], 100.0);
-        EXPECT_EQ ((double) scope["freqs"][1]["freq"], 1000.0);
-        EXPECT_EQ (Measured::keysOf (scope["freqs"][0]), "freq,sine,square,saw,triangle");
-        const juce::var& sine = scope["freqs"][0]["sine"];
-        EXPECT_EQ ((int) sine["period"], 480);
-        ASSERT_EQ (sine["in"].size(), 960);
-        for (int k = 0; k < 960; k += 53)
-            EXPECT_NEAR (at (sine, "in", k), kLevel * std::sin (2.0 * M_PI * k / 480.0), 1e-6) << k;
-        EXPECT_EQ ((int) scope["freqs"][1]["triangle"]["period"], 48);
-    }
-    {
-        SCOPED_TRACE ("performance curve: block sizes 16 to 2048");
-        const juce::var& perf = d["perf_curve"];
-        EXPECT_EQ (Measured::keysOf (perf), "blocks,p50_pct,p99_pct,max_pct");
-        ASSERT_EQ (perf["blocks"].size(), 8);
-        for (int i = 0; i < 8; ++i)
-            EXPECT_EQ (at (perf, "blocks", i), 16.0 * (1 << i));
-    }
+}
+
+TEST_F (EveryGroupOnThePeakingEq, ImdCurveFromMinus40ToPlus6)
+{
+    // IMD curve: -40 to +6 dBFS in steps of 2
+    const Measured& m = *run;
+    const juce::var& d = m.doc;
+    const juce::var& curve = d["imd_curve"];
+    EXPECT_EQ (Measured::keysOf (curve), "levels,db,limit_db,detected");
+    ASSERT_EQ (curve["levels"].size(), 24);
+    for (int i = 0; i < 24; ++i)
+        EXPECT_EQ (at (curve, "levels", i), -40.0 + 2.0 * i);
+    EXPECT_EQ (curve["db"].size(), 24);
+    EXPECT_EQ (curve["detected"].size(), 24);
+    EXPECT_EQ (Measured::keysOf (d["imd"]), "f1,f2,level,db,limit_db,detected,sides,spec_f,spec_db,zoom_f,zoom_db");
+    EXPECT_FALSE ((bool) d["imd"]["detected"]);
+    EXPECT_EQ ((double) d["imd_smpte_db"], (double) d["imd"]["db"]);
+}
+
+TEST_F (EveryGroupOnThePeakingEq, DynamicsStepShowsNoCompression)
+{
+    // dynamics: the step from 24 dB under the test level, no dynamics in an equaliser
+    const Measured& m = *run;
+    const juce::var& d = m.doc;
+    const juce::var& timing = d["timing"];
+    EXPECT_EQ (Measured::keysOf (timing),
+               "t,gr_db,low,high,t_up,t_down,attack_ms,release_ms,attack1090_ms,release1090_ms");
+    EXPECT_EQ ((double) timing["low"], -36.0);
+    EXPECT_EQ ((double) timing["high"], -12.0);
+    EXPECT_EQ ((double) timing["t_up"], 1.0);
+    EXPECT_EQ ((double) timing["t_down"], 2.0);
+    EXPECT_EQ ((double) timing["attack_ms"], -1.0);
+    // 3.5 s tracked every 12 samples, thinned to every 15th point.
+    EXPECT_EQ (timing["t"].size(), timing["gr_db"].size());
+    EXPECT_GE (timing["t"].size(), 900);
+    EXPECT_LE (timing["t"].size(), 1000);
+    EXPECT_EQ (Measured::keysOf (d["static"]), "in,out,steady,compresses,knee_db,ratio,makeup_db");
+}
+
+TEST_F (EveryGroupOnThePeakingEq, ScopeTracesTheSine)
+{
+    // scope: two periods of each wave at 100 and 1000 Hz; the sine's closed form
+    const Measured& m = *run;
+    const juce::var& d = m.doc;
+    const juce::var& scope = d["scope"];
+    EXPECT_EQ (Measured::keysOf (scope), "freqs,latency");
+    EXPECT_EQ ((int) scope["latency"], 0);
+    ASSERT_EQ (scope["freqs"].size(), 2);
+    EXPECT_EQ ((double) scope["freqs"][0]["freq"], 100.0);
+    EXPECT_EQ ((double) scope["freqs"][1]["freq"], 1000.0);
+    EXPECT_EQ (Measured::keysOf (scope["freqs"][0]), "freq,sine,square,saw,triangle");
+    const juce::var& sine = scope["freqs"][0]["sine"];
+    EXPECT_EQ ((int) sine["period"], 480);
+    ASSERT_EQ (sine["in"].size(), 960);
+    for (int k = 0; k < 960; k += 53)
+        EXPECT_NEAR (at (sine, "in", k), kLevel * std::sin (2.0 * M_PI * k / 480.0), 1e-6) << k;
+    EXPECT_EQ ((int) scope["freqs"][1]["triangle"]["period"], 48);
+}
+
+TEST_F (EveryGroupOnThePeakingEq, PerformanceCurveOverBlockSizes)
+{
+    // performance curve: block sizes 16 to 2048
+    const Measured& m = *run;
+    const juce::var& d = m.doc;
+    const juce::var& perf = d["perf_curve"];
+    EXPECT_EQ (Measured::keysOf (perf), "blocks,p50_pct,p99_pct,max_pct");
+    ASSERT_EQ (perf["blocks"].size(), 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ (at (perf, "blocks", i), 16.0 * (1 << i));
 }
 
 TEST (MeasureCommand, DistortionOfThePolynomialModelAgainstItsClosedForms)
 {
-    const PolyTone poly;
+    const PolyTone poly (kLevel);
     const TempFolder folder;
     const Measured m = kelvo::test::measure (folder, "poly.json", { "ref#1", "--only=tones,imd" });
     ASSERT_EQ (m.process.status, 0) << m.process.err;
@@ -326,12 +371,7 @@ TEST (MeasureCommand, DistortionOfThePolynomialModelAgainstItsClosedForms)
     EXPECT_TRUE ((bool) high["aliasing_detected"]);
     EXPECT_EQ (high["harmonics_db"].size(), 1);
 
-    // SMPTE pair a = 0.8 A, b = 0.2 A: c2 x^2 makes the first sidebands (c2 a b each), c3 x^3
-    // the second (3/4 c3 a^2 b each) and adds c3 (3/4 b^3 + 3/2 a^2 b) to the carrier.
-    const double a = 0.8 * kLevel, b = 0.2 * kLevel;
-    const double carrier = b + poly.c3 * (0.75 * b * b * b + 1.5 * a * a * b);
-    const double first = poly.c2 * a * b / carrier, second = 0.75 * poly.c3 * a * a * b / carrier;
-    EXPECT_NEAR ((double) m.doc["imd_smpte_db"], db (std::sqrt (2.0 * (first * first + second * second))), 0.05);
+    EXPECT_NEAR ((double) m.doc["imd_smpte_db"], db (PolySmpte (kLevel).imd()), 0.05);
     EXPECT_TRUE ((bool) m.doc["imd"]["detected"]);
     EXPECT_EQ (Measured::keysOf (m.doc["imd"]["sides"][0]), "n,f,db");
 
@@ -406,7 +446,9 @@ TEST (MeasureCommand, ChannelViewsOfRealPlugins)
     // default) passes the left channel only: the right is silent and mid and side are half
     // the left, 20 log10(1/2) = -6.02 dB. Any other channel text is the left channel.
     struct Case { std::string plugin; std::string channel; double gainDb; };
-    const std::string stereo = "/usr/lib/vst3/ZamCompX2.vst3", mono = "/usr/lib/vst3/ZamEQ2.vst3";
+    const std::string stereo = plugins::kZamCompX2, mono = plugins::kZamEq2;
+    KELVO_REQUIRE_PLUGIN (stereo);
+    KELVO_REQUIRE_PLUGIN (mono);
     const double half = db (0.5), silent = -600.0;
     const Case cases[] {
         { stereo, "L", 0.0 }, { stereo, "R", 0.0 }, { stereo, "M", 0.0 }, { stereo, "S", 0.0 },
@@ -429,8 +471,9 @@ TEST (MeasureCommand, ChannelViewsOfRealPlugins)
 
 TEST (MeasureCommand, RealPluginThroughEveryGroup)
 {
+    KELVO_REQUIRE_PLUGIN (plugins::kZamComp);
     const TempFolder folder;
-    const Measured m = kelvo::test::measure (folder, "zamcomp.json", { "/usr/lib/vst3/ZamComp.vst3" });
+    const Measured m = kelvo::test::measure (folder, "zamcomp.json", { plugins::kZamComp });
     ASSERT_EQ (m.process.status, 0) << m.process.err;
     ASSERT_TRUE (m.doc.isObject()) << m.readProblem;
     EXPECT_EQ (m.keys(), kHeadKeys + ",tones,imd_smpte_db,imd,imd_curve,static,timing,thd_curve,sweep,hammer,scope,"

@@ -1,4 +1,5 @@
 #include "ChainFixture.h"
+#include "ThirdPartyPlugins.h"
 #include "OpenChain.h"
 #include "ReferenceMatch.h"
 #include "SlotSyntax.h"
@@ -32,13 +33,14 @@ namespace
 
     juce::String ru (const char* utf8) { return juce::String::fromUTF8 (utf8); }
 
-    const juce::String kZamComp = "/usr/lib/vst3/ZamComp.vst3";
+    const juce::String kZamComp = kelvo::test::plugins::kZamComp;
 }
 
 class OpenChain : public test::ChainFixture {};
 
 TEST_F (OpenChain, FailuresAreOneRussianLineInLastErrorAndOnStandardError)
 {
+    KELVO_REQUIRE_PLUGIN (kelvo::test::plugins::kZamComp);
     const juce::String emptyFile = folder.getChildFile ("empty.bin").getFullPathName();
     ASSERT_TRUE (juce::File (emptyFile).create());
     const juce::String fifo = folder.getChildFile ("fifo").getFullPathName();

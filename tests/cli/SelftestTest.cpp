@@ -1,4 +1,5 @@
 #include "RunProcess.h"
+#include "ThirdPartyPlugins.h"
 #include "Selftest.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,8 @@ TEST (Selftest, PluginWithoutModelParameterFailsEveryModel)
     // Both open, neither can be told which model to play. ZamComp at its defaults leaves a
     // -6 dBFS tone and a -12 dBFS sweep untouched, exactly what the clipper does to them: its
     // clipper line agrees to the last digit, and fails only because no model was chosen.
-    for (const char* path : { KELVO_FAULTY_VST3, "/usr/lib/vst3/ZamComp.vst3" })
+    KELVO_REQUIRE_PLUGIN (kelvo::test::plugins::kZamComp);
+    for (const std::string& path : { std::string (KELVO_FAULTY_VST3), kelvo::test::plugins::kZamComp })
     {
         const auto r = runCli ({ "selftest", path });
         EXPECT_EQ (r.status, 1) << path << "\n" << r.err;
@@ -83,7 +85,9 @@ TEST (Selftest, PluginWithoutModelParameterFailsEveryModel)
         EXPECT_EQ (lines[8], kFailed);
 
         if (juce::String (path).endsWith ("ZamComp.vst3"))
+        {
             EXPECT_EQ (lines[3], zeroLine ("FAIL", kModelNames[2]));
+        }
     }
 }
 

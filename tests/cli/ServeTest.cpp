@@ -1,4 +1,5 @@
 #include "MeasureRun.h"
+#include "TempFolder.h"
 #include "RunProcess.h"
 #include "ServeSession.h"
 
@@ -9,6 +10,8 @@
 #include <cstdlib>
 
 using kelvo::test::ServeSession;
+
+using kelvo::test::TempFolder;
 
 namespace
 {
@@ -26,15 +29,11 @@ namespace
     protected:
         void SetUp() override
         {
-            std::string name = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                   .getChildFile ("kelvo-serve-test-XXXXXX").getFullPathName().toStdString();
-            ASSERT_NE (::mkdtemp (name.data()), nullptr);
-            folder = juce::File (name);
+            ASSERT_TRUE (temp.made());
         }
 
-        void TearDown() override { folder.deleteRecursively(); }
-
-        juce::File folder;
+        TempFolder temp { "kelvo-serve-test" };
+        const juce::File& folder = temp.folder;
     };
 }
 
@@ -200,4 +199,23 @@ TEST_F (Serve, DifferenceWhoseSecondChainEmptiesAFullCache)
         EXPECT_EQ ((int) doc["lat_b"], 0);
         EXPECT_NEAR ((double) doc["tones"][1]["gain_db"], 20.0 * std::log10 (1.0 - std::pow (10.0, -6.0 / 20.0)), 0.01);
     }
+}
+
+TEST (ServeProtocol, NoReplyChannelIsAFailure)
+{
+    // The reply channel is the standard output moved above the standard descriptors; when no
+    // descriptor is left for it, serving cannot start and the status must say so. How many
+    // descriptors the framework takes at start-up is its own business, so the limit is
+    // lowered step by step until the channel is what fails.
+    bool reached = false;
+    for (int limit = 3; limit <= 32 && ! reached; ++limit)
+    {
+        const std::string script = "ulimit -n " + std::to_string (limit) + " && exec \"$0\" serve";
+        const auto r = kelvo::test::runProcess ({ "/bin/sh", "-c", script, kelvo::test::cliPath() });
+        if (r.err.find ("serve: ") == std::string::npos)
+            continue;
+        reached = true;
+        EXPECT_EQ (r.status, 1) << "limit " << limit << ": " << r.err;
+    }
+    EXPECT_TRUE (reached) << "no descriptor limit made the reply channel fail";
 }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <vector>
+
+namespace kelvo
+{
+
+/** One SMPTE intermodulation measurement: a 60 Hz and a 7 kHz tone, 4:1 in amplitude, and
+    the sidebands the device puts around the 7 kHz carrier. Ratios are linear amplitude
+    ratios relative to the carrier. */
+struct ImdResult
+{
+    /** One significant sideband. */
+    struct Side
+    {
+        int n = 0;       // -1 ... -10 below the carrier, +1 ... +10 above it
+        double f = 0.0;  // Hz
+        double db = 0.0; // power above the floor relative to the carrier, dB
+    };
+
+    double f1 = 0.0;    // low tone frequency used (its bin * fs / N), Hz
+    double f2 = 0.0;    // carrier frequency used, Hz
+    double level = 0.0; // the level asked for, dBFS
+    double imd = 0.0;   // sqrt(sideband power / carrier power)
+    double limit = 0.0; // smallest ratio that counts as detected
+    bool detected = false;
+    std::vector<Side> sides;
+    std::vector<double> spec_f, spec_db; // 800-band log-frequency spectrum relative to the carrier
+    std::vector<double> zoom_f, zoom_db; // every bin within 12 low-tone spacings of the carrier, dB
+};
+
+} // namespace kelvo

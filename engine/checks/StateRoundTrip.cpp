@@ -1,0 +1,64 @@
+#include "StateRoundTrip.h"
+
+#include "BlockRunner.h"
+#include "PluginDevice.h"
+#include "Signals.h"
+
+
+
+namespace kelvo
+{
+
+CheckResult checkStateRoundTrip (Device& chain, const std::vector<std::unique_ptr<Device>>& devices,
+                                 double fs, double determinismValue)
+{
+    CheckResult r;
+    r.id = "state";
+    r.name = "Сохранение и восстановление состояния";
+
+    const auto material = detail::material (fs, 2.0, 13, 0.5);
+
+    std::vector<juce::AudioPluginInstance*> plugins;
+    for (const auto& d : devices)
+        if (auto* p = dynamic_cast<PluginDevice*> (d.get()); p != nullptr && p->inst != nullptr)
+            plugins.push_back (p->inst.get());
+
+    std::vector<juce::MemoryBlock> saved (plugins.size());
+    for (size_t k = 0; k < plugins.size(); ++k)
+        plugins[k]->getStateInformation (saved[k]);
+
+    const auto before = run (chain, material, fs, 512, 2);
+
+    juce::Random random (99);
+    for (auto* p : plugins)
+        for (auto* parameter : p->getParameters())
+            if (parameter->isAutomatable())
+                parameter->setValueNotifyingHost (random.nextFloat());
+
+    for (size_t k = 0; k < plugins.size(); ++k)
+        plugins[k]->setStateInformation (saved[k].getData(), (int) saved[k].getSize());
+
+    const auto after = run (chain, material, fs, 512, 2);
+
+    const double d = detail::outputDifference (before, after);
+
+    if (d == 0.0)
+    {
+        r.verdict = CheckResult::pass;
+        r.value = -999.0;
+        r.detail_ru = "после восстановления звук бит-в-бит";
+        r.detail_en = "after restore: bit-exact";
+        return r;
+    }
+
+    const double v = detail::relativeLevel (d, detail::outputPeak (before));
+    r.value = v;
+    r.verdict = v >= -100.0 ? CheckResult::fail : CheckResult::warn;
+    r.detail_ru = "после восстановления звук отличается на " + detail::db (v) + " к пику";
+    r.detail_en = "after restore the sound differs by " + detail::dbEn (v) + " re peak";
+
+    detail::excuseRunToRunVariation (r, determinismValue);
+    return r;
+}
+
+} // namespace kelvo

@@ -1,0 +1,306 @@
+#include "Fft.h"
+#include "MathConstants.h"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
+namespace kelvo
+{
+
+namespace
+{
+
+    // Butterfly spans up to 2^kMaxLevels; far beyond any length that fits in memory.
+    constexpr int kMaxLevels = 48;
+
+    /** The factors of one butterfly span d = 2h: entry j holds cos(j*2pi/d) and sin(j*2pi/d)
+        for j = 0 ... h-1, interleaved. A forward transform uses the conjugates. */
+    struct SpanTable
+    {
+        std::once_flag built;
+        std::unique_ptr<double[]> factors;
+    };
+
+    std::array<SpanTable, kMaxLevels>& spanTables()
+    {
+        static std::array<SpanTable, kMaxLevels> tables;
+        return tables;
+    }
+
+    /** The factors of span 2^(level+1), built on first use. */
+    const double* spanFactors (int level)
+    {
+        auto& table = spanTables()[(size_t) level];
+        std::call_once (table.built, [&table, level]
+        {
+            const size_t h = (size_t) 1 << level;
+            const double theta = kTwoPi / (double) (2 * h);
+            table.factors.reset (new double[2 * h]);
+            for (size_t j = 0; j < h; ++j)
+            {
+                const double angle = (double) j * theta;
+                table.factors[2 * j] = std::cos (angle);
+                table.factors[2 * j + 1] = std::sin (angle);
+            }
+        });
+        return table.factors.get();
+    }
+
+    /** log2 of a power of two. */
+    int log2Of (size_t n)
+    {
+        int bits = 0;
+        while (((size_t) 1 << bits) < n)
+            ++bits;
+        return bits;
+    }
+
+    /** Swaps every element with the one at its bit-reversed index, one at a time. */
+    void bitReverseSimple (std::complex<double>* x, size_t n)
+    {
+        for (size_t i = 0, j = 0; i < n; ++i)
+        {
+            if (i < j)
+                std::swap (x[i], x[j]);
+            size_t bit = n >> 1;
+            while (j & bit)
+            {
+                j ^= bit;
+                bit >>= 1;
+            }
+            j |= bit;
+        }
+    }
+
+    size_t reverseBits (size_t v, int bits)
+    {
+        size_t r = 0;
+        for (int i = 0; i < bits; ++i, v >>= 1)
+            r = (r << 1) | (v & 1);
+        return r;
+    }
+
+    /** The bit-reversal permutation in tiles, for lengths beyond the first-level cache. An
+        index of `bits` bits is split as [a | c | d], with kTileBits bits in a and in d; its
+        reversal is [rev d | rev c | rev a]. All elements sharing one middle part c form a
+        tile of 16 x 16 elements in 16 short contiguous runs, and they land, transposed, in
+        the tile of rev c. Tiles c and rev c are therefore read whole and written back to each
+        other's places, so that every read and write touches a few whole cache lines instead
+        of one element per line. */
+    void bitReverseTiled (std::complex<double>* x, int bits)
+    {
+        constexpr int kTileBits = 4;
+        constexpr size_t kTile = (size_t) 1 << kTileBits;
+        const int middleBits = bits - 2 * kTileBits;
+        const int highShift = bits - kTileBits;
+
+        size_t rev[kTile];
+        for (size_t i = 0; i < kTile; ++i)
+            rev[i] = reverseBits (i, kTileBits);
+
+        std::complex<double> first[kTile][kTile], second[kTile][kTile];
+        const size_t middles = (size_t) 1 << middleBits;
+        for (size_t c = 0; c < middles; ++c)
+        {
+            const size_t rc = reverseBits (c, middleBits);
+            if (rc < c)
+                continue; // swapped together with tile rc already
+
+            for (size_t a = 0; a < kTile; ++a)
+                for (size_t d = 0; d < kTile; ++d)
+                {
+                    first[a][d] = x[(a << highShift) | (c << kTileBits) | d];
+                    second[a][d] = x[(a << highShift) | (rc << kTileBits) | d];
+                }
+
+            // Element [a | c | d] goes to [rev d | rev c | rev a], and [a | rc | d] to
+            // [rev d | c | rev a].
+            for (size_t d = 0; d < kTile; ++d)
+                for (size_t a = 0; a < kTile; ++a)
+                {
+                    x[(rev[d] << highShift) | (rc << kTileBits) | rev[a]] = first[a][d];
+                    x[(rev[d] << highShift) | (c << kTileBits) | rev[a]] = second[a][d];
+                }
+        }
+    }
+
+    void bitReverse (std::complex<double>* x, size_t n)
+    {
+        const int bits = log2Of (n);
+        // Up to 2^10 elements (16 KiB) the data sits in the first-level cache, where single
+        // swaps cost no more than whole tiles.
+        if (bits <= 10)
+            bitReverseSimple (x, n);
+        else
+            bitReverseTiled (x, bits);
+    }
+
+#if defined(__SSE2__)
+    /** A complex value in one SSE2 register, real part in the low lane. */
+    using Cx = __m128d;
+
+    inline Cx load (const double* p) { return _mm_loadu_pd (p); }
+    inline void store (double* p, Cx v) { _mm_storeu_pd (p, v); }
+
+    /** One decimation-in-time butterfly on a and b with the factor w = (c, s) of the table:
+        v = b * w, a = a + v, b = a - v, where the factor is c + i s for an inverse transform
+        and its conjugate c - i s for a forward one. Both lanes of the complex product are
+        formed at once; each lane gets exactly the products and the sum (or difference) of
+        the textbook formula, so the results do not change. */
+    template <bool Inverse>
+    inline void butterfly (Cx& a, Cx& b, const double* w)
+    {
+        const __m128d factor = _mm_loadu_pd (w);
+        const __m128d c = _mm_unpacklo_pd (factor, factor);
+        const __m128d s = _mm_unpackhi_pd (factor, factor);
+        const __m128d direct = _mm_mul_pd (b, c);                                  // (re c, im c)
+        const __m128d crossed = _mm_mul_pd (_mm_shuffle_pd (b, b, 1), s);          // (im s, re s)
+        // Negating one lane of the cross products is exact: (re c - im s, im c + re s) for
+        // the factor c + i s, (re c + im s, im c - re s) for its conjugate.
+        const __m128d negate = Inverse ? _mm_set_pd (0.0, -0.0) : _mm_set_pd (-0.0, 0.0);
+        const __m128d v = _mm_add_pd (direct, _mm_xor_pd (crossed, negate));
+        const __m128d u = a;
+        a = _mm_add_pd (u, v);
+        b = _mm_sub_pd (u, v);
+    }
+#else
+    /** A complex value as the butterflies hold it in registers. */
+    struct Cx
+    {
+        double re, im;
+    };
+
+    inline Cx load (const double* p) { return { p[0], p[1] }; }
+    inline void store (double* p, Cx v) { p[0] = v.re; p[1] = v.im; }
+
+    /** One decimation-in-time butterfly on a and b with the factor w = (c, s) of the table:
+        v = b * w, a = a + v, b = a - v, where the factor is c + i s for an inverse transform
+        and its conjugate c - i s for a forward one. Each sum and product is the one the
+        textbook complex product makes. */
+    template <bool Inverse>
+    inline void butterfly (Cx& a, Cx& b, const double* w)
+    {
+        const double c = w[0], s = w[1];
+        const double vr = Inverse ? b.re * c - b.im * s : b.re * c + b.im * s;
+        const double vi = Inverse ? b.re * s + b.im * c : b.im * c - b.re * s;
+        const Cx u = a;
+        a = { u.re + vr, u.im + vi };
+        b = { u.re - vr, u.im - vi };
+    }
+#endif
+
+    /** One stage of span 2h over every block of x[0, n). */
+    template <bool Inverse>
+    void stage (double* x, size_t n, int level)
+    {
+        const size_t h = (size_t) 1 << level;
+        const double* w = spanFactors (level);
+        for (size_t s = 0; s < n; s += 2 * h)
+        {
+            double* p0 = x + 2 * s;
+            double* p1 = p0 + 2 * h;
+            for (size_t j = 0; j < h; ++j)
+            {
+                Cx a = load (p0 + 2 * j), b = load (p1 + 2 * j);
+                butterfly<Inverse> (a, b, w + 2 * j);
+                store (p0 + 2 * j, a);
+                store (p1 + 2 * j, b);
+            }
+        }
+    }
+
+    /** The stages of spans 2h and 4h over every block of 4h elements of x[0, n) in a single
+        pass: each group of four elements a quarter-block apart goes through both butterflies
+        while it is in registers. The arithmetic is that of the two stages done one after the
+        other. */
+    template <bool Inverse>
+    void stagePair (double* x, size_t n, int level)
+    {
+        const size_t h = (size_t) 1 << level;
+        const double* w1 = spanFactors (level);
+        const double* w2 = spanFactors (level + 1);
+        const double* w2b = w2 + 2 * h;
+        for (size_t s = 0; s < n; s += 4 * h)
+        {
+            double* q0 = x + 2 * s;
+            double* q1 = q0 + 2 * h;
+            double* q2 = q1 + 2 * h;
+            double* q3 = q2 + 2 * h;
+            for (size_t j = 0; j < h; ++j)
+            {
+                Cx a0 = load (q0 + 2 * j), a1 = load (q1 + 2 * j);
+                Cx a2 = load (q2 + 2 * j), a3 = load (q3 + 2 * j);
+                butterfly<Inverse> (a0, a1, w1 + 2 * j);
+                butterfly<Inverse> (a2, a3, w1 + 2 * j);
+                butterfly<Inverse> (a0, a2, w2 + 2 * j);
+                butterfly<Inverse> (a1, a3, w2b + 2 * j);
+                store (q0 + 2 * j, a0);
+                store (q1 + 2 * j, a1);
+                store (q2 + 2 * j, a2);
+                store (q3 + 2 * j, a3);
+            }
+        }
+    }
+
+    // Blocks up to this many elements (16 KiB) are finished stage by stage while they sit in
+    // the first-level cache.
+    constexpr size_t kCachedBlock = 1024;
+
+    /** Every stage of the transform of the block x[0, n) (already in bit-reversed order).
+        Decimation in time lets each quarter of a block be finished on its own before the two
+        stages that join the quarters, so large transforms run depth first, a cache-sized block
+        at a time, and join quarters two stages per pass. Only the order of the butterflies
+        differs from stage-by-stage order; each one computes the same values. */
+    template <bool Inverse>
+    void transformBlock (double* x, size_t n)
+    {
+        if (n <= kCachedBlock)
+        {
+            const int levels = log2Of (n);
+            int level = 0;
+            if (levels % 2 != 0)
+                stage<Inverse> (x, n, level++);
+            for (; level < levels; level += 2)
+                stagePair<Inverse> (x, n, level);
+            return;
+        }
+        const size_t quarter = n / 4;
+        for (size_t q = 0; q < 4; ++q)
+            transformBlock<Inverse> (x + 2 * q * quarter, quarter);
+        stagePair<Inverse> (x, n, log2Of (quarter));
+    }
+}
+
+void fft (std::vector<std::complex<double>>& data, bool inverse)
+{
+    const size_t n = data.size();
+    if (n < 2)
+        return;
+    if ((n & (n - 1)) != 0)
+        return; // not a power of two: outside the contract, left as it is
+
+    // std::complex<double> is laid out as two doubles, real part first.
+    double* x = reinterpret_cast<double*> (data.data());
+    bitReverse (data.data(), n);
+    if (inverse)
+        transformBlock<true> (x, n);
+    else
+        transformBlock<false> (x, n);
+
+    if (inverse)
+    {
+        // Dividing by a power of two is exact, so multiplying by its inverse is the same.
+        const double scale = 1.0 / (double) n;
+        for (size_t i = 0; i < 2 * n; ++i)
+            x[i] *= scale;
+    }
+}
+
+} // namespace kelvo

@@ -1,0 +1,195 @@
+#include "DynamicsMeasurement.h"
+#include "MathConstants.h"
+
+#include "BinPower.h"
+#include "BlockRunner.h"
+#include "ToneMeasurement.h"
+
+#include <cmath>
+#include <cstddef>
+
+namespace kelvo
+{
+
+namespace
+{
+
+    /** seconds * fs truncated to a sample count; a negative or undefined product counts 0. */
+    size_t samplesIn (double seconds, double fs)
+    {
+        const double n = seconds * fs;
+        return n > 0.0 ? (size_t) n : 0;
+    }
+
+    double amplitudeOf (double db) { return std::pow (10.0, db / 20.0); }
+
+    /** The gain reduction at the first track point at or after `time`, or at the last point
+        when none is that late. The track is not empty. */
+    double valueFrom (const TimingResult& r, double time)
+    {
+        for (size_t i = 0; i < r.t.size(); ++i)
+            if (r.t[i] >= time)
+                return r.gr_db[i];
+        return r.gr_db.back();
+    }
+
+    /** When, in ms after `step`, the track first reaches `level` strictly inside (from, to):
+        at or above it when `rising`, at or below it otherwise; -1 when it never does. */
+    double crossing (const TimingResult& r, double level, bool rising, double step, double from, double to)
+    {
+        for (size_t i = 0; i < r.t.size(); ++i)
+        {
+            const double t = r.t[i];
+            if (t <= from || t >= to)
+                continue;
+            if (rising ? r.gr_db[i] >= level : r.gr_db[i] <= level)
+                return (t - step) * 1000.0;
+        }
+        return -1.0;
+    }
+
+    /** Time from the 10 % to the 90 % crossing, or -1 when either is missing. */
+    double span1090 (double at10, double at90)
+    {
+        return at10 < 0.0 || at90 < 0.0 ? -1.0 : at90 - at10;
+    }
+}
+
+std::vector<StaticPoint> measureStatic (Device& device, double fs, double freq, double fromDb, double toDb,
+                                        double stepDb, double seconds)
+{
+    constexpr int kFrame = 16384;
+    constexpr int kBlock = 512;
+    constexpr double kLastLevelSlack = 1e-9; // repeated addition of the step does not land exactly
+
+    std::vector<StaticPoint> points;
+    if (! std::isfinite (fromDb) || ! std::isfinite (toDb))
+        return points;
+    for (double level = fromDb; level <= toDb + kLastLevelSlack;)
+    {
+        const ToneResult tone = measureTone (device, fs, freq, level, kFrame, seconds, kBlock);
+        points.push_back ({ level, 20.0 * std::log10 (detail::floorAt (tone.amplitude, 1e-30)), tone.steady });
+        const double next = level + stepDb;
+        if (! (next > level))
+            break; // the walk would never end
+        level = next;
+    }
+    return points;
+}
+
+StaticSummary summarizeStatic (const std::vector<StaticPoint>& points)
+{
+    StaticSummary s;
+    if (points.size() < 3)
+        return s;
+
+    s.makeup_db = points[0].out - points[0].in;
+    auto drop = [&] (size_t i) { return i == 0 ? 0.0 : s.makeup_db + points[i].in - points[i].out; };
+
+    double sumIn = 0.0, sumOut = 0.0;
+    std::vector<size_t> compressed;
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        const double d = drop (i);
+        if (! s.compresses && d >= 1.0)
+        {
+            s.compresses = true;
+            if (i == 0)
+                s.knee_db = points[0].in;
+            else
+            {
+                const double before = drop (i - 1);
+                s.knee_db = d > before ? points[i - 1].in + (points[i].in - points[i - 1].in) * (1.0 - before) / (d - before)
+                                       : points[i].in;
+            }
+        }
+        if (d >= 3.0)
+        {
+            compressed.push_back (i);
+            sumIn += points[i].in;
+            sumOut += points[i].out;
+        }
+    }
+
+    if (compressed.size() >= 2)
+    {
+        const double meanIn = sumIn / (double) compressed.size();
+        const double meanOut = sumOut / (double) compressed.size();
+        double sxy = 0.0, sxx = 0.0;
+        for (size_t i : compressed)
+        {
+            sxy += (points[i].in - meanIn) * (points[i].out - meanOut);
+            sxx += (points[i].in - meanIn) * (points[i].in - meanIn);
+        }
+        const double slope = sxx > 0.0 ? sxy / sxx : 1.0;
+        // A flat output above the knee is a limiter: its ratio is reported as 100:1.
+        s.ratio = slope > 0.001 ? 1.0 / slope : 100.0;
+    }
+    return s;
+}
+
+TimingResult measureTiming (Device& device, double fs, double lowDb, double highDb, double lowSeconds,
+                            double highSeconds, double tailSeconds, int period)
+{
+    TimingResult r;
+    if (period < 4)
+        return r; // the hop of a quarter period would be empty
+
+    const size_t n1 = samplesIn (lowSeconds, fs), n2 = samplesIn (highSeconds, fs), n3 = samplesIn (tailSeconds, fs);
+    const size_t total = n1 + n2 + n3;
+    const size_t p = (size_t) period;
+
+    // The tone's phase restarts every period, so one cycle is computed once and each window of
+    // the track holds whole cycles whatever the period.
+    std::vector<double> cycle (p);
+    for (size_t k = 0; k < p; ++k)
+        cycle[k] = std::sin (kTwoPi * (double) k / (double) period);
+
+    const double low = amplitudeOf (lowDb), high = amplitudeOf (highDb);
+    std::vector<double> x (total);
+    for (size_t i = 0; i < total; ++i)
+        x[i] = (i >= n1 && i < n1 + n2 ? high : low) * cycle[i % p];
+
+    const auto out = run (device, x, fs, 512, 2);
+    const auto& y = out[0];
+
+    const size_t hop = p / 4;
+    for (size_t u = 0; u + p <= total; u += hop)
+    {
+        double eIn = 1e-300, eOut = 1e-300;
+        for (size_t j = u; j < u + p; ++j)
+        {
+            eIn += x[j] * x[j];
+            eOut += y[j] * y[j];
+        }
+        r.t.push_back (((double) u + (double) (p / 2)) / fs);
+        r.gr_db.push_back (10.0 * std::log10 (eIn / eOut));
+    }
+    if (r.t.empty())
+        return r;
+
+    const double t1 = lowSeconds, t2 = t1 + highSeconds, t3 = t2 + tailSeconds;
+    const double gLow = valueFrom (r, t1 - 0.01);
+    const double gHigh = valueFrom (r, t2 - 0.01);
+    const double gEnd = valueFrom (r, t3 - 0.01);
+    if (std::abs (gHigh - gLow) < 0.5 && std::abs (gHigh - gEnd) < 0.5)
+        return r; // no dynamics
+
+    // Windows centred close to a step straddle it: crossings count from one period after it.
+    const double settle = (double) period / fs;
+
+    const double up = gHigh - gLow;
+    const bool upRises = gHigh > gLow;
+    auto afterUp = [&] (double fraction) { return crossing (r, gLow + fraction * up, upRises, t1, t1 + settle, t2); };
+    r.attack_ms = afterUp (0.632);
+    r.attack1090_ms = span1090 (afterUp (0.1), afterUp (0.9));
+
+    const double down = gEnd - gHigh;
+    const bool downRises = gEnd > gHigh;
+    auto afterDown = [&] (double fraction) { return crossing (r, gHigh + fraction * down, downRises, t2, t2 + settle, t3); };
+    r.release_ms = afterDown (0.632);
+    r.release1090_ms = span1090 (afterDown (0.1), afterDown (0.9));
+    return r;
+}
+
+} // namespace kelvo

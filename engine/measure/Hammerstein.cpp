@@ -1,0 +1,182 @@
+#include "Hammerstein.h"
+#include "DetectionLimits.h"
+#include "MathConstants.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <complex>
+#include <limits>
+
+namespace kelvo
+{
+
+namespace
+{
+    using Complex = std::complex<double>;
+
+    constexpr int kMaxOrder = 5;
+    constexpr double kRangeDb = 40.0;      // kernels further below the strongest are not shown
+    constexpr double kEmptyLimitDb = -300.0;
+    constexpr double kMissingReferenceDb = -200.0;
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+    /** (2i)^p = e^(p (ln 2 + i pi/2)). */
+    Complex twoIPower (int p)
+    {
+        return std::exp (Complex ((double) p * kLn2, (double) p * kPi / 2.0));
+    }
+
+    double binomial (int n, int k)
+    {
+        double b = 1.0;
+        for (int i = 1; i <= k; ++i)
+            b = b * (double) (n - k + i) / (double) i;
+        return b;
+    }
+
+    /** How much of kernel m reaches harmonic n (m >= n, same parity). */
+    Complex coupling (int n, int m)
+    {
+        const int half = (m - n) / 2;
+        const double sign = half % 2 == 0 ? 1.0 : -1.0;
+        return sign * binomial (m, half) * twoIPower (1 - m);
+    }
+
+    double dbOf (double magnitude)
+    {
+        return 20.0 * std::log10 (magnitude < 1e-30 ? 1e-30 : magnitude);
+    }
+
+    double degreesOf (Complex z)
+    {
+        return std::atan2 (z.imag(), z.real()) * 180.0 / kPi;
+    }
+}
+
+void maskHammersteinByReference (SweepResult& kernels, const SweepResult& reference)
+{
+    const int orders = std::min (kernels.hammer_orders, reference.hammer_orders);
+    const size_t points = std::min (kernels.freqs.size(), reference.freqs.size());
+    for (int k = 2; k <= orders; ++k)
+    {
+        const auto order = (size_t) k;
+        if (order >= kernels.hammer_db.size())
+            break;
+        auto& db = kernels.hammer_db[order];
+        auto* limit = order < kernels.hammer_limit_db.size() ? &kernels.hammer_limit_db[order] : nullptr;
+        const auto* ref = order < reference.hammer_db.size() ? &reference.hammer_db[order] : nullptr;
+
+        for (size_t i = 0; i < points && i < db.size(); ++i)
+        {
+            const double r = ref != nullptr && i < ref->size() && std::isfinite ((*ref)[i]) ? (*ref)[i] : kMissingReferenceDb;
+            const double lim = std::max (kMissingReferenceDb, r) + kReferenceMarginDb;
+            if (limit != nullptr && i < limit->size() && std::isfinite ((*limit)[i]))
+                (*limit)[i] = std::max (lim, (*limit)[i]);
+            if (! std::isfinite (db[i]) || ! (db[i] > lim))
+                db[i] = kNaN;
+        }
+    }
+}
+
+namespace detail
+{
+
+void hammersteinKernels (const Spectrum& linear, const std::vector<HarmonicWindow>& windows, int separatedOrders,
+                         double amplitude, double lowHz, double f1, double fs, SweepResult& result)
+{
+    const int orders = std::min (separatedOrders, kMaxOrder);
+    result.hammer_orders = orders;
+    const size_t points = result.freqs.size();
+    const size_t rows = (size_t) std::max (0, orders + 1);
+    result.hammer_db.assign (rows, std::vector<double> (points, kNaN));
+    result.hammer_phase.assign (rows, std::vector<double> (points, kNaN));
+    result.hammer_limit_db.assign (rows, std::vector<double> (points, kNaN));
+    if (orders < 1)
+        return;
+    if ((int) windows.size() < orders - 1)
+        return; // the windows do not match the orders: nothing can be computed
+
+    // c(n, m) for 1 <= n <= m <= orders.
+    std::array<std::array<Complex, kMaxOrder + 1>, kMaxOrder + 1> c {};
+    for (int n = 1; n <= orders; ++n)
+        for (int m = n; m <= orders; m += 2)
+            c[(size_t) n][(size_t) m] = coupling (n, m);
+
+    for (size_t j = 0; j < points; ++j)
+    {
+        const double f = result.freqs[j];
+        if (! (f <= f1 && f / orders >= 2.0 * lowHz))
+            continue;
+
+        // The harmonic responses at f, each net of the sweep's own leakage and relative to
+        // what an ideal k-th power would give.
+        std::array<Complex, kMaxOrder + 1> h {};
+        h[1] = spectrumAt (linear, f, fs);
+        bool usable = true;
+        for (int k = 2; k <= orders && usable; ++k)
+        {
+            const auto& w = windows[(size_t) k - 2];
+            const Complex ideal = spectrumAt (w.ideal, f, fs);
+            if (std::abs (ideal) < 1e-9)
+                usable = false;
+            else
+                h[(size_t) k] = (spectrumAt (w.measured, f, fs) - h[1] * spectrumAt (w.leakage, f, fs)) / ideal;
+        }
+        if (! usable || std::abs (h[1]) == 0.0)
+            continue;
+
+        std::array<Complex, kMaxOrder + 1> g {};
+        for (int n = orders; n >= 1; --n)
+        {
+            Complex u = h[(size_t) n];
+            for (int m = n + 2; m <= orders; m += 2)
+                u -= c[(size_t) n][(size_t) m] * g[(size_t) m];
+            g[(size_t) n] = u / c[(size_t) n][(size_t) n];
+        }
+
+        if (f <= 0.225 * fs)
+        {
+            result.hammer_db[1][j] = dbOf (std::abs (g[1]));
+            result.hammer_phase[1][j] = degreesOf (g[1]);
+        }
+        for (int n = 2; n <= orders; ++n)
+        {
+            if (! (f <= 0.45 * fs * n / (n + 1.0)))
+                continue;
+            const Complex perUnit = g[(size_t) n] / std::pow (amplitude, n - 1.0);
+            result.hammer_limit_db[(size_t) n][j] = kEmptyLimitDb;
+            result.hammer_db[(size_t) n][j] = dbOf (std::abs (perUnit));
+            result.hammer_phase[(size_t) n][j] = degreesOf (perUnit);
+        }
+    }
+
+    if (separatedOrders < 2)
+        return;
+
+    // Show each frequency's higher orders over a fixed range below the strongest of them.
+    for (size_t j = 0; j < points; ++j)
+    {
+        double strongest = -1e9;
+        for (int n = 2; n <= orders; ++n)
+            if (std::isfinite (result.hammer_db[(size_t) n][j]))
+                strongest = std::max (strongest, result.hammer_db[(size_t) n][j]);
+        const double range = strongest - kRangeDb;
+
+        for (int n = 2; n <= orders; ++n)
+        {
+            auto& limit = result.hammer_limit_db[(size_t) n][j];
+            auto& db = result.hammer_db[(size_t) n][j];
+            if (std::isfinite (limit))
+                limit = std::max (range, kEmptyLimitDb);
+            if (std::isfinite (db) && db < range)
+            {
+                db = kNaN;
+                result.hammer_phase[(size_t) n][j] = kNaN;
+            }
+        }
+    }
+}
+
+} // namespace detail
+} // namespace kelvo

@@ -1,0 +1,223 @@
+#include "IrMeasurement.h"
+#include "MathConstants.h"
+
+#include "BinPower.h"
+#include "SweepMeasurement.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace kelvo
+{
+
+namespace
+{
+    constexpr double kTwoQ = 2.8284271247461903; // 2 Q of a one-octave band, Q = sqrt 2
+    constexpr std::array<double, 7> kBandCentres { 125.0, 250.0, 500.0, 1000.0, 2000.0, 4000.0, 8000.0 };
+
+    constexpr double kFitStartDb = -5.0;  // the direct sound and early reflections lie above
+    constexpr double kT30EndDb = -35.0;
+    constexpr double kT20EndDb = -25.0;
+    constexpr double kFloorMargin = 3.16; // a window 5 dB above the noise floor counts as reaching it
+    constexpr double kUsableRange = 1e-14; // a floor more than 140 dB down is not worth cutting at
+    constexpr uint64_t kUncutWindows = 5;  // the first 60 ms are never cut
+
+    /** seconds * fs as a whole number of samples, at least 1: at sample rates below a few
+        hundred hertz the 5 ms and 10 ms windows would otherwise be empty. */
+    uint64_t windowOf (double seconds, double fs)
+    {
+        const double n = seconds * fs;
+        return n >= 1.0 ? (uint64_t) n : 1;
+    }
+
+    /** The least-squares slope of level against time over the points from the first at or
+        below -5 dB up to (not including) the first at or below `endDb`, in dB per second.
+        None when the curve never reaches `endDb` or fewer than three points lie before it. */
+    bool fitSlope (const DecayCurve& c, double endDb, double& slope)
+    {
+        double n = 0.0, st = 0.0, sl = 0.0, stt = 0.0, stl = 0.0;
+        bool reachedEnd = false;
+        for (size_t i = 0; i < c.t.size(); ++i)
+        {
+            const double level = c.edc_db[i];
+            if (level <= endDb)
+            {
+                reachedEnd = true;
+                break;
+            }
+            if (level <= kFitStartDb)
+            {
+                n += 1.0;
+                st += c.t[i];
+                sl += level;
+                stt += c.t[i] * c.t[i];
+                stl += c.t[i] * level;
+            }
+        }
+        if (! reachedEnd || n < 3.0)
+            return false;
+        slope = (n * stl - st * sl) / (n * stt - st * st);
+        return true;
+    }
+
+    /** A one-octave band-pass biquad with 0 dB at its centre, transposed direct form II. */
+    class OctaveBand
+    {
+    public:
+        OctaveBand (double centre, double fs)
+        {
+            const double w = 2.0 * kPi * centre / fs;
+            const double alpha = std::sin (w) / kTwoQ;
+            b0 = alpha / (1.0 + alpha);
+            b2 = -alpha / (1.0 + alpha);
+            a1 = -2.0 * std::cos (w) / (1.0 + alpha);
+            a2 = (1.0 - alpha) / (1.0 + alpha);
+        }
+
+        std::vector<double> filter (const std::vector<double>& x)
+        {
+            std::vector<double> y (x.size());
+            double s1 = 0.0, s2 = 0.0;
+            for (size_t i = 0; i < x.size(); ++i)
+            {
+                const double out = b0 * x[i] + s1;
+                s1 = -a1 * out + s2; // b1 is 0
+                s2 = b2 * x[i] - a2 * out;
+                y[i] = out;
+            }
+            return y;
+        }
+
+    private:
+        double b0 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    };
+
+    /** Where the response reaches its noise floor, in samples (n when it never does). */
+    uint64_t truncationPoint (const std::vector<double>& h, double fs, double noise, double peak)
+    {
+        const auto n = (uint64_t) h.size();
+        const uint64_t w = windowOf (0.01, fs);
+        if (n <= w || ! (noise > kUsableRange * peak * peak))
+            return n;
+        for (uint64_t k = 0; (k + 1) * w < n; ++k)
+        {
+            if (k <= kUncutWindows)
+                continue;
+            double energy = 0.0;
+            for (uint64_t j = k * w; j < (k + 1) * w; ++j)
+                energy += h[j] * h[j];
+            if (energy / (double) w < kFloorMargin * noise)
+                return k * w;
+        }
+        return n;
+    }
+}
+
+namespace detail
+{
+
+DecayCurve schroeder (const std::vector<double>& response, double fs, uint64_t limit, double band)
+{
+    DecayCurve c;
+    c.band = band;
+    const uint64_t m = std::min ((uint64_t) response.size(), limit);
+    if (m == 0)
+        return c;
+
+    // Summed from the end, the small late terms are added before the large early ones.
+    std::vector<double> remaining (m + 1, 0.0);
+    for (uint64_t i = m; i-- > 0;)
+        remaining[i] = remaining[i + 1] + response[i] * response[i];
+
+    const double total = floorAt (remaining[0], 1e-300);
+    const uint64_t step = windowOf (0.01, fs);
+    for (uint64_t k = 0; k < m; k += step)
+    {
+        c.t.push_back ((double) k / fs);
+        c.edc_db.push_back (10.0 * std::log10 (floorAt (remaining[k] / total, 1e-30)));
+    }
+
+    double slope = 0.0;
+    if (c.edc_db[0] > kT30EndDb && fitSlope (c, kT30EndDb, slope) && slope < 0.0)
+    {
+        c.rt60 = -60.0 / slope;
+        c.rt_from = 30;
+    }
+    else if (c.edc_db[0] > kT20EndDb && fitSlope (c, kT20EndDb, slope) && slope < 0.0)
+    {
+        c.rt60 = -60.0 / slope;
+        c.rt_from = 20;
+    }
+    return c;
+}
+
+} // namespace detail
+
+IrResult measureIr (Device& device, double fs, double levelDb, double tailSeconds, int blockSize)
+{
+    const SweepResult sweep = measureSweep (device, fs, levelDb, 20.0, 20000.0, 4.0, tailSeconds, 2, blockSize, 0.0);
+
+    IrResult r;
+    r.fs = fs;
+    r.length = tailSeconds;
+    r.latency = sweep.latency_measured;
+    // A response blown up to infinity can leave the latency undefined; it is then read from
+    // zero delay rather than from an undefined integer.
+    const long long latency = std::isfinite (r.latency) ? std::llround (r.latency) : 0;
+
+    const double span = tailSeconds * fs;
+    const uint64_t n = span >= 1.0 ? (uint64_t) span : 0;
+    std::vector<double> h;
+    uint64_t cut = 0;
+    const auto& R = sweep.impulse_response;
+    if (n > 0 && ! R.empty())
+    {
+        // The response from the latency on; a negative latency reads the lags before zero
+        // from the end of the circular response.
+        const auto M = (long long) R.size();
+        h.resize (n);
+        long long at = latency % M;
+        if (at < 0)
+            at += M;
+        for (uint64_t i = 0; i < n; ++i)
+        {
+            h[i] = R[(size_t) at];
+            if (++at == M)
+                at = 0;
+        }
+
+        // The floor is the mean energy of the last tenth, where a decaying response has gone.
+        const uint64_t q = n / 10;
+        double noise = 0.0;
+        for (uint64_t i = n - q; i < n; ++i)
+            noise += h[i] * h[i];
+        noise = q > 0 ? noise / (double) q : 0.0;
+        double peak = 1e-300;
+        for (double v : h)
+            peak = std::max (peak, std::abs (v));
+
+        cut = truncationPoint (h, fs, noise, peak);
+        r.trunc = (double) cut / fs;
+
+        const uint64_t e = windowOf (0.005, fs);
+        for (uint64_t s = 0; s < n; s += e)
+        {
+            double p = 0.0;
+            for (uint64_t j = s; j < std::min (s + e, n); ++j)
+                p = std::max (p, std::abs (h[j]));
+            r.env_t.push_back ((double) s / fs);
+            r.env_db.push_back (20.0 * std::log10 (detail::floorAt (p / peak, 1e-30)));
+        }
+    }
+
+    r.broad = detail::schroeder (h, fs, cut, 0.0);
+    for (double centre : kBandCentres)
+    {
+        OctaveBand band (centre, fs);
+        r.bands.push_back (detail::schroeder (band.filter (h), fs, cut, centre));
+    }
+    return r;
+}
+
+} // namespace kelvo

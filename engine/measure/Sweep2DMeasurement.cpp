@@ -1,0 +1,96 @@
+#include "Sweep2DMeasurement.h"
+#include "MathConstants.h"
+
+#include "BinPower.h"
+#include "BlockRunner.h"
+#include "Fft.h"
+#include "Signals.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+namespace kelvo
+{
+
+namespace
+{
+    constexpr int kFrame = 4096;
+    constexpr double kLowestHz = 20.0;
+    constexpr double kSilenceDb = -300.0;
+    constexpr float kEmptyCell = -299.0f; // at or below: no bin has reached the cell
+}
+
+Sweep2D measureSweep2D (Device& device, double fs, double levelDb, double seconds, int cols, int rows, int blockSize)
+{
+    Sweep2D r;
+    r.cols = cols;
+    r.rows = rows;
+    r.f0 = kLowestHz;
+    r.f1 = 0.5 * fs;
+    if (cols < 1 || rows < 1)
+        return r;
+
+    const double amplitude = std::pow (10.0, levelDb / 20.0);
+    const Sweep sweep = makeSweep (kLowestHz, 20000.0, seconds, fs, amplitude, 0.0, 0.0);
+    r.seconds = sweep.duration;
+    const std::vector<double> out = std::move (run (device, sweep.signal, fs, blockSize, 2)[0]);
+
+    const auto numCols = (size_t) cols;
+    r.db.assign ((size_t) rows * numCols, (float) kSilenceDb);
+    r.sweep_f.reserve (numCols);
+
+    std::vector<double> window (kFrame);
+    for (int j = 0; j < kFrame; ++j)
+        window[(size_t) j] = 0.5 - 0.5 * std::cos (2.0 * kPi * j / (kFrame - 1.0));
+
+    const double span = std::log (r.f1) - std::log (kLowestHz);
+    const auto length = (long long) out.size();
+    std::vector<std::complex<double>> frame (kFrame);
+    double maxDb = kSilenceDb;
+    for (size_t c = 0; c < numCols; ++c)
+    {
+        const double tc = ((double) c + 0.5) / (double) cols * sweep.duration;
+        r.sweep_f.push_back (sweep.f0 * std::exp (tc / sweep.rate));
+
+        const long long first = (long long) (tc * fs) - kFrame / 2;
+        for (int j = 0; j < kFrame; ++j)
+        {
+            const long long i = first + j;
+            frame[(size_t) j] = i >= 0 && i < length ? out[(size_t) i] * window[(size_t) j] : 0.0;
+        }
+        fft (frame, false);
+
+        for (int k = 1; k < kFrame / 2; ++k)
+        {
+            const double f = k * fs / kFrame;
+            if (f < kLowestHz)
+                continue;
+            const int row = std::min (rows - 1, (int) ((std::log (f) - std::log (kLowestHz)) / span * rows));
+            const double v = 10.0 * std::log10 (detail::magnitudeSquared (frame[(size_t) k]) + 1e-30);
+            if (std::isnan (v))
+                continue;
+            float& cell = r.db[(size_t) row * numCols + c];
+            cell = std::max (cell, (float) v);
+            maxDb = std::max (maxDb, v);
+        }
+    }
+
+    // Relative to the largest cell. A blown-up device makes the largest cell infinite; it
+    // still reads 0 dB rather than the undefined infinity minus infinity.
+    const auto top = (float) maxDb;
+    for (float& cell : r.db)
+        cell = cell == top ? 0.0f : std::max (cell - top, (float) kSilenceDb);
+
+    // Rows narrower than the bin spacing repeat the row below them.
+    for (size_t c = 0; c < numCols; ++c)
+        for (size_t row = 1; row < (size_t) rows; ++row)
+        {
+            float& cell = r.db[row * numCols + c];
+            if (cell <= kEmptyCell)
+                cell = r.db[(row - 1) * numCols + c];
+        }
+    return r;
+}
+
+} // namespace kelvo

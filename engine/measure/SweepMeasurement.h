@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Device.h"
+#include "SweepResult.h"
+
+namespace kelvo
+{
+
+/** Measures `device` with one exponential sweep of level `levelDb` (dBFS, peak) and
+    deconvolves channel 0 of its output into an impulse response.
+
+    The sweep spends `secondsF0F1` between f0 and f1 and is extended one octave below the
+    band (or below lowExtendHz, when that is positive and below f0) and up to
+    min(0.47 fs, 1.5 f1), with fades outside the band, so that the band itself is measured at
+    full level. `tailSeconds` of silence follow it; that much of the response after the
+    latency is analysed. Harmonic orders 2 ... maxHarmonic are separated in time (fewer when
+    their windows would become shorter than 2 ms); maxHarmonic below 1 counts as 1.
+
+    The work grows with the sweep: its transforms are nfft long (2^19 for 4 s at 48 kHz,
+    2^21 for the 21 s Hammerstein sweep); every large spectrum is released as soon as it has
+    been used. */
+SweepResult measureSweep (Device& device, double fs, double levelDb, double f0, double f1, double secondsF0F1,
+                          double tailSeconds, int maxHarmonic, int blockSize, double lowExtendHz);
+
+} // namespace kelvo

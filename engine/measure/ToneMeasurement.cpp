@@ -1,0 +1,64 @@
+#include "ToneMeasurement.h"
+#include "MathConstants.h"
+
+#include "BinPower.h"
+#include "BlockRunner.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvo
+{
+
+namespace
+{
+    constexpr double kSteadyDb = 0.01;
+
+    double levelOf (double amplitude)
+    {
+        return 20.0 * std::log10 (detail::floorAt (amplitude, 1e-30));
+    }
+}
+
+namespace detail
+{
+
+int oddCycles (double freq, int N, double fs)
+{
+    const double exact = freq * (double) N / fs;
+    double q = std::round (exact);
+    if (std::fmod (q, 2.0) == 0.0)
+        q += exact > q ? 1.0 : -1.0;
+    // Past any frame size, and NaN, stay out of the integer conversion.
+    if (! (q >= 1.0))
+        return 1;
+    return q > (double) N ? N : (int) q;
+}
+
+} // namespace detail
+
+ToneResult measureTone (Device& device, double fs, double freq, double levelDb, int N, double settleSeconds,
+                        int blockSize)
+{
+    const int q = detail::oddCycles (freq, N, fs);
+    const double amplitude = std::pow (10.0, levelDb / 20.0);
+    const auto settle = (size_t) std::max (0.0, std::floor (settleSeconds * fs));
+    const auto frame = (size_t) std::max (0, N);
+
+    // The tone repeats every frame exactly, so any frame-aligned stretch is coherent; one
+    // frame is computed and the rest copied from it.
+    std::vector<double> x (settle + 2 * frame);
+    const double step = (double) q * 2.0 * kPi / (double) N;
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = i < frame ? amplitude * std::sin ((double) i * step) : x[i - frame];
+
+    const auto outputs = run (device, x, fs, blockSize, 2);
+    ToneResult result = analyzeFrame (outputs[0], settle + frame, N, q, fs, amplitude);
+    const ToneResult previous = analyzeFrame (outputs[0], settle, N, q, fs, amplitude);
+
+    result.drift_db = std::abs (levelOf (result.amplitude) - levelOf (previous.amplitude));
+    result.steady = result.drift_db < kSteadyDb;
+    return result;
+}
+
+} // namespace kelvo
