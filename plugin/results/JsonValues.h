@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <vector>
+
+/** Reading values out of a parsed document with the framework's conversions: a missing key
+    or a value of the wrong type reads as 0, false or the empty string, never as an error.
+
+    One rule is the readers' own: the tool writes a double that is not finite as null, so a
+    null where a number belongs reads as NaN (a gap), never as 0. */
+namespace kelvo::ui::detail
+{
+
+/** The elements of a JSON array as doubles (null as NaN); anything but an array gives an
+    empty list. */
+std::vector<double> vec (const juce::var& list);
+
+/** The elements of a JSON array as bools; anything but an array gives an empty list. */
+std::vector<bool> flags (const juce::var& list);
+
+/** Whether `object` has the key (with any value, null included). */
+bool has (const juce::var& object, const juce::Identifier& key);
+
+/** The number under `key`: NaN when it is null, `missing` when the key is absent. */
+double number (const juce::var& object, const juce::Identifier& key, double missing = 0.0);
+
+/** The integer under `key` (the framework's conversion cuts a fraction toward zero). */
+int32_t integer (const juce::var& object, const juce::Identifier& key);
+
+/** The text under `key`, or `missing` when the key is absent. */
+juce::String text (const juce::var& object, const juce::Identifier& key, const juce::String& missing = {});
+
+/** Every element of `values` at or below `threshold` becomes NaN: the tool's marks for a
+    point it masked or could not measure. */
+void gapsAtOrBelow (std::vector<double>& values, double threshold);
+
+} // namespace kelvo::ui::detail

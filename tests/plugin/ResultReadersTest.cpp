@@ -1,0 +1,515 @@
+// The readers on hand-made documents: broken and hostile text, missing keys, gaps, empty
+// lists and the rules each group follows.
+
+#include "DocumentGuard.h"
+#include "ResultReaders.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
+using kelvo::ui::ChainResult;
+using kelvo::ui::parseChecks;
+using kelvo::ui::parseMeasure;
+
+namespace
+{
+    /** A record that earlier results filled, to show what a document leaves alone. */
+    ChainResult earlier()
+    {
+        ChainResult r;
+        r.plugin = "earlier";
+        r.measured_at = "2020-01-01T00:00:00.000Z";
+        r.level = -3.0;
+        r.magnitude = { { 100.0, 1000.0 }, { 0.0, -1.0 } };
+        r.phaseResponse = { { 100.0, 1000.0 }, { 0.0, -5.0 } };
+        r.hasSweep = true;
+        r.hammer_range_db = 30.0;
+        r.tones.resize (4);
+        r.imd.valid = true;
+        r.dyn.in = { -60.0 };
+        r.dyn.valid = true;
+        r.scope[0][0].in = { 0.1 };
+        r.scope[1][2].in = { 0.5, 0.25 };
+        r.scope[1][2].period = 9;
+        r.hasScope = true;
+        r.ir.valid = true;
+        r.perfCurve.valid = true;
+        r.sweep2d = { 1, 1, 20.0, 24000.0, 1.0, { 100.0 }, { -3.0f }, true };
+        r.checks = { { "finite", "pass", "ок", "ok", 0.0 } };
+        r.hasChecks = true;
+        return r;
+    }
+
+    /** The fields that say what a record holds, to tell whether a reader changed it. */
+    std::string summary (const ChainResult& r)
+    {
+        return (r.plugin + "|" + r.measured_at + "|" + r.channel + "|" + juce::String (r.fs) + "|"
+                + juce::String (r.level) + "|" + juce::String (r.block)).toStdString()
+            + "|sweep " + std::to_string (r.magnitude.x.size()) + std::to_string (r.hasSweep)
+            + "|tones " + std::to_string (r.tones.size())
+            + "|groups " + std::to_string (r.imd.valid) + std::to_string (r.dyn.valid) + std::to_string (r.hasScope)
+            + std::to_string (r.ir.valid) + std::to_string (r.sweep2d.valid) + std::to_string (r.perfCurve.valid)
+            + "|scope " + std::to_string (r.scope[1][2].in.size())
+            + "|diff " + std::to_string (r.diff)
+            + "|checks " + std::to_string (r.checks.size()) + std::to_string (r.hasChecks);
+    }
+
+    /** A small measure document with every group, to cut and to nest into. */
+    const char* const kSmallDocument = R"({
+  "plugin": "ref.gain", "slots": 1, "channel": "M", "file": "ref#0",
+  "fs": 44100.0, "block": 256, "level": -18.0, "measured_at": "2026-01-02T03:04:05.006+01:00",
+  "tones": [ { "freq": 1000.0, "thd_f_db": -90.0, "products": [ { "n": 3, "f": 3000.0, "db": -92.0, "alias": false } ] } ],
+  "imd": { "f1": 60.0, "f2": 7000.0, "db": -80.0, "sides": [ { "n": -1, "f": 6940.0, "db": -85.0 } ] },
+  "imd_curve": { "levels": [ -40.0, -38.0 ], "db": [ -90.0, -88.0 ], "limit_db": [ -100.0, -100.0 ], "detected": [ true, true ] },
+  "static": { "in": [ -60.0, 0.0 ], "out": [ -66.0, -6.0 ], "compresses": false, "ratio": 1.0 },
+  "timing": { "t": [ 0.0, 0.1 ], "gr_db": [ 0.0, 0.0 ], "t_up": 1.0, "t_down": 2.0, "attack_ms": null },
+  "thd_curve": { "freqs": [ 100.0 ], "thd_db": [ -90.0 ], "thd_detected": [ true ] },
+  "sweep": { "freqs": [ 20.0, 20000.0 ], "mag_db": [ -6.0, -6.0 ], "phase_deg": [ 0.0, 0.0 ], "latency_measured": 0.0 },
+  "hammer": { "freqs": [ 20.0 ], "hammer_db": [ [ -6.0 ], [ -999.0 ] ], "hammer_range_db": 40.0 },
+  "scope": { "freqs": [ { "freq": 100.0, "sine": { "in": [ 0.0 ], "out": [ 0.0 ], "period": 480 } } ], "latency": 0 },
+  "ir": { "length": 4.0, "broad": { "rt60": -1.0, "t": [ 0.0 ] }, "bands": [ { "band": 125.0 } ] },
+  "sweep2d": { "cols": 2, "rows": 1, "db": [ -3, -200 ] },
+  "perf_curve": { "blocks": [ 64.0 ], "p50_pct": [ 0.1 ] }
+})";
+
+    juce::String nested (int depth, const char* open, const char* inner, const char* close)
+    {
+        return juce::String::repeatedString (open, depth) + inner + juce::String::repeatedString (close, depth);
+    }
+}
+
+TEST (ResultReaders, TextThatIsNotADocumentObjectChangesNothing)
+{
+    const auto truncated = juce::String (kSmallDocument).dropLastCharacters (40);
+    const char* const texts[] = {
+        "", "   \r\n", "[]", "[ { \"checks\": [ { \"id\": \"finite\" } ] } ]", "42", "\"text\"", "null", "true",
+        "{", "{ \"plugin\": ", "{ \"plugin\": \"x\" ", "{ plugin: 1 }", "{ \"a\": nul }",
+        "\xEF\xBB\xBF garbage", "NaN",
+    };
+
+    const auto expectRefused = [] (const juce::String& text, const std::string& what)
+    {
+        auto measured = earlier();
+        EXPECT_FALSE (parseMeasure (text, measured)) << what;
+        EXPECT_EQ (summary (measured), summary (earlier())) << what;
+
+        auto checked = earlier();
+        EXPECT_FALSE (parseChecks (text, checked)) << what;
+        EXPECT_EQ (summary (checked), summary (earlier())) << what;
+    };
+
+    for (const char* text : texts)
+        expectRefused (juce::String::fromUTF8 (text), text);
+    expectRefused (truncated, "a truncated document");
+
+    // Every prefix of a document is broken somewhere, and each is refused.
+    const juce::String whole (kSmallDocument);
+    for (int length = 0; length < whole.length(); length += 3)
+        expectRefused (whole.substring (0, length), "the first " + std::to_string (length) + " characters");
+}
+
+TEST (ResultReaders, RandomBytesAreRefusedWithoutCrashing)
+{
+    // Bytes loaded the way a result file's text is loaded; a fixed seed keeps the run repeatable.
+    juce::Random random (15);
+    for (int trial = 0; trial < 300; ++trial)
+    {
+        juce::MemoryBlock bytes ((size_t) random.nextInt (4000));
+        random.fillBitsRandomly (bytes.getData(), bytes.getSize());
+        if (trial % 2 == 1 && bytes.getSize() > 0)
+            static_cast<char*> (bytes.getData())[0] = trial % 4 == 1 ? '{' : '['; // get past the first byte
+        const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+
+        ChainResult r;
+        EXPECT_FALSE (parseMeasure (text, r)) << trial;
+        EXPECT_FALSE (parseChecks (text, r)) << trial;
+    }
+}
+
+TEST (ResultReaders, DeepNestingIsRefusedBeforeTheParserRecurses)
+{
+    // 100 000 levels would overflow the stack of a recursive parser and take the host down.
+    constexpr int kDeep = 100000;
+    const juce::String texts[] = {
+        nested (kDeep, "[", "", "]"),
+        nested (kDeep, "{\"a\":", "1", "}"),
+        "{ \"plugin\": \"x\", \"sweep\": { \"freqs\": " + nested (kDeep, "[", "1", "]") + " } }",
+        "{ \"checks\": [ { \"id\": " + nested (kDeep, "[", "", "]") + " } ] }",
+        nested (kDeep, "[", "", ""),           // unclosed
+        "{ \"a\": '\"', \"b\": " + nested (kDeep, "[", "", "]") + " }", // a double quote inside single quotes opens nothing
+    };
+    for (const auto& text : texts)
+    {
+        auto r = earlier();
+        EXPECT_FALSE (parseMeasure (text, r));
+        EXPECT_FALSE (parseChecks (text, r));
+        EXPECT_EQ (summary (r), summary (earlier()));
+    }
+}
+
+TEST (DocumentGuard, NestingCountsOnlyBracketsOutsideStrings)
+{
+    using kelvo::ui::kMaxDocumentNesting;
+    using kelvo::ui::withinDocumentBounds;
+
+    struct Case { juce::String text; bool within; const char* why; };
+    const Case cases[] = {
+        { nested (kMaxDocumentNesting, "[", "", "]"), true, "as deep as allowed" },
+        { nested (kMaxDocumentNesting + 1, "[", "", "]"), false, "one level deeper" },
+        { nested (kMaxDocumentNesting / 2, "{\"a\":[", "", "]}"), true, "objects and arrays alternating" },
+        { "{" + nested (kMaxDocumentNesting, "{\"a\":", "1", "}") + "}", false, "objects count too" },
+        { "{ \"plugin\": \"" + juce::String::repeatedString ("[{", 1000) + "\" }", true, "brackets in a name" },
+        { "{ \"plugin\": \"a\\\"" + juce::String::repeatedString ("[", 100) + "\" }", true, "an escaped quote does not end the string" },
+        { "{ \"plugin\": \"a\\\\\", \"x\": " + nested (kMaxDocumentNesting, "[", "", "]") + " }", false, "an escaped backslash does" },
+        { "[ '" + juce::String::repeatedString ("[", 100) + "' ]", true, "single-quoted strings, as the parser reads them" },
+        { "{ \"plugin\": \"" + juce::String::fromUTF8 ("Эквалайзер [x]") + "\" }", true, "non-ASCII text" },
+        { "]]]]", true, "unbalanced closers are the parser's to refuse" },
+        { juce::String(), true, "empty" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (withinDocumentBounds (c.text), c.within) << c.why;
+
+    // The tool's documents are far inside: every group of one, and nested strings.
+    ChainResult r;
+    EXPECT_TRUE (parseMeasure (kSmallDocument, r));
+    EXPECT_TRUE (parseMeasure (cases[4].text, r));
+    EXPECT_EQ (r.plugin, juce::String::repeatedString ("[{", 1000));
+}
+
+TEST (DocumentGuard, ADocumentBeyondTheSizeBoundIsRefused)
+{
+    using kelvo::ui::kMaxDocumentBytes;
+
+    // {"plugin":"aaa...a"} exactly at the bound, then one byte over it.
+    const juce::String head ("{\"plugin\":\""), tail ("\"}");
+    const auto fill = (int) kMaxDocumentBytes - head.length() - tail.length();
+    const auto atBound = head + juce::String::repeatedString ("a", fill) + tail;
+    ASSERT_EQ (atBound.getNumBytesAsUTF8(), kMaxDocumentBytes);
+
+    ChainResult r;
+    EXPECT_TRUE (parseMeasure (atBound, r));
+    EXPECT_EQ (r.plugin.length(), fill);
+
+    auto over = earlier();
+    EXPECT_FALSE (parseMeasure (head + "a" + atBound.substring (head.length()), over));
+    EXPECT_EQ (summary (over), summary (earlier()));
+
+    // Bytes, not characters: two-byte letters reach the bound at half the length.
+    const auto wide = head + juce::String::repeatedString (juce::String::fromUTF8 ("я"), fill / 2 + 1) + tail;
+    EXPECT_FALSE (parseMeasure (wide, over));
+}
+
+namespace
+{
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+    ::testing::AssertionResult sameValues (const std::vector<double>& got, std::initializer_list<double> want)
+    {
+        if (got.size() != want.size())
+            return ::testing::AssertionFailure() << got.size() << " values, " << want.size() << " expected";
+        size_t i = 0;
+        for (double w : want)
+        {
+            const double g = got[i++];
+            if (std::isnan (w) ? ! std::isnan (g) : g != w)
+                return ::testing::AssertionFailure() << "at " << i - 1 << ": " << g << ", " << w << " expected";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    struct MeasureCase
+    {
+        const char* what;
+        const char* json;
+        bool fromEarlier;   // read into a copy of earlier(), else into a fresh record
+        std::function<void (const ChainResult&)> expect;
+    };
+}
+
+TEST (MeasureReader, GroupsTheirGapsAndDefaults)
+{
+    const MeasureCase cases[] = {
+        { "an empty object: the head's own defaults", "{}", false, [] (const ChainResult& r)
+          {
+              EXPECT_EQ (r.level, -12.0);
+              EXPECT_EQ (r.channel, "L");
+              EXPECT_EQ (r.fs, 0.0);
+              EXPECT_EQ (r.block, 0);
+              EXPECT_EQ (r.plugin, "");
+              EXPECT_FALSE (r.hasSweep);
+              EXPECT_FALSE (r.imd.valid);
+              EXPECT_FALSE (r.hasScope);
+              EXPECT_EQ (r.dyn.t_up, 1.0);
+              EXPECT_EQ (r.ir.broad.rt60, -1.0);
+              EXPECT_EQ (r.sweep2d.f1, 24000.0);
+          } },
+        { "every group of a small document", kSmallDocument, false, [] (const ChainResult& r)
+          {
+              EXPECT_EQ (r.plugin, "ref.gain");
+              EXPECT_EQ (r.channel, "M");
+              EXPECT_EQ (r.fs, 44100.0);
+              EXPECT_EQ (r.block, 256);
+              EXPECT_EQ (r.level, -18.0);
+              EXPECT_EQ (r.measured_at, "2026-01-02T03:04:05.006+01:00");
+              EXPECT_TRUE (r.hasSweep);
+              ASSERT_EQ (r.tones.size(), 1u);
+              EXPECT_EQ (r.tones[0].method_floor_db, -300.0); // missing key
+              ASSERT_EQ (r.tones[0].products.size(), 1u);
+              EXPECT_EQ (r.tones[0].products[0].n, 3);
+              EXPECT_TRUE (r.imd.valid);
+              ASSERT_EQ (r.imd.sides.size(), 1u);
+              EXPECT_EQ (r.imd.sides[0].n, -1);
+              EXPECT_EQ (r.imd.levelCurve.detected, (std::vector<bool> { true, true }));
+              EXPECT_TRUE (r.dyn.valid);
+              EXPECT_TRUE (std::isnan (r.dyn.attack_ms));  // null: no response, a gap
+              EXPECT_EQ (r.dyn.release_ms, 0.0);           // missing
+              EXPECT_TRUE (sameValues (r.thd_db, { -90.0 }));
+              EXPECT_TRUE (sameValues (r.hammer_db.at (1), { kNaN }));
+              EXPECT_TRUE (r.hammer_limit_db.empty());
+              EXPECT_TRUE (r.hasScope);
+              EXPECT_EQ (r.scope[0][0].period, 480);
+              EXPECT_TRUE (r.scope[0][1].in.empty());     // member missing
+              EXPECT_TRUE (r.ir.valid);
+              EXPECT_EQ (r.ir.broad.rt60, -1.0);
+              ASSERT_EQ (r.ir.bands.size(), 1u);
+              EXPECT_EQ (r.ir.bands[0].band, 125.0);
+              EXPECT_TRUE (r.sweep2d.valid);
+              EXPECT_EQ (r.sweep2d.f0, 0.0);              // present group, missing key
+              EXPECT_TRUE (r.perfCurve.valid);
+              EXPECT_TRUE (r.perfCurve.max_pct.empty());
+          } },
+        { "only tones, into a copy that holds a sweep", R"({ "tones": [ { "freq": 100.0 }, { "freq": 1000.0 } ] })", true,
+          [] (const ChainResult& r)
+          {
+              EXPECT_TRUE (r.hasSweep);
+              EXPECT_TRUE (sameValues (r.magnitude.y, { 0.0, -1.0 }));
+              ASSERT_EQ (r.tones.size(), 2u);
+              EXPECT_EQ (r.tones[1].freq, 1000.0);
+              EXPECT_TRUE (r.imd.valid);                   // untouched groups stay
+              EXPECT_EQ (r.checks.size(), 1u);
+              EXPECT_EQ (r.plugin, "");                    // the head is always read
+              EXPECT_EQ (r.level, -12.0);
+          } },
+        { "a sweep with empty lists", R"({ "sweep": { "freqs": [], "mag_db": [], "phase_deg": [] } })", true,
+          [] (const ChainResult& r)
+          {
+              EXPECT_FALSE (r.hasSweep);
+              EXPECT_TRUE (r.phaseResponse.y.empty());
+          } },
+        { "a non-finite latency written as null", R"({ "sweep": { "freqs": [ 1.0 ], "mag_db": [ 0.0 ], "latency_measured": null, "latency_reported": 3 } })", false,
+          [] (const ChainResult& r)
+          {
+              EXPECT_TRUE (std::isnan (r.latency_measured));
+              EXPECT_EQ (r.latency_reported, 3);
+              EXPECT_TRUE (r.phaseResponse.y.empty());     // missing list, while x is there
+              EXPECT_EQ (r.phaseResponse.x.size(), 1u);
+          } },
+        { "nulls as gaps wherever a number is read", R"({
+              "tones": [ { "freq": 1000.0, "thd_f_db": null, "spec_f": [ 1.0, 2.0 ], "spec_db": [ null, -3.0 ] } ],
+              "imd": { "db": null, "limit_db": -120.0 },
+              "ir": { "length": null, "broad": { "rt60": null }, "bands": [ { "rt60": null } ] } })", false,
+          [] (const ChainResult& r)
+          {
+              EXPECT_TRUE (std::isnan (r.tones.at (0).thd_f_db));
+              EXPECT_EQ (r.tones.at (0).aliasing_db, 0.0);
+              EXPECT_TRUE (sameValues (r.tones.at (0).spec.y, { kNaN, -3.0 }));
+              EXPECT_TRUE (std::isnan (r.imd.db));
+              EXPECT_EQ (r.imd.limit_db, -120.0);
+              EXPECT_TRUE (std::isnan (r.ir.length));
+              EXPECT_TRUE (std::isnan (r.ir.broad.rt60));
+              EXPECT_TRUE (std::isnan (r.ir.bands.at (0).rt60));
+          } },
+        { "THD points below the detection limit", R"({ "thd_curve": {
+              "freqs": [ 100.0, 200.0 ], "thd_db": [ -80.0, -90.0 ], "aliasing_db": [ -70.0, -75.0 ],
+              "thd_limit_db": [ -999.0, -120.0 ], "aliasing_limit_db": [ -998.0, -997.5 ],
+              "thd_detected": [ true, false ], "aliasing_detected": [ true ] } })", false,
+          [] (const ChainResult& r)
+          {
+              EXPECT_TRUE (sameValues (r.thd_db, { -80.0, kNaN }));
+              EXPECT_TRUE (sameValues (r.aliasing_db, { -70.0, kNaN }));
+              EXPECT_TRUE (sameValues (r.thd_limit_db, { kNaN, -120.0 }));
+              EXPECT_TRUE (sameValues (r.aliasing_limit_db, { kNaN, -997.5 }));
+          } },
+        { "THD without detection flags, and lists of other lengths", R"({ "thd_curve": {
+              "freqs": [ 100.0, 200.0, 300.0 ], "thd_db": [ -80.0 ], "aliasing_db": [ -70.0, -71.0, -72.0, -73.0 ] } })", false,
+          [] (const ChainResult& r)
+          {
+              EXPECT_TRUE (sameValues (r.thd_db, { kNaN }));
+              EXPECT_TRUE (sameValues (r.aliasing_db, { kNaN, kNaN, kNaN, -73.0 }));
+          } },
+        { "Hammerstein runs of -999 and limits below -250", R"({ "hammer": { "freqs": [ 1.0, 2.0, 3.0 ],
+              "hammer_db": [ [ -999.0, -3.0, -998.0 ], [ -999.0, -999.0, -999.0 ], [] ],
+              "hammer_limit_db": [ [ -260.0, -120.0, -250.0 ] ] } })", true,
+          [] (const ChainResult& r)
+          {
+              ASSERT_EQ (r.hammer_db.size(), 3u);
+              EXPECT_TRUE (sameValues (r.hammer_db[0], { kNaN, -3.0, kNaN }));
+              EXPECT_TRUE (sameValues (r.hammer_db[1], { kNaN, kNaN, kNaN }));
+              EXPECT_TRUE (r.hammer_db[2].empty());
+              ASSERT_EQ (r.hammer_limit_db.size(), 1u);
+              EXPECT_TRUE (sameValues (r.hammer_limit_db[0], { kNaN, -120.0, kNaN }));
+              EXPECT_EQ (r.hammer_range_db, 30.0);         // not in the document: kept
+          } },
+        { "a 2-D sweep of 4 x 2 with eight cells", R"({ "sweep2d": { "cols": 4, "rows": 2, "f0": 20.0, "f1": 24000.0,
+              "db": [ -12.7, -1, -2, -3, -4, -5, -6, 0 ] } })", false,
+          [] (const ChainResult& r)
+          {
+              EXPECT_TRUE (r.sweep2d.valid);
+              EXPECT_EQ (r.sweep2d.db.at (0), -12.0f);     // a fraction is cut toward zero
+          } },
+        { "a 2-D sweep with seven cells", R"({ "sweep2d": { "cols": 4, "rows": 2, "db": [ 0, 0, 0, 0, 0, 0, 0 ] } })", true,
+          [] (const ChainResult& r) { EXPECT_FALSE (r.sweep2d.valid); } },
+        { "a 2-D sweep whose cells overflow 32 bits to none", R"({ "sweep2d": { "cols": 65536, "rows": 65536, "db": [] } })", true,
+          [] (const ChainResult& r) { EXPECT_FALSE (r.sweep2d.valid); } },
+        { "a 2-D sweep whose cells overflow 32 bits to two", R"({ "sweep2d": { "cols": 3, "rows": 1431655766, "db": [ 0, 0 ] } })", true,
+          [] (const ChainResult& r) { EXPECT_FALSE (r.sweep2d.valid); } },
+        { "a 2-D sweep with no rows", R"({ "sweep2d": { "cols": 4, "rows": 0, "db": [] } })", true,
+          [] (const ChainResult& r) { EXPECT_FALSE (r.sweep2d.valid); } },
+        { "a 2-D sweep of negative size", R"({ "sweep2d": { "cols": -4, "rows": -2, "db": [ 0, 0, 0, 0, 0, 0, 0, 0 ] } })", true,
+          [] (const ChainResult& r) { EXPECT_FALSE (r.sweep2d.valid); } },
+        { "a scope of one test frequency keeps the other", R"({ "scope": { "latency": 12, "freqs": [
+              { "sine": { "in": [ 1.0 ], "out": [ 2.0 ], "period": 480 } } ] } })", true,
+          [] (const ChainResult& r)
+          {
+              EXPECT_EQ (r.scopeLatency, 12);
+              EXPECT_TRUE (sameValues (r.scope[0][0].out, { 2.0 }));
+              EXPECT_TRUE (r.scope[0][2].in.empty());      // missing waveform: emptied
+              EXPECT_TRUE (sameValues (r.scope[1][2].in, { 0.5, 0.25 }));
+              EXPECT_EQ (r.scope[1][2].period, 9);
+          } },
+        { "a scope without frequencies", R"({ "scope": { "freqs": {} } })", true, [] (const ChainResult& r)
+          {
+              EXPECT_TRUE (r.hasScope);
+              EXPECT_TRUE (sameValues (r.scope[0][0].in, { 0.1 }));
+          } },
+        { "IMD without its level curve", R"({ "imd": { "f1": 60.0 } })", false, [] (const ChainResult& r)
+          {
+              EXPECT_TRUE (r.imd.valid);
+              EXPECT_TRUE (r.imd.levelCurve.levels.empty());
+              EXPECT_TRUE (r.imd.levelCurve.detected.empty());
+          } },
+        { "a level curve without IMD is not read", R"({ "imd_curve": { "levels": [ -40.0 ] } })", false,
+          [] (const ChainResult& r)
+          {
+              EXPECT_FALSE (r.imd.valid);
+              EXPECT_TRUE (r.imd.levelCurve.levels.empty());
+          } },
+        { "a static curve without timing", R"({ "static": { "in": [ -60.0 ], "out": [ -60.0 ], "compresses": true, "ratio": 4.0 } })", false,
+          [] (const ChainResult& r)
+          {
+              EXPECT_TRUE (r.dyn.valid);
+              EXPECT_TRUE (r.dyn.compresses);
+              EXPECT_EQ (r.dyn.ratio, 4.0);
+              EXPECT_EQ (r.dyn.t_up, 0.0);
+              EXPECT_EQ (r.dyn.t_down, 0.0);
+          } },
+        { "an empty static curve", R"({ "static": { "in": [] }, "timing": { "t_up": 1.5 } })", true,
+          [] (const ChainResult& r)
+          {
+              EXPECT_FALSE (r.dyn.valid);
+              EXPECT_EQ (r.dyn.t_up, 1.5);
+          } },
+        { "timing without a static curve is not read", R"({ "timing": { "t_up": 5.0 } })", true,
+          [] (const ChainResult& r)
+          {
+              EXPECT_TRUE (r.dyn.valid);
+              EXPECT_EQ (r.dyn.t_up, 1.0);
+          } },
+        { "an impulse response without its decays", R"({ "ir": { "length": 4.0, "bands": 7 } })", false,
+          [] (const ChainResult& r)
+          {
+              EXPECT_TRUE (r.ir.valid);
+              EXPECT_EQ (r.ir.broad.rt60, 0.0);            // an absent object reads as zeros
+              EXPECT_TRUE (r.ir.bands.empty());
+          } },
+        { "keys of the wrong type", R"({ "fs": "96000", "block": 1.9, "tones": 5, "sweep": { "freqs": "abc", "mag_db": {} },
+              "perf_curve": [], "diff": "yes", "channel": 7 })", true,
+          [] (const ChainResult& r)
+          {
+              EXPECT_EQ (r.fs, 96000.0);
+              EXPECT_EQ (r.block, 1);
+              EXPECT_TRUE (r.tones.empty());
+              EXPECT_FALSE (r.hasSweep);
+              EXPECT_TRUE (r.perfCurve.valid);
+              EXPECT_TRUE (r.perfCurve.blocks.empty());
+              EXPECT_EQ (r.channel, "7");
+          } },
+        { "a difference, then a copy read from a plain document", R"({ "diff": true, "lat_a": 3, "lat_b": 64 })", false,
+          [] (const ChainResult& r)
+          {
+              EXPECT_TRUE (r.diff);
+              EXPECT_EQ (r.lat_b, 64);
+              auto next = r;
+              ASSERT_TRUE (parseMeasure ("{}", next));
+              EXPECT_FALSE (next.diff);
+              EXPECT_EQ (next.lat_a, 0);
+              EXPECT_EQ (next.lat_b, 0);
+          } },
+        { "a check document read as a measure: only the head", R"({ "plugin": "ref.gain", "fs": 48000.0,
+              "checks": [ { "id": "state" } ], "perf": [] })", true,
+          [] (const ChainResult& r)
+          {
+              EXPECT_EQ (r.plugin, "ref.gain");
+              EXPECT_EQ (r.checks.size(), 1u);             // check rows are not this reader's
+              EXPECT_TRUE (r.hasSweep);
+              EXPECT_EQ (r.checks[0].id, "finite");
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto r = c.fromEarlier ? earlier() : ChainResult();
+        ASSERT_TRUE (parseMeasure (juce::String::fromUTF8 (c.json), r));
+        c.expect (r);
+    }
+}
+
+TEST (CheckReader, RowsDefaultsAndDocumentsOfAnotherKind)
+{
+    const char* const twoRows = R"({ "plugin": "KelvoFaulty", "measured_at": "t1",
+        "checks": [ { "id": "finite", "verdict": "pass", "value": 0.0, "detail_ru": "выход конечен", "detail_en": "finite" },
+                    { "id": "state", "verdict": "fail", "value": null } ],
+        "perf": [ { "block": 64, "median_us": 0.5, "p99_us": 0.75, "max_us": 3.0, "budget_us": 1333.0, "headroom": 2666.0 } ] })";
+
+    // A fresh record: rows, name and time taken; the measurement defaults stay.
+    ChainResult fresh;
+    ASSERT_TRUE (parseChecks (juce::String::fromUTF8 (twoRows), fresh));
+    ASSERT_EQ (fresh.checks.size(), 2u);
+    EXPECT_EQ (fresh.checks[0].detail_ru, juce::String::fromUTF8 ("выход конечен"));
+    EXPECT_EQ (fresh.checks[1].verdict, "fail");
+    EXPECT_TRUE (std::isnan (fresh.checks[1].value)); // null: not finite
+    EXPECT_EQ (fresh.checks[1].detail_en, "");        // missing
+    ASSERT_EQ (fresh.perfRows.size(), 1u);
+    EXPECT_EQ (fresh.perfRows[0].block, 64);
+    EXPECT_EQ (fresh.perfRows[0].headroom, 2666.0);
+    EXPECT_EQ (fresh.plugin, "KelvoFaulty");
+    EXPECT_EQ (fresh.measured_at, "t1");
+    EXPECT_TRUE (fresh.hasChecks);
+    EXPECT_EQ (fresh.level, -6.0);
+    EXPECT_EQ (fresh.fs, 48000.0);
+    EXPECT_EQ (fresh.block, 512);
+
+    // Into a measured record: rows replaced, the measurement's name, time and groups kept.
+    auto merged = earlier();
+    ASSERT_TRUE (parseChecks (juce::String::fromUTF8 (twoRows), merged));
+    EXPECT_EQ (merged.checks.size(), 2u);
+    EXPECT_EQ (merged.plugin, "earlier");
+    EXPECT_EQ (merged.measured_at, "2020-01-01T00:00:00.000Z");
+    EXPECT_TRUE (merged.hasSweep);
+    EXPECT_EQ (merged.level, -3.0);
+
+    // No check rows: false, with the rows already emptied (the session discards the record).
+    for (const char* other : { "{ \"checks\": [] }", "{}", "{ \"checks\": {} }", kSmallDocument })
+    {
+        auto r = earlier();
+        EXPECT_FALSE (parseChecks (other, r)) << other;
+        EXPECT_TRUE (r.checks.empty());
+        EXPECT_FALSE (r.hasChecks);
+        EXPECT_TRUE (r.hasSweep);
+    }
+}
