@@ -1,0 +1,131 @@
+#include "CheckChild.h"
+
+#include "ChildProcess.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <unistd.h>
+
+namespace kelvo::ui
+{
+
+namespace
+{
+    /** The end of a child's standard error, read while it runs. Only the last line is ever
+        used, so a child that writes without end costs a bounded amount of memory. */
+    class ErrorTail
+    {
+    public:
+        explicit ErrorTail (int readEnd) : fd (readEnd) {}
+        ~ErrorTail() { posix::closeDescriptor (fd); }
+
+        ErrorTail (const ErrorTail&) = delete;
+        ErrorTail& operator= (const ErrorTail&) = delete;
+
+        bool open() const { return fd >= 0; }
+
+        /** Waits at most `ms` for output, then takes whatever is waiting. */
+        void waitAndRead (int ms)
+        {
+            if (posix::pollOne (fd, POLLIN, ms) != 0)
+                readWaiting();
+        }
+
+        /** Takes everything waiting now, in pieces of up to 4096 bytes; closes at the end
+            of the stream. */
+        void readWaiting()
+        {
+            while (fd >= 0)
+            {
+                char piece[4096];
+                const ssize_t got = ::read (fd, piece, sizeof (piece));
+                if (got > 0)
+                {
+                    append (piece, (size_t) got);
+                    continue;
+                }
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                    return;
+                posix::closeDescriptor (fd); // end of stream, or an error that ends it
+            }
+        }
+
+        juce::String text() const { return juce::String::fromUTF8 (kept.data(), (int) kept.size()); }
+
+    private:
+        static constexpr size_t kKeep = 64 * 1024;
+
+        void append (const char* data, size_t size)
+        {
+            kept.append (data, size);
+            if (kept.size() <= 2 * kKeep)
+                return;
+
+            // Keep the last kKeep bytes from a line start, so that no character is cut.
+            size_t from = kept.size() - kKeep;
+            if (const auto lineStart = kept.find ('\n', from); lineStart != std::string::npos)
+                from = lineStart;
+            kept.erase (0, from);
+        }
+
+        int fd;
+        std::string kept;
+    };
+}
+
+juce::String lastLine (const juce::String& text)
+{
+    return text.trim().fromLastOccurrenceOf ("\n", false, false);
+}
+
+JobOutcome runCheckChild (const ToolSettings& tool, const juce::StringArray& args, const juce::File& outFile,
+                          const std::function<bool()>& shouldStop)
+{
+    int errorPipe[2];
+    if (::pipe2 (errorPipe, O_CLOEXEC) != 0)
+        return { false, "KelvoCli not found" };
+
+    ErrorTail errors (errorPipe[0]);
+    posix::setNonBlocking (errorPipe[0]);
+
+    juce::StringArray childArgs (args);
+    childArgs.add ("--out=" + outFile.getFullPathName());
+    const pid_t pid = posix::spawnChild (tool.program, childArgs, { -1, -1, errorPipe[1] });
+    posix::closeDescriptor (errorPipe[1]);
+    if (pid <= 0)
+        return { false, "KelvoCli not found" };
+
+    const juce::uint32 startMs = juce::Time::getMillisecondCounter();
+    for (;;)
+    {
+        if (posix::reapIfEnded (pid))
+            break;
+
+        if (shouldStop() || juce::Time::getMillisecondCounter() - startMs > tool.checkLimitMs)
+        {
+            posix::killAndReap (pid);
+            return { false, "timeout" };
+        }
+
+        if (errors.open())
+            errors.waitAndRead (tool.stepMs);
+        else
+            ::poll (nullptr, 0, tool.stepMs); // standard error closed early: just wait
+    }
+
+    // What the child wrote just before it ended (a descendant keeping the pipe open cannot
+    // hold us here: only what is already waiting is read).
+    errors.readWaiting();
+
+    if (outFile.existsAsFile())
+        return { true, outFile.loadFileAsString() };
+
+    const juce::String error = lastLine (errors.text());
+    return { false, error.isNotEmpty() ? error : juce::String ("KelvoCli left no result file") };
+}
+
+} // namespace kelvo::ui

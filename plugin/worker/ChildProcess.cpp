@@ -1,0 +1,171 @@
+#include "ChildProcess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace kelvo::ui::posix
+{
+
+namespace
+{
+    /** Spawn-time actions and attributes, released however the spawn ends. */
+    struct SpawnSetup
+    {
+        SpawnSetup()
+        {
+            posix_spawn_file_actions_init (&actions);
+            posix_spawnattr_init (&attributes);
+        }
+
+        ~SpawnSetup()
+        {
+            posix_spawn_file_actions_destroy (&actions);
+            posix_spawnattr_destroy (&attributes);
+        }
+
+        SpawnSetup (const SpawnSetup&) = delete;
+        SpawnSetup& operator= (const SpawnSetup&) = delete;
+
+        posix_spawn_file_actions_t actions;
+        posix_spawnattr_t attributes;
+    };
+
+    /** Copies of a child's stream descriptors, each above the three standard ones. */
+    struct RaisedStreams
+    {
+        explicit RaisedStreams (const ChildStreams& given) : streams (given)
+        {
+            for (int* fd : { &streams.input, &streams.output, &streams.error })
+                if (*fd >= 0 && *fd <= STDERR_FILENO)
+                {
+                    *fd = ::fcntl (*fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+                    if (*fd < 0)
+                        ok = false;
+                    copies.push_back (*fd);
+                }
+        }
+
+        ~RaisedStreams()
+        {
+            for (int fd : copies)
+                if (fd >= 0)
+                    ::close (fd);
+        }
+
+        RaisedStreams (const RaisedStreams&) = delete;
+        RaisedStreams& operator= (const RaisedStreams&) = delete;
+
+        ChildStreams streams;
+        std::vector<int> copies;
+        bool ok = true;
+    };
+
+    /** Puts `fd` on the child's standard descriptor `target`, or /dev/null there when `fd`
+        is negative. */
+    bool place (posix_spawn_file_actions_t& actions, int fd, int target, int nullMode)
+    {
+        if (fd >= 0)
+            return posix_spawn_file_actions_adddup2 (&actions, fd, target) == 0;
+        return posix_spawn_file_actions_addopen (&actions, target, "/dev/null", nullMode, 0) == 0;
+    }
+}
+
+pid_t spawnChild (const juce::File& program, const juce::StringArray& args, const ChildStreams& given)
+{
+    // In a host that closed its own standard streams our descriptors may be 0 to 2, where
+    // placing one stream would overwrite another: spawn from copies above them.
+    RaisedStreams raised (given);
+    const ChildStreams& streams = raised.streams;
+    if (! raised.ok)
+        return -1;
+
+    SpawnSetup setup;
+    bool ready = place (setup.actions, streams.input, STDIN_FILENO, O_RDONLY)
+              && place (setup.actions, streams.output, STDOUT_FILENO, O_WRONLY)
+              && (streams.error < 0 || posix_spawn_file_actions_adddup2 (&setup.actions, streams.error, STDERR_FILENO) == 0)
+              // Nothing else of the host's (its files, its sockets, our other children's
+              // channels) leaks into the tool, even descriptors opened without close-on-exec.
+              && posix_spawn_file_actions_addclosefrom_np (&setup.actions, STDERR_FILENO + 1) == 0;
+
+    sigset_t none, pipeSignal;
+    sigemptyset (&none);
+    sigemptyset (&pipeSignal);
+    sigaddset (&pipeSignal, SIGPIPE);
+    ready = ready
+         && posix_spawnattr_setsigmask (&setup.attributes, &none) == 0
+         && posix_spawnattr_setsigdefault (&setup.attributes, &pipeSignal) == 0
+         && posix_spawnattr_setflags (&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0;
+    if (! ready)
+        return -1;
+
+    std::vector<std::string> strings { program.getFullPathName().toStdString() };
+    for (const auto& a : args)
+        strings.push_back (a.toStdString());
+
+    std::vector<char*> argv;
+    for (auto& s : strings)
+        argv.push_back (s.data());
+    argv.push_back (nullptr);
+
+    // posix_spawn, not posix_spawnp: the path is the one file we mean, never a search. It
+    // reports a program that cannot be executed as an error instead of a child that exits.
+    pid_t pid = -1;
+    if (posix_spawn (&pid, argv[0], &setup.actions, &setup.attributes, argv.data(), environ) != 0)
+        return -1;
+    return pid;
+}
+
+bool reapIfEnded (pid_t pid)
+{
+    int status = 0;
+    for (;;)
+    {
+        const pid_t done = ::waitpid (pid, &status, WNOHANG);
+        if (done < 0 && errno == EINTR)
+            continue;
+        // ECHILD: someone else reaped it; it has ended all the same.
+        return done == pid || (done < 0 && errno == ECHILD);
+    }
+}
+
+void killAndReap (pid_t pid)
+{
+    if (pid <= 0)
+        return;
+
+    ::kill (pid, SIGKILL);
+    int status = 0;
+    while (::waitpid (pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+}
+
+short pollOne (int fd, short events, int ms)
+{
+    pollfd p { fd, events, 0 };
+    return ::poll (&p, 1, ms) > 0 ? p.revents : (short) 0;
+}
+
+bool setNonBlocking (int fd)
+{
+    const int flags = ::fcntl (fd, F_GETFL);
+    return flags >= 0 && ::fcntl (fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+void closeDescriptor (int& fd)
+{
+    if (fd >= 0)
+        ::close (fd);
+    fd = -1;
+}
+
+} // namespace kelvo::ui::posix

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <sys/types.h>
+
+/*  The POSIX side of starting and ending the tool's child processes.
+
+    Every call here retries when a signal interrupts it: a host may deliver signals to any of
+    its threads, and an interrupted wait must never pass for a dead child or a lost connection.
+*/
+namespace kelvo::ui::posix
+{
+
+/** Where a child's three standard streams go. */
+struct ChildStreams
+{
+    int input = -1;   // descriptor to become standard input; -1: /dev/null
+    int output = -1;  // descriptor to become standard output; -1: /dev/null
+    int error = -1;   // descriptor to become standard error; -1: shared with this process
+};
+
+/** Starts `program` with `args` as its arguments after the program's path (no shell, no
+    search path), the environment inherited, the streams placed as `streams` says and every
+    other descriptor closed; its signal mask is cleared and SIGPIPE is back at its default,
+    whatever the calling thread and the host do with them. The child's id, or -1 when it
+    could not be started (a missing or non-executable program included). */
+pid_t spawnChild (const juce::File& program, const juce::StringArray& args, const ChildStreams& streams);
+
+/** True when the child has ended and has been reaped; never waits. */
+bool reapIfEnded (pid_t pid);
+
+/** Sends the child SIGKILL and waits until it is reaped, so that no zombie is left. */
+void killAndReap (pid_t pid);
+
+/** poll() for `events` on one descriptor for at most `ms`: its revents, or 0 when nothing
+    happened in time (an interruption counts as nothing). */
+short pollOne (int fd, short events, int ms);
+
+/** Makes a descriptor non-blocking; false on failure. */
+bool setNonBlocking (int fd);
+
+/** Closes `fd` when it is 0 or more and sets it to -1. */
+void closeDescriptor (int& fd);
+
+} // namespace kelvo::ui::posix

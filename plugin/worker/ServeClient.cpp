@@ -1,0 +1,188 @@
+#include "ServeClient.h"
+
+#include "ChildProcess.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace kelvo::ui
+{
+
+namespace
+{
+    const char* const kNotFound = "KelvoCli not found";
+    const char* const kConnectionLost = "KelvoCli: connection lost";
+    const char* const kCrashed = "KelvoCli crashed";
+    const char* const kCancelled = "cancelled";
+    const char* const kTimeout = "timeout";
+    const char* const kUnsendable = "KelvoCli: an argument holds a tab or a line break";
+
+    /** A field that would split the request line, or end it early, if sent as it is. */
+    bool breaksTheLine (const juce::String& field)
+    {
+        return field.containsAnyOf ("\t\n");
+    }
+}
+
+ServeClient::ServeClient (ToolSettings settings) : tool (std::move (settings)) {}
+
+ServeClient::~ServeClient() { stop(); }
+
+bool ServeClient::timedOut (juce::uint32 startMs) const
+{
+    // Unsigned difference: right across the counter's wrap-around.
+    return juce::Time::getMillisecondCounter() - startMs > tool.replyLimitMs;
+}
+
+bool ServeClient::run (const juce::StringArray& args, const juce::File& outFile, juce::String& error,
+                       const std::function<bool()>& shouldStop)
+{
+    juce::StringArray fields (args);
+    fields.add ("--out=" + outFile.getFullPathName());
+    for (const auto& field : fields)
+        if (breaksTheLine (field))
+        {
+            error = kUnsendable;
+            return false;
+        }
+
+    // Bytes that arrived since the last reply belong to no request of ours: left in place
+    // they would be taken for this request's reply.
+    if (pid > 0 && outOfStep())
+        stop();
+
+    if (pid <= 0 && ! start())
+    {
+        error = kNotFound;
+        return false;
+    }
+
+    const std::string line = (fields.joinIntoString ("\t") + "\n").toStdString();
+    const juce::uint32 startMs = juce::Time::getMillisecondCounter();
+
+    switch (sendAll (line, startMs, shouldStop))
+    {
+        case Sent::all:       break;
+        case Sent::failed:    stop(); error = kConnectionLost; return false;
+        case Sent::cancelled: stop(); error = kCancelled; return false;
+        case Sent::timedOut:  stop(); error = kTimeout; return false;
+    }
+
+    for (;;)
+    {
+        if (const auto end = buffer.find ('\n'); end != std::string::npos)
+        {
+            const juce::String reply = juce::String::fromUTF8 (buffer.data(), (int) end).trimEnd();
+            buffer.erase (0, end + 1);
+            if (reply == "ok")
+                return true;
+
+            // The child stays: it answered, so it is still in step with us.
+            error = reply.fromFirstOccurrenceOf ("err ", false, false);
+            return false;
+        }
+
+        if (shouldStop() || timedOut (startMs))
+        {
+            stop();
+            error = shouldStop() ? kCancelled : kTimeout;
+            return false;
+        }
+
+        if (posix::pollOne (fd, POLLIN, tool.stepMs) == 0)
+            continue;
+
+        char piece[4096];
+        const ssize_t received = ::recv (fd, piece, sizeof (piece), 0);
+        if (received > 0)
+        {
+            buffer.append (piece, (size_t) received);
+            continue;
+        }
+        if (received < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+            continue;
+
+        stop();
+        error = kCrashed;
+        return false;
+    }
+}
+
+ServeClient::Sent ServeClient::sendAll (const std::string& line, juce::uint32 startMs,
+                                        const std::function<bool()>& shouldStop)
+{
+    for (size_t done = 0; done < line.size();)
+    {
+        // MSG_NOSIGNAL: a dead child gives an error here, never a SIGPIPE to the host.
+        const ssize_t written = ::send (fd, line.data() + done, line.size() - done, MSG_NOSIGNAL);
+        if (written > 0)
+        {
+            done += (size_t) written;
+            continue;
+        }
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        {
+            // The child is not reading: wait for room as for a reply, stoppable.
+            if (shouldStop())
+                return Sent::cancelled;
+            if (timedOut (startMs))
+                return Sent::timedOut;
+            posix::pollOne (fd, POLLOUT, tool.stepMs);
+            continue;
+        }
+        return Sent::failed;
+    }
+    return Sent::all;
+}
+
+bool ServeClient::outOfStep()
+{
+    if (! buffer.empty())
+        return true;
+
+    // Readable now means unasked-for bytes or a hang-up; either way this child cannot be
+    // trusted with the next request.
+    return (posix::pollOne (fd, POLLIN, 0) & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+bool ServeClient::start()
+{
+    int pair[2];
+    if (::socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+        return false;
+
+    int parentEnd = pair[0], childEnd = pair[1];
+
+    // Non-blocking, so that no send or receive can hold the worker beyond a stop request.
+    const bool usable = posix::setNonBlocking (parentEnd);
+    const pid_t child = usable ? posix::spawnChild (tool.program, { "serve" }, { childEnd, childEnd, -1 }) : -1;
+    posix::closeDescriptor (childEnd);
+
+    if (child <= 0)
+    {
+        posix::closeDescriptor (parentEnd);
+        pid = -1;
+        return false;
+    }
+
+    fd = parentEnd;
+    pid = child;
+    buffer.clear();
+    return true;
+}
+
+void ServeClient::stop()
+{
+    posix::closeDescriptor (fd);
+    if (pid > 0)
+        posix::killAndReap (pid);
+    pid = -1;
+    // Nothing the old child sent may be read as a reply of the next one.
+    buffer.clear();
+}
+
+} // namespace kelvo::ui

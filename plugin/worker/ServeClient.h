@@ -1,0 +1,69 @@
+#pragma once
+
+#include "ToolSettings.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <string>
+
+namespace kelvo::ui
+{
+
+/** The client side of `KelvoCli serve`: one long-lived child, spoken to one request line and
+    one reply line at a time over a local socket pair that is the child's standard input and
+    output (its standard error is the host's).
+
+    The child is started by the first request and kept, so the tool's cache of opened chains
+    lives from request to request. Whenever the connection is in doubt (a time-out, a
+    cancellation, a failed send, a lost connection, a reply the child was not asked for) the
+    child is killed, reaped, and the next request starts a new one. An "err" reply keeps it.
+
+    Not thread-safe: one thread (the worker's) uses it, and destroys it only after that
+    thread has stopped.
+*/
+class ServeClient
+{
+public:
+    explicit ServeClient (ToolSettings tool = {});
+    ~ServeClient();
+
+    ServeClient (const ServeClient&) = delete;
+    ServeClient& operator= (const ServeClient&) = delete;
+
+    /** One measure request: `args`, then "--out=" and the full path of `outFile`, as one
+        tab-separated line. True when the child answered "ok". Otherwise false with `error`
+        set: the tool's message after "err ", "KelvoCli not found", "KelvoCli: connection
+        lost", "KelvoCli crashed", "cancelled" (when `shouldStop` returned true while
+        waiting) or "timeout" (no reply within the tool's reply limit). An argument holding a
+        tab or a line break cannot be sent as one field and is refused before anything is sent. */
+    bool run (const juce::StringArray& args, const juce::File& outFile, juce::String& error,
+              const std::function<bool()>& shouldStop);
+
+    /** Starts the serve child; false when it could not be started. */
+    bool start();
+
+    /** Ends the serve child: closes the connection, kills the child and reaps it. Harmless
+        when there is none. */
+    void stop();
+
+    /** The serve child's process id, -1 when there is none. */
+    int processId() const { return pid; }
+
+private:
+    enum class Sent { all, failed, cancelled, timedOut };
+
+    /** True when the child sent something it was not asked for, or hung up, since its last
+        reply: it is then out of step with us and must not answer the next request. */
+    bool outOfStep();
+
+    Sent sendAll (const std::string& line, juce::uint32 startMs, const std::function<bool()>& shouldStop);
+    bool timedOut (juce::uint32 startMs) const;
+
+    ToolSettings tool;
+    std::string buffer;  // bytes received from the child and not yet consumed
+    int pid = -1;        // the serve child, -1 when none
+    int fd = -1;         // our end of the socket pair, -1 when none
+};
+
+} // namespace kelvo::ui

@@ -1,0 +1,83 @@
+#include "Worker.h"
+
+#include <juce_events/juce_events.h>
+
+namespace kelvo::ui
+{
+
+Worker::Worker (ToolSettings toolSettings, juce::File temporaryFolder)
+    : juce::Thread ("KelvoWorker"),
+      server (toolSettings),
+      tool (std::move (toolSettings)),
+      folder (std::move (temporaryFolder))
+{
+}
+
+Worker::~Worker()
+{
+    // Whoever the callbacks refer to is going away with us: the notices still to come, and
+    // those already queued, must do nothing.
+    {
+        const std::lock_guard<std::mutex> guard (liveness->lock);
+        liveness->alive = false;
+    }
+
+    // Every wait of the thread is one step long at most, so it ends well inside the limit.
+    stopThread (4000);
+    server.stop();
+}
+
+void Worker::post (std::function<void()> notice)
+{
+    juce::MessageManager::callAsync ([liveness = liveness, notice = std::move (notice)]
+    {
+        // Held while the notice runs, so the owner cannot be destroyed halfway through it.
+        const std::lock_guard<std::mutex> guard (liveness->lock);
+        if (liveness->alive)
+            notice();
+    });
+}
+
+void Worker::run()
+{
+    juce::String folderError;
+    const bool folderReady = folder.prepare (folderError);
+
+    for (const Job& job : jobs)
+    {
+        if (threadShouldExit())
+            break;
+
+        post ([this, job] { if (onStart) onStart (job); });
+
+        const JobOutcome outcome = folderReady ? runJob (job) : JobOutcome { false, folderError };
+
+        post ([this, job, outcome] { if (onDone) onDone (job, outcome.ok, outcome.text); });
+    }
+
+    post ([this] { if (onIdle) onIdle(); });
+}
+
+JobOutcome Worker::runJob (const Job& job)
+{
+    const juce::File out = folder.resultFile (job);
+
+    // An earlier document must never pass for this job's result.
+    if (! out.deleteFile() || out.exists())
+        return { false, "cannot remove the old result " + out.getFullPathName() };
+
+    const auto shouldStop = [this] { return threadShouldExit(); };
+
+    if (job.kind != "measure")
+        return runCheckChild (tool, job.args, out, shouldStop);
+
+    juce::String error;
+    const bool answered = server.run (job.args, out, error, shouldStop);
+    if (answered && out.existsAsFile())
+        return { true, out.loadFileAsString() };
+    if (answered)
+        return { false, "KelvoCli left no result file" };
+    return { false, error };
+}
+
+} // namespace kelvo::ui

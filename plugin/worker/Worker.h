@@ -1,0 +1,72 @@
+#pragma once
+
+#include "CheckChild.h"
+#include "Job.h"
+#include "ServeClient.h"
+#include "ToolSettings.h"
+#include "WorkFolder.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace kelvo::ui
+{
+
+/** The plug-in's background thread for measurements: runs one batch of jobs, one after
+    another, through KelvoCli.
+
+    Measure jobs go to one long-lived serve child (`server`), kept between jobs and batches;
+    check jobs start a one-shot child each. Each job's result file, "<tag>-<kind>.json" in
+    this instance's work folder, is removed before the job starts, so that only the job's own
+    document can count as its result.
+
+    How to use it: set the three callbacks once, fill `jobs` while the thread is not running,
+    then startThread(). The worker posts a start notice before each job, a done notice after
+    it and an idle notice when the batch ends (also after a stop request), each to the
+    message thread, each holding its own copies. It never waits on the message thread.
+
+    Destroying it asks the thread to exit (a serve request in progress ends as "cancelled",
+    a check child is killed as "timeout"), waits for it at most 4000 ms, then kills the
+    serve child. Notices still queued at that point do nothing.
+*/
+class Worker : public juce::Thread
+{
+public:
+    using Server = ServeClient;
+
+    explicit Worker (ToolSettings tool = {},
+                     juce::File temporaryFolder = juce::File::getSpecialLocation (juce::File::tempDirectory));
+    ~Worker() override;
+
+    void run() override;
+
+    /** This instance's work folder, where result and state files go. */
+    WorkFolder& workFolder() { return folder; }
+
+    std::function<void (const Job&)> onStart;
+    std::function<void (const Job&, bool ok, const juce::String& text)> onDone;
+    std::function<void()> onIdle;
+    std::vector<Job> jobs;  // the batch; written only while the thread is not running
+    Server server;          // the serve child
+
+private:
+    /** Whether posted notices may still call the callbacks; shared with every notice. */
+    struct Liveness
+    {
+        std::mutex lock;
+        bool alive = true;
+    };
+
+    JobOutcome runJob (const Job& job);
+    void post (std::function<void()> notice);
+
+    ToolSettings tool;
+    WorkFolder folder;
+    std::shared_ptr<Liveness> liveness = std::make_shared<Liveness>();
+};
+
+} // namespace kelvo::ui

@@ -1,0 +1,159 @@
+#include "WorkFolder.h"
+#include "WorkerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using kelvo::test::TempFolder;
+using kelvo::ui::WorkFolder;
+
+namespace
+{
+    mode_t modeOf (const juce::File& f)
+    {
+        struct stat info {};
+        return ::lstat (f.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & 07777) : (mode_t) 0;
+    }
+
+    juce::String privateName() { return "QuorvexKelvo-" + juce::String ((int) ::geteuid()); }
+}
+
+TEST (WorkFolder, PrivatePerUserFolderWithAFolderPerInstance)
+{
+    TempFolder temp;
+    WorkFolder first (temp.folder), second (temp.folder);
+
+    juce::String error;
+    ASSERT_TRUE (first.prepare (error)) << error;
+    ASSERT_TRUE (second.prepare (error)) << error;
+
+    const juce::File root = temp.file (privateName());
+    EXPECT_EQ (first.privateFolder(), root);
+    EXPECT_TRUE (root.isDirectory());
+    EXPECT_EQ (modeOf (root), 0700u);
+
+    for (const WorkFolder* w : { &first, &second })
+    {
+        EXPECT_TRUE (w->folder().isDirectory());
+        EXPECT_EQ (w->folder().getParentDirectory(), root);
+        EXPECT_EQ (modeOf (w->folder()), 0700u);
+    }
+    EXPECT_NE (first.folder(), second.folder()) << "two instances never share their files";
+
+    // Preparing again keeps the same folder.
+    const juce::File before = first.folder();
+    ASSERT_TRUE (first.prepare (error)) << error;
+    EXPECT_EQ (first.folder(), before);
+}
+
+TEST (WorkFolder, FileNamesOfJobsAndStates)
+{
+    TempFolder temp;
+    WorkFolder work (temp.folder);
+    juce::String error;
+    ASSERT_TRUE (work.prepare (error)) << error;
+
+    struct Case { const char* tag; const char* kind; const char* name; };
+    for (const Case& c : { Case { "A", "measure", "A-measure.json" }, Case { "A", "check", "A-check.json" },
+                           Case { "B", "measure", "B-measure.json" }, Case { "B", "check", "B-check.json" },
+                           Case { "D", "measure", "D-measure.json" } })
+    {
+        kelvo::ui::Job job;
+        job.tag = c.tag;
+        job.kind = c.kind;
+        EXPECT_EQ (work.resultFile (job), work.folder().getChildFile (c.name));
+    }
+
+    EXPECT_EQ (work.stateFile (0, 0), work.folder().getChildFile ("state-A-0.bin"));
+    EXPECT_EQ (work.stateFile (1, 5), work.folder().getChildFile ("state-B-5.bin"));
+}
+
+TEST (WorkFolder, ANameHeldByAnythingButOurPrivateFolderIsRefused)
+{
+    struct Case { const char* what; std::function<void (const juce::File& root, const juce::File& elsewhere)> make; const char* says; };
+    const Case cases[] {
+        { "a symbolic link to a folder of ours",
+          [] (const juce::File& root, const juce::File& elsewhere)
+          {
+              elsewhere.createDirectory();
+              ::chmod (elsewhere.getFullPathName().toRawUTF8(), 0700);
+              ::symlink (elsewhere.getFullPathName().toRawUTF8(), root.getFullPathName().toRawUTF8());
+          },
+          "not a directory" },
+        { "a file", [] (const juce::File& root, const juce::File&) { root.replaceWithText ("x"); }, "not a directory" },
+        { "a folder others can read",
+          [] (const juce::File& root, const juce::File&)
+          {
+              root.createDirectory();
+              ::chmod (root.getFullPathName().toRawUTF8(), 0755);
+          },
+          "not private" },
+        { "a folder others can write",
+          [] (const juce::File& root, const juce::File&)
+          {
+              root.createDirectory();
+              ::chmod (root.getFullPathName().toRawUTF8(), 0777);
+          },
+          "not private" },
+    };
+
+    for (const auto& c : cases)
+    {
+        TempFolder temp;
+        const juce::File root = temp.file (privateName());
+        c.make (root, temp.file ("elsewhere"));
+
+        WorkFolder work (temp.folder);
+        juce::String error;
+        EXPECT_FALSE (work.prepare (error)) << c.what;
+        EXPECT_TRUE (error.contains (c.says)) << c.what << ": " << error;
+        EXPECT_EQ (work.folder(), juce::File()) << c.what;
+        EXPECT_FALSE (temp.file ("elsewhere").getNumberOfChildFiles (juce::File::findFilesAndDirectories) > 0) << c.what;
+    }
+}
+
+TEST (WorkFolder, InstanceFolderRemovedBehindOurBackIsMadeAgain)
+{
+    TempFolder temp;
+    WorkFolder work (temp.folder);
+    juce::String error;
+    ASSERT_TRUE (work.prepare (error)) << error;
+
+    const juce::File folder = work.folder();
+    ASSERT_TRUE (folder.deleteRecursively());
+    ASSERT_TRUE (work.prepare (error)) << error;
+    EXPECT_EQ (work.folder(), folder);
+    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_EQ (modeOf (folder), 0700u);
+}
+
+TEST (WorkFolder, DestructionRemovesTheInstanceFolderButNothingALinkPointsTo)
+{
+    TempFolder temp;
+    const juce::File outside = temp.file ("outside");
+    ASSERT_TRUE (outside.createDirectory());
+    ASSERT_TRUE (outside.getChildFile ("keep.txt").replaceWithText ("keep"));
+
+    juce::File folder;
+    {
+        WorkFolder work (temp.folder);
+        juce::String error;
+        ASSERT_TRUE (work.prepare (error)) << error;
+        folder = work.folder();
+        ASSERT_TRUE (work.stateFile (0, 0).replaceWithText ("state"));
+        ASSERT_EQ (::symlink (outside.getFullPathName().toRawUTF8(), folder.getChildFile ("link").getFullPathName().toRawUTF8()), 0);
+    }
+
+    EXPECT_FALSE (folder.exists());
+    EXPECT_TRUE (folder.getParentDirectory().isDirectory()) << "the per-user folder stays for other instances";
+    EXPECT_TRUE (outside.getChildFile ("keep.txt").existsAsFile());
+}
+
+TEST (WorkFolder, ToolIsLookedForBesideTheExecutable)
+{
+    const juce::File executable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    EXPECT_EQ (kelvo::ui::toolBesideExecutable(), executable.getParentDirectory().getChildFile ("KelvoCli"));
+    EXPECT_EQ (kelvo::ui::ToolSettings().program, kelvo::ui::toolBesideExecutable());
+}
