@@ -1,3 +1,4 @@
+#include "ResultReaders.h"
 #include "Worker.h"
 #include "WorkerTestSupport.h"
 
@@ -36,6 +37,13 @@ TEST (Worker, BatchAgainstTheRealToolPostsStartDoneAndIdleInOrder)
     }
     EXPECT_TRUE (kelvo::test::parsed (notices.done[0].text)["sweep"].isObject());
     EXPECT_EQ (kelvo::test::parsed (notices.done[1].text)["checks"].size(), 7);
+
+    // What the worker hands over is what the session's readers take.
+    kelvo::ui::ChainResult measured, checked;
+    EXPECT_TRUE (kelvo::ui::parseMeasure (notices.done[0].text, measured));
+    EXPECT_TRUE (measured.hasSweep);
+    EXPECT_TRUE (kelvo::ui::parseChecks (notices.done[1].text, checked));
+    EXPECT_EQ (checked.checks.size(), 7u);
 
     // The serve child stays for the next batch.
     const int pid = worker.server.processId();
