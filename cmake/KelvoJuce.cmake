@@ -1,6 +1,9 @@
 # JUCE's modules are compiled once, into one position-independent static library that
 # KelvoCli, the tests and the fixtures all link. Every target that links it sees the same
 # JUCE options, so their headers and the compiled modules always agree.
+# The OpenGL module is here too, for the plug-in's view: it is one object in this archive that
+# only a program using an OpenGL context pulls in, and the toolchain links shared libraries
+# only as needed, so KelvoCli neither contains it nor loads libGL.
 # JUCE_STANDALONE_APPLICATION is left to each target: no module reads it, and the fixture
 # plug-ins define it their own way.
 
@@ -13,6 +16,7 @@ target_link_libraries(kelvo_juce
         juce::juce_graphics
         juce::juce_gui_basics
         juce::juce_gui_extra
+        juce::juce_opengl
         juce::juce_audio_basics
         juce::juce_audio_processors
         # Debian's juce_graphics uses the system's PNG and JPEG libraries; JUCE's own targets

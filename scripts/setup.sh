@@ -12,7 +12,18 @@ packages=(
   libfftw3-dev                   # benchmark comparison only
   zam-plugins                    # real third-party VST3 effects for tests
   python3 python3-minimal        # JSON validity checks with an independent parser
+  dpf-source                     # nanovg and its OpenGL 3 back end, compiled into the view
+  libgl1-mesa-dri xvfb xauth     # software OpenGL on a virtual display for the view's tests
 )
+
+apt_install() {
+  echo "setup: installing $*"
+  export DEBIAN_FRONTEND=noninteractive
+  local sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "$@" >/dev/null
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -20,12 +31,13 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "setup: installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  sudo_cmd=()
-  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  apt_install "${missing[@]}"
+fi
+
+# The view's fonts come from the npm registry at configure time (view/fonts/package.json and
+# its lock file). Node.js may have come from elsewhere with its own npm, which Debian's npm
+# would fight: Debian's is installed only when no npm is found at all.
+if ! command -v npm >/dev/null 2>&1; then
+  apt_install npm
 fi

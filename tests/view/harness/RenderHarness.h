@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ShellView.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kelvo::test
+{
+
+/** One frame read back from the framebuffer, with what the frame published. */
+struct RenderedFrame
+{
+    juce::Image image;             // device pixels, opaque RGB, top row first
+    ShellView::Published frame;
+    double renderScale = 1;        // device pixels per point
+    juce::String glVersion;        // GL_VERSION of the context
+    bool coreProfile = false;      // the context is a core profile
+    int samples = 0;               // samples per pixel of the framebuffer (GL_SAMPLES)
+};
+
+/** Shows a ShellView as a window of the given size on the current display and drives it from
+    the calling thread, which must be the message thread: frames come from the view's own
+    timer while the harness runs the message loop. Needs an X display with GLX (under tests,
+    Xvfb with Mesa's software renderer). */
+class RenderHarness
+{
+public:
+    RenderHarness (int width, int height);
+    ~RenderHarness();
+
+    /** Runs the message loop until the view has drawn `count` frames; false on time-out or
+        when nanovg did not come up. */
+    bool waitForFrames (int count, int timeoutMs = 20000);
+
+    /** Draws one more frame on the render thread and reads it back before it is shown. */
+    std::optional<RenderedFrame> capture (int timeoutMs = 20000);
+
+    /** Draws `count` frames back to back on the render thread, each finished (glFinish), and
+        returns each one's time in milliseconds; empty on time-out. */
+    std::vector<double> timeFrames (int count, int timeoutMs = 120000);
+
+    ShellView& view() { return *shell; }
+
+    /** Deletes the window now (the harness can then only be destroyed). */
+    void close();
+
+private:
+    std::unique_ptr<ShellView> shell;
+};
+
+/** Writes the picture as PNG; false when the file cannot be written. */
+bool writePng (const juce::Image& image, const juce::File& file);
+
+/** The frame's hit list and geometry as a JSON document:
+    {"width", "height": component points, "renderScale", "uiScale", "logicalWidth",
+     "logicalHeight", "pointer": [x, y] logical, "gl": {"version", "core", "samples"},
+     "hits": [{"act": number, "name": text, "param", "x", "y", "w", "h": component points}]} */
+juce::String frameJson (const RenderedFrame& frame);
+
+/** The name of an act as written in the hit list ("Tab", "Measure", ...). */
+juce::String actName (ui::Act act);
+
+} // namespace kelvo::test

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+
+namespace kelvo::ui
+{
+
+/** What pressing a hit region does; the hit's param is its argument. The values are fixed
+    (2 is unused): hit lists written for tests and tools carry them as numbers. */
+enum class Act : int32_t
+{
+    Tab = 0,          // tab 0..8
+    Lang = 1,         // 0 Russian, 1 English
+    Measure = 3,      // start measuring (only while idle)
+    LegendA = 4,      // show/hide chain A, leave A-B
+    LegendB = 5,      // show/hide chain B, leave A-B
+    Magnitude = 6,    // linear tab shows magnitude
+    Phase = 7,        // linear tab shows phase
+    Level = 8,        // index of the test level
+    Tone = 9,         // aliasing test tone 1, 2, 3
+    Chain = 10,       // chain of the single-chain views: 0 A, 1 B
+    ImdView = 11,     // 0, 1
+    DynView = 12,     // 0, 1
+    Wave = 13,        // scope waveform 0..3
+    ScopeFreq = 14,   // 0, 1
+    ScopeView = 15,   // 0, 1
+    IrView = 16,      // 0, 1
+    Channel = 17,     // 0 L, 1 R, 2 M, 3 S
+    LegendDiff = 18,  // turn A-B on
+    HarmView = 19,    // harmonics sub-view 0, 1, 2
+    SweepRange = 20,  // 2-D sweep range 0, 1, 2
+    Playing = 21,     // chain heard in the audio path: 0 A, 1 B
+    Live = 22,        // toggle live re-measurement
+    ChainHeader = 23, // chain
+    SlotLabel = 24,   // chain * 10 + slot
+    ChainRow = 25,    // chain * 10 + row
+    Bypass = 26,      // chain * 10 + slot
+    Remove = 27,      // chain * 10 + slot
+    Editor = 28,      // chain * 10 + slot
+    LibraryRow = 29,  // index into the library rows of the frame
+    Search = 30,      // focus the search box
+    PromoLink = 31,
+    LogoLink = 32,
+    UpdateLink = 33,
+};
+
+} // namespace kelvo::ui

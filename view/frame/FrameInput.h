@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace kelvo::ui
+{
+
+/** What the next frame needs of the component, taken on the message thread (the timer's
+    tick) under the lock that guards the view's shared members, and read by the render thread
+    under the same lock: the render thread never asks the component itself, whose state
+    belongs to the message thread. */
+struct FrameInput
+{
+    int width = 0, height = 0;  // the component's size in points
+    juce::Point<int> mouse;     // the pointer relative to the component, whole points
+
+    bool empty() const { return width <= 0 || height <= 0; }
+};
+
+/** Reads the component's size and the pointer position. Message thread only. */
+FrameInput takeFrameInput (const juce::Component& view);
+
+} // namespace kelvo::ui

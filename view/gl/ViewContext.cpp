@@ -1,0 +1,22 @@
+#include "ViewContext.h"
+
+namespace kelvo::ui
+{
+
+void attachViewContext (juce::OpenGLContext& context, juce::Component& view, juce::OpenGLRenderer& renderer)
+{
+    view.setOpaque (true);
+    context.setRenderer (&renderer);
+    context.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
+
+    juce::OpenGLPixelFormat format (8, 8, 16, 8);
+    format.multisamplingLevel = 4;
+    context.setPixelFormat (format);
+    context.setMultisamplingEnabled (true);
+
+    context.setContinuousRepainting (false);
+    context.setComponentPaintingEnabled (false);
+    context.attachTo (view);
+}
+
+} // namespace kelvo::ui
