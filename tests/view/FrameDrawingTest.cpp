@@ -1,3 +1,4 @@
+#include "DragLabel.h"
 #include "Fonts.h"
 #include "Frame.h"
 #include "FrameLoop.h"
@@ -154,6 +155,42 @@ TEST_F (FrameDrawing, SelectedMiddleSegmentIsClippedToItsBox)
     ASSERT_EQ (hits.size(), 3u);
     EXPECT_FLOAT_EQ (hits[1].area.getX(), 260 + 100 + w0);
     EXPECT_EQ (canvas.of (Drawn::Kind::stroke).size(), 3u); // two separators and the outline
+}
+
+// The dragged slot's label sits beside the pointer; a long one keeps a 240-wide box and its
+// text is shrunk and clipped inside it.
+TEST_F (FrameDrawing, DragLabelFollowsThePointer)
+{
+    frame.mouseX = 400;
+    frame.mouseY = 300;
+    struct Case { juce::String text; bool long_; };
+    for (const auto& c : { Case { "PeakEQ 1k", false },
+                           Case { "A plug-in with a name far too long for the label beside the pointer", true } })
+    {
+        SCOPED_TRACE (c.text);
+        canvas.begin();
+        drawDragLabel (frame, c.text);
+        const float t = widthIn ("sans500", 12, c.text);
+        const float w = std::min (t, 220.0f) + 20;
+
+        const auto fills = canvas.of (Drawn::Kind::fill);
+        ASSERT_EQ (fills.size(), 1u);
+        EXPECT_NEAR (fills[0].bounds.getX(), 412, 0.5);
+        EXPECT_NEAR (fills[0].bounds.getY(), 290, 0.5);
+        EXPECT_NEAR (fills[0].bounds.getWidth(), w, 0.5);
+        EXPECT_NEAR (fills[0].bounds.getHeight(), 22, 0.5);
+        EXPECT_EQ (rgbOf (fills[0].colour), 0xF9FAFAu);
+        EXPECT_NEAR (fills[0].colour.a, 235 / 255.0, 1e-3);
+        ASSERT_EQ (canvas.of (Drawn::Kind::stroke).size(), 1u);
+        EXPECT_EQ (rgbOf (canvas.of (Drawn::Kind::stroke)[0].colour), kLabel);
+
+        const auto text = canvas.of (Drawn::Kind::text);
+        ASSERT_EQ (text.size(), 1u);
+        EXPECT_EQ (rgbOf (text[0].colour), kInk);
+        EXPECT_NEAR (text[0].clip.getX(), 422, 1e-3);
+        EXPECT_NEAR (text[0].clip.getWidth(), w - 20, 1e-3);
+        EXPECT_EQ (w == 240.0f, c.long_);
+    }
 }
 
 // The frame bracket: logical size and pointer from the scale, hits scaled on the way out.
