@@ -18,6 +18,20 @@ namespace
                 instance.getBus (isInput, bus)->enable (false);
     }
 
+    /** The framework's VST3 hosting sizes an instance's channel maps during its first
+        block. One block of silence here, on the calling thread, makes that allocation before
+        the instance reaches the audio thread; the reset that follows leaves the instance as
+        it was before the block. */
+    void primeForAudioThread (juce::AudioPluginInstance& instance, int block)
+    {
+        const int channels = juce::jmax (2, instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
+        juce::AudioBuffer<float> silence (channels, juce::jmax (1, block));
+        silence.clear();
+        juce::MidiBuffer midi;
+        instance.processBlock (silence, midi);
+        instance.reset();
+    }
+
     /** The first plug-in type that any format finds in `path`, when there is one. */
     std::unique_ptr<juce::PluginDescription> firstTypeIn (juce::AudioPluginFormatManager& formats, const juce::String& path)
     {
@@ -46,8 +60,14 @@ std::unique_ptr<juce::AudioPluginInstance> KelvoFx::create (const Slot& slot)
     {
         juce::String ignored;
         instance = formatManager.createPluginInstance (*type, rate, block, ignored);
-        if (instance != nullptr)
-            disableExtraBuses (*instance);
+        if (instance == nullptr)
+            return nullptr;
+
+        disableExtraBuses (*instance);
+        instance->setPlayConfigDetails (2, 2, rate, block);
+        instance->prepareToPlay (rate, block);
+        primeForAudioThread (*instance, block);
+        return instance;
     }
 
     if (instance != nullptr)

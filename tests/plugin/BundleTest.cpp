@@ -124,13 +124,23 @@ TEST (Bundle, KelvoCliCheckPassesTheChecksTheModelsPassAllocationIncluded)
 
 TEST (Bundle, TheHeadlessScannerOfAThirdPartyHostLoadsIt)
 {
+    // A host that is not built on the framework loads the module, reads its factory and
+    // classes, and reports what a DAW would list.
     const juce::File scanner ("/usr/lib/ardour7/ardour-vst3-scanner");
     if (! scanner.existsAsFile())
         GTEST_SKIP() << scanner.getFullPathName() << " is not installed (Debian's ardour provides it)";
 
-    const auto r = runProcess ({ "/usr/bin/env", "LD_LIBRARY_PATH=/usr/lib/ardour7", scanner.getFullPathName().toStdString(),
-                                 "-v", kBundle.getFullPathName().toStdString() });
+    kelvo::test::TempFolder cache;  // the scanner writes its cache file there
+    const auto r = runProcess ({ "/usr/bin/env", "LD_LIBRARY_PATH=/usr/lib/ardour7", "XDG_CACHE_HOME=" + cache.path ("cache"),
+                                 scanner.getFullPathName().toStdString(), "-v", kBundle.getFullPathName().toStdString() });
     EXPECT_EQ (r.status, 0) << r.out << r.err;
+
     const std::string all = r.out + r.err;
-    EXPECT_NE (all.find ("Quorvex Kelvo FX"), std::string::npos) << all;
+    EXPECT_NE (all.find ("Found Plugin: Quorvex Kelvo FX"), std::string::npos) << all;
+    // The class id carries the manufacturer code "Qvrx" and the plug-in code "KvFx" (in hex).
+    const std::string info = "<VST3Info uid=\"ABCDEF019182FAEB517672784B764678\" name=\"Quorvex Kelvo FX\" vendor=\"Quorvex\" "
+                             "category=\"Fx\" version=\"1.0.2\"";
+    EXPECT_NE (all.find (info), std::string::npos) << all;
+    EXPECT_NE (all.find ("n_inputs=\"2\" n_outputs=\"2\" n_aux_inputs=\"0\" n_aux_outputs=\"0\" n_midi_inputs=\"0\" n_midi_outputs=\"0\""),
+               std::string::npos) << all;
 }

@@ -359,6 +359,20 @@ TEST (Processor, TheAudioPathAndResetAllocateNothing)
     }), 0u);
 }
 
+TEST (Processor, AHostedPlugInsFirstBlockAllocatesNothingEither)
+{
+    // The framework's VST3 hosting sizes its channel maps on an instance's first block; that
+    // must not happen on the audio thread, whatever the host's settings.
+    KELVO_REQUIRE_ALLOCATION_COUNTING();
+    Fixture f;
+    f.buildSlots (0, { pluginSlot (KELVO_REF_VST3) });
+    f.fx->prepareToPlay (44100.0, 256);
+
+    auto buffer = kelvo::test::testSignal (256);
+    juce::MidiBuffer midi;
+    EXPECT_EQ (kelvo::test::allocationsDuring ([&] { f.fx->processBlock (buffer, midi); }), 0u);
+}
+
 TEST (Processor, KelvoDevArgsBuildTheChainsAtConstructionAndKelvoLogCountsBlocks)
 {
     const ScopedEnvironment args ("KELVO_DEV_ARGS", "--a=ref#0|--a=ref#6|--b=builtin#1|--mode=imd|--channel=R\t--out=/x");
