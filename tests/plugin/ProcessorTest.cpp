@@ -449,8 +449,9 @@ TEST (AudioPath, APrepareDuringARebuildReachesTheRebuiltInstances)
     {
         Recording() : BuiltinRef (0) {}
         void prepareToPlay (double newRate, int newBlock) override { lastRate = newRate; lastBlock = newBlock; ++prepares; }
+        void releaseResources() override { ++releases; }
         double lastRate = 0.0;
-        int lastBlock = 0, prepares = 0;
+        int lastBlock = 0, prepares = 0, releases = 0;
     };
 
     kelvo::ui::AudioPath path;
@@ -474,4 +475,6 @@ TEST (AudioPath, APrepareDuringARebuildReachesTheRebuiltInstances)
     path.prepare (44100.0, 32);
     EXPECT_EQ (instance->prepares, 2);
     EXPECT_EQ (instance->lastRate, 44100.0);
+    path.release();
+    EXPECT_EQ (instance->releases, 1);
 }
