@@ -71,7 +71,7 @@ public:
           client (tool()),
           worker (tool())
     {
-        job = { "A", "measure", args(), "sweep", 1 };
+        job = { "A", "measure", args(), "sweep", 1, {} };
         worker.onDone = [this] (const kelvo::ui::Job&, bool ok, const juce::String&) { lastOk = ok; ++done; };
         worker.onIdle = [this] { ++idle; };
     }

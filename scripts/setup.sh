@@ -11,6 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libfftw3-dev                   # benchmark comparison only
   zam-plugins                    # real third-party VST3 effects for tests
+  ardour                         # its headless VST3 scanner loads the plug-in as a DAW would
   python3 python3-minimal        # JSON validity checks with an independent parser
   dpf-source                     # nanovg and its OpenGL 3 back end, compiled into the view
   libgl1-mesa-dri xvfb xauth     # software OpenGL on a virtual display for the view's tests

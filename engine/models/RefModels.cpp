@@ -109,8 +109,13 @@ void PeakEq::process (float* const* channels, int numChannels, int numSamples)
 //==============================================================================
 void Delay::prepare (double, int)
 {
+    // Resized only when the length changes, then cleared in place: preparing again, as a
+    // reset on an audio thread does, allocates nothing.
     for (auto& ring : rings)
-        ring.assign ((size_t) std::max (0, samples), 0.0f);
+    {
+        ring.resize ((size_t) std::max (0, samples));
+        std::fill (ring.begin(), ring.end(), 0.0f);
+    }
     positions.fill (0);
 }
 
@@ -185,7 +190,10 @@ void Reverb::prepare (double sampleRate, int)
     for (int ch = 0; ch < kChannels; ++ch)
         for (int k = 0; k < kCombs; ++k)
         {
-            combs[(size_t) ch][(size_t) k].assign ((size_t) lengths[(size_t) k], 0.0f);
+            // As in the delay: the lines keep their memory when their lengths stay.
+            auto& line = combs[(size_t) ch][(size_t) k];
+            line.resize ((size_t) lengths[(size_t) k]);
+            std::fill (line.begin(), line.end(), 0.0f);
             positions[(size_t) ch][(size_t) k] = 0;
         }
 }

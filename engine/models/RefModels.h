@@ -13,7 +13,9 @@
 
     Arithmetic is double precision on each float sample, rounded to float when stored.
     The stateful models (PeakEq, Delay, Compressor, Reverb) reset in prepare() and give the
-    same output for any split of a signal into blocks. None allocates in process().
+    same output for any split of a signal into blocks. None allocates in process(), and
+    prepare() again at unchanged settings clears the state in the memory sized before,
+    allocating nothing, so that it can serve as a reset on an audio thread.
 */
 namespace kelvo::ref
 {

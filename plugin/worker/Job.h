@@ -16,6 +16,11 @@ struct Job
     juce::StringArray args;  // the tool's arguments, the first one being `kind`
     juce::String only;       // measurement groups joined by ","; empty for all; "checks" for a check job
     juce::int64 sig = 0;     // signature of the configuration measured
+
+    /** Why the job cannot run as planned (a hosted plug-in's state file could not be
+        written): when set, the worker reports the job as failed with this text and never
+        starts KelvoCli for it, rather than measuring the plug-in in some other state. */
+    juce::String error;
 };
 
 } // namespace kelvo::ui

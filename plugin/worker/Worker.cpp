@@ -1,7 +1,5 @@
 #include "Worker.h"
 
-#include <juce_events/juce_events.h>
-
 namespace kelvo::ui
 {
 
@@ -17,25 +15,11 @@ Worker::~Worker()
 {
     // Whoever the callbacks refer to is going away with us: the notices still to come, and
     // those already queued, must do nothing.
-    {
-        const std::lock_guard<std::mutex> guard (liveness->lock);
-        liveness->alive = false;
-    }
+    notices.close();
 
     // Every wait of the thread is one step long at most, so it ends well inside the limit.
     stopThread (4000);
     server.stop();
-}
-
-void Worker::post (std::function<void()> notice)
-{
-    juce::MessageManager::callAsync ([liveness = liveness, notice = std::move (notice)]
-    {
-        // Held while the notice runs, so the owner cannot be destroyed halfway through it.
-        const std::lock_guard<std::mutex> guard (liveness->lock);
-        if (liveness->alive)
-            notice();
-    });
 }
 
 void Worker::run()
@@ -48,18 +32,21 @@ void Worker::run()
         if (threadShouldExit())
             break;
 
-        post ([this, job] { if (onStart) onStart (job); });
+        notices.post ([this, job] { if (onStart) onStart (job); });
 
         const JobOutcome outcome = folderReady ? runJob (job) : JobOutcome { false, folderError };
 
-        post ([this, job, outcome] { if (onDone) onDone (job, outcome.ok, outcome.text); });
+        notices.post ([this, job, outcome] { if (onDone) onDone (job, outcome.ok, outcome.text); });
     }
 
-    post ([this] { if (onIdle) onIdle(); });
+    notices.post ([this] { if (onIdle) onIdle(); });
 }
 
 JobOutcome Worker::runJob (const Job& job)
 {
+    if (job.error.isNotEmpty())
+        return { false, job.error };
+
     const juce::File out = folder.resultFile (job);
 
     // An earlier document must never pass for this job's result.

@@ -2,6 +2,7 @@
 
 #include "CheckChild.h"
 #include "Job.h"
+#include "Notices.h"
 #include "ServeClient.h"
 #include "ToolSettings.h"
 #include "WorkFolder.h"
@@ -9,8 +10,6 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <vector>
 
 namespace kelvo::ui
@@ -54,19 +53,11 @@ public:
     Server server;          // the serve child
 
 private:
-    /** Whether posted notices may still call the callbacks; shared with every notice. */
-    struct Liveness
-    {
-        std::mutex lock;
-        bool alive = true;
-    };
-
     JobOutcome runJob (const Job& job);
-    void post (std::function<void()> notice);
 
     ToolSettings tool;
     WorkFolder folder;
-    std::shared_ptr<Liveness> liveness = std::make_shared<Liveness>();
+    Notices notices;  // closed before the thread stops: no callback runs once we are going
 };
 
 } // namespace kelvo::ui

@@ -117,6 +117,36 @@ TEST (Worker, UnusableWorkFolderFailsEveryJobWithTheReason)
     EXPECT_EQ (worker.server.processId(), -1) << "nothing was started";
 }
 
+TEST (Worker, AJobThatCannotRunAsPlannedFailsWithItsReasonAndStartsNothing)
+{
+    // A job whose slot state could not be handed over must not measure the plug-in in some
+    // other state: the tool is never started for it, while the next job runs as usual.
+    TempFolder temp;
+    const juce::File marker = temp.file ("started");
+    const juce::File stub = kelvo::test::writeStub (temp, "KelvoCli", "touch '" + marker.getFullPathName() + "'\nexit 1");
+    Worker worker (kelvo::test::toolAt (stub), temp.folder);
+    Notices notices;
+    notices.listenTo (worker);
+
+    auto unplanned = kelvo::test::measureJob ("A", "/p/X.vst3");
+    unplanned.error = "cannot write the state file /x/state-A-0.bin";
+    auto unplannedCheck = kelvo::test::checkJob ("B", "/p/X.vst3");
+    unplannedCheck.error = "cannot write the state file /x/state-B-0.bin";
+
+    ASSERT_TRUE (kelvo::test::runBatch (worker, notices, { unplanned, unplannedCheck }));
+    const std::vector<juce::String> expected { "start A measure", "done A measure failed", "start B check", "done B check failed", "idle" };
+    EXPECT_EQ (notices.events, expected);
+    ASSERT_EQ (notices.done.size(), 2u);
+    EXPECT_EQ (notices.done[0].text, unplanned.error);
+    EXPECT_EQ (notices.done[1].text, unplannedCheck.error);
+    EXPECT_FALSE (marker.exists());
+    EXPECT_EQ (worker.server.processId(), -1);
+
+    worker.waitForThreadToExit (10000);
+    ASSERT_TRUE (kelvo::test::runBatch (worker, notices, { kelvo::test::checkJob ("A", "ref#0") }));
+    EXPECT_TRUE (marker.exists()) << "a job without an error runs the tool";
+}
+
 TEST (Worker, StopRequestCancelsTheRunningJobAndEndsTheBatch)
 {
     TempFolder temp;

@@ -1,0 +1,147 @@
+// The plug-in's audio path under the message thread's work: a simulated audio thread calls
+// the processor's processBlock every millisecond (48 samples at 48 kHz) while this thread,
+// the message thread, keeps editing the chains (bypass flips that reuse every instance,
+// swaps that re-create two, inserts and removals) and writing the hosted plug-in's state
+// file, as planning a measurement does.
+//
+// Chain A: a real VST3 plug-in whose state is not empty (ZamCompX2 from Debian's
+// zam-plugins, which scripts/setup.sh installs), the peaking EQ and the compressor; chain B:
+// the reverb and the gain. The audio thread plays A.
+//
+// Reported: the worst and the 99.9th percentile of the time processBlock takes, blocks
+// skipped because the spin lock was busy, against all blocks, and the allocations the audio
+// thread made (counted by the allocation logger; the goal is none). Usage:
+//   audio_path_bench [seconds]   (default 10)
+
+#include "AllocationLogger.h"
+#include "KelvoFx.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+struct AudioFigures
+{
+    std::vector<double> blockUs;  // time of every processBlock call
+    uint64_t allocations = 0;
+};
+
+/** Calls processBlock once per millisecond until `stop`, timing each call. */
+void audioThread (kelvo::ui::KelvoFx& fx, std::atomic<bool>& stop, AudioFigures& figures)
+{
+    juce::AudioBuffer<float> buffer (2, 48);
+    juce::MidiBuffer midi;
+    juce::Random random (3);
+    figures.blockUs.reserve (200000);
+
+    const bool counting = kelvo::alloc::available();
+    const uint64_t before = kelvo::alloc::count.load();
+    if (counting)
+        kelvo::alloc::armedThread.exchange (kelvo::alloc::currentThread());
+
+    auto next = Clock::now();
+    while (! stop.load())
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (ch, i, 0.25f * (random.nextFloat() * 2.0f - 1.0f));
+
+        const auto start = Clock::now();
+        fx.processBlock (buffer, midi);
+        figures.blockUs.push_back (std::chrono::duration<double, std::micro> (Clock::now() - start).count());
+
+        next += std::chrono::milliseconds (1);
+        std::this_thread::sleep_until (next);
+    }
+
+    if (counting)
+        kelvo::alloc::armedThread.exchange (0);
+    figures.allocations = counting ? kelvo::alloc::count.load() - before : 0;
+}
+
+double percentile (std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort (values.begin(), values.end());
+    return values[std::min (values.size() - 1, (size_t) (p * (double) (values.size() - 1)))];
+}
+}
+
+int main (int argc, char** argv)
+{
+    const double seconds = argc > 1 ? std::atof (argv[1]) : 10.0;
+    const juce::File zamCompX2 ("/usr/lib/vst3/ZamCompX2.vst3");
+    if (! zamCompX2.isDirectory())
+    {
+        std::fprintf (stderr, "needs %s (Debian's zam-plugins)\n", zamCompX2.getFullPathName().toRawUTF8());
+        return 1;
+    }
+    juce::ScopedJuceInitialiser_GUI framework;
+
+    const juce::File work = juce::File::createTempFile ("kelvo-audio-bench");
+    work.createDirectory();
+    {
+        kelvo::ui::KelvoFx fx (kelvo::ui::ToolSettings {}, work);
+
+        kelvo::ui::Slot plugin;
+        plugin.path = zamCompX2.getFullPathName();
+        plugin.label = "ZamCompX2";
+        fx.session.insertSlot (0, 0, plugin);
+        fx.session.insertSlot (0, 1, kelvo::ui::Session::refSlot (3));
+        fx.session.insertSlot (0, 2, kelvo::ui::Session::refSlot (5));
+        fx.session.insertSlot (1, 0, kelvo::ui::Session::refSlot (6));
+        fx.session.insertSlot (1, 1, kelvo::ui::Session::refSlot (0));
+        fx.prepareToPlay (48000.0, 48);
+
+        std::atomic<bool> stop { false };
+        AudioFigures audio;
+        std::thread player ([&] { audioThread (fx, stop, audio); });
+
+        // The message thread's share: one edit or one state file every 2 ms.
+        int rebuilds = 0, stateFiles = 0, failures = 0;
+        const auto end = Clock::now() + std::chrono::duration<double> (seconds);
+        for (int step = 0; Clock::now() < end; ++step)
+        {
+            juce::String error;
+            switch (step % 6)
+            {
+                case 0:  fx.session.setBypass (0, 1, true); ++rebuilds; break;
+                case 1:  fx.session.setBypass (0, 1, false); ++rebuilds; break;
+                case 2:  fx.session.moveSlot (0, 1, 0, 2); ++rebuilds; break;  // swaps EQ and compressor
+                case 3:  fx.session.insertSlot (1, 0, kelvo::ui::Session::refSlot (1)); ++rebuilds; break;
+                case 4:  fx.session.removeSlot (1, 0); ++rebuilds; break;
+                default:
+                    failures += fx.slotStateArg (0, 0, error).isEmpty() ? 1 : 0;
+                    ++stateFiles;
+                    break;
+            }
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+        }
+
+        stop = true;
+        player.join();
+
+        std::printf ("audio path: %zu blocks of 48 samples at 48 kHz (1 ms) against %d rebuilds and %d state files (%d failed)\n",
+                     audio.blockUs.size(), rebuilds, stateFiles, failures);
+        std::printf ("  processBlock: median %.1f us, p99.9 %.1f us, worst %.1f us\n",
+                     percentile (audio.blockUs, 0.5), percentile (audio.blockUs, 0.999), percentile (audio.blockUs, 1.0));
+        std::printf ("  skipped (spin lock busy): %lld of %lld blocks\n", (long long) fx.audio.skipped(), (long long) fx.audio.blocks());
+        if (kelvo::alloc::available())
+            std::printf ("  allocations on the audio thread: %llu\n", (unsigned long long) audio.allocations);
+        else
+            std::printf ("  allocations on the audio thread: not counted in this build\n");
+    }
+    work.deleteRecursively();
+    return 0;
+}

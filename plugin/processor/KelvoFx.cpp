@@ -1,0 +1,102 @@
+#include "KelvoFx.h"
+
+#include "KelvoFxEditor.h"
+
+#include <cstdio>
+
+namespace kelvo::ui
+{
+
+KelvoFx::KelvoFx (ToolSettings tool, juce::File temporaryFolder)
+    : AudioProcessor (BusesProperties()
+                          .withInput ("In", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Out", juce::AudioChannelSet::stereo(), true)),
+      session (std::move (tool), std::move (temporaryFolder))
+{
+    formatManager.addDefaultFormats();
+
+    {
+        const juce::ScopedLock guard (session.lock);
+        session.host = this;
+        session.inPlugin = true;
+    }
+
+    const char* const devArgs = std::getenv ("KELVO_DEV_ARGS");
+    if (devArgs != nullptr)
+        session.applyArgs (juce::StringArray::fromTokens (juce::String::fromUTF8 (devArgs), "|", ""));
+}
+
+KelvoFx::~KelvoFx()
+{
+    notices.close();
+
+    if (std::getenv ("KELVO_LOG") != nullptr)
+        std::fprintf (stderr, "KelvoFx: blocks=%lld skipped=%lld\n", (long long) audio.blocks(), (long long) audio.skipped());
+
+    // The hosted instances go before the Session, whose worker is stopped afterwards.
+    audio.deleteAll();
+
+    const juce::ScopedLock guard (session.lock);
+    session.host = nullptr;
+}
+
+const juce::String KelvoFx::getName() const
+{
+    return "Quorvex Kelvo FX";
+}
+
+bool KelvoFx::isBusesLayoutSupported (const BusesLayout& layout) const
+{
+    return layout.getMainInputChannelSet() == juce::AudioChannelSet::stereo()
+        && layout.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+}
+
+//==============================================================================
+void KelvoFx::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    audio.prepare (sampleRate, maximumBlockSize);
+}
+
+void KelvoFx::releaseResources()
+{
+    audio.release();
+}
+
+void KelvoFx::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    audio.process (buffer);
+}
+
+void KelvoFx::reset()
+{
+    audio.reset();
+}
+
+juce::AudioProcessorEditor* KelvoFx::createEditor()
+{
+    return new KelvoFxEditor (*this);
+}
+
+//==============================================================================
+void KelvoFx::setPlaying (int chain)
+{
+    audio.setPlaying (chain);
+    reportLatency();
+}
+
+juce::int64 KelvoFx::editCount (int chain)
+{
+    return chain == 0 || chain == 1 ? watches[(size_t) chain].count.load() : 0;
+}
+
+void KelvoFx::showSlotEditor (int, int)
+{
+    // Hosted plug-ins' windows do not exist yet: a request opens nothing.
+}
+
+void KelvoFx::reportLatency()
+{
+    setLatencySamples (audio.latency());
+}
+
+} // namespace kelvo::ui

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "AudioPath.h"
+#include "Host.h"
+#include "Notices.h"
+#include "Session.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+namespace kelvo::ui
+{
+
+/** The plug-in's audio processor: what the host creates and destroys. It owns the Session,
+    the hosted instances of chains A and B (in the AudioPath) and their edit counters, plays
+    one chain in series in the host's signal path, and is the Session's Host.
+
+    Threads: the host's audio thread calls processBlock only, which never waits (one try of
+    the spin lock per block; a busy lock passes the block dry and counts it). Prepare,
+    release, reset and state calls come on whatever thread the host uses. Chain rebuilds,
+    instance creation and the editor belong to the message thread; a rebuild holds the
+    Session's lock only to copy the State and the spin lock only to move instances, so
+    loading a plug-in never stalls the audio thread.
+
+    KELVO_DEV_ARGS, split at every "|", is applied to the Session at construction; with
+    KELVO_LOG set, the block counts are written to standard error at destruction. A slot
+    whose plug-in fails to open writes one line to standard error at each rebuild.
+*/
+class KelvoFx : public juce::AudioProcessor,
+                public Host
+{
+public:
+    /** Counts the edits made in a chain's hosted plug-ins, from whatever thread they report
+        them on. Registered with an instance once its window has been asked for. */
+    class Watch : public juce::AudioProcessorListener
+    {
+    public:
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++count; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.parameterInfoChanged || details.programChanged || details.nonParameterStateChanged)
+                ++count;
+        }
+
+        std::atomic<juce::int64> count { 0 };
+    };
+
+    /** The worker drives `tool` and keeps its work folder under `temporaryFolder`; the
+        defaults are the plug-in's own (KelvoCli beside the plug-in, the system's folder). */
+    explicit KelvoFx (ToolSettings tool = {},
+                      juce::File temporaryFolder = juce::File::getSpecialLocation (juce::File::tempDirectory));
+    ~KelvoFx() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    using AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    void reset() override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override;
+
+    //==============================================================================
+    void chainChanged (int chain) override;
+    juce::String slotStateArg (int chain, int slot, juce::String& error) override;
+    void showSlotEditor (int chain, int slot) override;
+    void setPlaying (int chain) override;
+    juce::int64 editCount (int chain) override;
+    double sampleRate() override { return audio.sampleRate(); }
+
+    /** A new instance for `slot`, prepared at the current settings; null when its plug-in
+        cannot be opened. */
+    std::unique_ptr<juce::AudioPluginInstance> create (const Slot& slot);
+
+    /** The identity by which a rebuild reuses an instance at the same position. */
+    static juce::String key (const Slot& slot) { return slotKey (slot); }
+
+    /** Runs `notice` on the message thread later, unless this processor is gone by then. */
+    void post (std::function<void()> notice) { notices.post (std::move (notice)); }
+
+    //==============================================================================
+    Session session;
+    std::atomic<int> editorW { 1180 };  // editor size, kept across editors and saved with the session
+    std::atomic<int> editorH { 740 };
+    std::array<Watch, 2> watches;       // per chain
+
+    /** The hosted instances, the spin lock and the block counters. */
+    AudioPath audio;
+
+private:
+    /** Reports the played chain's summed latency to the host. */
+    void reportLatency();
+
+    std::array<juce::StringArray, 2> keys;  // per chain, the keys the current instances were built for
+    juce::AudioPluginFormatManager formatManager;
+    Notices notices;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvoFx)
+};
+
+} // namespace kelvo::ui

@@ -1,0 +1,117 @@
+#include "Session.h"
+
+#include "SlotText.h"
+
+namespace kelvo::ui
+{
+
+namespace
+{
+    /** The tab named by "--mode=": anything unknown is the linear tab. */
+    int modeNamed (const juce::String& name)
+    {
+        static const char* const kNames[] = { "harmonics", "aliasing", "imd", "dyn", "ir", "osc", "perf", "checks" };
+        for (int i = 0; i < (int) std::size (kNames); ++i)
+            if (name == kNames[i])
+                return i + 1;
+        return 0;
+    }
+
+    /** The file name of `path` without its extension: what a plug-in slot is labelled. */
+    juce::String fileLabel (const juce::String& path)
+    {
+        const juce::String name = path.fromLastOccurrenceOf ("/", false, false);
+        return name.containsChar ('.') ? name.upToLastOccurrenceOf (".", false, false) : name;
+    }
+
+    /** The slot of a "--a=" or "--b=" value: "text#n" names reference model n (for any
+        non-empty text), anything else a plug-in file. False when the value names nothing
+        or a slot that may not enter a chain. */
+    bool slotFromArg (const juce::String& value, Slot& slot)
+    {
+        const bool hasNumber = value.containsChar ('#');
+        const juce::String text = hasNumber ? value.upToFirstOccurrenceOf ("#", false, false) : value;
+        const int number = hasNumber ? value.fromFirstOccurrenceOf ("#", false, false).getIntValue() : -1;
+
+        if (text.isEmpty())
+            return false;
+
+        if (number >= 0)
+            slot = Session::refSlot (number);
+        else
+        {
+            slot = {};
+            slot.path = text;
+            slot.label = fileLabel (text);
+        }
+        return isAcceptableSlot (slot);
+    }
+}
+
+void Session::applyArgs (const juce::StringArray& args)
+{
+    std::array<bool, 2> changed {};
+    bool measure = false;
+
+    {
+        const juce::ScopedLock guard (lock);
+
+        for (const auto& arg : args)
+        {
+            const juce::String value = arg.fromFirstOccurrenceOf ("=", false, false);
+
+            if (arg.startsWith ("--a=") || arg.startsWith ("--b="))
+            {
+                const int chain = arg.startsWith ("--a=") ? 0 : 1;
+                Slot slot;
+                if (slotFromArg (value, slot) && (int) chains[(size_t) chain].size() < kMaxSlots)
+                {
+                    chains[(size_t) chain].push_back (slot);
+                    changed[(size_t) chain] = true;
+                }
+            }
+            else if (arg.startsWith ("--mode="))
+                mode = modeNamed (value);
+            else if (arg.startsWith ("--level="))
+                level = value.getDoubleValue();
+            else if (arg.startsWith ("--channel="))
+            {
+                if (isKnownChannel (value))
+                    channel = value;
+            }
+            else if (arg == "--alias-b")
+                viewChain = 1;
+            else if (arg == "--view2")
+                imdView = dynView = scopeView = irView = 1;
+            else if (arg.startsWith ("--wave="))
+                wave = value.getIntValue();
+            else if (arg == "--lang=en")
+                lang = kEnglish;
+            else if (arg == "--diff")
+                compare = true;
+            else if (arg == "--2d")
+            {
+                mode = 1;
+                harmView = 1;
+            }
+            else if (arg == "--ham")
+            {
+                mode = 1;
+                harmView = 2;
+            }
+            else if (arg == "--measure")
+                measure = true;
+            else if (arg == "--live=0")
+                live = false;
+        }
+    }
+
+    for (int chain = 0; chain < 2; ++chain)
+        if (changed[(size_t) chain])
+            rebuild (chain);
+
+    if (measure)
+        startMeasure();
+}
+
+} // namespace kelvo::ui

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ChainResult.h"
+#include "Slot.h"
+#include "TextTable.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <memory>
+
+namespace kelvo::ui
+{
+
+/** Targets of measurement: chain A, chain B and their difference A-B. */
+inline constexpr int kTargetA = 0;
+inline constexpr int kTargetB = 1;
+inline constexpr int kTargetDiff = 2;
+
+/** The copyable settings and data of the Session: what the window shows and edits.
+
+    A view frame, a chain rebuild and the saved-state writer each copy it whole under the
+    Session's lock and work on the copy. Copying duplicates the chains and texts and shares
+    the three results, which are never changed once stored.
+*/
+struct State
+{
+    int mode = 0;               // tab: 0 linear, 1 harmonics, 2 aliasing, 3 IMD, 4 dynamics, 5 IR, 6 scope, 7 performance, 8 checks
+    Lang lang = kRussian;       // 0 Russian, 1 English
+    bool showA = true;          // chain A's curves are shown
+    bool showB = true;          // chain B's curves are shown
+    bool phase = false;         // the linear tab shows phase instead of magnitude
+    double level = -12.0;       // test level, dBFS
+    int aliasTone = 2;          // aliasing test tone: 1 = 1 kHz, 2 = 5 kHz, 3 = 10 kHz
+    int viewChain = 0;          // chain of the single-chain views (0 A, 1 B)
+    int imdView = 0;            // 0 curve over level, 1 spectrum
+    int dynView = 0;            // 0 static curve, 1 attack and release
+    int wave = 0;               // scope waveform: 0 sine, 1 square, 2 saw, 3 triangle
+    int scopeFreq = 0;          // scope test frequency: 0 = 100 Hz, 1 = 1 kHz
+    int scopeView = 0;          // 0 time, 1 transfer curve
+    int irView = 0;             // 0 decay, 1 octave bands
+    juce::String channel = "L"; // measured channel: "L", "R", "M" or "S"
+    std::array<Chain, 2> chains;                                // A (0) and B (1)
+    std::array<std::shared_ptr<const ChainResult>, 3> results;  // latest of A, B and A-B; empty = none
+    bool compare = false;       // A-B comparison is on
+    int harmView = 0;           // harmonics sub-view: 0 THD and aliasing, 1 2-D sweep, 2 Hammerstein
+    int sweep2dRange = 1;       // 2-D sweep display range: 0 = 80 dB, 1 = 120 dB, 2 = 160 dB
+    juce::String status;        // line of the running job; empty when idle
+    juce::String lastError;     // last job failure
+    bool inPlugin = false;      // the Session lives inside the plug-in's processor
+    int playing = 0;            // chain heard in the host's signal path (0 A, 1 B)
+    bool live = true;           // live re-measurement is on
+    int target = 0;             // focused chain (0 A, 1 B): where the library adds a slot
+    juce::String lastAdded;     // key of the slot last inserted or put
+    double lastResultMs = 0.0;  // high-resolution millisecond counter when the last result was stored
+};
+
+} // namespace kelvo::ui

@@ -1,0 +1,480 @@
+#include "AudioTestSupport.h"
+#include "BuiltinRef.h"
+#include "KelvoFx.h"
+#include "StderrCapture.h"
+#include "TempFolder.h"
+#include "ThirdPartyPlugins.h"
+
+#include <juce_events/juce_events.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <memory>
+
+using kelvo::ui::KelvoFx;
+using kelvo::ui::Session;
+using kelvo::ui::Slot;
+
+namespace
+{
+    Slot pluginSlot (const juce::String& path)
+    {
+        Slot slot;
+        slot.path = path;
+        slot.label = path.fromLastOccurrenceOf ("/", false, false);
+        return slot;
+    }
+
+    /** A processor with its work folder in a private temporary folder. */
+    struct Fixture
+    {
+        kelvo::test::TempFolder temp { "kelvo-fx-test" };
+        std::unique_ptr<KelvoFx> fx = std::make_unique<KelvoFx> (kelvo::ui::ToolSettings {}, temp.folder);
+
+        /** Appends the slots to `chain` one edit at a time, as the window would. */
+        void buildSlots (int chain, const std::vector<Slot>& slots)
+        {
+            for (const auto& slot : slots)
+                fx->session.insertSlot (chain, 99, slot);
+        }
+
+        void buildModels (int chain, const std::vector<int>& models)
+        {
+            for (int n : models)
+                fx->session.insertSlot (chain, 99, Session::refSlot (n));
+        }
+
+        /** `input` through the processor's processBlock in blocks of `block`, in place. */
+        juce::AudioBuffer<float> play (juce::AudioBuffer<float> input, int block)
+        {
+            juce::MidiBuffer midi;
+            for (int start = 0; start < input.getNumSamples(); start += block)
+            {
+                const int n = juce::jmin (block, input.getNumSamples() - start);
+                juce::AudioBuffer<float> view (input.getArrayOfWritePointers(), 2, start, n);
+                fx->processBlock (view, midi);
+            }
+            return input;
+        }
+
+        /** The hosted instances of `chain`, by address (null for a slot that failed to open). */
+        std::vector<const void*> instances (int chain) const
+        {
+            return fx->audio.withInstances ([chain] (const kelvo::ui::InstanceSet* set)
+            {
+                std::vector<const void*> found;
+                if (set != nullptr)
+                    for (const auto& instance : set->inst[(size_t) chain])
+                        found.push_back (instance.get());
+                return found;
+            });
+        }
+    };
+
+    /** Sets an environment variable for as long as it lives. */
+    struct ScopedEnvironment
+    {
+        ScopedEnvironment (const char* variable, const char* value) : name (variable) { ::setenv (name, value, 1); }
+        ~ScopedEnvironment() { ::unsetenv (name); }
+        const char* name;
+    };
+}
+
+TEST (Processor, IdentityAndBuses)
+{
+    Fixture f;
+    KelvoFx& fx = *f.fx;
+    EXPECT_EQ (fx.getName(), "Quorvex Kelvo FX");
+    ASSERT_EQ (fx.getBusCount (true), 1);
+    ASSERT_EQ (fx.getBusCount (false), 1);
+    EXPECT_EQ (fx.getBus (true, 0)->getName(), "In");
+    EXPECT_EQ (fx.getBus (false, 0)->getName(), "Out");
+    EXPECT_EQ (fx.getTotalNumInputChannels(), 2);
+    EXPECT_EQ (fx.getTotalNumOutputChannels(), 2);
+
+    using Set = juce::AudioChannelSet;
+    const struct { Set in, out; bool ok; } layouts[] = {
+        { Set::stereo(), Set::stereo(), true },  { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },   { Set::mono(), Set::mono(), false },
+        { Set::create5point1(), Set::stereo(), false },
+    };
+    for (const auto& l : layouts)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (l.in);
+        layout.outputBuses.add (l.out);
+        EXPECT_EQ (fx.checkBusesLayoutSupported (layout), l.ok) << l.in.getDescription() << " -> " << l.out.getDescription();
+    }
+
+    EXPECT_FALSE (fx.acceptsMidi());
+    EXPECT_FALSE (fx.producesMidi());
+    EXPECT_EQ (fx.getTailLengthSeconds(), 0.0);
+    EXPECT_TRUE (fx.hasEditor());
+    EXPECT_TRUE (fx.getParameters().isEmpty());
+    EXPECT_EQ (fx.getNumPrograms(), 1);
+    EXPECT_EQ (fx.getCurrentProgram(), 0);
+    fx.setCurrentProgram (3);
+    EXPECT_EQ (fx.getCurrentProgram(), 0);
+    EXPECT_EQ (fx.getProgramName (0), "");
+
+    EXPECT_EQ (fx.session.host, &fx);
+    EXPECT_TRUE (fx.session.snapshot().inPlugin);
+    EXPECT_EQ (fx.sampleRate(), 48000.0);
+    fx.prepareToPlay (44100.0, 128);
+    EXPECT_EQ (fx.sampleRate(), 44100.0);
+    EXPECT_EQ (fx.audio.blockSize(), 128);
+}
+
+TEST (Processor, TheEditorOpensAtTheKeptSizeAndKeepsItsNewSize)
+{
+    Fixture f;
+    f.fx->editorW = 1300;
+    f.fx->editorH = 820;
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (f.fx->createEditor());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 1300);
+        EXPECT_EQ (editor->getHeight(), 820);
+        editor->setSize (1500, 900);
+    }
+    EXPECT_EQ (f.fx->editorW.load(), 1500);
+    EXPECT_EQ (f.fx->editorH.load(), 900);
+}
+
+TEST (Processor, ReferenceChainsPlayTheModelsOwnOutputBitForBit)
+{
+    struct Case
+    {
+        std::vector<int> a, b;
+        int playing;
+    };
+    const Case cases[] = {
+        { { 0 }, {}, 0 },
+        { { 3, 5, 1 }, { 6 }, 0 },
+        { { 6 }, { 2, 4 }, 1 },
+        { { 4, 3, 2, 1, 0, 5 }, {}, 0 },
+        { { 6 }, { 1 }, 2 },  // any value above 0 plays B
+    };
+
+    const auto input = kelvo::test::testSignal (44100);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.a.size() * 10 + c.b.size());
+        Fixture f;
+        f.buildModels (0, c.a);
+        f.buildModels (1, c.b);
+        f.fx->setPlaying (c.playing);
+        // Built at the defaults, then prepared by the host at its own settings.
+        f.fx->prepareToPlay (44100.0, 256);
+        const auto& played = c.playing > 0 ? c.b : c.a;
+        EXPECT_TRUE (kelvo::test::sameSamples (f.play (input, 256), kelvo::test::throughModels (played, input, 44100.0, 256)));
+    }
+}
+
+TEST (Processor, AHostedPlugInPlaysInTheChainAndTheHostsMidiStaysAsItWas)
+{
+    // The KelvoRef fixture plays the gain model at its defaults: the same samples as the
+    // built-in model, through the framework's VST3 hosting.
+    Fixture f;
+    f.buildSlots (0, { pluginSlot (KELVO_REF_VST3), Session::refSlot (3) });
+    ASSERT_NE (f.instances (0)[0], nullptr) << "the fixture did not open";
+    f.fx->prepareToPlay (48000.0, 512);
+
+    const auto input = kelvo::test::testSignal (4800);
+    EXPECT_TRUE (kelvo::test::sameSamples (f.play (input, 480), kelvo::test::throughModels ({ 0, 3 }, input, 48000.0, 480)));
+
+    juce::AudioBuffer<float> block = kelvo::test::testSignal (64);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 3);
+    f.fx->processBlock (block, midi);
+    EXPECT_EQ (midi.getNumEvents(), 1);
+}
+
+TEST (Processor, ABlockThatFindsTheLockHeldPassesDryAndIsCounted)
+{
+    Fixture f;
+    f.buildModels (0, { 0 });
+    const auto input = kelvo::test::testSignal (512);
+    auto buffer = input;
+    juce::MidiBuffer midi;
+
+    {
+        const juce::SpinLock::ScopedLockType hold (f.fx->audio.lock());
+        f.fx->processBlock (buffer, midi);
+    }
+    EXPECT_TRUE (kelvo::test::sameSamples (buffer, input));
+    EXPECT_EQ (f.fx->audio.blocks(), 1);
+    EXPECT_EQ (f.fx->audio.skipped(), 1);
+
+    f.fx->processBlock (buffer, midi);
+    EXPECT_FALSE (kelvo::test::sameSamples (buffer, input));
+    EXPECT_EQ (f.fx->audio.blocks(), 2);
+    EXPECT_EQ (f.fx->audio.skipped(), 1);
+}
+
+TEST (Processor, BypassingReusesEveryInstanceAndSwappingRecreatesBoth)
+{
+    Fixture f;
+    f.buildModels (0, { 0, 3, 6 });
+    f.buildModels (1, { 5 });
+    const auto before = f.instances (0);
+    const auto chainB = f.instances (1);
+
+    f.fx->session.setBypass (0, 1, true);
+    EXPECT_EQ (f.instances (0), before);
+    EXPECT_EQ (f.instances (1), chainB);
+
+    // The bypassed slot is left out of the audio.
+    const auto input = kelvo::test::testSignal (4096);
+    EXPECT_TRUE (kelvo::test::sameSamples (f.play (input, 512), kelvo::test::throughModels ({ 0, 6 }, input, 48000.0, 512)));
+
+    // Reuse is by position: the two swapped slots get new instances, the third keeps its own.
+    f.fx->session.moveSlot (0, 0, 0, 1);
+    const auto after = f.instances (0);
+    ASSERT_EQ (after.size(), 3u);
+    for (const void* old : before)
+    {
+        EXPECT_NE (after[0], old);
+        EXPECT_NE (after[1], old);
+    }
+    EXPECT_EQ (after[2], before[2]);
+    EXPECT_EQ (f.instances (1), chainB);
+    EXPECT_EQ (static_cast<const kelvo::ui::BuiltinRef*> (after[0])->modelNumber(), 3);
+}
+
+TEST (Processor, AMissingPlugInLogsItsLineAtEachRebuildAndIsSkipped)
+{
+    Fixture f;
+    kelvo::test::StderrCapture captured;
+    f.buildSlots (0, { pluginSlot ("/nonexistent/Gone.vst3") });
+    f.buildModels (0, { 0 });
+    const std::string text = captured.text();
+
+    const std::string line = "KelvoFx: слот не открылся\n";
+    EXPECT_EQ (line.size(), 40u);
+    EXPECT_EQ (text, line + line) << text;
+
+    const auto instances = f.instances (0);
+    ASSERT_EQ (instances.size(), 2u);
+    EXPECT_EQ (instances[0], nullptr);
+    EXPECT_EQ (f.fx->getLatencySamples(), 0);
+
+    const auto input = kelvo::test::testSignal (2048);
+    EXPECT_TRUE (kelvo::test::sameSamples (f.play (input, 512), kelvo::test::throughModels ({ 0 }, input, 48000.0, 512)));
+
+    // It has no state to hand over and stays in the chain.
+    juce::String error;
+    EXPECT_EQ (f.fx->slotStateArg (0, 0, error), "");
+    EXPECT_EQ (error, "");
+    EXPECT_EQ (f.fx->session.snapshot().chains[0].size(), 2u);
+}
+
+TEST (Processor, LatencyFollowsThePlayingChainAndItsActiveSlots)
+{
+    namespace plugins = kelvo::test::plugins;
+    KELVO_REQUIRE_PLUGIN (plugins::kZaMaximX2);
+
+    Fixture f;
+    // A bypassed plug-in with latency before the delay model, which reports none.
+    f.buildSlots (0, { pluginSlot (plugins::kZaMaximX2), Session::refSlot (4) });
+    f.fx->session.setBypass (0, 0, true);
+    f.buildSlots (1, { pluginSlot (plugins::kZaMaximX2) });
+
+    const int limiter = f.fx->audio.withInstances ([] (const kelvo::ui::InstanceSet* set)
+                                                   { return set->inst[1][0]->getLatencySamples(); });
+    ASSERT_GT (limiter, 0);
+    EXPECT_EQ (f.fx->getLatencySamples(), 0);
+
+    // Only the delay model plays: the output is the input 64 samples late.
+    const auto input = kelvo::test::testSignal (2048);
+    EXPECT_TRUE (kelvo::test::sameSamples (f.play (input, 512), kelvo::test::throughModels ({ 4 }, input, 48000.0, 512)));
+
+    f.fx->setPlaying (1);
+    EXPECT_EQ (f.fx->getLatencySamples(), limiter);
+    f.fx->setPlaying (0);
+    EXPECT_EQ (f.fx->getLatencySamples(), 0);
+    f.fx->session.setBypass (0, 0, false);
+    EXPECT_EQ (f.fx->getLatencySamples(), limiter);
+}
+
+TEST (Processor, ResetNeverWaitsAndABusyLockDefersItToTheNextBlock)
+{
+    Fixture f;
+    f.buildModels (0, { 6 });
+    f.fx->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> silence (2, 512);
+
+    // Without a reset the reverb's tail follows the signal into silence.
+    f.play (kelvo::test::testSignal (4800), 480);
+    silence.clear();
+    silence = f.play (silence, 512);
+    EXPECT_GT (silence.getMagnitude (0, 512), 0.0f);
+
+    // A reset with the lock free happens at once.
+    f.play (kelvo::test::testSignal (4800), 480);
+    f.fx->reset();
+    silence.clear();
+    silence = f.play (silence, 512);
+    EXPECT_EQ (silence.getMagnitude (0, 512), 0.0f);
+
+    // With the lock held elsewhere a reset returns at once, and the next block that gets the
+    // lock starts from silence.
+    f.play (kelvo::test::testSignal (4800), 480);
+    {
+        const juce::SpinLock::ScopedLockType hold (f.fx->audio.lock());
+        auto reset = std::async (std::launch::async, [&] { f.fx->reset(); });
+        const bool returned = reset.wait_for (std::chrono::seconds (10)) == std::future_status::ready;
+        EXPECT_TRUE (returned) << "reset waited for the spin lock";
+    }
+    silence.clear();
+    silence = f.play (silence, 512);
+    EXPECT_EQ (silence.getMagnitude (0, 512), 0.0f);
+}
+
+TEST (Processor, TheAudioPathAndResetAllocateNothing)
+{
+    KELVO_REQUIRE_ALLOCATION_COUNTING();
+    Fixture f;
+    f.buildModels (0, { 0, 1, 2, 3, 4, 5 });
+    f.buildModels (1, { 6 });
+    f.fx->prepareToPlay (48000.0, 512);
+
+    auto buffer = kelvo::test::testSignal (512);
+    juce::MidiBuffer midi;
+    f.fx->processBlock (buffer, midi);  // anything lazy happens on the first block
+
+    EXPECT_EQ (kelvo::test::allocationsDuring ([&]
+    {
+        for (int i = 0; i < 200; ++i)
+        {
+            f.fx->processBlock (buffer, midi);
+            if (i % 50 == 0)
+                f.fx->reset();
+        }
+        f.fx->setPlaying (1);  // (a latency report: not audio-thread work, but it allocates nothing either)
+        f.fx->processBlock (buffer, midi);
+    }), 0u);
+}
+
+TEST (Processor, AHostedPlugInsFirstBlockAllocatesNothingEither)
+{
+    // The framework's VST3 hosting sizes its channel maps on an instance's first block; that
+    // must not happen on the audio thread, whatever the host's settings.
+    KELVO_REQUIRE_ALLOCATION_COUNTING();
+    Fixture f;
+    f.buildSlots (0, { pluginSlot (KELVO_REF_VST3) });
+    f.fx->prepareToPlay (44100.0, 256);
+
+    auto buffer = kelvo::test::testSignal (256);
+    juce::MidiBuffer midi;
+    EXPECT_EQ (kelvo::test::allocationsDuring ([&] { f.fx->processBlock (buffer, midi); }), 0u);
+}
+
+TEST (Processor, KelvoDevArgsBuildTheChainsAtConstructionAndKelvoLogCountsBlocks)
+{
+    const ScopedEnvironment args ("KELVO_DEV_ARGS", "--a=ref#0|--a=ref#6|--b=builtin#1|--mode=imd|--channel=R\t--out=/x");
+    const ScopedEnvironment log ("KELVO_LOG", "1");
+    kelvo::test::StderrCapture captured;
+    {
+        Fixture f;
+        const auto state = f.fx->session.snapshot();
+        EXPECT_EQ (state.chains[0].size(), 2u);
+        EXPECT_EQ (state.chains[1].size(), 1u);
+        EXPECT_EQ (state.mode, 3);
+        EXPECT_EQ (state.channel, "L");
+
+        const auto names = f.fx->audio.withInstances ([] (const kelvo::ui::InstanceSet* set)
+        {
+            juce::StringArray found;
+            for (const auto& chain : set->inst)
+                for (const auto& instance : chain)
+                    found.add (instance->getName());
+            return found.joinIntoString ("|");
+        });
+        const juce::String minus = juce::String::charToString ((juce::juce_wchar) 0x2212);
+        EXPECT_EQ (names, "Quorvex Gain " + minus + "6|Quorvex Reverb RT60|Quorvex Poly");
+
+        auto buffer = kelvo::test::testSignal (256);
+        juce::MidiBuffer midi;
+        f.fx->processBlock (buffer, midi);
+        {
+            const juce::SpinLock::ScopedLockType hold (f.fx->audio.lock());
+            f.fx->processBlock (buffer, midi);
+        }
+        f.fx->processBlock (buffer, midi);
+    }
+    EXPECT_EQ (captured.text(), "KelvoFx: blocks=3 skipped=1\n");
+}
+
+TEST (Processor, WithoutKelvoLogTheProcessorIsSilent)
+{
+    kelvo::test::StderrCapture captured;
+    {
+        Fixture f;
+        f.buildModels (0, { 0 });
+        auto buffer = kelvo::test::testSignal (256);
+        juce::MidiBuffer midi;
+        f.fx->processBlock (buffer, midi);
+    }
+    EXPECT_EQ (captured.text(), "");
+}
+
+TEST (Processor, ANoticeStillQueuedWhenTheProcessorGoesDoesNothing)
+{
+    int ran = 0;
+    {
+        Fixture f;
+        f.fx->post ([&ran] { ++ran; });
+        f.fx->post ([&ran, fx = f.fx.get()] { fx->setPlaying (1); ++ran; });
+    }
+    for (int i = 0; i < 5; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_EQ (ran, 0);
+
+    // While it lives, its notices run.
+    Fixture f;
+    f.fx->post ([&ran] { ++ran; });
+    for (int i = 0; i < 20 && ran == 0; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_EQ (ran, 1);
+}
+
+TEST (AudioPath, APrepareDuringARebuildReachesTheRebuiltInstances)
+{
+    // An instance that remembers how it was last prepared.
+    struct Recording : public kelvo::ui::BuiltinRef
+    {
+        Recording() : BuiltinRef (0) {}
+        void prepareToPlay (double newRate, int newBlock) override { lastRate = newRate; lastBlock = newBlock; ++prepares; }
+        void releaseResources() override { ++releases; }
+        double lastRate = 0.0;
+        int lastBlock = 0, prepares = 0, releases = 0;
+    };
+
+    kelvo::ui::AudioPath path;
+    auto taken = path.takeInstances();
+    auto owned = std::make_unique<Recording>();
+    Recording* instance = owned.get();
+    taken.set->inst[0].push_back (std::move (owned));
+    taken.set->bypass[0].push_back (false);
+
+    // The host prepares while the instance is outside the set.
+    path.prepare (96000.0, 64);
+    EXPECT_EQ (instance->prepares, 0);
+    path.install (std::move (taken));
+    EXPECT_EQ (instance->prepares, 1);
+    EXPECT_EQ (instance->lastRate, 96000.0);
+    EXPECT_EQ (instance->lastBlock, 64);
+
+    // Without a prepare in between, a rebuild prepares nothing again.
+    path.install (path.takeInstances());
+    EXPECT_EQ (instance->prepares, 1);
+    path.prepare (44100.0, 32);
+    EXPECT_EQ (instance->prepares, 2);
+    EXPECT_EQ (instance->lastRate, 44100.0);
+    path.release();
+    EXPECT_EQ (instance->releases, 1);
+}

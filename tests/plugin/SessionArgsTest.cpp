@@ -1,0 +1,126 @@
+#include "RecordingHost.h"
+#include "Session.h"
+
+#include <gtest/gtest.h>
+
+using kelvo::test::RecordingHost;
+using kelvo::ui::Session;
+
+namespace
+{
+    /** The chain as "key|label" per slot, joined by spaces. */
+    juce::String describe (const kelvo::ui::Chain& chain)
+    {
+        juce::StringArray slots;
+        for (const auto& slot : chain)
+            slots.add (kelvo::ui::slotKey (slot) + "|" + slot.label);
+        return slots.joinIntoString (" ");
+    }
+
+    juce::StringArray split (const juce::String& joined)
+    {
+        return juce::StringArray::fromTokens (joined, "|", "");
+    }
+}
+
+TEST (SessionArgs, DeveloperArgumentsBuildBothChainsAndRebuildEachOnce)
+{
+    RecordingHost host;
+    Session session;
+    session.host = &host;
+    session.lastAdded = "kept";
+    session.target = 1;
+    session.live = false;
+    session.results[0] = std::make_shared<const kelvo::ui::ChainResult>();
+
+    session.applyArgs (split ("--a=ref#0|--a=ref#6|--b=builtin#1|--mode=imd|--measure"));
+
+    const juce::String minus = juce::String::charToString ((juce::juce_wchar) 0x2212);
+    EXPECT_EQ (describe (session.chains[0]), "builtin#0|Gain " + minus + "6 builtin#6|Reverb RT60");
+    EXPECT_EQ (describe (session.chains[1]), "builtin#1|Poly");
+    EXPECT_EQ (session.mode, 3);
+    EXPECT_EQ (host.calls(), "0 1");
+    // No result is dropped, and the library's marks stay.
+    EXPECT_NE (session.results[0], nullptr);
+    EXPECT_EQ (session.lastAdded, "kept");
+    EXPECT_EQ (session.target, 1);
+}
+
+TEST (SessionArgs, SlotArguments)
+{
+    struct Case
+    {
+        const char* args;
+        const char* chainA;
+        const char* rebuilds;
+    };
+    const Case cases[] = {
+        { "--a=#3", "", "" },                                         // nothing before the "#"
+        { "--a=/x/Y.component", "/x/Y.component#-1|Y", "0" },          // a plug-in file, labelled by its name
+        { "--a=/usr/lib/vst3/Zam EQ.vst3", "/usr/lib/vst3/Zam EQ.vst3#-1|Zam EQ", "0" },
+        { "--a=anything#2", "builtin#2|HardClip \xe2\x88\x92" "6", "0" },
+        { "--a=ref#9", "", "" },                                      // no such model
+        { "--a=", "", "" },
+        { "--a=/x/a\tb.vst3", "", "" },                                // would split the request line
+        { "--a=/x/a.vst3::state=/tmp/other.bin", "", "" },              // would add a part to the slot
+        { "--a=/x/a\n--out=/etc/x.vst3", "", "" },
+        { "--a=ref#0|--a=ref#1|--a=ref#2|--a=ref#3|--a=ref#4|--a=ref#5|--a=ref#6",
+          "builtin#0|Gain \xe2\x88\x92" "6 builtin#1|Poly builtin#2|HardClip \xe2\x88\x92" "6 builtin#3|PeakEQ 1k "
+          "builtin#4|Delay 64 builtin#5|Comp", "0" },                 // the seventh finds the chain full
+        { "--b=ref#0", "", "1" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.args);
+        RecordingHost host;
+        Session session;
+        session.host = &host;
+        session.applyArgs (split (juce::String::fromUTF8 (c.args)));
+        EXPECT_EQ (describe (session.chains[0]), juce::String::fromUTF8 (c.chainA));
+        EXPECT_EQ (host.calls(), c.rebuilds);
+    }
+}
+
+TEST (SessionArgs, SettingArguments)
+{
+    struct Case
+    {
+        const char* arg;
+        std::function<bool (const Session&)> holds;
+    };
+    const Case cases[] = {
+        { "--mode=harmonics", [] (const Session& s) { return s.mode == 1; } },
+        { "--mode=aliasing", [] (const Session& s) { return s.mode == 2; } },
+        { "--mode=dyn", [] (const Session& s) { return s.mode == 4; } },
+        { "--mode=ir", [] (const Session& s) { return s.mode == 5; } },
+        { "--mode=osc", [] (const Session& s) { return s.mode == 6; } },
+        { "--mode=perf", [] (const Session& s) { return s.mode == 7; } },
+        { "--mode=checks", [] (const Session& s) { return s.mode == 8; } },
+        { "--mode=linear", [] (const Session& s) { return s.mode == 0; } },
+        { "--level=-20.5", [] (const Session& s) { return s.level == -20.5; } },
+        { "--level=loud", [] (const Session& s) { return s.level == 0.0; } },
+        { "--channel=S", [] (const Session& s) { return s.channel == "S"; } },
+        { "--channel=X", [] (const Session& s) { return s.channel == "L"; } },
+        { "--channel=R\t--out=/tmp/x.json", [] (const Session& s) { return s.channel == "L"; } },
+        { "--channel=", [] (const Session& s) { return s.channel == "L"; } },
+        { "--alias-b", [] (const Session& s) { return s.viewChain == 1; } },
+        { "--view2", [] (const Session& s) { return s.imdView == 1 && s.dynView == 1 && s.scopeView == 1 && s.irView == 1; } },
+        { "--wave=2", [] (const Session& s) { return s.wave == 2; } },
+        { "--lang=en", [] (const Session& s) { return s.lang == 1; } },
+        { "--lang=ru", [] (const Session& s) { return s.lang == 0; } },
+        { "--diff", [] (const Session& s) { return s.compare; } },
+        { "--2d", [] (const Session& s) { return s.mode == 1 && s.harmView == 1; } },
+        { "--ham", [] (const Session& s) { return s.mode == 1 && s.harmView == 2; } },
+        { "--live=0", [] (const Session& s) { return ! s.live; } },
+        { "--live=1", [] (const Session& s) { return s.live; } },
+        { "--unknown=3", [] (const Session& s) { return s.mode == 0 && s.live && s.channel == "L"; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        Session session;
+        session.applyArgs ({ juce::String (c.arg) });
+        EXPECT_TRUE (c.holds (session)) << c.arg;
+    }
+}
