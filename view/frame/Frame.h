@@ -2,6 +2,7 @@
 
 #include "Act.h"
 #include "Hit.h"
+#include "State.h"
 
 #include <juce_core/juce_core.h>
 #include <nanovg.h>
@@ -21,6 +22,7 @@ namespace kelvo::ui
 struct Frame
 {
     NVGcontext* vg = nullptr;
+    State st;                           // the session's state, copied whole under its lock for this frame
     float width = 0, height = 0;        // logical size of the drawing area
     float mouseX = -1, mouseY = -1;     // the pointer in logical coordinates of the drawing area
     std::vector<Hit>* hits = nullptr;   // the hit list this frame builds
