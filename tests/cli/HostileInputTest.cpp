@@ -42,15 +42,15 @@ namespace
         return line + "\n";
     }
 
-    /** Every name in `folder`, recursively, folders marked with a trailing "/". */
-    juce::StringArray listing (const juce::File& folder)
+    /** Every name in `folder`, recursively, folders marked with a trailing "/", joined by " ". */
+    std::string listing (const juce::File& folder)
     {
         juce::StringArray names;
         for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories
                                                                                       | juce::File::ignoreHiddenFiles))
             names.add (entry.getFile().getRelativePathFrom (folder) + (entry.isDirectory() ? "/" : ""));
         names.sort (false);
-        return names;
+        return names.joinIntoString (" ").toStdString();
     }
 
     /** How a standard descriptor of a child is set up: closed, or a file opened on it. */
@@ -170,8 +170,8 @@ TEST_F (HostileInput, RefusedInputsLeaveNoDocumentAndNoFolderReplaced)
 
     const auto server = startServer();
     ASSERT_TRUE (server->started());
-    const juce::StringArray before = listing (folder);
-    ASSERT_EQ (before, juce::StringArray { "empty/" });
+    const std::string before = listing (folder);
+    ASSERT_EQ (before, "empty/");
 
     for (const auto& c : cases)
     {
@@ -230,8 +230,8 @@ TEST_F (HostileInput, LongTextsInServedRequestsAreAnswered)
     {
         folder.getChildFile ("doc.json").deleteFile();
         const std::string reply = server->request (requestLine (c.fields));
+        ASSERT_TRUE (! reply.empty() && reply.back() == '\n') << c.what << ": no answer within the limit";
         EXPECT_EQ (reply.rfind (c.replyStart, 0), 0u) << c.what << ": " << reply.substr (0, 80);
-        EXPECT_EQ (reply.back(), '\n') << c.what << ": no whole reply";
         EXPECT_EQ (folder.getChildFile ("doc.json").existsAsFile(), c.document) << c.what;
     }
 
