@@ -28,6 +28,12 @@ namespace
         }
     }
 
+    /** The value of a bit-exact determinism result: no run-to-run variation to excuse. */
+    constexpr double kBitExact = -999.0;
+
+    /** Whether any block was timed: without a whole block of material the times are -1. */
+    bool timed (const PerfStats& s) { return s.median_us >= 0.0; }
+
     const char* verdictText (int verdict)
     {
         switch (verdict)
@@ -54,14 +60,16 @@ int check (const juce::String& plugin, const juce::StringArray& args)
     std::printf ("%s\n", chain.name().c_str());
 
     // Determinism runs first because the block and state checks take its value as the
-    // plug-in's own run-to-run variation; it is listed second.
+    // plug-in's own run-to-run variation; it is listed second. When it could not run, that
+    // variation is unknown and excuses nothing (as for a bit-exact plug-in).
     const auto determinism = checkDeterminism (chain, fs);
+    const double tolerance = determinism.verdict == CheckResult::unknown ? kBitExact : determinism.value;
     const auto finite = checkFinite (chain, fs);
-    const auto blocks = checkBlockInvariance (chain, fs, determinism.value);
+    const auto blocks = checkBlockInvariance (chain, fs, tolerance);
     const auto crosstalk = checkCrosstalk (chain, fs);
     const auto denormals = checkDenormals (chain, fs, kCheckBlock);
     const auto allocations = checkAllocations (chain, fs, kCheckBlock);
-    const auto state = checkStateRoundTrip (chain, devices, fs, determinism.value);
+    const auto state = checkStateRoundTrip (chain, devices, fs, tolerance);
 
     const CheckResult results[] = { finite, determinism, blocks, crosstalk, denormals, allocations, state };
 
@@ -76,8 +84,12 @@ int check (const juce::String& plugin, const juce::StringArray& args)
     for (int block : kPerfBlocks)
     {
         const auto s = measurePerf (chain, fs, block, 6.0);
-        std::printf ("  perf  блок %4d: медиана %.1f мкс, p99 %.1f, макс %.1f (бюджет %.0f мкс, запас x%.0f)\n",
-                     block, s.median_us, s.p99_us, s.max_us, s.budget_us, s.headroom);
+        if (timed (s))
+            std::printf ("  perf  блок %4d: медиана %.1f мкс, p99 %.1f, макс %.1f (бюджет %.0f мкс, запас x%.0f)\n",
+                         block, s.median_us, s.p99_us, s.max_us, s.budget_us, s.headroom);
+        else
+            std::printf ("  perf  блок %4d: ни одного блока, материал короче блока (бюджет %.0f мкс)\n",
+                         block, s.budget_us);
         perf.push_back (s);
     }
 
@@ -93,14 +105,16 @@ int check (const juce::String& plugin, const juce::StringArray& args)
                             .set ("detail_ru", juce::String::fromUTF8 (r.detail_ru.c_str()))
                             .set ("detail_en", juce::String::fromUTF8 (r.detail_en.c_str())));
 
+        // A block size that timed nothing has no times: null, not a figure.
+        const auto time = [] (const PerfStats& s, double value) { return timed (s) ? juce::var (value) : juce::var(); };
         for (size_t k = 0; k < perf.size(); ++k)
             perfRows.add (JsonObject()
                               .set ("block", kPerfBlocks[k])
-                              .set ("median_us", perf[k].median_us)
-                              .set ("p99_us", perf[k].p99_us)
-                              .set ("max_us", perf[k].max_us)
+                              .set ("median_us", time (perf[k], perf[k].median_us))
+                              .set ("p99_us", time (perf[k], perf[k].p99_us))
+                              .set ("max_us", time (perf[k], perf[k].max_us))
                               .set ("budget_us", perf[k].budget_us)
-                              .set ("headroom", perf[k].headroom));
+                              .set ("headroom", time (perf[k], perf[k].headroom)));
 
         const auto document = JsonObject()
                                   .set ("plugin", juce::String::fromUTF8 (chain.name().c_str()))

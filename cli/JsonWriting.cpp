@@ -1,7 +1,9 @@
 #include "JsonWriting.h"
 #include "Options.h"
+#include "UserPath.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace kelvo::cli
 {
@@ -89,9 +91,14 @@ juce::Result writeJsonFile (const juce::var& document, const juce::String& path)
     juce::MemoryOutputStream bytes;
     bytes.writeText (jsonText (document), false, false, "\r\n");
 
+    // A folder is never replaced by a document. (The framework's own replacing would delete
+    // an empty one to make room.)
+    const juce::File file = userFile (path);
+    if (file.isDirectory())
+        return notWritten (path, utf8 ("это папка"));
+
     // replaceWithText itself ignores a failed write and would put a truncated file in place,
     // so the same steps are taken here with every one checked.
-    const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
     const juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
     {
         // No buffer: the one write goes straight to the file and reports a short write.
@@ -104,7 +111,9 @@ juce::Result writeJsonFile (const juce::var& document, const juce::String& path)
                                                               : utf8 ("записано не всё"));
     }
 
-    if (! temporary.overwriteTargetFileWithTemporary())
+    // One rename puts the whole file in place at once, and refuses to put it where a folder
+    // has appeared meanwhile.
+    if (std::rename (temporary.getFile().getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)
         return notWritten (path, utf8 ("прежний файл не заменён"));
 
     return juce::Result::ok();

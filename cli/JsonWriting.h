@@ -51,8 +51,9 @@ juce::String jsonText (const juce::var& document);
 /** Replaces the file at `path` (relative paths from the working folder) whole with the
     document's text, as UTF-8 without a byte-order mark and with CR LF line breaks. The text
     goes to a hidden temporary file beside it first, so a failed write leaves any earlier
-    file as it was. Fails with one Russian line when the path is empty, or, naming the path
-    and the reason, when the file cannot be written or replaced. */
+    file as it was; a folder at the path, even an empty one, is never replaced. Fails with one
+    Russian line when the path is empty, or, naming the path and the reason, when the path is
+    a folder or the file cannot be written or replaced. */
 juce::Result writeJsonFile (const juce::var& document, const juce::String& path);
 
 } // namespace kelvo::cli

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -52,13 +53,18 @@ namespace
         if (text.isEmpty())
             return pieces;
 
-        for (int start = 0;;)
+        // One pass over the UTF-8 bytes: the list comes from outside and may be long, and
+        // finding each comma by its character index would start from the front every time.
+        const char* const bytes = text.toRawUTF8();
+        const size_t size = text.getNumBytesAsUTF8();
+        for (size_t start = 0;;)
         {
-            const int comma = text.indexOfChar (start, ',');
-            pieces.add (text.substring (start, comma < 0 ? text.length() : comma));
-            if (comma < 0)
+            const char* comma = static_cast<const char*> (std::memchr (bytes + start, ',', size - start));
+            const size_t end = comma != nullptr ? (size_t) (comma - bytes) : size;
+            pieces.add (juce::String::fromUTF8 (bytes + start, (int) (end - start)));
+            if (comma == nullptr)
                 return pieces;
-            start = comma + 1;
+            start = end + 1;
         }
     }
 
@@ -223,12 +229,11 @@ namespace
 
 int measure (const juce::String& plugin, const juce::StringArray& args)
 {
-    // A bad rate or block size is refused before any plug-in is opened with it.
+    // A bad rate, block size or level is refused before any plug-in is opened with it.
     Settings s;
-    if (! readSampleRate (args, s.fs) || ! readBlockSize (args, s.block))
+    if (! readSampleRate (args, s.fs) || ! readBlockSize (args, s.block) || ! readLevel (args, s.level))
         return kExitFailed;
 
-    s.level = arg (args, "level", "-12").getDoubleValue();
     s.channel = arg (args, "channel", "L");
     s.only = onlyList (arg (args, "only", ""));
     s.diff = hasFlag (args, "--diff");

@@ -6,6 +6,7 @@
 #include "UserPath.h"
 
 #include <cerrno>
+#include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,8 +100,13 @@ bool applySpec (PluginDevice& device, const juce::StringArray& parts, bool apply
 
     for (const auto& setting : settings)
     {
+        // A third-party plug-in is handed only a normalised value it can take: what is not a
+        // number at all ("nan", "inf", an overflow) is refused, anything else is held to 0 ... 1.
         const Setting s = parseSetting (setting);
-        if (! device.setParam (s.name, s.value))
+        if (! std::isfinite (s.value))
+            return reportFailure (utf8 ("неверное значение параметра: ") + setting);
+
+        if (! device.setParam (s.name, juce::jlimit (0.0f, 1.0f, s.value)))
             return reportFailure (utf8 ("нет параметра: ") + setting);
     }
 

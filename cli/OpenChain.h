@@ -17,7 +17,8 @@ namespace kelvo::cli
     then every setting Name=value of the slot text, then, when `applySet`, every
     "--set=" option of `args`. `parts` is splitSpec() of the slot (the head is skipped).
     When `lastState` is given it holds the blob last applied to this slot: a state file with
-    the same bytes is not sent again, and a new one is stored there. */
+    the same bytes is not sent again, and a new one is stored there. A setting's value that
+    is not a finite number is refused; any other is held to 0 ... 1 before it is set. */
 bool applySpec (PluginDevice& device, const juce::StringArray& parts, bool applySet,
                 const juce::StringArray& args, juce::MemoryBlock* lastState);
 

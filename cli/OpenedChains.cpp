@@ -29,14 +29,15 @@ juce::String chainKey (const juce::String& plugin, const juce::StringArray& args
     // first, so that no two different chains share a key.
     const auto piece = [] (const juce::String& text) { return juce::String (text.length()) + ":" + text; };
 
-    juce::String key = prefix + "|" + exactText (sampleRate) + "|" + juce::String (blockSize)
-                     + "|" + piece (arg (args, "index", "0"));
+    juce::StringArray fields { prefix, exactText (sampleRate), juce::String (blockSize), piece (arg (args, "index", "0")) };
 
     // The head the slot is opened from: a leading "::" does not hide it.
     for (const auto& spec : chainSpecs (plugin, args, prefix))
-        key << "|" << piece (splitSpec (spec)[0]);
+        fields.add (piece (splitSpec (spec)[0]));
 
-    return key;
+    // Joined once: appending piece by piece would copy the key again for every slot, and a
+    // request may name any number of them.
+    return fields.joinIntoString ("|");
 }
 
 std::shared_ptr<Opened> openChainCached (const juce::String& plugin, const juce::StringArray& args,

@@ -55,6 +55,15 @@ bool readBlockSize (const juce::StringArray& args, int& blockSize)
     return reportFailure (utf8 ("неверный размер блока: --block=") + text);
 }
 
+bool readLevel (const juce::StringArray& args, double& levelDb)
+{
+    const auto text = arg (args, "level", "-12");
+    levelDb = text.getDoubleValue();
+    if (std::isfinite (levelDb))
+        return true;
+    return reportFailure (utf8 ("неверный уровень: --level=") + text);
+}
+
 bool hasFlag (const juce::StringArray& args, const juce::String& flag)
 {
     for (const auto& element : args)

@@ -52,6 +52,11 @@ bool readSampleRate (const juce::StringArray& args, double& fs);
     reads as 1 to kMaxBlockSize. */
 bool readBlockSize (const juce::StringArray& args, int& blockSize);
 
+/** Reads --level= (default -12, dBFS) into `levelDb`; a level that is not a finite number
+    ("inf", "nan", an overflow) would put non-finite samples into the plug-ins, so it is
+    refused like readSampleRate(). */
+bool readLevel (const juce::StringArray& args, double& levelDb);
+
 /** True when some element equals `flag` exactly ("--diff", "--fast"). */
 bool hasFlag (const juce::StringArray& args, const juce::String& flag);
 

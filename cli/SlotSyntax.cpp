@@ -5,11 +5,35 @@ namespace kelvo::cli
 
 juce::StringArray splitSpec (const juce::String& spec)
 {
-    const juce::String separator = juce::String::charToString ((juce::juce_wchar) 1);
+    // One pass over the UTF-8 bytes: a slot text comes from outside and may be megabytes
+    // long, so neither replacing nor removing piece by piece (each a copy of the rest) will do.
+    // "::" is taken left to right without overlap, and a U+0001 already in the text cuts too,
+    // exactly as if every "::" had been replaced by that character and the text split at it.
+    const char* const text = spec.toRawUTF8();
+    const size_t size = spec.getNumBytesAsUTF8();
 
     juce::StringArray parts;
-    parts.addTokens (spec.replace ("::", separator), separator, {});
-    parts.removeEmptyStrings (false);
+    size_t start = 0;
+    const auto cut = [&] (size_t end)
+    {
+        if (end > start)
+            parts.add (juce::String::fromUTF8 (text + start, (int) (end - start)));
+    };
+
+    for (size_t i = 0; i < size;)
+    {
+        const bool doubleColon = text[i] == ':' && i + 1 < size && text[i + 1] == ':';
+        const size_t separator = doubleColon ? 2 : (text[i] == '\x01' ? 1 : 0);
+        if (separator == 0)
+        {
+            ++i;
+            continue;
+        }
+        cut (i);
+        i += separator;
+        start = i;
+    }
+    cut (size);
     return parts;
 }
 

@@ -84,6 +84,15 @@ namespace detail
         }
     }
 
+    CheckResult nothingProcessed (CheckResult r)
+    {
+        r.verdict = CheckResult::unknown;
+        r.value = 0.0;
+        r.detail_ru = "не обработано ни одного блока: сигнал короче блока";
+        r.detail_en = "no block was processed: the signal is shorter than a block";
+        return r;
+    }
+
     double relativeLevel (double d, double peak)
     {
         if (std::isinf (d))
@@ -118,6 +127,9 @@ CheckResult checkDeterminism (Device& device, double fs)
     auto r = startResult ("determinism", "Повторяемость двух прогонов");
 
     const auto signal = detail::material (fs, 2.0, 3, 0.5);
+    if (signal.empty())
+        return detail::nothingProcessed (r);
+
     const auto first = run (device, signal, fs, 512, 2);
     const auto second = run (device, signal, fs, 512, 2);
 
@@ -160,6 +172,9 @@ CheckResult checkFinite (Device& device, double fs)
     };
 
     const int n = (int) fs;
+    if (n <= 0)
+        return detail::nothingProcessed (r);
+
     int failures = 0;
     std::string ru, en;
 
@@ -195,6 +210,9 @@ CheckResult checkBlockInvariance (Device& device, double fs, double tolerance)
     auto r = startResult ("blocks", "Независимость от размера блока");
 
     const auto m = detail::material (fs, 3.0, 7, 0.5);
+    if (m.empty())
+        return detail::nothingProcessed (r);
+
     const auto signal = detail::stereo (m, m);
     const auto reference = detail::runBlocks (device, signal, fs, { 512 }, 1024);
 
@@ -232,6 +250,9 @@ CheckResult checkCrosstalk (Device& device, double fs)
     auto r = startResult ("crosstalk", "Протечка L \u2192 R");
 
     const auto left = detail::material (fs, 2.0, 5, 0.5);
+    if (left.empty())
+        return detail::nothingProcessed (r);
+
     const std::vector<double> right (left.size(), 0.0);
     const auto out = detail::runBlocks (device, detail::stereo (left, right), fs, { 512 }, 512);
 
@@ -296,6 +317,16 @@ CheckResult checkDenormals (Device& device, double fs, int blockSize)
     // Only the last two seconds of the tail: a plug-in may take a while to decay into the
     // subnormal range.
     const size_t window = std::min (tailTimes.size(), (size_t) (2.0 * fs / std::max (1, blockSize)));
+
+    // Without a block on the tone and one in the tail's window there is nothing to compare.
+    if (toneTimes.empty() || window == 0)
+    {
+        r = detail::nothingProcessed (r);
+        r.detail_ru = "не с чем сравнить: нет ни одного блока на сигнале или на затухании";
+        r.detail_en = "nothing to compare: no block on the tone or on the tail";
+        return r;
+    }
+
     const std::vector<double> lastTail (tailTimes.end() - (long) window, tailTimes.end());
 
     r.value = medianOf (lastTail) / std::max (0.05, medianOf (toneTimes));
@@ -342,6 +373,9 @@ CheckResult checkAllocations (Device& device, double fs, int blockSize)
         ++blocks;
         (blocks <= 4 ? first : steady) += made;
     }
+
+    if (blocks == 0)
+        return detail::nothingProcessed (r);
 
     r.value = (double) (first + steady);
     if (steady > 0)

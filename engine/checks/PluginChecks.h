@@ -65,6 +65,11 @@ namespace detail
         (NaN in one run only) excuses nothing. */
     void excuseRunToRunVariation (CheckResult& result, double tolerance);
 
+    /** `result` as a check that ran no block (at a very low sample rate its signal is shorter
+        than one block) reports it: verdict unknown, value 0, details saying so. Having seen
+        nothing of the device, it judges nothing. */
+    CheckResult nothingProcessed (CheckResult result);
+
     /** A difference in dB re a peak: 20 log10(max(1e-30, d / max(1e-12, peak))); +inf for an
         infinite difference. */
     double relativeLevel (double difference, double peak);

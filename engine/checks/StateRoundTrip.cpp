@@ -17,6 +17,8 @@ CheckResult checkStateRoundTrip (Device& chain, const std::vector<std::unique_pt
     r.name = "Сохранение и восстановление состояния";
 
     const auto material = detail::material (fs, 2.0, 13, 0.5);
+    if (material.empty())
+        return detail::nothingProcessed (r);
 
     std::vector<juce::AudioPluginInstance*> plugins;
     for (const auto& d : devices)

@@ -208,6 +208,8 @@ TEST_F (JsonWriting, UnwritablePathIsReportedAndLeavesWhatWasThere)
     ASSERT_TRUE (plainFile.replaceWithText ("keep"));
     const juce::File busyFolder = folder.getChildFile ("busy.json");
     ASSERT_TRUE (busyFolder.getChildFile ("inside").create().wasOk());
+    const juce::File emptyFolder = folder.getChildFile ("empty.json");
+    ASSERT_TRUE (emptyFolder.createDirectory().wasOk());
 
     struct Case { const char* what; juce::String path; juce::String message; };
     const auto named = [] (const juce::File& f) { return ru ("не записан файл ") + f.getFullPathName() + ": "; };
@@ -217,7 +219,8 @@ TEST_F (JsonWriting, UnwritablePathIsReportedAndLeavesWhatWasThere)
           named (folder.getChildFile ("missing/result.json")) + "No such file or directory" },
         { "a file where a folder should be", plainFile.getChildFile ("result.json").getFullPathName(),
           named (plainFile.getChildFile ("result.json")) + "Not a directory" },
-        { "a folder in the file's place", busyFolder.getFullPathName(), named (busyFolder) + ru ("прежний файл не заменён") },
+        { "a folder in the file's place", busyFolder.getFullPathName(), named (busyFolder) + ru ("это папка") },
+        { "an empty folder in the file's place", emptyFolder.getFullPathName(), named (emptyFolder) + ru ("это папка") },
     };
 
     const juce::StringArray before = listing();
@@ -230,5 +233,6 @@ TEST_F (JsonWriting, UnwritablePathIsReportedAndLeavesWhatWasThere)
 
     EXPECT_EQ (listing(), before);
     EXPECT_TRUE (busyFolder.getChildFile ("inside").existsAsFile());
+    EXPECT_TRUE (emptyFolder.isDirectory());
     EXPECT_EQ (plainFile.loadFileAsString(), "keep");
 }

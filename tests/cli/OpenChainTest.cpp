@@ -3,6 +3,7 @@
 #include "OpenChain.h"
 #include "ReferenceMatch.h"
 #include "SlotSyntax.h"
+#include "StereoTestInstance.h"
 
 #include <sys/stat.h>
 
@@ -180,4 +181,68 @@ TEST_F (OpenChain, RelativeStatePathsResolveAgainstTheWorkingDirectory)
     before.setAsCurrentWorkingDirectory();
     ASSERT_TRUE (o->ok) << gLastError;
     EXPECT_EQ (test::matchingModel (*o->devices[0]), 4);
+}
+
+namespace
+{
+    /** A stand-in plug-in with one parameter "Level" that records every value it is sent. */
+    class RecordingInstance : public test::StereoTestInstance
+    {
+    public:
+        explicit RecordingInstance (std::vector<float>& sentValues) : StereoTestInstance ("Recording")
+        {
+            addHostedParameter (std::make_unique<Parameter> (sentValues));
+        }
+
+    private:
+        struct Parameter : juce::HostedAudioProcessorParameter
+        {
+            explicit Parameter (std::vector<float>& s) : sent (s) {}
+            float getValue() const override { return value; }
+            void setValue (float v) override { sent.push_back (value = v); }
+            float getDefaultValue() const override { return 0.0f; }
+            juce::String getName (int) const override { return "Level"; }
+            juce::String getLabel() const override { return {}; }
+            float getValueForText (const juce::String&) const override { return 0.0f; }
+            juce::String getParameterID() const override { return "level"; }
+
+            std::vector<float>& sent;
+            float value = 0.0f;
+        };
+    };
+}
+
+TEST_F (OpenChain, SettingsReachThePluginOnlyAsFiniteValuesFromZeroToOne)
+{
+    // setParam sends a value 0.002 towards the middle first, then the value itself.
+    using Sent = std::vector<float>;
+    struct Case { juce::StringArray parts; bool ok; Sent sent; juce::String error; };
+    const Case cases[] = {
+        { { "head", "Level=0.25" }, true, { 0.252f, 0.25f }, {} },
+        { { "head", "Level=2" }, true, { 0.998f, 1.0f }, {} },          // held to 1
+        { { "head", "Level=-0.5" }, true, { 0.002f, 0.0f }, {} },       // held to 0
+        { { "head", "Level=1e30" }, true, { 0.998f, 1.0f }, {} },
+        { { "head", "Level=0.25", "Level=inf" }, false, { 0.252f, 0.25f }, ru ("неверное значение параметра: Level=inf") },
+        { { "head", "Level=-inf" }, false, {}, ru ("неверное значение параметра: Level=-inf") },
+        { { "head", "Level=nan" }, false, {}, ru ("неверное значение параметра: Level=nan") },
+        { { "head", "Level=1e39" }, false, {}, ru ("неверное значение параметра: Level=1e39") }, // too large for a float
+        { { "head", "Nope=inf" }, false, {}, ru ("неверное значение параметра: Nope=inf") },
+    };
+
+    for (const auto& c : cases)
+    {
+        Sent sent;
+        PluginDevice device;
+        device.inst = std::make_unique<RecordingInstance> (sent);
+        gLastError.clear();
+
+        ::testing::internal::CaptureStderr();
+        const bool ok = applySpec (device, c.parts, false, {}, nullptr);
+        ::testing::internal::GetCapturedStderr();
+
+        const auto what = c.parts.joinIntoString ("::");
+        EXPECT_EQ (ok, c.ok) << what;
+        EXPECT_EQ (sent, c.sent) << what;
+        EXPECT_EQ (gLastError, c.error) << what;
+    }
 }

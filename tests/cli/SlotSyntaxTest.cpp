@@ -17,9 +17,13 @@ TEST (SlotSyntax, SplitSpecCutsAtDoubleColonsAndDropsEmptyParts)
         { "ref#3::state=x", { "ref#3", "state=x" } },
         { "::Gain=1", { "Gain=1" } },
         { "", {} },
+        { "::::::", {} },
+        { "a:::b", { "a", ":b" } },                                  // taken left to right
+        { "a\x01" "b", { "a", "b" } },                               // the separator character itself cuts too
+        { "/п/Эхо.vst3::Смесь=0.5", { juce::String::fromUTF8 ("/п/Эхо.vst3"), juce::String::fromUTF8 ("Смесь=0.5") } },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (splitSpec (c.spec), c.parts) << c.spec;
+        EXPECT_EQ (splitSpec (juce::String::fromUTF8 (c.spec)), c.parts) << c.spec;
 }
 
 TEST (SlotSyntax, ChainSpecsTakeThePositionalThenTheChainsOptionsInOrder)
