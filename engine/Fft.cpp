@@ -1,4 +1,5 @@
 #include "Fft.h"
+#include "FftStages.h"
 
 #include <array>
 #include <cmath>
@@ -15,6 +16,8 @@ namespace kelvo
 
 namespace
 {
+    using detail::log2Of;
+
     constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
 
     // Butterfly spans up to 2^kMaxLevels; far beyond any length that fits in memory.
@@ -51,95 +54,6 @@ namespace
             }
         });
         return table.factors.get();
-    }
-
-    /** log2 of a power of two. */
-    int log2Of (size_t n)
-    {
-        int bits = 0;
-        while (((size_t) 1 << bits) < n)
-            ++bits;
-        return bits;
-    }
-
-    /** Swaps every element with the one at its bit-reversed index, one at a time. */
-    void bitReverseSimple (std::complex<double>* x, size_t n)
-    {
-        for (size_t i = 0, j = 0; i < n; ++i)
-        {
-            if (i < j)
-                std::swap (x[i], x[j]);
-            size_t bit = n >> 1;
-            while (j & bit)
-            {
-                j ^= bit;
-                bit >>= 1;
-            }
-            j |= bit;
-        }
-    }
-
-    size_t reverseBits (size_t v, int bits)
-    {
-        size_t r = 0;
-        for (int i = 0; i < bits; ++i, v >>= 1)
-            r = (r << 1) | (v & 1);
-        return r;
-    }
-
-    /** The bit-reversal permutation in tiles, for lengths beyond the first-level cache. An
-        index of `bits` bits is split as [a | c | d], with kTileBits bits in a and in d; its
-        reversal is [rev d | rev c | rev a]. All elements sharing one middle part c form a
-        tile of 16 x 16 elements in 16 short contiguous runs, and they land, transposed, in
-        the tile of rev c. Tiles c and rev c are therefore read whole and written back to each
-        other's places, so that every read and write touches a few whole cache lines instead
-        of one element per line. */
-    void bitReverseTiled (std::complex<double>* x, int bits)
-    {
-        constexpr int kTileBits = 4;
-        constexpr size_t kTile = (size_t) 1 << kTileBits;
-        const int middleBits = bits - 2 * kTileBits;
-        const int highShift = bits - kTileBits;
-
-        size_t rev[kTile];
-        for (size_t i = 0; i < kTile; ++i)
-            rev[i] = reverseBits (i, kTileBits);
-
-        std::complex<double> first[kTile][kTile], second[kTile][kTile];
-        const size_t middles = (size_t) 1 << middleBits;
-        for (size_t c = 0; c < middles; ++c)
-        {
-            const size_t rc = reverseBits (c, middleBits);
-            if (rc < c)
-                continue; // swapped together with tile rc already
-
-            for (size_t a = 0; a < kTile; ++a)
-                for (size_t d = 0; d < kTile; ++d)
-                {
-                    first[a][d] = x[(a << highShift) | (c << kTileBits) | d];
-                    second[a][d] = x[(a << highShift) | (rc << kTileBits) | d];
-                }
-
-            // Element [a | c | d] goes to [rev d | rev c | rev a], and [a | rc | d] to
-            // [rev d | c | rev a].
-            for (size_t d = 0; d < kTile; ++d)
-                for (size_t a = 0; a < kTile; ++a)
-                {
-                    x[(rev[d] << highShift) | (rc << kTileBits) | rev[a]] = first[a][d];
-                    x[(rev[d] << highShift) | (c << kTileBits) | rev[a]] = second[a][d];
-                }
-        }
-    }
-
-    void bitReverse (std::complex<double>* x, size_t n)
-    {
-        const int bits = log2Of (n);
-        // Up to 2^10 elements (16 KiB) the data sits in the first-level cache, where single
-        // swaps cost no more than whole tiles.
-        if (bits <= 10)
-            bitReverseSimple (x, n);
-        else
-            bitReverseTiled (x, bits);
     }
 
 #if defined(__SSE2__)
@@ -278,6 +192,23 @@ namespace
     }
 }
 
+namespace detail
+{
+
+void fftStages (std::complex<double>* data, size_t n, bool inverse)
+{
+    if (n < 2)
+        return;
+    // std::complex<double> is laid out as two doubles, real part first.
+    double* x = reinterpret_cast<double*> (data);
+    if (inverse)
+        transformBlock<true> (x, n);
+    else
+        transformBlock<false> (x, n);
+}
+
+} // namespace detail
+
 void fft (std::vector<std::complex<double>>& data, bool inverse)
 {
     const size_t n = data.size();
@@ -286,18 +217,14 @@ void fft (std::vector<std::complex<double>>& data, bool inverse)
     if ((n & (n - 1)) != 0)
         return; // not a power of two: outside the contract, left as it is
 
-    // std::complex<double> is laid out as two doubles, real part first.
-    double* x = reinterpret_cast<double*> (data.data());
-    bitReverse (data.data(), n);
-    if (inverse)
-        transformBlock<true> (x, n);
-    else
-        transformBlock<false> (x, n);
+    detail::permuteBitReversed (data.data(), n, [] (std::complex<double> v, size_t) { return v; });
+    detail::fftStages (data.data(), n, inverse);
 
     if (inverse)
     {
         // Dividing by a power of two is exact, so multiplying by its inverse is the same.
         const double scale = 1.0 / (double) n;
+        double* x = reinterpret_cast<double*> (data.data());
         for (size_t i = 0; i < 2 * n; ++i)
             x[i] *= scale;
     }

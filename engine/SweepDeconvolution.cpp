@@ -1,9 +1,8 @@
 #include "SweepDeconvolution.h"
 
-#include "Fft.h"
-
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace kelvo::detail
 {
@@ -31,58 +30,41 @@ SweepDeconvolution::SweepDeconvolution (int size, double fs, double rate, double
         filter[(size_t) half] = filter[(size_t) half].real();
 }
 
-void SweepDeconvolution::applyFilter (std::vector<std::complex<double>>& z) const
+void SweepDeconvolution::filterInPlace (std::complex<double>* z) const
 {
-    // The factors of the negative frequencies are the conjugates of the positive ones, so a
-    // real input stays real, and a complex one made of two real signals keeps them apart.
     const size_t n = (size_t) nfft, half = n / 2;
-    z[0] = 0.0;
-    for (size_t j = 1; j < half; ++j)
-    {
-        z[j] *= filter[j];
-        z[n - j] *= std::conj (filter[j]);
-    }
-    if (half > 0)
-        z[half] *= filter[half].real();
-}
+    fftStages (z, n, false);
 
-std::vector<std::complex<double>> SweepDeconvolution::deconvolvePair (const std::vector<double>& a,
-                                                                      const std::vector<double>& b) const
-{
-    const size_t n = (size_t) nfft;
-    std::vector<std::complex<double>> z (n);
-    for (size_t i = 0, end = std::min (n, a.size()); i < end; ++i)
-        z[i].real (a[i]);
-    for (size_t i = 0, end = std::min (n, b.size()); i < end; ++i)
-        z[i].imag (b[i]);
-
-    if (n >= 2)
+    // The spectrum is in natural order; the inverse transform wants it bit-reversed, so the
+    // filter is applied while the bins are moved there. The factors of the negative
+    // frequencies are the conjugates of the positive ones, so a real input stays real, and a
+    // complex one made of two real signals keeps them apart.
+    const std::complex<double>* w = filter.data();
+    permuteBitReversed (z, n, [w, n, half] (std::complex<double> v, size_t j)
     {
-        fft (z, false);
-        applyFilter (z);
-        fft (z, true);
-    }
-    return z;
+        if (j == 0)
+            return std::complex<double> (0.0);
+        if (j < half)
+            return v *= w[j];
+        if (j == half)
+            return v *= w[half].real();
+        return v *= std::conj (w[n - j]);
+    });
+
+    fftStages (z, n, true);
 }
 
 std::vector<double> SweepDeconvolution::deconvolve (const std::vector<double>& y) const
 {
-    return realParts (deconvolvePair (y, {}));
-}
+    const auto n = (size_t) nfft;
+    const std::unique_ptr<std::complex<double>[]> work (new std::complex<double>[n]);
+    const size_t length = std::min (n, y.size());
+    deconvolveInto (work.get(), [&y, length] (size_t i) { return std::complex<double> (i < length ? y[i] : 0.0, 0.0); });
 
-std::vector<double> SweepDeconvolution::realParts (const std::vector<std::complex<double>>& pair)
-{
-    std::vector<double> out (pair.size());
-    for (size_t i = 0; i < pair.size(); ++i)
-        out[i] = pair[i].real();
-    return out;
-}
-
-std::vector<double> SweepDeconvolution::imaginaryParts (const std::vector<std::complex<double>>& pair)
-{
-    std::vector<double> out (pair.size());
-    for (size_t i = 0; i < pair.size(); ++i)
-        out[i] = pair[i].imag();
+    std::vector<double> out (n);
+    const double s = scale();
+    for (size_t i = 0; i < n; ++i)
+        out[i] = work[i].real() * s;
     return out;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "FftStages.h"
+
 #include <complex>
+#include <cstddef>
 #include <vector>
 
 namespace kelvo::detail
@@ -16,8 +19,8 @@ namespace kelvo::detail
     only its real part, so the result of a real signal is real.
 
     The filter is computed once, at construction (nfft/2 + 1 complex values), and shared by
-    every deconvolution of the measurement: one sweep, one filter. Each call works in one
-    complex buffer of nfft values, freed before it returns.
+    every deconvolution of the measurement: one sweep, one filter. The object is not changed
+    by deconvolving, so several threads may deconvolve with it at once.
 */
 class SweepDeconvolution
 {
@@ -30,20 +33,34 @@ public:
     /** nfft real samples: `y` (cut or zero-padded to nfft) through the inverse filter. */
     std::vector<double> deconvolve (const std::vector<double>& y) const;
 
-    /** Two deconvolutions for the price of one: `a` and `b` travel through one transform as
-        the real and imaginary parts of one complex signal. The filter maps real signals to
-        real ones, so the two results come back apart: the real parts of the nfft values
-        returned are a's, the imaginary parts b's. Only signals of like level should share a
-        transform, as each carries the other's rounding. */
-    std::vector<std::complex<double>> deconvolvePair (const std::vector<double>& a, const std::vector<double>& b) const;
+    /** Two deconvolutions for the price of one, in a work area of size() complex values that
+        the caller provides (and may reuse): `pair (i)` gives sample i of two real signals a
+        and b as a[i] + i b[i], for i = 0 ... size() - 1. Both travel through one transform;
+        the filter maps real signals to real ones, so they come back apart, a's in the real
+        parts of `work` and b's in the imaginary parts, each still to be multiplied by
+        scale() (the division of the inverse transform, left to whoever reads them). Only
+        signals of like level should share a transform, as each carries the other's
+        rounding. */
+    template <typename Pair>
+    void deconvolveInto (std::complex<double>* work, Pair&& pair) const
+    {
+        const auto n = (size_t) nfft;
+        if (n < 2)
+        {
+            for (size_t i = 0; i < n; ++i)
+                work[i] = pair (i);
+            return;
+        }
+        scatterBitReversed (work, n, pair);
+        filterInPlace (work);
+    }
 
-    /** The real or the imaginary parts of a paired result. */
-    static std::vector<double> realParts (const std::vector<std::complex<double>>& pair);
-    static std::vector<double> imaginaryParts (const std::vector<std::complex<double>>& pair);
+    /** What the values deconvolveInto() leaves are to be multiplied by: 1 / size(). */
+    double scale() const { return nfft > 0 ? 1.0 / (double) nfft : 1.0; }
 
 private:
-    void applyFilter (std::vector<std::complex<double>>& spectrum) const;
-
+    /** Forward transform of the bit-reversed `work`, the filter, and the inverse transform. */
+    void filterInPlace (std::complex<double>* work) const;
 
     int nfft;
     std::vector<std::complex<double>> filter; // bins 0 ... nfft/2

@@ -1,0 +1,103 @@
+#include "ParallelTasks.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace kelvo::detail
+{
+
+namespace
+{
+    constexpr int kDefaultMaxThreads = 4;
+
+    std::atomic<int> limitSet { 0 };
+}
+
+int threadLimit()
+{
+    const int set = limitSet.load();
+    if (set > 0)
+        return set;
+    const int cores = (int) std::thread::hardware_concurrency();
+    return std::clamp (cores, 1, kDefaultMaxThreads);
+}
+
+void setThreadLimit (int threads)
+{
+    limitSet.store (std::max (0, threads));
+}
+
+ParallelTasks::ParallelTasks() = default;
+
+ParallelTasks::~ParallelTasks()
+{
+    // A task's exception has nowhere to go from a destructor; finish() is where it surfaces.
+    try
+    {
+        finish();
+    }
+    catch (...)
+    {
+    }
+}
+
+int ParallelTasks::add (std::function<void()> task, std::vector<int> after)
+{
+    tasks.push_back ({ std::move (task), std::move (after), false });
+    return (int) tasks.size() - 1;
+}
+
+void ParallelTasks::start()
+{
+    if (started)
+        return;
+    started = true;
+    const size_t helperCount = std::min (tasks.size(), (size_t) std::max (0, threadLimit() - 1));
+    for (size_t i = 0; i < helperCount; ++i)
+        helpers.emplace_back ([this] { work(); });
+}
+
+void ParallelTasks::finish()
+{
+    if (finished)
+        return;
+    start();
+    work();
+    for (auto& t : helpers)
+        t.join();
+    helpers.clear();
+    finished = true;
+    if (failure != nullptr)
+        std::rethrow_exception (failure);
+}
+
+void ParallelTasks::work()
+{
+    std::unique_lock<std::mutex> guard (lock);
+    while (next < tasks.size())
+    {
+        Task& task = tasks[next++];
+        // Tasks are taken in order, so the ones it waits for are already being run.
+        changed.wait (guard, [this, &task]
+        {
+            return std::all_of (task.after.begin(), task.after.end(), [this] (int i) { return tasks[(size_t) i].done; });
+        });
+
+        guard.unlock();
+        try
+        {
+            task.work();
+        }
+        catch (...)
+        {
+            const std::lock_guard<std::mutex> g (lock);
+            if (failure == nullptr)
+                failure = std::current_exception();
+        }
+        guard.lock();
+        task.done = true;
+        changed.notify_all();
+    }
+}
+
+} // namespace kelvo::detail

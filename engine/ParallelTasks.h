@@ -1,0 +1,71 @@
+#pragma once
+
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace kelvo::detail
+{
+
+/** A batch of pieces of work run by a few threads, the caller's among them.
+
+    Tasks are added first, then start() sets helper threads going while the caller may do
+    work of its own, and finish() has the caller take on whatever is left and waits for the
+    rest. Tasks are taken in the order they were added; a task can be made to wait for
+    earlier ones. Each task must write only results of its own, so that the outcome is the
+    same whichever thread runs it, in whatever order, with any number of threads; with a
+    limit of one thread the caller runs every task itself, in order, inside finish().
+
+    An exception thrown by a task is passed on by finish(), after every thread has stopped.
+*/
+class ParallelTasks
+{
+public:
+    ParallelTasks();
+    ~ParallelTasks();
+
+    ParallelTasks (const ParallelTasks&) = delete;
+    ParallelTasks& operator= (const ParallelTasks&) = delete;
+
+    /** Adds a task that starts only after the tasks numbered in `after` (earlier ones) have
+        finished; returns its number. Only before start(). */
+    int add (std::function<void()> task, std::vector<int> after = {});
+
+    /** Starts up to threadLimit() - 1 helper threads (none for fewer tasks). */
+    void start();
+
+    /** Runs the tasks nobody has taken yet on the calling thread, waits for all of them and
+        stops the helpers. Passes on the first exception a task threw. */
+    void finish();
+
+private:
+    struct Task
+    {
+        std::function<void()> work;
+        std::vector<int> after;
+        bool done = false;
+    };
+
+    void work();
+
+    std::vector<Task> tasks;
+    std::vector<std::thread> helpers;
+    std::mutex lock;
+    std::condition_variable changed;
+    size_t next = 0;
+    std::exception_ptr failure;
+    bool started = false, finished = false;
+};
+
+/** How many threads, the caller included, a measurement may keep busy: by default the
+    machine's cores, at most 4 (beyond that the large transforms share memory bandwidth and
+    each thread's work area adds to the peak memory). */
+int threadLimit();
+
+/** Sets threadLimit() (at least 1); 0 restores the default. */
+void setThreadLimit (int threads);
+
+} // namespace kelvo::detail
