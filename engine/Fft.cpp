@@ -11,6 +11,15 @@
  #include <emmintrin.h>
 #endif
 
+// Where the compiler can build single functions for AVX, the joining stages use it when the
+// processor has it, two butterflies per instruction; otherwise SSE2 (or plain code) serves.
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+ #include <immintrin.h>
+ #define KELVO_FFT_AVX 1
+#else
+ #define KELVO_FFT_AVX 0
+#endif
+
 namespace kelvo
 {
 
@@ -163,6 +172,80 @@ namespace
         }
     }
 
+#if KELVO_FFT_AVX
+    /** butterfly() on two neighbouring pairs at once: a and b hold two complex values each,
+        w points at their two factors. Every lane gets the same products, sums and
+        differences as in butterfly(), so the results are those of two butterfly() calls. */
+    template <bool Inverse>
+    __attribute__ ((target ("avx"))) inline void butterflyTwo (__m256d& a, __m256d& b, const double* w)
+    {
+        const __m256d factors = _mm256_loadu_pd (w);
+        const __m256d c = _mm256_movedup_pd (factors);        // (c0, c0, c1, c1)
+        const __m256d s = _mm256_permute_pd (factors, 0xF);   // (s0, s0, s1, s1)
+        const __m256d direct = _mm256_mul_pd (b, c);
+        const __m256d crossed = _mm256_mul_pd (_mm256_permute_pd (b, 0x5), s);
+        const __m256d negate = Inverse ? _mm256_set_pd (0.0, -0.0, 0.0, -0.0) : _mm256_set_pd (-0.0, 0.0, -0.0, 0.0);
+        const __m256d v = _mm256_add_pd (direct, _mm256_xor_pd (crossed, negate));
+        const __m256d u = a;
+        a = _mm256_add_pd (u, v);
+        b = _mm256_sub_pd (u, v);
+    }
+
+    /** stagePair() for h >= 2, two neighbouring j at a time. */
+    template <bool Inverse>
+    __attribute__ ((target ("avx"))) void stagePairTwo (double* x, size_t n, int level)
+    {
+        const size_t h = (size_t) 1 << level;
+        const double* w1 = spanFactors (level);
+        const double* w2 = spanFactors (level + 1);
+        const double* w2b = w2 + 2 * h;
+        for (size_t s = 0; s < n; s += 4 * h)
+        {
+            double* q0 = x + 2 * s;
+            double* q1 = q0 + 2 * h;
+            double* q2 = q1 + 2 * h;
+            double* q3 = q2 + 2 * h;
+            for (size_t j = 0; j < h; j += 2)
+            {
+                __m256d a0 = _mm256_loadu_pd (q0 + 2 * j), a1 = _mm256_loadu_pd (q1 + 2 * j);
+                __m256d a2 = _mm256_loadu_pd (q2 + 2 * j), a3 = _mm256_loadu_pd (q3 + 2 * j);
+                butterflyTwo<Inverse> (a0, a1, w1 + 2 * j);
+                butterflyTwo<Inverse> (a2, a3, w1 + 2 * j);
+                butterflyTwo<Inverse> (a0, a2, w2 + 2 * j);
+                butterflyTwo<Inverse> (a1, a3, w2b + 2 * j);
+                _mm256_storeu_pd (q0 + 2 * j, a0);
+                _mm256_storeu_pd (q1 + 2 * j, a1);
+                _mm256_storeu_pd (q2 + 2 * j, a2);
+                _mm256_storeu_pd (q3 + 2 * j, a3);
+            }
+        }
+    }
+
+    bool haveAvx()
+    {
+        static const bool avx = []
+        {
+            __builtin_cpu_init();
+            return __builtin_cpu_supports ("avx") != 0;
+        }();
+        return avx;
+    }
+#endif
+
+    /** stagePair(), on the widest registers the processor offers. */
+    template <bool Inverse>
+    void joinStages (double* x, size_t n, int level)
+    {
+#if KELVO_FFT_AVX
+        if (level >= 1 && haveAvx())
+        {
+            stagePairTwo<Inverse> (x, n, level);
+            return;
+        }
+#endif
+        stagePair<Inverse> (x, n, level);
+    }
+
     // Blocks up to this many elements (16 KiB) are finished stage by stage while they sit in
     // the first-level cache.
     constexpr size_t kCachedBlock = 1024;
@@ -182,13 +265,13 @@ namespace
             if (levels % 2 != 0)
                 stage<Inverse> (x, n, level++);
             for (; level < levels; level += 2)
-                stagePair<Inverse> (x, n, level);
+                joinStages<Inverse> (x, n, level);
             return;
         }
         const size_t quarter = n / 4;
         for (size_t q = 0; q < 4; ++q)
             transformBlock<Inverse> (x + 2 * q * quarter, quarter);
-        stagePair<Inverse> (x, n, log2Of (quarter));
+        joinStages<Inverse> (x, n, log2Of (quarter));
     }
 }
 

@@ -27,6 +27,25 @@ void setThreadLimit (int threads)
     limitSet.store (std::max (0, threads));
 }
 
+void parallelFor (size_t count, size_t minPiece, const std::function<void (size_t from, size_t to)>& body)
+{
+    const size_t most = count / std::max<size_t> (1, minPiece);
+    const size_t pieces = std::clamp<size_t> (most, 1, (size_t) threadLimit());
+    if (pieces == 1)
+    {
+        body (0, count);
+        return;
+    }
+
+    ParallelTasks tasks;
+    for (size_t p = 0; p < pieces; ++p)
+    {
+        const size_t from = count * p / pieces, to = count * (p + 1) / pieces;
+        tasks.add ([&body, from, to] { body (from, to); });
+    }
+    tasks.finish();
+}
+
 ParallelTasks::ParallelTasks() = default;
 
 ParallelTasks::~ParallelTasks()

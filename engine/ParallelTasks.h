@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -59,6 +60,12 @@ private:
     std::exception_ptr failure;
     bool started = false, finished = false;
 };
+
+/** Runs body (from, to) over consecutive pieces of [0, count) that together cover it once,
+    in parallel: as many pieces as threads may run (fewer when a piece would be shorter than
+    minPiece, a single one for small counts, run on the caller). For loops whose iterations
+    are independent and write only their own elements. */
+void parallelFor (size_t count, size_t minPiece, const std::function<void (size_t from, size_t to)>& body);
 
 /** How many threads, the caller included, a measurement may keep busy: by default the
     machine's cores, at most 4 (beyond that the large transforms share memory bandwidth and

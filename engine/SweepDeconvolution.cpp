@@ -1,5 +1,7 @@
 #include "SweepDeconvolution.h"
 
+#include "ParallelTasks.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -10,6 +12,7 @@ namespace kelvo::detail
 namespace
 {
     constexpr double kPi = 3.14159265358979323846;
+    constexpr size_t kMinPiece = 1 << 16; // bins worth a thread of their own
 }
 
 SweepDeconvolution::SweepDeconvolution (int size, double fs, double rate, double startHz, double amplitude)
@@ -18,12 +21,17 @@ SweepDeconvolution::SweepDeconvolution (int size, double fs, double rate, double
     const int half = nfft / 2;
     filter.assign ((size_t) half + 1, 0.0);
     const double scale = 2.0 / (fs * amplitude);
-    for (int j = 1; j <= half; ++j)
+    // A million bins for the longest sweeps: computed in pieces, in parallel.
+    parallelFor ((size_t) half, kMinPiece, [this, fs, rate, startHz, scale] (size_t from, size_t to)
     {
-        const double f = (double) j * fs / (double) nfft;
-        const double phi = -2.0 * kPi * f * rate * (1.0 - std::log (f / startHz)) + kPi / 4.0;
-        filter[(size_t) j] = std::polar (scale * std::sqrt (f / rate), phi);
-    }
+        for (size_t i = from; i < to; ++i)
+        {
+            const int j = (int) i + 1;
+            const double f = (double) j * fs / (double) nfft;
+            const double phi = -2.0 * kPi * f * rate * (1.0 - std::log (f / startHz)) + kPi / 4.0;
+            filter[(size_t) j] = std::polar (scale * std::sqrt (f / rate), phi);
+        }
+    });
     // A real signal's bin at nfft/2 is real and has no mirror: only the real part of its
     // factor keeps the result real.
     if (half > 0)

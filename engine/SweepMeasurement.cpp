@@ -116,8 +116,8 @@ namespace
         double fs = 0.0, f0 = 0.0, f1 = 0.0, tailSeconds = 0.0;
         double low = 0.0, top = 0.0, amplitude = 0.0, rate = 0.0;
         double a1 = 0.0;          // half the distance to the second harmonic's response, s
-        Sweep sweep;
-        size_t inputLength = 0;   // sweep and tail
+        Sweep sweep;              // its signal moved into `input`
+        std::vector<double> input; // what every device is driven with: the sweep and the tail
         int nfft = 0, nfft2 = 0;  // the deconvolution's and the linear window's lengths
         int separated = 1;        // orders 2 ... separated have windows
         std::vector<Span> spans;  // one per separated order
@@ -145,11 +145,12 @@ namespace
         const double rate = plan.rate;
 
         // The sweep followed by the tail of silence.
-        plan.inputLength = plan.sweep.signal.size() + (size_t) std::max (0.0, std::floor (fs * tailSeconds));
+        plan.input = std::move (plan.sweep.signal);
+        plan.input.resize (plan.input.size() + (size_t) std::max (0.0, std::floor (fs * tailSeconds)), 0.0);
 
         // Long enough that the highest separated harmonic, L ln(k + 1) ahead of the linear
         // response, does not wrap onto the recording.
-        plan.nfft = powerOfTwoAtLeast (std::floor (std::log (maxHarmonic + 1.0) * rate * fs + (double) plan.inputLength) + 1.0);
+        plan.nfft = powerOfTwoAtLeast (std::floor (std::log (maxHarmonic + 1.0) * rate * fs + (double) plan.input.size()) + 1.0);
         plan.inverse = std::make_unique<detail::SweepDeconvolution> (plan.nfft, fs, rate, plan.sweep.f0, plan.amplitude);
 
         plan.a1 = rate * kLn2 / 2.0;
@@ -318,8 +319,9 @@ namespace
                 WorkAreas::Area area = areas.take();
                 if (entry == 0)
                 {
-                    const auto& signal = plan.sweep.signal;
-                    const size_t samples = std::min (signal.size(), (size_t) plan.nfft);
+                    // The pure sweep: the input without its tail.
+                    const auto& signal = plan.input;
+                    const size_t samples = std::min (plan.sweep.window.size(), (size_t) plan.nfft);
                     if (pair)
                     {
                         const IdealHarmonics second (plan.sweep, phase, plan.spans[0].order, false);
@@ -384,11 +386,7 @@ namespace
         const double fs = plan.fs;
         std::vector<double> recorded;
         {
-            std::vector<double> input;
-            input.reserve (plan.inputLength);
-            input.assign (plan.sweep.signal.begin(), plan.sweep.signal.end());
-            input.resize (plan.inputLength, 0.0);
-            auto outputs = run (device, input, fs, blockSize, 2);
+            auto outputs = run (device, plan.input, fs, blockSize, 2);
             recorded = std::move (outputs[0]);
         }
         out.result.latency_reported = device.reportedLatency();
@@ -494,11 +492,11 @@ SweepResult measureSweep (Device& device, double fs, double levelDb, double f0, 
     maxHarmonic = std::max (1, maxHarmonic);
     const SweepPlan plan = planSweep (fs, levelDb, f0, f1, secondsF0F1, tailSeconds, maxHarmonic, lowExtendHz);
 
-    WorkAreas areas ((size_t) plan.nfft);
-    HarmonicPhase phase;
     SweepSpectra spectra;
     Recording recording;
     {
+        WorkAreas areas ((size_t) plan.nfft);
+        HarmonicPhase phase;
         detail::ParallelTasks tasks;
         addSweepSpectra (tasks, plan, areas, phase, spectra);
         tasks.start();
@@ -516,11 +514,11 @@ std::pair<SweepResult, SweepResult> measureSweepAndReference (Device& device, De
     maxHarmonic = std::max (1, maxHarmonic);
     const SweepPlan plan = planSweep (fs, levelDb, f0, f1, secondsF0F1, tailSeconds, maxHarmonic, lowExtendHz);
 
-    WorkAreas areas ((size_t) plan.nfft);
-    HarmonicPhase phase;
     SweepSpectra spectra;
     Recording ofDevice, ofReference;
     {
+        WorkAreas areas ((size_t) plan.nfft);
+        HarmonicPhase phase;
         detail::ParallelTasks tasks;
         tasks.add ([&] { record (reference, plan, blockSize, areas, ofReference); });
         addSweepSpectra (tasks, plan, areas, phase, spectra);
@@ -528,8 +526,6 @@ std::pair<SweepResult, SweepResult> measureSweepAndReference (Device& device, De
         record (device, plan, blockSize, areas, ofDevice);
         tasks.finish();
     }
-    release (phase.grow);
-    release (phase.turn);
 
     SweepSpectra copy = spectra;
     SweepResult first = finish (plan, std::move (ofDevice), std::move (copy));
