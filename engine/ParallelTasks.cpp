@@ -90,33 +90,53 @@ void ParallelTasks::finish()
         std::rethrow_exception (failure);
 }
 
+bool ParallelTasks::allDone (const std::vector<int>& ids) const
+{
+    return std::all_of (ids.begin(), ids.end(), [this] (int i) { return tasks[(size_t) i].done; });
+}
+
+void ParallelTasks::runNext (std::unique_lock<std::mutex>& guard)
+{
+    Task& task = tasks[next++];
+    // Tasks are taken in order, so the ones it waits for are already being run.
+    changed.wait (guard, [this, &task] { return allDone (task.after); });
+
+    guard.unlock();
+    try
+    {
+        task.work();
+    }
+    catch (...)
+    {
+        const std::lock_guard<std::mutex> g (lock);
+        if (failure == nullptr)
+            failure = std::current_exception();
+    }
+    guard.lock();
+    task.done = true;
+    changed.notify_all();
+}
+
+void ParallelTasks::waitFor (const std::vector<int>& ids)
+{
+    if (ids.empty())
+        return;
+    const auto last = (size_t) *std::max_element (ids.begin(), ids.end());
+    std::unique_lock<std::mutex> guard (lock);
+    while (! allDone (ids))
+    {
+        if (next <= last)
+            runNext (guard);
+        else
+            changed.wait (guard);
+    }
+}
+
 void ParallelTasks::work()
 {
     std::unique_lock<std::mutex> guard (lock);
     while (next < tasks.size())
-    {
-        Task& task = tasks[next++];
-        // Tasks are taken in order, so the ones it waits for are already being run.
-        changed.wait (guard, [this, &task]
-        {
-            return std::all_of (task.after.begin(), task.after.end(), [this] (int i) { return tasks[(size_t) i].done; });
-        });
-
-        guard.unlock();
-        try
-        {
-            task.work();
-        }
-        catch (...)
-        {
-            const std::lock_guard<std::mutex> g (lock);
-            if (failure == nullptr)
-                failure = std::current_exception();
-        }
-        guard.lock();
-        task.done = true;
-        changed.notify_all();
-    }
+        runNext (guard);
 }
 
 } // namespace kelvo::detail

@@ -38,6 +38,11 @@ public:
     /** Starts up to threadLimit() - 1 helper threads (none for fewer tasks). */
     void start();
 
+    /** Returns once the tasks numbered in `ids` have finished. Meanwhile the calling thread
+        (the caller's or a task's) runs those of them, and of the tasks before them, that
+        nobody has taken yet. */
+    void waitFor (const std::vector<int>& ids);
+
     /** Runs the tasks nobody has taken yet on the calling thread, waits for all of them and
         stops the helpers. Passes on the first exception a task threw. */
     void finish();
@@ -49,6 +54,12 @@ private:
         std::vector<int> after;
         bool done = false;
     };
+
+    bool allDone (const std::vector<int>& ids) const;
+
+    /** Takes the next task, waits for those it depends on and runs it; `guard` holds `lock`
+        before and after. */
+    void runNext (std::unique_lock<std::mutex>& guard);
 
     void work();
 

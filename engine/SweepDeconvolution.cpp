@@ -15,27 +15,30 @@ namespace
     constexpr size_t kMinPiece = 1 << 16; // bins worth a thread of their own
 }
 
-SweepDeconvolution::SweepDeconvolution (int size, double fs, double rate, double startHz, double amplitude)
-    : nfft (std::max (0, size))
+SweepDeconvolution::SweepDeconvolution (int size, double sampleRate, double sweepRate, double sweepStartHz,
+                                        double amplitude, Filter when)
+    : nfft (std::max (0, size)), fs (sampleRate), rate (sweepRate), startHz (sweepStartHz),
+      gain (2.0 / (sampleRate * amplitude))
 {
-    const int half = nfft / 2;
-    filter.assign ((size_t) half + 1, 0.0);
-    const double scale = 2.0 / (fs * amplitude);
-    // A million bins for the longest sweeps: computed in pieces, in parallel.
-    parallelFor ((size_t) half, kMinPiece, [this, fs, rate, startHz, scale] (size_t from, size_t to)
+    filter.assign (binCount() + 1, 0.0);
+    if (when == Filter::now)
+        parallelFor (binCount(), kMinPiece, [this] (size_t from, size_t to) { computeBins (from, to); });
+}
+
+void SweepDeconvolution::computeBins (size_t from, size_t to)
+{
+    const size_t half = binCount();
+    for (size_t i = from; i < std::min (to, half); ++i)
     {
-        for (size_t i = from; i < to; ++i)
-        {
-            const int j = (int) i + 1;
-            const double f = (double) j * fs / (double) nfft;
-            const double phi = -2.0 * kPi * f * rate * (1.0 - std::log (f / startHz)) + kPi / 4.0;
-            filter[(size_t) j] = std::polar (scale * std::sqrt (f / rate), phi);
-        }
-    });
+        const int j = (int) i + 1;
+        const double f = (double) j * fs / (double) nfft;
+        const double phi = -2.0 * kPi * f * rate * (1.0 - std::log (f / startHz)) + kPi / 4.0;
+        filter[(size_t) j] = std::polar (gain * std::sqrt (f / rate), phi);
+    }
     // A real signal's bin at nfft/2 is real and has no mirror: only the real part of its
     // factor keeps the result real.
-    if (half > 0)
-        filter[(size_t) half] = filter[(size_t) half].real();
+    if (half > 0 && from < half && to >= half)
+        filter[half] = filter[half].real();
 }
 
 void SweepDeconvolution::filterInPlace (std::complex<double>* z) const

@@ -25,10 +25,27 @@ namespace kelvo::detail
 class SweepDeconvolution
 {
 public:
+    /** When the filter is computed: in the constructor, or later, in pieces, by
+        computeBins() (a million bins for the longest sweeps, worth computing on several
+        threads while the device under test is still being driven). */
+    enum class Filter
+    {
+        now,
+        inPieces
+    };
+
     /** nfft a power of two; rate L (s) and start frequency of the sweep; its amplitude A. */
-    SweepDeconvolution (int nfft, double fs, double rate, double startHz, double amplitude);
+    SweepDeconvolution (int nfft, double fs, double rate, double startHz, double amplitude, Filter when = Filter::now);
 
     int size() const { return nfft; }
+
+    /** The number of filter bins to compute, nfft/2. */
+    size_t binCount() const { return (size_t) nfft / 2; }
+
+    /** Computes the filter's bins from ... to - 1 of binCount() (each needed once; several
+        threads may compute disjoint pieces at once). Every bin must have been computed
+        before the first deconvolution of a filter made with Filter::inPieces. */
+    void computeBins (size_t from, size_t to);
 
     /** nfft real samples: `y` (cut or zero-padded to nfft) through the inverse filter. */
     std::vector<double> deconvolve (const std::vector<double>& y) const;
@@ -63,6 +80,7 @@ private:
     void filterInPlace (std::complex<double>* work) const;
 
     int nfft;
+    double fs, rate, startHz, gain;
     std::vector<std::complex<double>> filter; // bins 0 ... nfft/2
 };
 

@@ -39,7 +39,7 @@ namespace
     constexpr int kGridPoints = 480;
     constexpr double kMinWindowSeconds = 0.002; // a harmonic window shorter than this is not separated
     constexpr double kHarmonicCeiling = 0.49;   // harmonics at or above 0.49 fs are not analysed
-    constexpr size_t kPhaseChunks = 8;          // pieces of the ideal harmonics' phase computed at once
+    constexpr size_t kPieces = 8;               // pieces of the filter and of the harmonics' phase
 
     /** The smallest power of two at least n (1 for n below 1). */
     int powerOfTwoAtLeast (double n)
@@ -151,7 +151,8 @@ namespace
         // Long enough that the highest separated harmonic, L ln(k + 1) ahead of the linear
         // response, does not wrap onto the recording.
         plan.nfft = powerOfTwoAtLeast (std::floor (std::log (maxHarmonic + 1.0) * rate * fs + (double) plan.input.size()) + 1.0);
-        plan.inverse = std::make_unique<detail::SweepDeconvolution> (plan.nfft, fs, rate, plan.sweep.f0, plan.amplitude);
+        plan.inverse = std::make_unique<detail::SweepDeconvolution> (plan.nfft, fs, rate, plan.sweep.f0, plan.amplitude,
+                                                                     detail::SweepDeconvolution::Filter::inPieces);
 
         plan.a1 = rate * kLn2 / 2.0;
         plan.nfft2 = powerOfTwoAtLeast (2.0 * std::floor ((plan.a1 + tailSeconds) * fs));
@@ -215,8 +216,9 @@ namespace
         evaluate. Computed once for all orders. */
     struct HarmonicPhase
     {
-        std::vector<double> grow;
-        std::vector<Complex> turn;
+        // Left uninitialised: the pieces fill them, in parallel, on first touch.
+        std::unique_ptr<double[]> grow;
+        std::unique_ptr<double[]> turn; // real and imaginary parts, interleaved
     };
 
     void fillPhase (const Sweep& sweep, HarmonicPhase& phase, size_t from, size_t to)
@@ -227,11 +229,23 @@ namespace
             const double grow = std::exp ((double) j / fs / rate);
             phase.grow[j] = grow;
             // No harmonic from the second up is made where the second reaches the ceiling.
-            if (2.0 * start * grow >= kHarmonicCeiling * fs)
-                continue;
-            const double cycles = start * rate * (grow - 1.0);
-            phase.turn[j] = std::polar (1.0, 2.0 * kPi * (cycles - std::floor (cycles)));
+            Complex turn;
+            if (2.0 * start * grow < kHarmonicCeiling * fs)
+            {
+                const double cycles = start * rate * (grow - 1.0);
+                turn = std::polar (1.0, 2.0 * kPi * (cycles - std::floor (cycles)));
+            }
+            phase.turn[2 * j] = turn.real();
+            phase.turn[2 * j + 1] = turn.imag();
         }
+    }
+
+    /** a * b. The plain formula is what the complex product computes whenever the result is
+        not NaN in both parts, which needs an infinite factor; powers of a unit number have
+        none, and the plain formula costs no branch. */
+    inline Complex unitProduct (Complex a, Complex b)
+    {
+        return { a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real() };
     }
 
     /** Samples of the k-th harmonics the sweep would have through ideal k-th powers, for order
@@ -257,11 +271,11 @@ namespace
             if (j < end)
             {
                 const double start = sweep.f0, grow = phase.grow[j];
-                const Complex turn = phase.turn[j];
+                const Complex turn (phase.turn[2 * j], phase.turn[2 * j + 1]);
                 Complex power = turn;
                 for (int k = 2; k <= last; ++k)
                 {
-                    power *= turn;
+                    power = unitProduct (power, turn);
                     if (k >= first && (double) k * start * grow < ceiling)
                         x[k - first] = sweep.window[j] * sweep.amplitude * power.imag();
                 }
@@ -291,7 +305,7 @@ namespace
         real and imaginary parts of one transform: their levels are alike, so sharing a
         transform costs nothing in precision. */
     void addSweepSpectra (detail::ParallelTasks& tasks, const SweepPlan& plan, WorkAreas& areas,
-                          HarmonicPhase& phase, SweepSpectra& spectra)
+                          HarmonicPhase& phase, SweepSpectra& spectra, const std::vector<int>& filterDone)
     {
         const size_t windows = plan.spans.size();
         spectra.leakage.resize (windows);
@@ -299,13 +313,13 @@ namespace
 
         // The phase first, in pieces; the harmonics wait for all of it.
         const size_t length = windows > 0 ? plan.sweep.window.size() : 0;
-        phase.grow.assign (length, 0.0);
-        phase.turn.assign (length, Complex());
-        std::vector<int> phaseDone;
-        for (size_t c = 0; c < kPhaseChunks && length > 0; ++c)
+        phase.grow.reset (new double[length]);
+        phase.turn.reset (new double[2 * length]);
+        std::vector<int> ready = filterDone;
+        for (size_t c = 0; c < kPieces && length > 0; ++c)
         {
-            const size_t from = length * c / kPhaseChunks, to = length * (c + 1) / kPhaseChunks;
-            phaseDone.push_back (tasks.add ([&plan, &phase, from, to] { fillPhase (plan.sweep, phase, from, to); }));
+            const size_t from = length * c / kPieces, to = length * (c + 1) / kPieces;
+            ready.push_back (tasks.add ([&plan, &phase, from, to] { fillPhase (plan.sweep, phase, from, to); }));
         }
 
         // Entry 0 is the pure sweep, entry k - 1 the ideal harmonic of order k.
@@ -366,8 +380,23 @@ namespace
                     cut (entry + 1, imaginary);
                 areas.give (std::move (area));
             },
-            phaseDone);
+            ready);
         }
+    }
+
+    /** Adds to `tasks` the computation of the inverse filter, in pieces; returns their numbers. */
+    std::vector<int> addFilter (detail::ParallelTasks& tasks, const SweepPlan& plan)
+    {
+        std::vector<int> done;
+        auto& inverse = *plan.inverse;
+        const size_t bins = inverse.binCount();
+        for (size_t c = 0; c < kPieces; ++c)
+        {
+            const size_t from = bins * c / kPieces, to = bins * (c + 1) / kPieces;
+            if (from < to)
+                done.push_back (tasks.add ([&inverse, from, to] { inverse.computeBins (from, to); }));
+        }
+        return done;
     }
 
     /** What driving one device with the sweep gives, before the corrections by the sweep's
@@ -379,9 +408,10 @@ namespace
         std::vector<Spectrum> measured; // each harmonic window
     };
 
-    /** Drives `device` with the sweep, deconvolves channel 0 of its output and cuts its
-        windows. */
-    void record (Device& device, const SweepPlan& plan, int blockSize, WorkAreas& areas, Recording& out)
+    /** Drives `device` with the sweep, deconvolves channel 0 of its output (once the tasks
+        `filterDone` of `tasks` have computed the filter) and cuts its windows. */
+    void record (Device& device, const SweepPlan& plan, int blockSize, WorkAreas& areas, detail::ParallelTasks& tasks,
+                 const std::vector<int>& filterDone, Recording& out)
     {
         const double fs = plan.fs;
         std::vector<double> recorded;
@@ -393,6 +423,7 @@ namespace
 
         // The recording goes through the inverse alone, so that a quiet device is never read
         // through the rounding of a loud neighbour.
+        tasks.waitFor (filterDone);
         {
             const auto& inverse = *plan.inverse;
             const auto n = (size_t) plan.nfft;
@@ -424,6 +455,25 @@ namespace
         for (const Span& s : plan.spans)
             out.measured.push_back (detail::segmentSpectrum (ir, delay / fs - s.shift, s.pre, s.post, s.size, fs));
         out.linear = detail::segmentSpectrum (ir, delay / fs, plan.a1, plan.tailSeconds, plan.nfft2, fs);
+    }
+
+    /** Everything but the final grid: `device` driven and deconvolved on the calling thread,
+        `reference` (when there is one) on a helper, and meanwhile the filter and the sweep's
+        own spectra computed on the helpers. */
+    void measure (const SweepPlan& plan, Device& device, Device* reference, int blockSize, SweepSpectra& spectra,
+                  Recording& ofDevice, Recording* ofReference)
+    {
+        WorkAreas areas ((size_t) plan.nfft);
+        HarmonicPhase phase;
+        detail::ParallelTasks tasks;
+        std::vector<int> filterDone;
+        if (reference != nullptr)
+            tasks.add ([&] { record (*reference, plan, blockSize, areas, tasks, filterDone, *ofReference); });
+        filterDone = addFilter (tasks, plan);
+        addSweepSpectra (tasks, plan, areas, phase, spectra, filterDone);
+        tasks.start();
+        record (device, plan, blockSize, areas, tasks, filterDone, ofDevice);
+        tasks.finish();
     }
 
     /** The result of one device from its recording and the sweep's own spectra. */
@@ -494,15 +544,7 @@ SweepResult measureSweep (Device& device, double fs, double levelDb, double f0, 
 
     SweepSpectra spectra;
     Recording recording;
-    {
-        WorkAreas areas ((size_t) plan.nfft);
-        HarmonicPhase phase;
-        detail::ParallelTasks tasks;
-        addSweepSpectra (tasks, plan, areas, phase, spectra);
-        tasks.start();
-        record (device, plan, blockSize, areas, recording);
-        tasks.finish();
-    }
+    measure (plan, device, nullptr, blockSize, spectra, recording, nullptr);
     return finish (plan, std::move (recording), std::move (spectra));
 }
 
@@ -516,16 +558,7 @@ std::pair<SweepResult, SweepResult> measureSweepAndReference (Device& device, De
 
     SweepSpectra spectra;
     Recording ofDevice, ofReference;
-    {
-        WorkAreas areas ((size_t) plan.nfft);
-        HarmonicPhase phase;
-        detail::ParallelTasks tasks;
-        tasks.add ([&] { record (reference, plan, blockSize, areas, ofReference); });
-        addSweepSpectra (tasks, plan, areas, phase, spectra);
-        tasks.start();
-        record (device, plan, blockSize, areas, ofDevice);
-        tasks.finish();
-    }
+    measure (plan, device, &reference, blockSize, spectra, ofDevice, &ofReference);
 
     SweepSpectra copy = spectra;
     SweepResult first = finish (plan, std::move (ofDevice), std::move (copy));
