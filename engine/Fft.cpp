@@ -300,7 +300,7 @@ void fft (std::vector<std::complex<double>>& data, bool inverse)
     if ((n & (n - 1)) != 0)
         return; // not a power of two: outside the contract, left as it is
 
-    detail::permuteBitReversed (data.data(), n, [] (std::complex<double> v, size_t) { return v; });
+    detail::permuteBitReversed (data.data(), n);
     detail::fftStages (data.data(), n, inverse);
 
     if (inverse)

@@ -2,15 +2,16 @@
 
 #include <complex>
 #include <cstddef>
+#include <utility>
 
 /** The two halves of kelvo::fft(), for callers that fold their own per-element work into the
     passes the transform makes anyway.
 
     fft (x, inverse) is: the bit-reversal permutation, the butterfly stages (fftStages()), and
-    for the inverse a division of every element by n. A caller that must also copy its input
-    in, or multiply a spectrum by a filter before transforming it back, can do that while the
-    elements are being permuted, and can apply the division where it reads the result; the
-    values are the same, bit for bit, as those of the separate passes.
+    for the inverse a division of every element by n. A caller that must copy or compute its
+    input first can write it straight to its bit-reversed place (scatterBitReversed()), and
+    can apply the division where it reads the result; the values are the same, bit for bit,
+    as those of the separate passes.
 */
 namespace kelvo::detail
 {
@@ -103,11 +104,8 @@ void scatterBitReversed (std::complex<double>* out, size_t n, Source&& source)
     }
 }
 
-/** In place, x[rev(i)] = map (x[i], i) for every i in [0, n), n a power of two: the
-    permutation of fft() with each element passed through `map` (given its natural index) on
-    the way. `map` is called at least once per element and must give the same value each time. */
-template <typename Map>
-void permuteBitReversed (std::complex<double>* x, size_t n, Map&& map)
+/** The bit-reversal permutation of x[0, n), n a power of two, in place. */
+inline void permuteBitReversed (std::complex<double>* x, size_t n)
 {
     using namespace bitreversal;
     const int bits = log2Of (n);
@@ -116,15 +114,7 @@ void permuteBitReversed (std::complex<double>* x, size_t n, Map&& map)
         for (size_t i = 0, j = 0; i < n; ++i)
         {
             if (i < j)
-            {
-                const auto xi = x[i], xj = x[j];
-                x[j] = map (xi, i);
-                x[i] = map (xj, j);
-            }
-            else if (i == j)
-            {
-                x[i] = map (x[i], i);
-            }
+                std::swap (x[i], x[j]);
             size_t bit = n >> 1;
             while (j & bit)
             {
@@ -149,9 +139,8 @@ void permuteBitReversed (std::complex<double>* x, size_t n, Map&& map)
         for (size_t a = 0; a < kTile; ++a)
             for (size_t d = 0; d < kTile; ++d)
             {
-                const size_t i = t.index (a, c, d), j = t.index (a, rc, d);
-                first[a][d] = map (x[i], i);
-                second[a][d] = map (x[j], j);
+                first[a][d] = x[t.index (a, c, d)];
+                second[a][d] = x[t.index (a, rc, d)];
             }
 
         // Element [a | c | d] goes to [rev d | rev c | rev a], and [a | rc | d] to

@@ -46,22 +46,21 @@ void SweepDeconvolution::filterInPlace (std::complex<double>* z) const
     const size_t n = (size_t) nfft, half = n / 2;
     fftStages (z, n, false);
 
-    // The spectrum is in natural order; the inverse transform wants it bit-reversed, so the
-    // filter is applied while the bins are moved there. The factors of the negative
-    // frequencies are the conjugates of the positive ones, so a real input stays real, and a
-    // complex one made of two real signals keeps them apart.
+    // The factors of the negative frequencies are the conjugates of the positive ones, so a
+    // real input stays real, and a complex one made of two real signals keeps them apart.
+    // (A pass of its own: folded into the permutation below, the products would slow the
+    // permutation down by more than the pass costs.)
     const std::complex<double>* w = filter.data();
-    permuteBitReversed (z, n, [w, n, half] (std::complex<double> v, size_t j)
+    z[0] = 0.0;
+    for (size_t j = 1; j < half; ++j)
     {
-        if (j == 0)
-            return std::complex<double> (0.0);
-        if (j < half)
-            return v *= w[j];
-        if (j == half)
-            return v *= w[half].real();
-        return v *= std::conj (w[n - j]);
-    });
+        z[j] *= w[j];
+        z[n - j] *= std::conj (w[j]);
+    }
+    z[half] *= w[half].real();
 
+    // Back to bit-reversed order for the inverse.
+    permuteBitReversed (z, n);
     fftStages (z, n, true);
 }
 

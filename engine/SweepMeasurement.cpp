@@ -116,12 +116,12 @@ namespace
         double fs = 0.0, f0 = 0.0, f1 = 0.0, tailSeconds = 0.0;
         double low = 0.0, top = 0.0, amplitude = 0.0, rate = 0.0;
         double a1 = 0.0;          // half the distance to the second harmonic's response, s
-        Sweep sweep;              // its signal moved into `input`
+        Sweep sweep;              // its signal released once copied into `input`
         std::vector<double> input; // what every device is driven with: the sweep and the tail
         int nfft = 0, nfft2 = 0;  // the deconvolution's and the linear window's lengths
         int separated = 1;        // orders 2 ... separated have windows
         std::vector<Span> spans;  // one per separated order
-        std::unique_ptr<detail::SweepDeconvolution> inverse;
+        std::unique_ptr<detail::SweepDeconvolution> inverse; // its filter computed by addFilter()'s tasks
     };
 
     SweepPlan planSweep (double fs, double levelDb, double f0, double f1, double secondsF0F1, double tailSeconds,
@@ -145,8 +145,11 @@ namespace
         const double rate = plan.rate;
 
         // The sweep followed by the tail of silence.
-        plan.input = std::move (plan.sweep.signal);
-        plan.input.resize (plan.input.size() + (size_t) std::max (0.0, std::floor (fs * tailSeconds)), 0.0);
+        const size_t tail = (size_t) std::max (0.0, std::floor (fs * tailSeconds));
+        plan.input.reserve (plan.sweep.signal.size() + tail);
+        plan.input.assign (plan.sweep.signal.begin(), plan.sweep.signal.end());
+        plan.input.resize (plan.input.size() + tail, 0.0);
+        release (plan.sweep.signal);
 
         // Long enough that the highest separated harmonic, L ln(k + 1) ahead of the linear
         // response, does not wrap onto the recording.

@@ -137,10 +137,10 @@ TEST (Fft, GivesTheTextbookNumbersBitForBit)
         }
 }
 
-TEST (Fft, PermutationsWithWorkOnTheWayMatchTheSeparatePasses)
+TEST (Fft, FillingInBitReversedOrderMatchesThePermutation)
 {
     // The halves of fft() that callers fold their own work into: filling in bit-reversed
-    // order and permuting through a per-element map, at sizes below and above the tiles.
+    // order and the stages, at sizes below and above the tiles of the permutation.
     for (size_t n : { 2u, 16u, 1024u, 2048u, 1u << 14 })
     {
         const Spectrum x = randomSignal (n, 7u + (unsigned) n);
@@ -151,11 +151,9 @@ TEST (Fft, PermutationsWithWorkOnTheWayMatchTheSeparatePasses)
         for (size_t i = 0; i < n; ++i)
             ASSERT_EQ (scattered[detail::reverseBits (i, bits)], x[i]) << "n " << n << " i " << i;
 
-        // Each element leaves scaled by its own index: x[rev(i)] = (i + 1) x[i].
-        Spectrum mapped = x;
-        detail::permuteBitReversed (mapped.data(), n, [] (std::complex<double> v, size_t i) { return v * (double) (i + 1); });
-        for (size_t i = 0; i < n; ++i)
-            ASSERT_EQ (mapped[detail::reverseBits (i, bits)], x[i] * (double) (i + 1)) << "n " << n << " i " << i;
+        Spectrum permuted = x;
+        detail::permuteBitReversed (permuted.data(), n);
+        EXPECT_TRUE (sameBits (permuted, scattered)) << "n " << n;
 
         // Filling, the stages and the division by n are the inverse transform.
         Spectrum inverse = x;
