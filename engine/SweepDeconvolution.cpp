@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace kelvo::detail
 {
@@ -62,20 +61,6 @@ void SweepDeconvolution::filterInPlace (std::complex<double>* z) const
     // Back to bit-reversed order for the inverse.
     permuteBitReversed (z, n);
     fftStages (z, n, true);
-}
-
-std::vector<double> SweepDeconvolution::deconvolve (const std::vector<double>& y) const
-{
-    const auto n = (size_t) nfft;
-    const std::unique_ptr<std::complex<double>[]> work (new std::complex<double>[n]);
-    const size_t length = std::min (n, y.size());
-    deconvolveInto (work.get(), [&y, length] (size_t i) { return std::complex<double> (i < length ? y[i] : 0.0, 0.0); });
-
-    std::vector<double> out (n);
-    const double s = scale();
-    for (size_t i = 0; i < n; ++i)
-        out[i] = work[i].real() * s;
-    return out;
 }
 
 } // namespace kelvo::detail

@@ -18,9 +18,10 @@ namespace kelvo::detail
     phi = -2 pi f L (1 - ln(f / fStart)) + pi/4; DC is removed and the bin at nfft/2 keeps
     only its real part, so the result of a real signal is real.
 
-    The filter is computed once, at construction (nfft/2 + 1 complex values), and shared by
-    every deconvolution of the measurement: one sweep, one filter. The object is not changed
-    by deconvolving, so several threads may deconvolve with it at once.
+    The filter (nfft/2 + 1 complex values) is computed once, at construction or in pieces
+    by computeBins(), and shared by every deconvolution of the measurement: one sweep, one
+    filter. Deconvolving does not change the object, so several threads may deconvolve with
+    it at once.
 */
 class SweepDeconvolution
 {
@@ -46,9 +47,6 @@ public:
         threads may compute disjoint pieces at once). Every bin must have been computed
         before the first deconvolution of a filter made with Filter::inPieces. */
     void computeBins (size_t from, size_t to);
-
-    /** nfft real samples: `y` (cut or zero-padded to nfft) through the inverse filter. */
-    std::vector<double> deconvolve (const std::vector<double>& y) const;
 
     /** Two deconvolutions for the price of one, in a work area of size() complex values that
         the caller provides (and may reuse): `pair (i)` gives sample i of two real signals a

@@ -243,9 +243,9 @@ namespace
         }
     }
 
-    /** a * b. The plain formula is what the complex product computes whenever the result is
-        not NaN in both parts, which needs an infinite factor; powers of a unit number have
-        none, and the plain formula costs no branch. */
+    /** a * b. The complex product departs from the plain formula only when an infinite
+        factor or product is involved; powers of a number of magnitude 1 have none, and the
+        plain formula costs no branch. */
     inline Complex unitProduct (Complex a, Complex b)
     {
         return { a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real() };
@@ -439,10 +439,10 @@ namespace
             release (recorded);
 
             auto& ir = out.result.impulse_response;
-            ir.resize (n);
+            ir.reserve (n);
             const double scale = inverse.scale();
             for (size_t i = 0; i < n; ++i)
-                ir[i] = area[i].real() * scale;
+                ir.push_back (area[i].real() * scale);
             areas.give (std::move (area));
         }
         const auto& ir = out.result.impulse_response;
