@@ -21,6 +21,8 @@ namespace kelvo::detail
     limit of one thread the caller runs every task itself, in order, inside finish().
 
     An exception thrown by a task is passed on by finish(), after every thread has stopped.
+    Destroying the batch finishes it as finish() does (an exception then goes unreported), so
+    that no thread outlives what its tasks refer to.
 */
 class ParallelTasks
 {
