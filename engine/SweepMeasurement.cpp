@@ -563,9 +563,14 @@ std::pair<SweepResult, SweepResult> measureSweepAndReference (Device& device, De
     Recording ofDevice, ofReference;
     measure (plan, device, &reference, blockSize, spectra, ofDevice, &ofReference);
 
+    // Each result takes its own copy of the sweep's spectra; the two are finished at once.
     SweepSpectra copy = spectra;
-    SweepResult first = finish (plan, std::move (ofDevice), std::move (copy));
-    SweepResult second = finish (plan, std::move (ofReference), std::move (spectra));
+    SweepResult first, second;
+    detail::ParallelTasks tasks;
+    tasks.add ([&] { second = finish (plan, std::move (ofReference), std::move (spectra)); });
+    tasks.start();
+    first = finish (plan, std::move (ofDevice), std::move (copy));
+    tasks.finish();
     return { std::move (first), std::move (second) };
 }
 
