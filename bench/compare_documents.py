@@ -4,6 +4,12 @@
     compare_documents.py BEFORE AFTER          two documents
     compare_documents.py BEFORE_DIR AFTER_DIR  every *.json of BEFORE_DIR with its namesake
 
+For example, with an earlier build in old/ and the current one in build/:
+
+    old/cli/KelvoCli measure ref#3 --out=before/ref3.json
+    build/cli/KelvoCli measure ref#3 --out=after/ref3.json
+    bench/compare_documents.py before after
+
 Every value must be equal, except those that legitimately change from one run to the next:
 the time of measurement and the measured processing times. Numbers are compared as the
 document writes them; for each document the number of differing values and the largest
