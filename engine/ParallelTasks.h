@@ -42,7 +42,8 @@ public:
 
     /** Returns once the tasks numbered in `ids` have finished. Meanwhile the calling thread
         (the caller's or a task's) runs those of them, and of the tasks before them, that
-        nobody has taken yet. */
+        nobody has taken yet; a task may therefore wait only for tasks that neither wait for
+        it nor come after tasks that do. */
     void waitFor (const std::vector<int>& ids);
 
     /** Runs the tasks nobody has taken yet on the calling thread, waits for all of them and
