@@ -27,46 +27,11 @@ namespace
 using kelvo::test::Spectrum;
 using kelvo::test::randomSignal;
 using kelvo::test::relativeError;
+using kelvo::test::textbookFft;
 
 constexpr int kLog2Sizes[] = { 16, 19, 21 };
 constexpr double kGoalRatio = 3.0;
 constexpr double kGoalError = 1e-12;
-
-// The algorithm in its plainest form: bit reversal, then for each span the twiddles computed
-// from their angles and applied with std::complex arithmetic.
-void textbookFft (Spectrum& x, bool inverse)
-{
-    const size_t n = x.size();
-    for (size_t i = 0, j = 0; i < n; ++i)
-    {
-        if (i < j)
-            std::swap (x[i], x[j]);
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j |= bit;
-    }
-    std::vector<std::complex<double>> w;
-    for (size_t d = 2; d <= n; d *= 2)
-    {
-        const size_t h = d / 2;
-        const double theta = (inverse ? 2.0 : -2.0) * M_PI / (double) d;
-        w.resize (h);
-        for (size_t j = 0; j < h; ++j)
-            w[j] = { std::cos ((double) j * theta), std::sin ((double) j * theta) };
-        for (size_t s = 0; s < n; s += d)
-            for (size_t j = 0; j < h; ++j)
-            {
-                const auto u = x[s + j];
-                const auto v = x[s + j + h] * w[j];
-                x[s + j] = u + v;
-                x[s + j + h] = u - v;
-            }
-    }
-    if (inverse)
-        for (auto& v : x)
-            v /= (double) n;
-}
 
 void fftwForward (Spectrum& x)
 {

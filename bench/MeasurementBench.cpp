@@ -4,8 +4,9 @@
 // one), two channels in blocks of 512, with nothing else done. The table at the end gives
 // both times and their ratio.
 //
-// With --hammerstein-memory it instead runs one Hammerstein sweep and prints the process's
-// peak resident memory (goal: under 400 MiB).
+// With --hammerstein-memory it instead runs the Hammerstein measurement of the measure command
+// (the device and the identity reference with the same sweep) and prints the process's peak
+// resident memory (goal: under 400 MiB).
 
 #include "BlockRunner.h"
 #include "ImdMeasurement.h"
@@ -75,8 +76,11 @@ const std::vector<Measurement>& measurements()
           } },
         { "thd_curve", [] (kelvo::Device& d, kelvo::Device& r)
           { benchmark::DoNotOptimize (kelvo::measureThdCurve (d, kRate, -12.0, 20.0, 20000.0, 3.0, 16384, kBlock, &r)); } },
-        { "hammerstein_sweep", [] (kelvo::Device& d, kelvo::Device&)
-          { benchmark::DoNotOptimize (kelvo::measureSweep (d, kRate, -12.0, 20.0, 20000.0, 21.0, 1.0, 9, kBlock, 2.0)); } },
+        { "hammerstein_sweeps", [] (kelvo::Device& d, kelvo::Device& r)
+          {
+              benchmark::DoNotOptimize (kelvo::measureSweepAndReference (d, r, kRate, -12.0, 20.0, 20000.0, 21.0, 1.0, 9,
+                                                                          kBlock, 2.0));
+          } },
     };
     return list;
 }
@@ -188,11 +192,14 @@ int hammersteinMemory()
     rusage before {};
     getrusage (RUSAGE_SELF, &before);
     auto device = kelvo::ref::makeModel (3);
-    const auto r = kelvo::measureSweep (*device, kRate, -12.0, 20.0, 20000.0, 21.0, 1.0, 9, kBlock, 2.0);
+    kelvo::ref::Gain identity (1.0);
+    const auto [r, reference] = kelvo::measureSweepAndReference (*device, identity, kRate, -12.0, 20.0, 20000.0, 21.0,
+                                                                 1.0, 9, kBlock, 2.0);
     rusage after {};
     getrusage (RUSAGE_SELF, &after);
     const double peak = residentMiB (after.ru_maxrss);
-    std::printf ("Hammerstein sweep: nfft %zu, %d orders\n", r.impulse_response.size(), r.hammer_orders);
+    std::printf ("Hammerstein sweeps of the device and the identity: nfft %zu, %d orders\n", r.impulse_response.size(),
+                 r.hammer_orders);
     std::printf ("peak resident memory: %.1f MiB (%.1f MiB before the measurement), goal under %.0f MiB: %s\n", peak,
                  residentMiB (before.ru_maxrss), kMemoryGoalMiB, peak < kMemoryGoalMiB ? "met" : "MISSED");
     return peak < kMemoryGoalMiB ? 0 : 1;

@@ -193,9 +193,9 @@ namespace
     void runHammerstein (Run& run)
     {
         const auto& s = run.settings;
-        SweepResult kernels = measureSweep (run.view, s.fs, s.level, kSweepF0, kSweepF1, 21.0, 1.0, 9, s.block, 2.0);
-        const SweepResult reference = measureSweep (run.identity, s.fs, s.level, kSweepF0, kSweepF1, 21.0, 1.0, 9,
-                                                    s.block, 2.0);
+        // The identity is driven beside the measured chain; the two share the sweep's own work.
+        auto [kernels, reference] = measureSweepAndReference (run.view, run.identity, s.fs, s.level, kSweepF0, kSweepF1,
+                                                              21.0, 1.0, 9, s.block, 2.0);
         maskHammersteinByReference (kernels, reference);
         run.document.set ("hammer", hammerObject (kernels));
     }

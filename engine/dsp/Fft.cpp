@@ -1,5 +1,6 @@
 #include "Fft.h"
 #include "MathConstants.h"
+#include "FftStages.h"
 
 #include <array>
 #include <cmath>
@@ -11,11 +12,21 @@
  #include <emmintrin.h>
 #endif
 
+// Where the compiler can build single functions for AVX, the joining stages use it when the
+// processor has it, two butterflies per instruction; otherwise SSE2 (or plain code) serves.
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+ #include <immintrin.h>
+ #define KELVO_FFT_AVX 1
+#else
+ #define KELVO_FFT_AVX 0
+#endif
+
 namespace kelvo
 {
 
 namespace
 {
+    using detail::log2Of;
 
     // Butterfly spans up to 2^kMaxLevels; far beyond any length that fits in memory.
     constexpr int kMaxLevels = 48;
@@ -51,95 +62,6 @@ namespace
             }
         });
         return table.factors.get();
-    }
-
-    /** log2 of a power of two. */
-    int log2Of (size_t n)
-    {
-        int bits = 0;
-        while (((size_t) 1 << bits) < n)
-            ++bits;
-        return bits;
-    }
-
-    /** Swaps every element with the one at its bit-reversed index, one at a time. */
-    void bitReverseSimple (std::complex<double>* x, size_t n)
-    {
-        for (size_t i = 0, j = 0; i < n; ++i)
-        {
-            if (i < j)
-                std::swap (x[i], x[j]);
-            size_t bit = n >> 1;
-            while (j & bit)
-            {
-                j ^= bit;
-                bit >>= 1;
-            }
-            j |= bit;
-        }
-    }
-
-    size_t reverseBits (size_t v, int bits)
-    {
-        size_t r = 0;
-        for (int i = 0; i < bits; ++i, v >>= 1)
-            r = (r << 1) | (v & 1);
-        return r;
-    }
-
-    /** The bit-reversal permutation in tiles, for lengths beyond the first-level cache. An
-        index of `bits` bits is split as [a | c | d], with kTileBits bits in a and in d; its
-        reversal is [rev d | rev c | rev a]. All elements sharing one middle part c form a
-        tile of 16 x 16 elements in 16 short contiguous runs, and they land, transposed, in
-        the tile of rev c. Tiles c and rev c are therefore read whole and written back to each
-        other's places, so that every read and write touches a few whole cache lines instead
-        of one element per line. */
-    void bitReverseTiled (std::complex<double>* x, int bits)
-    {
-        constexpr int kTileBits = 4;
-        constexpr size_t kTile = (size_t) 1 << kTileBits;
-        const int middleBits = bits - 2 * kTileBits;
-        const int highShift = bits - kTileBits;
-
-        size_t rev[kTile];
-        for (size_t i = 0; i < kTile; ++i)
-            rev[i] = reverseBits (i, kTileBits);
-
-        std::complex<double> first[kTile][kTile], second[kTile][kTile];
-        const size_t middles = (size_t) 1 << middleBits;
-        for (size_t c = 0; c < middles; ++c)
-        {
-            const size_t rc = reverseBits (c, middleBits);
-            if (rc < c)
-                continue; // swapped together with tile rc already
-
-            for (size_t a = 0; a < kTile; ++a)
-                for (size_t d = 0; d < kTile; ++d)
-                {
-                    first[a][d] = x[(a << highShift) | (c << kTileBits) | d];
-                    second[a][d] = x[(a << highShift) | (rc << kTileBits) | d];
-                }
-
-            // Element [a | c | d] goes to [rev d | rev c | rev a], and [a | rc | d] to
-            // [rev d | c | rev a].
-            for (size_t d = 0; d < kTile; ++d)
-                for (size_t a = 0; a < kTile; ++a)
-                {
-                    x[(rev[d] << highShift) | (rc << kTileBits) | rev[a]] = first[a][d];
-                    x[(rev[d] << highShift) | (c << kTileBits) | rev[a]] = second[a][d];
-                }
-        }
-    }
-
-    void bitReverse (std::complex<double>* x, size_t n)
-    {
-        const int bits = log2Of (n);
-        // Up to 2^10 elements (16 KiB) the data sits in the first-level cache, where single
-        // swaps cost no more than whole tiles.
-        if (bits <= 10)
-            bitReverseSimple (x, n);
-        else
-            bitReverseTiled (x, bits);
     }
 
 #if defined(__SSE2__)
@@ -249,6 +171,80 @@ namespace
         }
     }
 
+#if KELVO_FFT_AVX
+    /** butterfly() on two neighbouring pairs at once: a and b hold two complex values each,
+        w points at their two factors. Every lane gets the same products, sums and
+        differences as in butterfly(), so the results are those of two butterfly() calls. */
+    template <bool Inverse>
+    __attribute__ ((target ("avx"))) inline void butterflyTwo (__m256d& a, __m256d& b, const double* w)
+    {
+        const __m256d factors = _mm256_loadu_pd (w);
+        const __m256d c = _mm256_movedup_pd (factors);        // (c0, c0, c1, c1)
+        const __m256d s = _mm256_permute_pd (factors, 0xF);   // (s0, s0, s1, s1)
+        const __m256d direct = _mm256_mul_pd (b, c);
+        const __m256d crossed = _mm256_mul_pd (_mm256_permute_pd (b, 0x5), s);
+        const __m256d negate = Inverse ? _mm256_set_pd (0.0, -0.0, 0.0, -0.0) : _mm256_set_pd (-0.0, 0.0, -0.0, 0.0);
+        const __m256d v = _mm256_add_pd (direct, _mm256_xor_pd (crossed, negate));
+        const __m256d u = a;
+        a = _mm256_add_pd (u, v);
+        b = _mm256_sub_pd (u, v);
+    }
+
+    /** stagePair() for h >= 2, two neighbouring j at a time. */
+    template <bool Inverse>
+    __attribute__ ((target ("avx"))) void stagePairTwo (double* x, size_t n, int level)
+    {
+        const size_t h = (size_t) 1 << level;
+        const double* w1 = spanFactors (level);
+        const double* w2 = spanFactors (level + 1);
+        const double* w2b = w2 + 2 * h;
+        for (size_t s = 0; s < n; s += 4 * h)
+        {
+            double* q0 = x + 2 * s;
+            double* q1 = q0 + 2 * h;
+            double* q2 = q1 + 2 * h;
+            double* q3 = q2 + 2 * h;
+            for (size_t j = 0; j < h; j += 2)
+            {
+                __m256d a0 = _mm256_loadu_pd (q0 + 2 * j), a1 = _mm256_loadu_pd (q1 + 2 * j);
+                __m256d a2 = _mm256_loadu_pd (q2 + 2 * j), a3 = _mm256_loadu_pd (q3 + 2 * j);
+                butterflyTwo<Inverse> (a0, a1, w1 + 2 * j);
+                butterflyTwo<Inverse> (a2, a3, w1 + 2 * j);
+                butterflyTwo<Inverse> (a0, a2, w2 + 2 * j);
+                butterflyTwo<Inverse> (a1, a3, w2b + 2 * j);
+                _mm256_storeu_pd (q0 + 2 * j, a0);
+                _mm256_storeu_pd (q1 + 2 * j, a1);
+                _mm256_storeu_pd (q2 + 2 * j, a2);
+                _mm256_storeu_pd (q3 + 2 * j, a3);
+            }
+        }
+    }
+
+    bool haveAvx()
+    {
+        static const bool avx = []
+        {
+            __builtin_cpu_init();
+            return __builtin_cpu_supports ("avx") != 0;
+        }();
+        return avx;
+    }
+#endif
+
+    /** stagePair(), on the widest registers the processor offers. */
+    template <bool Inverse>
+    void joinStages (double* x, size_t n, int level)
+    {
+#if KELVO_FFT_AVX
+        if (level >= 1 && haveAvx())
+        {
+            stagePairTwo<Inverse> (x, n, level);
+            return;
+        }
+#endif
+        stagePair<Inverse> (x, n, level);
+    }
+
     // Blocks up to this many elements (16 KiB) are finished stage by stage while they sit in
     // the first-level cache.
     constexpr size_t kCachedBlock = 1024;
@@ -268,15 +264,32 @@ namespace
             if (levels % 2 != 0)
                 stage<Inverse> (x, n, level++);
             for (; level < levels; level += 2)
-                stagePair<Inverse> (x, n, level);
+                joinStages<Inverse> (x, n, level);
             return;
         }
         const size_t quarter = n / 4;
         for (size_t q = 0; q < 4; ++q)
             transformBlock<Inverse> (x + 2 * q * quarter, quarter);
-        stagePair<Inverse> (x, n, log2Of (quarter));
+        joinStages<Inverse> (x, n, log2Of (quarter));
     }
 }
+
+namespace detail
+{
+
+void fftStages (std::complex<double>* data, size_t n, bool inverse)
+{
+    if (n < 2)
+        return;
+    // std::complex<double> is laid out as two doubles, real part first.
+    double* x = reinterpret_cast<double*> (data);
+    if (inverse)
+        transformBlock<true> (x, n);
+    else
+        transformBlock<false> (x, n);
+}
+
+} // namespace detail
 
 void fft (std::vector<std::complex<double>>& data, bool inverse)
 {
@@ -286,18 +299,14 @@ void fft (std::vector<std::complex<double>>& data, bool inverse)
     if ((n & (n - 1)) != 0)
         return; // not a power of two: outside the contract, left as it is
 
-    // std::complex<double> is laid out as two doubles, real part first.
-    double* x = reinterpret_cast<double*> (data.data());
-    bitReverse (data.data(), n);
-    if (inverse)
-        transformBlock<true> (x, n);
-    else
-        transformBlock<false> (x, n);
+    detail::permuteBitReversed (data.data(), n);
+    detail::fftStages (data.data(), n, inverse);
 
     if (inverse)
     {
         // Dividing by a power of two is exact, so multiplying by its inverse is the same.
         const double scale = 1.0 / (double) n;
+        double* x = reinterpret_cast<double*> (data.data());
         for (size_t i = 0; i < 2 * n; ++i)
             x[i] *= scale;
     }

@@ -15,8 +15,10 @@ namespace kelvo
     Every twiddle factor is the cosine and sine of its own angle, never a product of earlier
     factors, so the error does not grow with the size. The factors of each butterfly span are
     computed once per process, on first use, and shared by all later transforms (safely from
-    several threads); the transform itself allocates nothing. A length that is not a power of
-    two breaks the contract and is left unchanged.
+    several threads); the transform itself allocates nothing. Each butterfly computes exactly
+    the products and sums of the textbook formula, so the results are the same bit for bit
+    whatever instructions the processor offers (with AVX, two butterflies run at once). A
+    length that is not a power of two breaks the contract and is left unchanged.
 */
 void fft (std::vector<std::complex<double>>& data, bool inverse);
 

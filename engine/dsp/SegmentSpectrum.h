@@ -1,6 +1,7 @@
 #pragma once
 
 #include <complex>
+#include <cstddef>
 #include <vector>
 
 namespace kelvo::detail
@@ -15,5 +16,24 @@ namespace kelvo::detail
 */
 std::vector<std::complex<double>> segmentSpectrum (const std::vector<double>& response, double t0,
                                                    double preSeconds, double postSeconds, int nfft, double fs);
+
+/** A response held elsewhere: `length` samples, sample i being data[i * stride] * scale. It
+    reads the real (data = the buffer) or the imaginary parts (data = the buffer + 1, stride
+    2) of a complex buffer, scaled on the way as an inverse transform would have left them. */
+struct ResponseView
+{
+    ResponseView (const double* samples, size_t count, size_t step, double factor)
+        : data (samples), length (count), stride (step), scale (factor) {}
+
+    const double* data;
+    size_t length;
+    size_t stride;
+    double scale;
+};
+
+/** segmentSpectrum() of a response held in a ResponseView; the same values as for a vector of
+    its samples. */
+std::vector<std::complex<double>> segmentSpectrum (const ResponseView& response, double t0, double preSeconds,
+                                                   double postSeconds, int nfft, double fs);
 
 } // namespace kelvo::detail

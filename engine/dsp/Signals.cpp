@@ -1,6 +1,8 @@
 #include "Signals.h"
 #include "MathConstants.h"
 
+#include "ParallelTasks.h"
+
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -10,6 +12,7 @@ namespace kelvo
 
 namespace
 {
+    constexpr size_t kMinPiece = 1 << 16; // samples worth a thread of their own
 
     /** Standard normal deviates by the polar method, in a fixed order of draws, so that the
         material is the same with every standard library. Each uniform takes two successive
@@ -79,20 +82,24 @@ Sweep makeSweep (double f0, double f1, double seconds, double fs, double amplitu
     const double tIn = f0 < fadeInHz ? rate * std::log (fadeInHz / f0) : 0.0;
     const double tOut = (f0 < fadeOutHz && fadeOutHz < f1) ? rate * std::log (fadeOutHz / f0) : duration;
 
-    for (size_t i = 0; i < n; ++i)
+    // Each sample on its own: long sweeps are made in pieces, in parallel.
+    detail::parallelFor (n, kMinPiece, [&] (size_t from, size_t to)
     {
-        const double t = (double) i / fs;
-        double w = 1.0;
-        if (t < tIn)
-            w = 0.5 - 0.5 * std::cos (kPi * t / tIn);
-        if (t > tOut)
+        for (size_t i = from; i < to; ++i)
         {
-            const double u = (t - tOut) / (duration - tOut);
-            w = 0.5 + 0.5 * std::cos (kPi * std::min (u, 1.0));
+            const double t = (double) i / fs;
+            double w = 1.0;
+            if (t < tIn)
+                w = 0.5 - 0.5 * std::cos (kPi * t / tIn);
+            if (t > tOut)
+            {
+                const double u = (t - tOut) / (duration - tOut);
+                w = 0.5 + 0.5 * std::cos (kPi * std::min (u, 1.0));
+            }
+            sweep.window[i] = w;
+            sweep.signal[i] = w * amplitude * std::sin (2.0 * kPi * f0 * rate * (std::exp (t / rate) - 1.0));
         }
-        sweep.window[i] = w;
-        sweep.signal[i] = w * amplitude * std::sin (2.0 * kPi * f0 * rate * (std::exp (t / rate) - 1.0));
-    }
+    });
     return sweep;
 }
 

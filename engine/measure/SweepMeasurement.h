@@ -3,6 +3,8 @@
 #include "Device.h"
 #include "SweepResult.h"
 
+#include <utility>
+
 namespace kelvo
 {
 
@@ -17,9 +19,19 @@ namespace kelvo
     their windows would become shorter than 2 ms); maxHarmonic below 1 counts as 1.
 
     The work grows with the sweep: its transforms are nfft long (2^19 for 4 s at 48 kHz,
-    2^21 for the 21 s Hammerstein sweep); every large spectrum is released as soon as it has
-    been used. */
+    2^21 for the 21 s Hammerstein sweep). The device is driven on the calling thread; the
+    transforms of the pure sweep and its ideal harmonics run meanwhile on up to
+    detail::threadLimit() - 1 helper threads, with the same results on any number of them. */
 SweepResult measureSweep (Device& device, double fs, double levelDb, double f0, double f1, double secondsF0F1,
                           double tailSeconds, int maxHarmonic, int blockSize, double lowExtendHz);
+
+/** measureSweep() of `device` and of `reference` with the same arguments, as one piece of
+    work: what depends on the sweep alone is computed once for both. `device` is driven on the
+    calling thread and `reference` on a helper thread at the same time, so the two must share
+    no state. The results are those of the two separate calls, device first. */
+std::pair<SweepResult, SweepResult> measureSweepAndReference (Device& device, Device& reference, double fs,
+                                                              double levelDb, double f0, double f1,
+                                                              double secondsF0F1, double tailSeconds,
+                                                              int maxHarmonic, int blockSize, double lowExtendHz);
 
 } // namespace kelvo

@@ -1,10 +1,12 @@
 #include "Fft.h"
+#include "FftStages.h"
 #include "RandomSpectrum.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <random>
 #include <thread>
 #include <vector>
@@ -16,6 +18,13 @@ namespace
     using test::Spectrum;
     using test::randomSignal;
     using test::relativeError;
+    using test::textbookFft;
+
+    /** Equal bit for bit (NaN payloads and signs of zero included). */
+    bool sameBits (const Spectrum& a, const Spectrum& b)
+    {
+        return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (a[0])) == 0;
+    }
 
     /** The DFT by its definition, in long double, with exact angle reduction (jk mod n). */
     Spectrum naiveDft (const Spectrum& x, bool inverse)
@@ -111,4 +120,47 @@ TEST (Fft, ConcurrentFirstUseGivesTheSameResultAsLaterUse)
     fft (later, false);
     for (const auto& r : results)
         EXPECT_EQ (r, later);
+}
+
+TEST (Fft, GivesTheTextbookNumbersBitForBit)
+{
+    // Reordering the butterflies, pairing the stages and running two butterflies per
+    // instruction must not change a single bit: the small sizes run in cache stage by stage,
+    // the larger ones depth first with the permutation in tiles.
+    for (size_t n = 1; n <= ((size_t) 1 << 16); n *= 2)
+        for (bool inverse : { false, true })
+        {
+            Spectrum ours = randomSignal (n, 100u + (unsigned) n), plain = ours;
+            fft (ours, inverse);
+            textbookFft (plain, inverse);
+            EXPECT_TRUE (sameBits (ours, plain)) << "n " << n << (inverse ? " inverse" : " forward");
+        }
+}
+
+TEST (Fft, FillingInBitReversedOrderMatchesThePermutation)
+{
+    // The halves of fft() that callers fold their own work into: filling in bit-reversed
+    // order and the stages, at sizes below and above the tiles of the permutation.
+    for (size_t n : { 2u, 16u, 1024u, 2048u, 1u << 14 })
+    {
+        const Spectrum x = randomSignal (n, 7u + (unsigned) n);
+        const int bits = detail::log2Of (n);
+
+        Spectrum scattered (n);
+        detail::scatterBitReversed (scattered.data(), n, [&x] (size_t i) { return x[i]; });
+        for (size_t i = 0; i < n; ++i)
+            ASSERT_EQ (scattered[detail::reverseBits (i, bits)], x[i]) << "n " << n << " i " << i;
+
+        Spectrum permuted = x;
+        detail::permuteBitReversed (permuted.data(), n);
+        EXPECT_TRUE (sameBits (permuted, scattered)) << "n " << n;
+
+        // Filling, the stages and the division by n are the inverse transform.
+        Spectrum inverse = x;
+        fft (inverse, true);
+        detail::fftStages (scattered.data(), n, true);
+        for (auto& v : scattered)
+            v *= 1.0 / (double) n;
+        EXPECT_TRUE (sameBits (scattered, inverse)) << "n " << n;
+    }
 }

@@ -1,10 +1,12 @@
 #include "ClosedForms.h"
+#include "ParallelTasks.h"
 #include "RefModels.h"
 #include "SweepMeasurement.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 
 using namespace kelvo;
@@ -31,6 +33,32 @@ namespace
             found = results.emplace (model, fullSweep (*device)).first;
         }
         return found->second;
+    }
+
+    bool sameBits (const std::vector<double>& a, const std::vector<double>& b)
+    {
+        return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (double)) == 0;
+    }
+
+    /** Every number of two results equal bit for bit (NaN where NaN). */
+    void expectSameBits (const SweepResult& a, const SweepResult& b, const std::string& what)
+    {
+        SCOPED_TRACE (what);
+        EXPECT_TRUE (sameBits (a.impulse_response, b.impulse_response));
+        EXPECT_TRUE (sameBits (a.freqs, b.freqs));
+        EXPECT_TRUE (sameBits (a.mag_db, b.mag_db));
+        EXPECT_TRUE (sameBits (a.phase_deg, b.phase_deg));
+        EXPECT_TRUE (sameBits ({ a.latency_measured }, { b.latency_measured }));
+        EXPECT_EQ (a.latency_reported, b.latency_reported);
+        EXPECT_TRUE (sameBits (a.thd_db, b.thd_db));
+        EXPECT_EQ (a.hammer_orders, b.hammer_orders);
+        ASSERT_EQ (a.hammer_db.size(), b.hammer_db.size());
+        for (size_t n = 0; n < a.hammer_db.size(); ++n)
+        {
+            EXPECT_TRUE (sameBits (a.hammer_db[n], b.hammer_db[n])) << "order " << n;
+            EXPECT_TRUE (sameBits (a.hammer_phase[n], b.hammer_phase[n])) << "order " << n;
+            EXPECT_TRUE (sameBits (a.hammer_limit_db[n], b.hammer_limit_db[n])) << "order " << n;
+        }
     }
 
     bool allFinite (const std::vector<double>& v)
@@ -204,4 +232,34 @@ TEST (SweepMeasurement, SilentDeviceGivesTheFloorValues)
     for (const auto& order : r.hammer_db)
         for (double v : order)
             EXPECT_TRUE (std::isnan (v));
+}
+
+TEST (SweepMeasurement, SameNumbersOnAnyNumberOfThreadsAndBesideAReference)
+{
+    // The work is spread over helper threads, and a device measured together with its
+    // reference shares the sweep's own transforms with it: none of this may change a bit.
+    // A distorting device, 9 orders, the band extended (to 10 Hz, L = 0.2 s) as for the
+    // Hammerstein view.
+    auto sweepOf = [] (Device& device)
+    { return measureSweep (device, kRate, -12.0, 20.0, 20000.0, 2.0, 0.5, 9, 512, 10.0); };
+
+    ref::Poly poly;
+    ref::Gain identity (1.0);
+    detail::setThreadLimit (1);
+    const SweepResult alone = sweepOf (poly);
+    const SweepResult identityAlone = sweepOf (identity);
+    ASSERT_EQ (alone.hammer_orders, 5);
+    ASSERT_EQ (alone.impulse_response.size(), 131072u);
+
+    for (int threads : { 1, 2, 3, 8 })
+    {
+        detail::setThreadLimit (threads);
+        const std::string t = std::to_string (threads) + " threads";
+        expectSameBits (sweepOf (poly), alone, "alone, " + t);
+        const auto [measured, reference] = measureSweepAndReference (poly, identity, kRate, -12.0, 20.0, 20000.0, 2.0,
+                                                                     0.5, 9, 512, 10.0);
+        expectSameBits (measured, alone, "with its reference, " + t);
+        expectSameBits (reference, identityAlone, "the reference, " + t);
+    }
+    detail::setThreadLimit (0);
 }

@@ -1,0 +1,161 @@
+#pragma once
+
+#include <complex>
+#include <cstddef>
+#include <utility>
+
+/** The two halves of kelvo::fft(), for callers that fold their own per-element work into the
+    passes the transform makes anyway.
+
+    fft (x, inverse) is: the bit-reversal permutation, the butterfly stages (fftStages()), and
+    for the inverse a division of every element by n. A caller that must copy or compute its
+    input first can write it straight to its bit-reversed place (scatterBitReversed()), and
+    can apply the division where it reads the result; the values are the same, bit for bit,
+    as those of the separate passes.
+*/
+namespace kelvo::detail
+{
+
+/** log2 of a power of two. */
+inline int log2Of (size_t n)
+{
+    int bits = 0;
+    while (((size_t) 1 << bits) < n)
+        ++bits;
+    return bits;
+}
+
+/** v with its lowest `bits` bits in reverse order. */
+inline size_t reverseBits (size_t v, int bits)
+{
+    size_t r = 0;
+    for (int i = 0; i < bits; ++i, v >>= 1)
+        r = (r << 1) | (v & 1);
+    return r;
+}
+
+namespace bitreversal
+{
+    // Up to 2^10 elements (16 KiB) the data sits in the first-level cache, where single moves
+    // cost no more than whole tiles.
+    constexpr int kSimpleBits = 10;
+
+    // Larger lengths are permuted in tiles. An index of `bits` bits is split as [a | c | d],
+    // with kTileBits bits in a and in d; its reversal is [rev d | rev c | rev a]. All elements
+    // sharing one middle part c form a tile of 16 x 16 elements in 16 short contiguous runs,
+    // and they land, transposed, in the tile of rev c, so that every read and write touches a
+    // few whole cache lines instead of one element per line.
+    constexpr int kTileBits = 4;
+    constexpr size_t kTile = (size_t) 1 << kTileBits;
+
+    struct Tiles
+    {
+        explicit Tiles (int bits)
+            : middleBits (bits - 2 * kTileBits), highShift (bits - kTileBits)
+        {
+            for (size_t i = 0; i < kTile; ++i)
+                rev[i] = reverseBits (i, kTileBits);
+        }
+
+        size_t index (size_t a, size_t c, size_t d) const { return (a << highShift) | (c << kTileBits) | d; }
+
+        int middleBits, highShift;
+        size_t rev[kTile];
+    };
+}
+
+/** out[rev(i)] = source (i) for every i in [0, n), n a power of two: `out` (n elements)
+    receives the values `source` gives for natural indices, in bit-reversed order, ready for
+    fftStages(). */
+template <typename Source>
+void scatterBitReversed (std::complex<double>* out, size_t n, Source&& source)
+{
+    using namespace bitreversal;
+    const int bits = log2Of (n);
+    if (bits <= kSimpleBits)
+    {
+        for (size_t i = 0, j = 0; i < n; ++i)
+        {
+            out[j] = source (i);
+            // j = rev(i + 1): add one at the top, carrying downwards.
+            size_t bit = n >> 1;
+            while (j & bit)
+            {
+                j ^= bit;
+                bit >>= 1;
+            }
+            j |= bit;
+        }
+        return;
+    }
+
+    const Tiles t (bits);
+    std::complex<double> tile[kTile][kTile];
+    const size_t middles = (size_t) 1 << t.middleBits;
+    for (size_t c = 0; c < middles; ++c)
+    {
+        const size_t rc = reverseBits (c, t.middleBits);
+        for (size_t a = 0; a < kTile; ++a)
+            for (size_t d = 0; d < kTile; ++d)
+                tile[a][d] = source (t.index (a, c, d));
+        for (size_t d = 0; d < kTile; ++d)
+            for (size_t a = 0; a < kTile; ++a)
+                out[t.index (t.rev[d], rc, t.rev[a])] = tile[a][d];
+    }
+}
+
+/** The bit-reversal permutation of x[0, n), n a power of two, in place. */
+inline void permuteBitReversed (std::complex<double>* x, size_t n)
+{
+    using namespace bitreversal;
+    const int bits = log2Of (n);
+    if (bits <= kSimpleBits)
+    {
+        for (size_t i = 0, j = 0; i < n; ++i)
+        {
+            if (i < j)
+                std::swap (x[i], x[j]);
+            size_t bit = n >> 1;
+            while (j & bit)
+            {
+                j ^= bit;
+                bit >>= 1;
+            }
+            j |= bit;
+        }
+        return;
+    }
+
+    // Tiles c and rev c are read whole and written back to each other's places.
+    const Tiles t (bits);
+    std::complex<double> first[kTile][kTile], second[kTile][kTile];
+    const size_t middles = (size_t) 1 << t.middleBits;
+    for (size_t c = 0; c < middles; ++c)
+    {
+        const size_t rc = reverseBits (c, t.middleBits);
+        if (rc < c)
+            continue; // swapped together with tile rc already
+
+        for (size_t a = 0; a < kTile; ++a)
+            for (size_t d = 0; d < kTile; ++d)
+            {
+                first[a][d] = x[t.index (a, c, d)];
+                second[a][d] = x[t.index (a, rc, d)];
+            }
+
+        // Element [a | c | d] goes to [rev d | rev c | rev a], and [a | rc | d] to
+        // [rev d | c | rev a].
+        for (size_t d = 0; d < kTile; ++d)
+            for (size_t a = 0; a < kTile; ++a)
+            {
+                x[t.index (t.rev[d], rc, t.rev[a])] = first[a][d];
+                x[t.index (t.rev[d], c, t.rev[a])] = second[a][d];
+            }
+    }
+}
+
+/** Every butterfly stage of fft() on x[0, n), n a power of two, already in bit-reversed
+    order. The inverse is left undivided: its results are n times those of fft(). */
+void fftStages (std::complex<double>* x, size_t n, bool inverse);
+
+} // namespace kelvo::detail
