@@ -1,0 +1,126 @@
+#include "StatusLine.h"
+
+#include "Num.h"
+#include "Palette.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace kelvo::ui
+{
+namespace
+{
+
+/** The result the status line describes: chain A's as the frame holds it, else B's. */
+const ChainResult* shownResult (const State& st)
+{
+    if (st.results[kTargetA] != nullptr)
+        return st.results[kTargetA].get();
+    return st.results[kTargetB].get();
+}
+
+bool anyActiveSlot (const State& st)
+{
+    for (const auto& chain : st.chains)
+        for (const auto& slot : chain)
+            if (! slot.bypass)
+                return true;
+    return false;
+}
+
+juce::String ageText (double seconds)
+{
+    return seconds < 10 ? num (seconds, 1) : num (seconds, 0);
+}
+
+/** The running job, the last error, or the wait for plug-ins; empty text when none applies. */
+StatusItem jobItem (const State& st)
+{
+    if (st.status.isNotEmpty())
+        return { tr (st.lang, "st.run", { st.status.upToFirstOccurrenceOf (":", false, false),
+                                          st.status.fromFirstOccurrenceOf (": ", false, false) }),
+                 kAccent };
+    if (st.lastError.isNotEmpty())
+        return { st.lastError, kAccent };
+    if (! anyActiveSlot (st))
+        return { tr (st.lang, "st.wait"), kLabel };
+    return {};
+}
+
+StatusItem noteItem (const State& st, const ChainResult* r, double nowMs)
+{
+    if (st.mode == 1)
+        return { tr (st.lang, "st.limit"), kLabel };
+    if (st.lastResultMs > 0 && r != nullptr)
+    {
+        const double age = (nowMs - st.lastResultMs) / 1000.0;
+        // Off live, an old age says nothing useful; live, it shows that nothing re-measured.
+        if (st.live || age < 600)
+            return { tr (st.lang, "st.ago", { ageText (age) }), kLabel };
+    }
+    return {};
+}
+
+} // namespace
+
+juce::String rateInKilohertz (double sampleRate)
+{
+    if (sampleRate == 44100.0)
+        return "44.1";
+    char text[64];
+    const auto written = std::to_chars (text, text + sizeof (text), sampleRate / 1000.0, std::chars_format::general, 6);
+    return juce::String (text, (size_t) (written.ptr - text));
+}
+
+std::vector<StatusItem> statusItems (const State& st, double nowMs)
+{
+    const ChainResult* r = shownResult (st);
+    const Lang lang = st.lang;
+    std::vector<StatusItem> items;
+
+    if (st.mode != 8)
+        items.push_back ({ tr (lang, "st.lvl", { num (r != nullptr ? r->level : st.level, 0, true) + " dBFS" }), kLabel });
+    if (r != nullptr && st.mode != 7 && st.mode != 8)
+        items.push_back ({ tr (lang, "st.ch." + r->channel), kLabel });
+    if (r != nullptr)
+        items.push_back ({ tr (lang, "st.rate", { rateInKilohertz (r->fs), juce::String (r->block) }), kLabel });
+    else
+        items.push_back ({ tr (lang, "st.rate", { "48", "512" }), kLabel });
+    items.push_back ({ tr (lang, "st.iso"), kLabel });
+
+    for (auto item : { jobItem (st), noteItem (st, r, nowMs) })
+        if (item.text.isNotEmpty())
+            items.push_back (std::move (item));
+    return items;
+}
+
+void drawStatus (Frame& f, const StatusInput& in)
+{
+    NVGcontext* vg = f.vg;
+    const float baseline = f.height - 9;
+    float x = 14;
+
+    nvgFontFace (vg, "sans");
+    nvgFontSize (vg, 11);
+    nvgTextAlign (vg, NVG_ALIGN_LEFT | NVG_ALIGN_BASELINE);
+    for (const auto& item : statusItems (f.st, in.nowMs))
+    {
+        nvgFillColor (vg, colour (item.rgb));
+        x = nvgText (vg, x, baseline, item.text.toRawUTF8(), nullptr) + 20;
+    }
+
+    if (in.promoTitle.isEmpty())
+        return;
+    nvgFontFace (vg, "sans");
+    nvgFontSize (vg, 13);
+    const float right = f.width - 14;
+    const float room = right - (x + 10);
+    const float w = std::min (textWidth (vg, in.promoTitle), room);
+    if (w <= 120)
+        return;
+    const bool hovered = f.mouseX >= right - w && f.mouseX <= right && f.mouseY >= f.height - 26 && f.mouseY <= f.height;
+    f.fit (right, f.height - 8.5f, w, in.promoTitle, 13, hovered ? 500 : 400, hovered ? kAccent : kSecondary, NVG_ALIGN_RIGHT);
+    f.push (right - w, f.height - 26, w, 26, Act::PromoLink, 0);
+}
+
+} // namespace kelvo::ui

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Frame.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+namespace kelvo::ui
+{
+
+/** What the top bar shows of the update check: whether a newer version exists, and its
+    number. The caller copies it from the update checker under that checker's own lock. */
+struct UpdateNotice
+{
+    bool available = false;
+    juce::String latest;    // the newer version, e.g. "1.1.0"
+};
+
+/** Draws the top bar (y 0 to 44 across the frame) and pushes its hits in this order: the
+    maker link, the update link (only with a notice), Measure (only while no job runs, that
+    is while the frame's status is empty), the two language segments, the live switch and
+    the nine tabs. The tabs start right of the wordmark, version and notice (never left of
+    the panel's edge) and end left of the live switch; their titles shrink from 13 to 11 to
+    fit that room and are clipped to it when even 11 is too large. Render thread; reads only
+    the frame and `update`. */
+void drawTop (Frame& f, const UpdateNotice& update = {});
+
+/** The number on the checks tab: the check rows whose verdict is "warn" or "fail" over the
+    frame's three results (a missing result counts nothing). */
+int checkWarnings (const State& st);
+
+/** The size of the tab titles: 13, or the first of 12.5, 12, 11.5 and 11 at which the
+    titles' total width (`totalAt`, which measures it at a size) fits `available`; 11 when
+    none fits. */
+float tabTitleSize (float available, const std::function<float (float size)>& totalAt);
+
+} // namespace kelvo::ui

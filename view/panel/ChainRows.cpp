@@ -1,0 +1,209 @@
+#include "PanelParts.h"
+
+#include "Num.h"
+#include "Palette.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvo::ui
+{
+namespace
+{
+
+constexpr float kRowHeight = 24;  // a chain row
+constexpr int kRows = 6;          // rows shown per chain, one per possible slot
+
+void line (NVGcontext* vg, float x0, float y0, float x1, float y1, unsigned rgb, float width = 1)
+{
+    nvgBeginPath (vg);
+    nvgMoveTo (vg, x0, y0);
+    nvgLineTo (vg, x1, y1);
+    nvgStrokeWidth (vg, width);
+    nvgStrokeColor (vg, colour (rgb));
+    nvgStroke (vg);
+}
+
+void textLeft (NVGcontext* vg, const char* face, float size, float x, float y, const juce::String& text, unsigned rgb)
+{
+    nvgFontFace (vg, face);
+    nvgFontSize (vg, size);
+    nvgFillColor (vg, colour (rgb));
+    nvgTextAlign (vg, NVG_ALIGN_LEFT | NVG_ALIGN_BASELINE);
+    nvgText (vg, x, y, text.toRawUTF8(), nullptr);
+}
+
+void fillRow (NVGcontext* vg, float y, float h, unsigned rgb)
+{
+    nvgBeginPath (vg);
+    nvgRect (vg, 0, y, 260, h);
+    nvgFillColor (vg, colour (rgb));
+    nvgFill (vg);
+}
+
+/** "Playing: A | B", in the plug-in only; returns where the chains start. */
+float drawPlayingRow (Frame& f)
+{
+    if (! f.st.inPlugin)
+        return 44;
+    NVGcontext* vg = f.vg;
+    textLeft (vg, "sans", 13, 14, 68, tr (f.st.lang, "p.play"), kSecondary);
+    nvgFontFace (vg, "sans");
+    nvgFontSize (vg, 11);
+    const float w = textWidth (vg, "A") + textWidth (vg, "B") + 28;
+    f.seg (246 - w, 53, { "A", "B" }, { f.st.playing == 0, f.st.playing == 1 },
+           { Act::Playing, Act::Playing }, { 0, 1 });
+    line (vg, 0, 82.5f, 260, 82.5f, kSeparator);
+    return 82;
+}
+
+bool anyActive (const Chain& chain)
+{
+    return std::any_of (chain.begin(), chain.end(), [] (const Slot& s) { return ! s.bypass; });
+}
+
+/** The chain's title and, when its result holds a sweep and a slot is active, the latency
+    measured. */
+void drawHeader (Frame& f, int c, float y0)
+{
+    NVGcontext* vg = f.vg;
+    const juce::String letter = c == 0 ? "A" : "B";
+    if (f.st.target == c)
+        fillRow (vg, y0 + 1, 30, kHover);
+    textLeft (vg, "sans600", 14, 14, y0 + 21, letter, c == 0 ? kAccent : kInk);
+    textLeft (vg, "sans", 13, 32, y0 + 21, tr (f.st.lang, "p.chain", { letter }), kSecondary);
+
+    // The frame's result of the chain: with A-B shown in place of A, chain A's header gives
+    // the difference's latency and chain B has none.
+    const auto& result = f.st.results[(size_t) c];
+    if (result != nullptr && ! result->magnitude.x.empty() && anyActive (f.st.chains[(size_t) c]))
+    {
+        nvgFontFace (vg, "sans");
+        nvgFontSize (vg, 12);
+        nvgFillColor (vg, colour (kLabel));
+        nvgTextAlign (vg, NVG_ALIGN_RIGHT | NVG_ALIGN_BASELINE);
+        const juce::String text = num (result->latency_measured, 2) + " " + tr (f.st.lang, "u.smp");
+        nvgText (vg, 246, y0 + 21, text.toRawUTF8(), nullptr);
+    }
+    f.push (0, y0, 260, 31, Act::ChainHeader, c);
+}
+
+void drawRemoveButton (NVGcontext* vg, float cy)
+{
+    nvgBeginPath (vg);
+    nvgMoveTo (vg, 234, cy - 4);
+    nvgLineTo (vg, 242, cy + 4);
+    nvgMoveTo (vg, 242, cy - 4);
+    nvgLineTo (vg, 234, cy + 4);
+    nvgLineCap (vg, NVG_ROUND);
+    nvgStrokeWidth (vg, 1.3f);
+    nvgStrokeColor (vg, colour (kLabel));
+    nvgStroke (vg);
+}
+
+void drawBypassButton (NVGcontext* vg, float cy, bool bypassed)
+{
+    // A power symbol: a ring open at the top and a stroke down into it.
+    nvgBeginPath (vg);
+    nvgArc (vg, 214, cy + 0.5f, 5, -1.0053097f, 4.1469026f, NVG_CW);
+    nvgMoveTo (vg, 214, cy - 6);
+    nvgLineTo (vg, 214, cy);
+    nvgLineCap (vg, NVG_ROUND);
+    nvgStrokeWidth (vg, 1.3f);
+    nvgStrokeColor (vg, colour (bypassed ? kMuted : kSecondary));
+    nvgStroke (vg);
+}
+
+void drawWindowButton (NVGcontext* vg, float cy)
+{
+    nvgBeginPath (vg);
+    nvgRect (vg, 184.5f, cy - 4.5f, 11, 9);
+    nvgMoveTo (vg, 184.5f, cy - 1.5f);
+    nvgLineTo (vg, 195.5f, cy - 1.5f);
+    nvgLineCap (vg, NVG_ROUND);
+    nvgStrokeWidth (vg, 1.3f);
+    nvgStrokeColor (vg, colour (kLabel));
+    nvgStroke (vg);
+}
+
+/** Row i of chain c holding slot s: its buttons and label, with their hits. */
+void drawSlotRow (Frame& f, int c, int i, float y, const Slot& s)
+{
+    NVGcontext* vg = f.vg;
+    const float cy = y + 12;
+    const int param = c * 10 + i;
+
+    drawRemoveButton (vg, cy);
+    f.push (228, y, 20, 24, Act::Remove, param);
+    drawBypassButton (vg, cy, s.bypass);
+    f.push (204, y, 20, 24, Act::Bypass, param);
+
+    // Only a hosted plug-in has a window of its own to open.
+    const bool window = f.st.inPlugin && s.ref < 0;
+    if (window)
+    {
+        drawWindowButton (vg, cy);
+        f.push (180, y, 20, 24, Act::Editor, param);
+    }
+    const float limit = window ? 190.0f : 214.0f;
+
+    const juce::String label = s.ref < 0 ? s.label : tr (f.st.lang, "ref.slot", { s.label });
+    f.fit (36, y + 16, limit - 50, label, 13, 400, s.bypass ? kMuted : kInk, NVG_ALIGN_LEFT);
+    if (s.bypass)
+    {
+        nvgFontFace (vg, "sans");
+        nvgFontSize (vg, 13);
+        const float w = std::min (textWidth (vg, label), limit - 50);
+        const float ly = std::round (cy) + 0.5f;
+        line (vg, 36, ly, 36 + w, ly, kMuted);
+    }
+    f.push (0, y, limit - 12, 24, Act::SlotLabel, param);
+}
+
+/** The six rows of chain c from y0. */
+void drawRows (Frame& f, const PanelInput& in, int c, float y0)
+{
+    NVGcontext* vg = f.vg;
+    const Chain& chain = f.st.chains[(size_t) c];
+    const int n = (int) chain.size();
+    for (int i = 0; i < kRows; ++i)
+    {
+        const float y = y0 + kRowHeight * (float) i;
+        const bool hovered = f.mouseX >= 0 && f.mouseX < 260 && f.mouseY >= y && f.mouseY < y + kRowHeight;
+        f.push (0, y, 260, kRowHeight, Act::ChainRow, c * 10 + i);
+
+        // A library row can land in a slot or just after the last one; a slot being moved can
+        // land on any row.
+        if (in.dragStarted && hovered && (i <= n || in.dragOrigin == 2))
+            fillRow (vg, y, kRowHeight, kSelected);
+        else if (! in.dragStarted && hovered && i <= n)
+            fillRow (vg, y, kRowHeight, kHover);
+
+        textLeft (vg, "sans", 11, 14, y + 16, juce::String (i + 1), kMuted);
+        if (i < n)
+            drawSlotRow (f, c, i, y, chain[(size_t) i]);
+        else if (i == n)
+            textLeft (vg, "sans", 13, 36, y + 16, tr (f.st.lang, "p.drop"), kLabel);
+        else
+            textLeft (vg, "sans", 13, 36, y + 16, tr (f.st.lang, "p.empty"), kMuted);
+    }
+}
+
+} // namespace
+
+float drawChains (Frame& f, const PanelInput& in)
+{
+    float y0 = drawPlayingRow (f);
+    for (int c = 0; c < 2; ++c)
+    {
+        drawHeader (f, c, y0);
+        y0 += 32;
+        drawRows (f, in, c, y0);
+        y0 += 150;
+        const float ly = std::round (y0) + 0.5f;
+        line (f.vg, 0, ly, 260, ly, kSeparator);
+    }
+    return y0;
+}
+
+} // namespace kelvo::ui
