@@ -46,9 +46,9 @@ struct NiceRange
     {10, 20, 30} gives -10..20 step 10, -1000..10 with {10, 20, 30} gives -1200..200 step 200.
 
     The result always has a finite range and a finite positive step: candidates that are not
-    finite and positive are skipped; lo == hi (nothing to divide) is given a span of 1 in
-    step 2, or of its own size when it is larger; and non-finite input, or a span too large
-    for a double, falls back to the range of -1..1. */
+    finite and positive are skipped; when step 2 meets lo == hi (no span to divide) it works
+    with s0 = max(1, |lo|) / 6 instead of 0; and non-finite input, or a span too large for a
+    double, is given the range of -1..1 instead. */
 NiceRange niceRange (double lo, double hi, const std::vector<double>& steps);
 
 } // namespace kelvo::ui

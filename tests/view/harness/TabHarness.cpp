@@ -46,36 +46,36 @@ juce::Image readBackBuffer (int width, int height)
 
 } // namespace
 
-TabView::TabView (DrawTab draw)
+PlotAreaView::PlotAreaView (DrawTab draw)
     : drawTab (std::move (draw))
 {
     ui::attachViewContext (context, *this, *this);
     startTimerHz (30);
 }
 
-TabView::~TabView()
+PlotAreaView::~PlotAreaView()
 {
     stopTimer();
     context.detach();
 }
 
-void TabView::setScene (const TabScene& s)
+void PlotAreaView::setScene (const TabScene& s)
 {
     const juce::ScopedLock sl (lock);
     scene = s;
 }
 
-void TabView::newOpenGLContextCreated()
+void PlotAreaView::newOpenGLContextCreated()
 {
     vg = ui::openCanvas();
 }
 
-void TabView::openGLContextClosing()
+void PlotAreaView::openGLContextClosing()
 {
     ui::closeCanvas (vg);
 }
 
-void TabView::timerCallback()
+void PlotAreaView::timerCallback()
 {
     {
         const juce::ScopedLock sl (lock);
@@ -84,7 +84,7 @@ void TabView::timerCallback()
     context.triggerRepaint();
 }
 
-void TabView::renderOpenGL()
+void PlotAreaView::renderOpenGL()
 {
     if (vg == nullptr)
         return;
@@ -126,14 +126,14 @@ void TabView::renderOpenGL()
     ++frames;
 }
 
-TabView::Published TabView::published() const
+PlotAreaView::Published PlotAreaView::published() const
 {
     const juce::ScopedLock sl (lock);
     return last;
 }
 
-TabHarness::TabHarness (int width, int height, TabView::DrawTab drawTab)
-    : tab (std::make_unique<TabView> (std::move (drawTab)))
+TabHarness::TabHarness (int width, int height, PlotAreaView::DrawTab drawTab)
+    : tab (std::make_unique<PlotAreaView> (std::move (drawTab)))
 {
     tab->setSize (width, height);
     tab->addToDesktop (0);
@@ -164,7 +164,7 @@ std::optional<TabFrame> TabHarness::render (const TabScene& scene, int timeoutMs
         TabFrame out;
     };
     auto shared = std::make_shared<Shared>();
-    TabView* view = tab.get();
+    PlotAreaView* view = tab.get();
     tab->glContext().executeOnGLThread ([shared, view] (juce::OpenGLContext& context)
     {
         const int before = view->framesDrawn();

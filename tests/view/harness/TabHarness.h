@@ -29,13 +29,13 @@ struct TabScene
     copies the scene under a lock, draws the plot area's frame (translated by 260, hits into
     the frame's list) and publishes the hit list. The panel, top bar and status line are left
     to the window background. */
-class TabView : public juce::Component, public juce::OpenGLRenderer, private juce::Timer
+class PlotAreaView : public juce::Component, public juce::OpenGLRenderer, private juce::Timer
 {
 public:
     using DrawTab = std::function<void (ui::Frame&)>;
 
-    explicit TabView (DrawTab drawTab);
-    ~TabView() override;
+    explicit PlotAreaView (DrawTab drawTab);
+    ~PlotAreaView() override;
 
     /** Replaces the scene the next frames draw; any thread. */
     void setScene (const TabScene& scene);
@@ -70,23 +70,23 @@ private:
     std::atomic<int> frames { 0 };
 };
 
-/** A frame of a TabView read back from the framebuffer. */
+/** A frame of a PlotAreaView read back from the framebuffer. */
 struct TabFrame
 {
     juce::Image image;             // device pixels, top row first
-    TabView::Published frame;
+    PlotAreaView::Published frame;
     double renderScale = 1;        // device pixels per point
 };
 
-/** Shows a TabView of the given size at the display's top-left corner and drives it from the
+/** Shows a PlotAreaView of the given size at the display's top-left corner and drives it from the
     message thread (the calling thread), as RenderHarness does for the shell. */
 class TabHarness
 {
 public:
-    TabHarness (int width, int height, TabView::DrawTab drawTab);
+    TabHarness (int width, int height, PlotAreaView::DrawTab drawTab);
     ~TabHarness();
 
-    TabView& view() { return *tab; }
+    PlotAreaView& view() { return *tab; }
 
     /** Runs the message loop until `count` more frames are drawn; false on time-out. */
     bool waitForFrames (int count, int timeoutMs = 20000);
@@ -95,7 +95,7 @@ public:
     std::optional<TabFrame> render (const TabScene& scene, int timeoutMs = 20000);
 
 private:
-    std::unique_ptr<TabView> tab;
+    std::unique_ptr<PlotAreaView> tab;
 };
 
 } // namespace kelvo::test
