@@ -76,6 +76,11 @@ double cursorFrequency (const Plot& plot, float height, float mouseX, float mous
     return 1000;
 }
 
+juce::String chainALabel (bool diff)
+{
+    return diff ? juce::String (juce::CharPointer_UTF8 ("A\xe2\x88\x92" "B")) : juce::String ("A");
+}
+
 std::vector<LinearReading> linearReadings (const LinearSources& src, bool diff, double f)
 {
     std::vector<LinearReading> readings;
@@ -85,7 +90,7 @@ std::vector<LinearReading> linearReadings (const LinearSources& src, bool diff, 
                               valueAtFrequency (r.phaseResponse.x, r.phaseResponse.y, f), curveColour, textColour });
     };
     if (src.drawA)
-        read (*src.a, diff ? juce::String (juce::CharPointer_UTF8 ("A\xe2\x88\x92" "B")) : "A", kAccent, kAccent);
+        read (*src.a, chainALabel (diff), kAccent, kAccent);
     if (src.drawB)
         read (*src.b, "B", kChainB, kInk);
     return readings;

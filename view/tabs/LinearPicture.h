@@ -52,6 +52,9 @@ double valueAtFrequency (const std::vector<double>& freqs, const std::vector<dou
     52 and height - 34, else 1 kHz, where the cursor rests. */
 double cursorFrequency (const Plot& plot, float height, float mouseX, float mouseY);
 
+/** The name chain A goes by on the tab: "A", or "A-B" (with U+2212) in A-B mode. */
+juce::String chainALabel (bool diff);
+
 /** What the cursor reads on one drawn chain. */
 struct LinearReading
 {

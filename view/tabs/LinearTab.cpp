@@ -16,7 +16,6 @@ namespace kelvo::ui
 namespace
 {
 
-const juce::String kDiffLabel (juce::CharPointer_UTF8 ("A\xe2\x88\x92" "B")); // A−B
 const juce::String kDegrees (juce::CharPointer_UTF8 ("\xc2\xb0"));
 
 constexpr float kHeaderY = 66;
@@ -63,7 +62,7 @@ void drawHeader (Frame& f, bool legend)
     if (legend)
     {
         // The State's flags, not whether a chain is drawn: the legend shows what was asked for.
-        x += f.seg (x, kHeaderY, { "A", "B", kDiffLabel },
+        x += f.seg (x, kHeaderY, { "A", "B", chainALabel (true) },
                     { f.st.showA && ! f.diff, f.st.showB && ! f.diff, f.diff },
                     { Act::LegendA, Act::LegendB, Act::LegendDiff }, { 0, 0, 0 }) + 8;
     }
@@ -148,8 +147,8 @@ void drawCursor (Frame& f, const Plot& plot, const LinearSources& src)
     const float cx = snap (plotX (plot, freq));
 
     nvgBeginPath (f.vg);
-    nvgMoveTo (f.vg, cx, 114);
-    nvgLineTo (f.vg, cx, 114 + plot.h);
+    nvgMoveTo (f.vg, cx, plot.y);
+    nvgLineTo (f.vg, cx, plot.y + plot.h);
     nvgStrokeColor (f.vg, colour (kAccent, 128));
     nvgStrokeWidth (f.vg, 1);
     nvgStroke (f.vg);
@@ -196,8 +195,8 @@ void drawData (Frame& f, const LinearSources& src)
 
     const float zero = snap (plotY (plot, 0));
     nvgBeginPath (f.vg);
-    nvgMoveTo (f.vg, 60, zero);
-    nvgLineTo (f.vg, 60 + plot.w, zero);
+    nvgMoveTo (f.vg, plot.x, zero);
+    nvgLineTo (f.vg, plot.x + plot.w, zero);
     nvgStrokeColor (f.vg, colour (kZeroLine));
     nvgStrokeWidth (f.vg, 1);
     nvgStroke (f.vg);
@@ -217,7 +216,7 @@ void drawData (Frame& f, const LinearSources& src)
         curve (f.vg, plot, s.x, s.y, colour (kAccent), 2);
     }
     if (src.drawA)
-        drawEndLabel (f, plot, drawnSeries (*src.a, phase), f.diff ? kDiffLabel : "A", kAccent, -4);
+        drawEndLabel (f, plot, drawnSeries (*src.a, phase), chainALabel (f.diff), kAccent, -4);
     if (src.drawB)
         drawEndLabel (f, plot, drawnSeries (*src.b, phase), "B", kChainB, 12);
 
