@@ -1,0 +1,71 @@
+#include "CursorBox.h"
+
+#include "Palette.h"
+
+#include <algorithm>
+
+namespace kelvo::ui
+{
+namespace
+{
+
+float widest (NVGcontext* vg, const char* face, const std::vector<CursorRow>& rows, juce::String CursorRow::* text)
+{
+    nvgFontFace (vg, face);
+    nvgFontSize (vg, 11);
+    float w = 0;
+    for (const auto& row : rows)
+        w = std::max (w, textWidth (vg, row.*text));
+    return w;
+}
+
+void write (NVGcontext* vg, const char* face, float x, float y, const juce::String& s, NVGcolor c, int align)
+{
+    nvgFontFace (vg, face);
+    nvgFontSize (vg, 11);
+    nvgFillColor (vg, c);
+    nvgTextAlign (vg, align | NVG_ALIGN_BASELINE);
+    nvgText (vg, x, y, s.toRawUTF8(), nullptr);
+}
+
+} // namespace
+
+juce::Rectangle<float> cursorBoxArea (float areaWidth, float x, float y, float titleWidth, float labelWidth,
+                                      float valueWidth, size_t rows)
+{
+    const float bw = std::max (titleWidth, labelWidth + valueWidth) + 34;
+    const float bh = 17.0f * (float) rows + 26;
+    return { std::min (x, areaWidth - bw - 24), y, bw, bh };
+}
+
+void cursorBox (Frame& f, float x, float y, const juce::String& title, const std::vector<CursorRow>& rows)
+{
+    NVGcontext* vg = f.vg;
+    const float values = widest (vg, "sans500", rows, &CursorRow::value);
+    const float labels = widest (vg, "sans", rows, &CursorRow::label);
+    nvgFontFace (vg, "sans");
+    nvgFontSize (vg, 11);
+    const float titleWidth = textWidth (vg, title);
+    const auto box = cursorBoxArea (f.width, x, y, titleWidth, labels, values, rows.size());
+    const float bx = box.getX(), bw = box.getWidth(), bh = box.getHeight();
+
+    nvgBeginPath (vg);
+    nvgRoundedRect (vg, bx, y, bw, bh, 4);
+    nvgFillColor (vg, nvgRGBA (249, 250, 250, 242));
+    nvgFill (vg);
+    nvgBeginPath (vg);
+    nvgRoundedRect (vg, bx + 0.5f, y + 0.5f, bw - 1, bh - 1, 4);
+    nvgStrokeColor (vg, nvgRGB (211, 215, 217));
+    nvgStrokeWidth (vg, 1);
+    nvgStroke (vg);
+
+    write (vg, "sans", bx + 10, y + 17, title, colour (kLabel), NVG_ALIGN_LEFT);
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        const float base = y + 36 + 17.0f * (float) i;
+        write (vg, "sans", bx + 10, base, rows[i].label, colour (rows[i].colour), NVG_ALIGN_LEFT);
+        write (vg, "sans500", bx + bw - 10, base, rows[i].value, colour (rows[i].colour), NVG_ALIGN_RIGHT);
+    }
+}
+
+} // namespace kelvo::ui

@@ -1,0 +1,241 @@
+#include "LinearTab.h"
+
+#include "CursorBox.h"
+#include "Curve.h"
+#include "EmptyPlot.h"
+#include "Grid.h"
+#include "LevelControl.h"
+#include "LinearPicture.h"
+#include "Palette.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvo::ui
+{
+namespace
+{
+
+const juce::String kDegrees (juce::CharPointer_UTF8 ("\xc2\xb0"));
+
+constexpr float kHeaderY = 66;
+constexpr float kLatencyBaseline = 82;
+
+Plot linearPlot (const Frame& f, double yMin, double yMax)
+{
+    auto plot = standardPlot (f.width, f.height);
+    plot.yMin = yMin;
+    plot.yMax = yMax;
+    plot.logX = true;
+    plot.xMin = 20;
+    plot.xMax = 20000;
+    return plot;
+}
+
+juce::String yUnit (const Frame& f)
+{
+    return f.st.phase ? kDegrees : tr (f.st.lang, "u.dB");
+}
+
+const Series& drawnSeries (const ChainResult& r, bool phase)
+{
+    return phase ? r.phaseResponse : r.magnitude;
+}
+
+void text (NVGcontext* vg, const char* face, float size, float x, float y, const juce::String& s, unsigned rgb, int align)
+{
+    nvgFontFace (vg, face);
+    nvgFontSize (vg, size);
+    nvgFillColor (vg, colour (rgb));
+    nvgTextAlign (vg, align | NVG_ALIGN_BASELINE);
+    nvgText (vg, x, y, s.toRawUTF8(), nullptr);
+}
+
+/** The magnitude/phase switch at x 30, then (with the legend) the chains' legend, then the
+    level and channel controls. */
+void drawHeader (Frame& f, bool legend)
+{
+    const auto lang = f.st.lang;
+    const float w1 = f.seg (30, kHeaderY, { tr (lang, "v.mag"), tr (lang, "v.ph") }, { ! f.st.phase, f.st.phase },
+                            { Act::Magnitude, Act::Phase }, { 0, 0 });
+    float x = 30 + w1 + 8;
+    if (legend)
+    {
+        // The State's flags, not whether a chain is drawn: the legend shows what was asked for.
+        x += f.seg (x, kHeaderY, { "A", "B", chainALabel (true) },
+                    { f.st.showA && ! f.diff, f.st.showB && ! f.diff, f.diff },
+                    { Act::LegendA, Act::LegendB, Act::LegendDiff }, { 0, 0, 0 }) + 8;
+    }
+    drawLevel (f, x, kHeaderY);
+}
+
+/** What empty chains do to sound: a flat line at 0 on the standard grid. */
+void drawFlat (Frame& f)
+{
+    const bool phase = f.st.phase;
+    const auto plot = linearPlot (f, phase ? -90 : -9, phase ? 90 : 12);
+    drawGrid (f, plot, phase ? 45 : 3, yUnit (f), 0);
+    curve (f.vg, plot, { 20, 20000 }, { 0, 0 }, colour (kLabel), 2);
+    text (f.vg, "sans", 12, plotX (plot, 50), plotY (plot, 0) - 10, tr (f.st.lang, "flat"), kLabel, NVG_ALIGN_LEFT);
+
+    drawHeader (f, false);
+    // drawLevel leaves "sans" 11 current.
+    nvgFillColor (f.vg, colour (kLabel));
+    nvgTextAlign (f.vg, NVG_ALIGN_RIGHT | NVG_ALIGN_BASELINE);
+    nvgText (f.vg, f.width - 30, kLatencyBaseline, tr (f.st.lang, "hint.add").toRawUTF8(), nullptr);
+}
+
+/** Chain A's magnitude filled down to (or up to) 0 dB. Gaps below the floor are filled too,
+    clamped to the plot's bottom: the area shows where the response drops out. */
+void drawArea (Frame& f, const Plot& plot, const Series& magnitude)
+{
+    const float zero = plotY (plot, 0);
+    bool started = false;
+    float lastX = 0;
+    nvgBeginPath (f.vg);
+    for (size_t i = 0; i < magnitude.x.size() && i < magnitude.y.size(); ++i)
+    {
+        const double fr = magnitude.x[i], v = magnitude.y[i];
+        if (! (fr >= 20 && fr <= 20000 && std::isfinite (v)))
+            continue;
+        const float x = plotX (plot, fr);
+        if (! started)
+        {
+            nvgMoveTo (f.vg, x, zero);
+            started = true;
+        }
+        nvgLineTo (f.vg, x, std::clamp (plotY (plot, v), plot.y, plot.y + plot.h));
+        lastX = x;
+    }
+    if (! started)
+        return;
+    nvgLineTo (f.vg, lastX, zero);
+    nvgClosePath (f.vg);
+    nvgFillColor (f.vg, colour (kAccent, 26));
+    nvgFill (f.vg);
+}
+
+/** The chain's name at the right end of its curve, beside its last value. */
+void drawEndLabel (Frame& f, const Plot& plot, const Series& s, const juce::String& name, unsigned rgb, float dy)
+{
+    if (s.y.empty())
+        return;
+    const float y = plotY (plot, s.y.back()) + dy; // not clamped: the label follows the curve off the plot
+    if (std::isfinite (y))
+        text (f.vg, "sans500", 11, plot.x + plot.w + 6, y, name, rgb, NVG_ALIGN_LEFT);
+}
+
+void drawMarker (Frame& f, float x, float y, unsigned rgb)
+{
+    if (! std::isfinite (y))
+        return; // no reading here, so nothing to mark
+    nvgBeginPath (f.vg);
+    nvgCircle (f.vg, x, y, 4);
+    nvgFillColor (f.vg, colour (kPlotFill));
+    nvgFill (f.vg);
+    nvgStrokeColor (f.vg, colour (rgb));
+    nvgStrokeWidth (f.vg, 2);
+    nvgStroke (f.vg);
+}
+
+/** The cursor line, a marker on each drawn chain and the readout box beside it. */
+void drawCursor (Frame& f, const Plot& plot, const LinearSources& src)
+{
+    const auto lang = f.st.lang;
+    const bool phase = f.st.phase;
+    const double freq = cursorFrequency (plot, f.height, f.mouseX, f.mouseY);
+    const float cx = snap (plotX (plot, freq));
+
+    nvgBeginPath (f.vg);
+    nvgMoveTo (f.vg, cx, plot.y);
+    nvgLineTo (f.vg, cx, plot.y + plot.h);
+    nvgStrokeColor (f.vg, colour (kAccent, 128));
+    nvgStrokeWidth (f.vg, 1);
+    nvgStroke (f.vg);
+
+    std::vector<CursorRow> rows;
+    for (const auto& r : linearReadings (src, f.diff, freq))
+    {
+        drawMarker (f, cx, plotY (plot, phase ? r.phaseDeg : r.magnitudeDb), r.curveColour);
+        rows.push_back ({ r.label, readoutValue (r.magnitudeDb, r.phaseDeg, lang), r.textColour });
+    }
+
+    if (! rows.empty())
+        cursorBox (f, cx + 16, plot.y + 8, tr (lang, "cur") + " " + cursorFrequencyText (freq, lang), rows);
+}
+
+/** The latency line, right-aligned at the top right of the header. */
+void drawLatency (Frame& f, const LinearSources& src)
+{
+    const auto texts = latencyTexts (src, f.diff, f.st.lang);
+    if (f.diff)
+    {
+        for (const auto& t : texts)
+            text (f.vg, "sans", 12, f.width - 30, kLatencyBaseline, t.text, t.colour, NVG_ALIGN_RIGHT);
+        return;
+    }
+    float x = f.width - 30;
+    nvgFontFace (f.vg, "sans");
+    nvgFontSize (f.vg, 12);
+    for (const auto& t : texts)
+    {
+        x -= textWidth (f.vg, t.text);
+        text (f.vg, "sans", 12, x, kLatencyBaseline, t.text, t.colour, NVG_ALIGN_LEFT);
+        x -= 12;
+    }
+    text (f.vg, "sans", 12, x, kLatencyBaseline, tr (f.st.lang, "lat"), kLabel, NVG_ALIGN_RIGHT);
+}
+
+void drawData (Frame& f, const LinearSources& src)
+{
+    const bool phase = f.st.phase;
+    const auto range = linearRange (src, phase);
+    const auto plot = linearPlot (f, range.lo, range.hi);
+    drawGrid (f, plot, range.step, yUnit (f), 0);
+
+    const float zero = snap (plotY (plot, 0));
+    nvgBeginPath (f.vg);
+    nvgMoveTo (f.vg, plot.x, zero);
+    nvgLineTo (f.vg, plot.x + plot.w, zero);
+    nvgStrokeColor (f.vg, colour (kZeroLine));
+    nvgStrokeWidth (f.vg, 1);
+    nvgStroke (f.vg);
+
+    if (! phase && src.drawA)
+        drawArea (f, plot, src.a->magnitude);
+
+    // B first, so that A lies on top.
+    if (src.drawB)
+    {
+        const auto& s = drawnSeries (*src.b, phase);
+        curve (f.vg, plot, s.x, s.y, colour (kChainB), 2);
+    }
+    if (src.drawA)
+    {
+        const auto& s = drawnSeries (*src.a, phase);
+        curve (f.vg, plot, s.x, s.y, colour (kAccent), 2);
+    }
+    if (src.drawA)
+        drawEndLabel (f, plot, drawnSeries (*src.a, phase), chainALabel (f.diff), kAccent, -4);
+    if (src.drawB)
+        drawEndLabel (f, plot, drawnSeries (*src.b, phase), "B", kChainB, 12);
+
+    drawCursor (f, plot, src);
+    drawHeader (f, true);
+    drawLatency (f, src);
+}
+
+} // namespace
+
+void drawLinear (Frame& f)
+{
+    const auto src = linearSources (f.st, f.diff);
+    switch (linearCase (f.st, src))
+    {
+        case LinearCase::empty: drawEmpty (f, tr (f.st.lang, "empty")); return;
+        case LinearCase::flat: drawFlat (f); return;
+        case LinearCase::data: drawData (f, src); return;
+    }
+}
+
+} // namespace kelvo::ui
