@@ -32,6 +32,12 @@ namespace kelvo::ui
     request that is refused changes nothing, drops nothing and rebuilds nothing. Slots that
     could split the tool's request line (isAcceptableSlot) are refused like a full chain.
 
+    Measurements are planned here as jobs for KelvoCli: all groups of both chains on request
+    (startMeasure), or the group of the current tab whenever a configuration has settled
+    (tick, driven by the view's timer). Each job carries the signature of the configuration it
+    measures; a finished job's document is merged into the target's result when that result
+    was measured with the same signature, and replaces it otherwise.
+
     Lock order: `lock` first, the processor's spin lock second; the processor never takes
     `lock` while it holds its spin lock.
 */

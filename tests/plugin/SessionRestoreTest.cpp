@@ -475,13 +475,15 @@ TEST (SessionRestore, ForgedValuesAreClampedOrDroppedAndStatesStayWithTheirSlots
         slots << "<Slot ref=\"" << (i % 7) << "\"/>";
 
     // Chain A: a model that does not exist, a path that would add an argument to the tool's
-    // request line, then the fixture; its state was written for position 2, it is at 0 now.
+    // request line, then the fixture twice; the first one's state was written for position 2,
+    // it is at 0 now; the second's state is cut short.
     const juce::String text =
         "<KelvoSession mode=\"99\" channel=\"R&#9;--out=/tmp/elsewhere.json\" playing=\"7\" w=\"99999\" h=\"-5\">"
         "<Chain><Slot ref=\"99\"/><Slot path=\"/p/x.vst3&#9;--out=/tmp/y\"/>"
-        "<Slot path=\"" KELVO_REF_VST3 "\" label=\"KelvoRef\"/></Chain>"
+        "<Slot path=\"" KELVO_REF_VST3 "\" label=\"KelvoRef\"/><Slot path=\"" KELVO_REF_VST3 "\" label=\"KelvoRef\"/></Chain>"
         "<Chain>" + slots + "</Chain>"
         "<SlotState chain=\"0\" slot=\"2\" data=\"" + fixtureState + "\"/>"
+        "<SlotState chain=\"0\" slot=\"3\" data=\"" + fixtureState.dropLastCharacters (5) + "\"/>"
         "<SlotState chain=\"0\" slot=\"0\" data=\"2000000000.AAAA\"/>"
         "<SlotState chain=\"1\" slot=\"999\" data=\"0.\"/>"
         "<SlotState chain=\"7\" slot=\"0\" data=\"0.\"/>"
@@ -496,10 +498,11 @@ TEST (SessionRestore, ForgedValuesAreClampedOrDroppedAndStatesStayWithTheirSlots
     EXPECT_EQ (p->audio.playingChain(), 1);
     EXPECT_EQ (p->editorW.load(), 1860);
     EXPECT_EQ (p->editorH.load(), 625);
-    ASSERT_EQ (p->session.chains[0].size(), 1u);
+    ASSERT_EQ (p->session.chains[0].size(), 2u);
     EXPECT_EQ (p->session.chains[0][0].path, KELVO_REF_VST3);
     EXPECT_EQ (p->session.chains[1].size(), 6u);
     EXPECT_EQ (p.modelOf (0, 0), 4);
+    EXPECT_EQ (p.modelOf (0, 1), 0);  // nothing of a cut state reaches the plug-in
 
     // What is measured carries nothing of the forged texts.
     kelvo::test::FakeRunner runner;
