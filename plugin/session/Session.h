@@ -134,12 +134,15 @@ public:
     void slotsArgs (int chain, const juce::String& prefix, juce::StringArray& args, juce::String& error);
 
     /** The slot specification of one slot: `prefix` and "ref#n" for a reference model, else
-        `prefix`, the path and the state argument the Host writes for (chain, index). */
+        `prefix`, the path and the state argument the Host writes for (chain, index). When the
+        Host cannot hand the state over, `error` says why: the job carries it and the worker
+        fails the job rather than measure the plug-in in another state. */
     juce::String slotArg (const juce::String& prefix, int chain, int index, const Slot& slot, juce::String& error);
 
-    /** The signature of what `forTarget` would measure: a 64-bit hash of the level, the channel,
-        the slots with their bypass flags, and each chain's edit count and the sample rate.
-        Any change of these changes it. Kept in memory only. Under the lock. */
+    /** The signature of what `forTarget` would measure: a 64-bit hash of the level and the
+        channel, then per chain its slots with their bypass flags followed by the chain's edit
+        count and the sample rate. Any change of these changes it. Kept in memory only. Under
+        the lock. */
     juce::int64 sigOf (int forTarget);
 
     /** The worker's notices, on the message thread: a job started; a job ended (its result
