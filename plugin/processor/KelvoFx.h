@@ -3,6 +3,7 @@
 #include "AudioPath.h"
 #include "Host.h"
 #include "Notices.h"
+#include "SavedState.h"
 #include "Session.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -10,6 +11,8 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace kelvo::ui
 {
@@ -71,8 +74,19 @@ public:
     void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    /** The session as a block for the host's project: settings, chains, editor size and
+        every hosted plug-in's state. From any thread; holds the message thread still while
+        the hosted plug-ins' states are read, so no rebuild or restore is half done then.
+        While a restore is still on its way, its states are the ones written. */
+    void getStateInformation (juce::MemoryBlock& destData) override;
+
+    /** Loads a session block: settings, chains and editor size at once, on the calling
+        thread; then the hosted plug-ins. When the chains are the ones already built, their
+        instances get the saved states at once (the message thread held still); otherwise
+        both chains are rebuilt and given their states on the message thread, at once when
+        this is it, else posted there. A block that is not a session (or too large or too
+        deep to read safely) changes nothing. */
+    void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
 
     //==============================================================================
@@ -105,6 +119,21 @@ public:
 private:
     /** Reports the played chain's summed latency to the host. */
     void reportLatency();
+
+    /** True when the current instances were built for exactly the chains of `state` (the
+        same slots at the same positions, the same bypass flags). Message thread held. */
+    bool builtFor (const State& state) const;
+
+    /** Hands each saved state to the instance of its slot, when there is one. */
+    void handStates (const std::vector<SavedSlotState>& states);
+
+    /** Replaces every hosted instance from the loaded State and hands them the saved states;
+        does nothing when a later load has superseded load `generation`. Message thread. */
+    void restore (juce::uint64 generation, const std::vector<SavedSlotState>& states);
+
+    juce::CriticalSection restoreLock;                          // guards the two below
+    juce::uint64 restoreGeneration = 0;                         // loads so far
+    std::optional<std::vector<SavedSlotState>> pendingStates;   // states of a restore not run yet
 
     std::array<juce::StringArray, 2> keys;  // per chain, the keys the current instances were built for
     juce::AudioPluginFormatManager formatManager;

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "Host.h"
+#include "Job.h"
+#include "JobRunner.h"
 #include "RefSlots.h"
+#include "SavedState.h"
 #include "Slot.h"
 #include "State.h"
 #include "Worker.h"
@@ -9,6 +12,9 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace kelvo::ui
 {
@@ -25,6 +31,12 @@ namespace kelvo::ui
     measuring is off, releases the lock, and only then asks the Host to rebuild the chain. A
     request that is refused changes nothing, drops nothing and rebuilds nothing. Slots that
     could split the tool's request line (isAcceptableSlot) are refused like a full chain.
+
+    Measurements are planned here as jobs for KelvoCli: all groups of both chains on request
+    (startMeasure), or the group of the current tab whenever a configuration has settled
+    (tick, driven by the view's timer). Each job carries the signature of the configuration it
+    measures; a finished job's document is merged into the target's result when that result
+    was measured with the same signature, and replaces it otherwise.
 
     Lock order: `lock` first, the processor's spin lock second; the processor never takes
     `lock` while it holds its spin lock.
@@ -76,13 +88,82 @@ public:
         into a request line, are ignored. */
     void applyArgs (const juce::StringArray& args);
 
-    /** Plans and starts a measurement of both chains. Planning jobs is not built yet: for now
-        a request starts nothing. */
+    //==============================================================================
+    // Saving and loading (the block format is in SavedState.h)
+
+    /** The "KelvoSession" element of the current State: settings and both chains. The
+        processor adds the editor size and the hosted plug-ins' states. */
+    std::unique_ptr<juce::XmlElement> toXml() const;
+
+    /** The same for a copy of the State taken earlier. */
+    static std::unique_ptr<juce::XmlElement> toXml (const State& state);
+
+    /** Reads a "KelvoSession" element's settings and chains into the State, under the lock,
+        and clears the three results. Values out of range are clamped; a channel the tool does
+        not know reads as "L"; a slot that could not go into a chain (past the sixth, a
+        reference model that does not exist, a path unfit for a request line) is dropped.
+        Returns where each written slot went, so that saved plug-in states follow their slots.
+        Calls no rebuild: the processor's restore does that. */
+    SlotPositions fromXml (const juce::XmlElement& session);
+
+    /** A label whose UTF-8 bytes were read as Latin-1 characters, decoded again; and without
+        the library's group prefix "Другие ". */
+    static juce::String repairLabel (const juce::String& label);
+
+    //==============================================================================
+    // Measurement jobs
+
+    /** Plans a measure job of all groups and a check job for each active chain, and one
+        measure job of A-B when comparing is on and both chains are active, and starts them.
+        Does nothing while a batch is planned or running. Message thread. */
     void startMeasure();
+
+    /** The live scheduler, called by the view's timer: measures the group the current tab
+        shows for each target whose configuration changed or whose result lacks it, once the
+        configuration has settled. Does nothing while a batch runs or with live mode off.
+        Message thread. */
+    void tick();
+
+    /** Appends the measure job and/or the check job of `forTarget` (0 A, 1 B, 2 A-B) for the
+        groups in `only` (comma-separated; empty or "all-measure" for every measurement
+        group; "checks" asks for the check job). Under the lock. */
+    void addJobs (std::vector<Job>& jobs, int forTarget, const juce::String& only, juce::int64 sig, bool fast);
+
+    /** Appends one slot argument per slot of `chain` that is not bypassed. A hosted
+        plug-in's state that cannot be handed over sets `error` (the first such reason). */
+    void slotsArgs (int chain, const juce::String& prefix, juce::StringArray& args, juce::String& error);
+
+    /** The slot specification of one slot: `prefix` and "ref#n" for a reference model, else
+        `prefix`, the path and the state argument the Host writes for (chain, index). When the
+        Host cannot hand the state over, `error` says why: the job carries it and the worker
+        fails the job rather than measure the plug-in in another state. */
+    juce::String slotArg (const juce::String& prefix, int chain, int index, const Slot& slot, juce::String& error);
+
+    /** The signature of what `forTarget` would measure: a 64-bit hash of the level and the
+        channel, then per chain its slots with their bypass flags followed by the chain's edit
+        count and the sample rate. Any change of these changes it. Kept in memory only. Under
+        the lock. */
+    juce::int64 sigOf (int forTarget);
+
+    /** The worker's notices, on the message thread: a job started; a job ended (its result
+        merged into the target's ChainResult, or its failure noted); the batch ended. The
+        Session installs them as its worker's callbacks; a stand-in runner calls them. */
+    void jobStarted (const Job& job);
+    void jobDone (const Job& job, bool ok, const juce::String& text);
+    void batchIdle();
+
+    /** Where planned batches go: the Session's own worker unless set to a stand-in (tests).
+        Set it before any planning; null restores the worker. */
+    void setRunner (JobRunner* standIn);
 
     //==============================================================================
     juce::CriticalSection lock;  // recursive; guards the State, the bookkeeping below, the view's shared members
     Host* host = nullptr;        // the processor; set right after construction
+
+    /** Milliseconds on a monotonic clock: the framework's high-resolution counter, unless a
+        test puts its own clock here (before any planning). */
+    std::function<double()> clock;
+
     Worker worker;               // runs one batch of jobs against KelvoCli
 
     // Bookkeeping of the job planner, per target (A, B, A-B). `busy` is touched on the
@@ -96,12 +177,22 @@ public:
     std::array<juce::StringArray, 3> doneGroups; // groups present in the stored result
 
 private:
+    /** Hands `jobs` to the runner and marks the Session busy, when there are any. */
+    void startBatch (std::vector<Job> jobs);
+
     /** Drops the result of `chain` and the A-B result when live measuring is off (the live
         scheduler replaces them otherwise). Called under `lock`. */
     void dropResults (int chain);
 
     /** Asks the Host to rebuild `chain`, when there is a Host. Called without `lock`. */
     void rebuild (int chain);
+
+    std::unique_ptr<JobRunner> workerRunner;  // hands batches to `worker`
+    JobRunner* runner = nullptr;              // workerRunner's, or a stand-in
 };
+
+/** The measurement group names, in the tool's order: "sweep", "thd", "tones", "imd", "dyn",
+    "scope", "ir", "sweep2d", "perf", "hammer", "checks". */
+const juce::StringArray& allGroups();
 
 } // namespace kelvo::ui

@@ -28,6 +28,15 @@ using Chain = std::vector<Slot>;
 /** The most slots a chain holds; every operation that adds a slot refuses beyond it. */
 inline constexpr int kMaxSlots = 6;
 
+/** A chain is active, and so measured, when at least one of its slots is not bypassed. */
+inline bool isActiveChain (const Chain& chain)
+{
+    for (const auto& slot : chain)
+        if (! slot.bypass)
+            return true;
+    return false;
+}
+
 /** The identity of a slot, wherever slots are compared (reuse of hosted instances, the
     library's marking of the last added row): path, "#", ref in decimal. So reference model 3
     is "builtin#3" and a plug-in file its path followed by "#-1". The bypass flag and the

@@ -1,3 +1,4 @@
+#include "PlannerFakes.h"
 #include "RecordingHost.h"
 #include "Session.h"
 
@@ -33,7 +34,29 @@ TEST (SessionArgs, DeveloperArgumentsBuildBothChainsAndRebuildEachOnce)
     session.live = false;
     session.results[0] = std::make_shared<const kelvo::ui::ChainResult>();
 
+    // The measurement is planned once both chains were rebuilt.
+    struct Runner : kelvo::test::FakeRunner
+    {
+        explicit Runner (RecordingHost& h) : host (h) {}
+        void start (std::vector<kelvo::ui::Job> batch) override
+        {
+            rebuildsBefore = host.calls();
+            FakeRunner::start (std::move (batch));
+        }
+        RecordingHost& host;
+        juce::String rebuildsBefore;
+    } runner (host);
+    session.setRunner (&runner);
+
     session.applyArgs (split ("--a=ref#0|--a=ref#6|--b=builtin#1|--mode=imd|--measure"));
+
+    EXPECT_EQ (runner.rebuildsBefore, "0 1");
+    EXPECT_EQ (runner.lastBatch().joinIntoString ("\n"),
+               "A measure measure --level=-12.0 --channel=L --fs=48000 --slot=ref#0 --slot=ref#6\n"
+               "A check check --fs=48000 --slot=ref#0 --slot=ref#6\n"
+               "B measure measure --level=-12.0 --channel=L --fs=48000 --slot=ref#1\n"
+               "B check check --fs=48000 --slot=ref#1");
+    session.setRunner (nullptr);
 
     const juce::String minus = juce::String::charToString ((juce::juce_wchar) 0x2212);
     EXPECT_EQ (describe (session.chains[0]), "builtin#0|Gain " + minus + "6 builtin#6|Reverb RT60");

@@ -1,0 +1,172 @@
+#include "KelvoFx.h"
+
+namespace kelvo::ui
+{
+
+namespace
+{
+    // The editor's own size limits; a loaded size outside them is brought within.
+    constexpr int kMinEditorW = 1000, kMaxEditorW = 1860;
+    constexpr int kMinEditorH = 625, kMaxEditorH = 1160;
+}
+
+void KelvoFx::getStateInformation (juce::MemoryBlock& destData)
+{
+    // Hosted plug-ins give their state on the message thread only, and the rebuilds and
+    // restores that replace instances run there, each within one message. Holding the message
+    // thread still (at once when this is it) means none of them is half done while the
+    // states are read, and every state is written with the slot its instance belongs to.
+    const juce::MessageManagerLock messageThread;
+    const juce::ScopedLock restoring (restoreLock);
+
+    const State state = session.snapshot();
+    auto xml = Session::toXml (state);
+    xml->setAttribute ("w", editorW.load());
+    xml->setAttribute ("h", editorH.load());
+
+    if (pendingStates.has_value())
+    {
+        // A loaded session whose restore has not run yet: the State is already the loaded
+        // one, the instances are still the old ones. The loaded states belong to it.
+        for (const auto& saved : *pendingStates)
+            addSlotState (*xml, saved.chain, saved.slot, saved.data);
+    }
+    else
+    {
+        audio.withInstances ([&] (const InstanceSet* set)
+        {
+            if (set == nullptr)
+                return;
+
+            for (int chain = 0; chain < 2; ++chain)
+            {
+                const auto& slots = state.chains[(size_t) chain];
+                const auto& instances = set->inst[(size_t) chain];
+                const auto& built = keys[(size_t) chain];
+
+                for (int i = 0; i < (int) instances.size(); ++i)
+                {
+                    // An instance is written only for the slot it was built for: were the
+                    // chain edited and its rebuild still to come, the rebuild would not keep it.
+                    if (instances[(size_t) i] == nullptr || i >= (int) slots.size() || i >= built.size()
+                        || built[i] != key (slots[(size_t) i]))
+                        continue;
+
+                    juce::MemoryBlock data;
+                    instances[(size_t) i]->getStateInformation (data);
+                    addSlotState (*xml, chain, i, data);
+                }
+            }
+        });
+    }
+
+    writeSessionBlock (*xml, destData);
+}
+
+void KelvoFx::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = readSessionBlock (data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+
+    // The instances and their keys belong to the message thread; see getStateInformation.
+    const juce::MessageManagerLock messageThread;
+
+    std::vector<SavedSlotState> states;
+    juce::uint64 generation = 0;
+    bool inPlace = false;
+    {
+        const juce::ScopedLock restoring (restoreLock);
+
+        const SlotPositions positions = session.fromXml (*xml);
+        editorW.store (juce::jlimit (kMinEditorW, kMaxEditorW, xml->getIntAttribute ("w", editorW.load())));
+        editorH.store (juce::jlimit (kMinEditorH, kMaxEditorH, xml->getIntAttribute ("h", editorH.load())));
+        audio.setPlaying (xml->getIntAttribute ("playing", 0) > 0 ? 1 : 0);
+
+        states = readSlotStates (*xml, positions);
+        generation = ++restoreGeneration;  // any restore still queued is superseded
+        pendingStates.reset();
+
+        // Chains that are already built keep their instances and only take the saved
+        // states, at once: a host that loads and plays straight away (a state check does)
+        // hears the loaded session rather than dry audio until the message thread rebuilds.
+        inPlace = builtFor (session.snapshot());
+        if (! inPlace && ! juce::MessageManager::getInstance()->isThisTheMessageThread())
+            pendingStates = states;
+    }
+
+    if (inPlace)
+    {
+        handStates (states);
+        reportLatency();
+    }
+    else if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+        restore (generation, states);
+    else
+        post ([this, generation, states] { restore (generation, states); });
+}
+
+bool KelvoFx::builtFor (const State& state) const
+{
+    return audio.withInstances ([&] (const InstanceSet* set)
+    {
+        if (set == nullptr)
+            return false;
+
+        for (size_t chain = 0; chain < 2; ++chain)
+        {
+            const auto& slots = state.chains[chain];
+            if (set->inst[chain].size() != slots.size() || set->bypass[chain].size() != slots.size()
+                || keys[chain].size() != (int) slots.size())
+                return false;
+
+            for (size_t i = 0; i < slots.size(); ++i)
+                if (keys[chain][(int) i] != key (slots[i]) || set->bypass[chain][i] != slots[i].bypass)
+                    return false;
+        }
+        return true;
+    });
+}
+
+void KelvoFx::handStates (const std::vector<SavedSlotState>& states)
+{
+    audio.withInstances ([&] (const InstanceSet* set)
+    {
+        if (set == nullptr)
+            return;
+
+        for (const auto& saved : states)
+        {
+            const auto& instances = set->inst[(size_t) saved.chain];
+            if (saved.slot < 0 || saved.slot >= (int) instances.size() || instances[(size_t) saved.slot] == nullptr)
+                continue;
+            instances[(size_t) saved.slot]->setStateInformation (saved.data.getData(), (int) saved.data.getSize());
+        }
+    });
+}
+
+void KelvoFx::restore (juce::uint64 generation, const std::vector<SavedSlotState>& states)
+{
+    {
+        const juce::ScopedLock restoring (restoreLock);
+        if (generation != restoreGeneration)
+            return;
+    }
+
+    // Nothing is reused: every instance comes new from the loaded chains, its state only
+    // from the saved ones.
+    for (auto& built : keys)
+        built.clear();
+
+    // Until the rebuild below the audio path passes audio through.
+    audio.deleteAll();
+    chainChanged (0);
+    chainChanged (1);
+    handStates (states);
+
+    const juce::ScopedLock restoring (restoreLock);
+    if (generation == restoreGeneration)
+        pendingStates.reset();
+}
+
+} // namespace kelvo::ui

@@ -1,0 +1,92 @@
+#include "Session.h"
+
+namespace kelvo::ui
+{
+
+namespace
+{
+    /** How long a configuration must stay unchanged before the live scheduler measures it. */
+    constexpr double kSettleMs = 250.0;
+
+    /** On the linear tab, how long a quick sweep stands before the full one replaces it. */
+    constexpr double kFullSweepMs = 400.0;
+
+    /** The measurement group the tab shows. */
+    juce::String groupOfTab (int mode, int harmView)
+    {
+        switch (mode)
+        {
+            case 0: return "sweep";
+            case 1: return harmView == 1 ? "sweep2d" : harmView == 2 ? "hammer" : "thd";
+            case 2: return "tones";
+            case 3: return "imd";
+            case 4: return "dyn";
+            case 5: return "ir";
+            case 6: return "scope";
+            case 7: return "perf";
+            case 8: return "checks";
+            default: return "sweep";
+        }
+    }
+}
+
+void Session::tick()
+{
+    if (busy || runner->isRunning())
+        return;
+
+    std::vector<Job> jobs;
+    {
+        const juce::ScopedLock guard (lock);
+        if (! live)
+            return;
+
+        const juce::String wanted = groupOfTab (mode, harmView);
+        const double now = clock();
+
+        for (int which = 0; which < 3; ++which)
+        {
+            const auto t = (size_t) which;
+
+            if (which != kTargetDiff && ! isActiveChain (chains[t]))
+            {
+                results[t] = nullptr;
+                doneSig[t] = 0;
+                continue;
+            }
+
+            if (which == kTargetDiff
+                && ! (compare && isActiveChain (chains[0]) && isActiveChain (chains[1]) && wanted != "checks"))
+                break;
+
+            const juce::int64 sig = sigOf (which);
+            if (sig != seenSig[t])
+            {
+                seenSig[t] = sig;
+                changeMs[t] = now;
+            }
+
+            // A configuration whose last job failed waits for a change.
+            if (sig == failedSig[t])
+                continue;
+
+            const bool stale = sig != doneSig[t] || results[t] == nullptr;
+            const double age = now - changeMs[t];
+            const juce::String needed = stale || ! doneGroups[t].contains (wanted) ? wanted : juce::String();
+
+            if (mode != 0)
+            {
+                if (needed.isNotEmpty() && age >= kSettleMs)
+                    addJobs (jobs, which, needed, sig, false);
+            }
+            else if (stale || needed.isNotEmpty())
+                addJobs (jobs, which, needed.isNotEmpty() ? needed : juce::String ("sweep"), sig, age < kFullSweepMs);
+            else if (fastResult[t] && age >= kFullSweepMs)
+                addJobs (jobs, which, "sweep", sig, false);
+        }
+    }
+
+    startBatch (std::move (jobs));
+}
+
+} // namespace kelvo::ui

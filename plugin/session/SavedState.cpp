@@ -1,0 +1,186 @@
+#include "Session.h"
+
+#include "SlotText.h"
+
+namespace kelvo::ui
+{
+
+namespace
+{
+    /** The tabs: 0 linear ... 8 checks. */
+    constexpr int kLastMode = 8;
+
+    /** The library's group name for plug-ins of other vendors, which older labels carry. */
+    const juce::String& otherVendorsPrefix()
+    {
+        static const juce::String prefix = juce::String::fromUTF8 ("Другие ");
+        return prefix;
+    }
+
+    /** True when `bytes` are well-formed UTF-8 by the strict rule: lead bytes 0xC2..0xDF,
+        0xE0..0xEF and 0xF0..0xF4 take one, two and three continuation bytes 0x80..0xBF, and
+        no sequence is cut off at the end. */
+    bool isStrictUtf8 (const std::vector<juce::uint8>& bytes)
+    {
+        for (size_t i = 0; i < bytes.size();)
+        {
+            const juce::uint8 lead = bytes[i];
+            int following = 0;
+            if (lead < 0x80)
+                following = 0;
+            else if (lead >= 0xC2 && lead <= 0xDF)
+                following = 1;
+            else if (lead >= 0xE0 && lead <= 0xEF)
+                following = 2;
+            else if (lead >= 0xF0 && lead <= 0xF4)
+                following = 3;
+            else
+                return false;
+
+            if (i + (size_t) following >= bytes.size() && following > 0)
+                return false;
+            for (int k = 1; k <= following; ++k)
+                if ((bytes[i + (size_t) k] & 0xC0) != 0x80)
+                    return false;
+            i += (size_t) following + 1;
+        }
+        return true;
+    }
+
+    juce::XmlElement* chainElement (const Chain& chain)
+    {
+        auto* element = new juce::XmlElement ("Chain");
+        for (const auto& slot : chain)
+        {
+            auto* s = element->createNewChildElement ("Slot");
+            s->setAttribute ("path", slot.path);
+            s->setAttribute ("ref", slot.ref);
+            s->setAttribute ("label", slot.label);
+            s->setAttribute ("bypass", slot.bypass ? 1 : 0);
+        }
+        return element;
+    }
+
+    /** Reads a "Chain" element's slots into `chain`, and where each written slot went. */
+    void readChain (const juce::XmlElement& element, Chain& chain, std::vector<int>& positions)
+    {
+        chain.clear();
+        positions.clear();
+
+        for (const auto* s : element.getChildWithTagNameIterator ("Slot"))
+        {
+            Slot slot;
+            slot.ref = s->getIntAttribute ("ref", -1);
+            slot.bypass = s->getBoolAttribute ("bypass", false);
+            if (slot.ref >= 0)
+            {
+                slot.path = kBuiltin;
+                slot.label = refLabel (slot.ref);
+            }
+            else
+            {
+                slot.ref = -1;
+                slot.path = s->getStringAttribute ("path");
+                slot.label = Session::repairLabel (s->getStringAttribute ("label"));
+            }
+
+            // A chain holds six slots at most; a model that does not exist, or a path that
+            // could add arguments to the tool's request line, never enters one.
+            if ((int) chain.size() >= kMaxSlots || ! isAcceptableSlot (slot))
+            {
+                positions.push_back (-1);
+                continue;
+            }
+            positions.push_back ((int) chain.size());
+            chain.push_back (slot);
+        }
+    }
+}
+
+std::unique_ptr<juce::XmlElement> Session::toXml() const
+{
+    return toXml (snapshot());
+}
+
+std::unique_ptr<juce::XmlElement> Session::toXml (const State& state)
+{
+    auto session = std::make_unique<juce::XmlElement> ("KelvoSession");
+    session->setAttribute ("mode", state.mode);
+    session->setAttribute ("lang", state.lang);
+    session->setAttribute ("level", state.level);
+    session->setAttribute ("channel", state.channel);
+    session->setAttribute ("playing", state.playing);
+    session->setAttribute ("live", state.live ? 1 : 0);
+    session->setAttribute ("target", state.target);
+    for (const auto& chain : state.chains)
+        session->addChildElement (chainElement (chain));
+    return session;
+}
+
+SlotPositions Session::fromXml (const juce::XmlElement& session)
+{
+    const juce::ScopedLock guard (lock);
+
+    mode = juce::jlimit (0, kLastMode, session.getIntAttribute ("mode", 0));
+    lang = session.getIntAttribute ("lang", 0) == 1 ? kEnglish : kRussian;
+    level = session.getDoubleAttribute ("level", -12.0);
+
+    // The channel goes into the tool's request line: only the four it knows are taken.
+    const juce::String readChannel = session.getStringAttribute ("channel", "L");
+    channel = isKnownChannel (readChannel) ? readChannel : juce::String ("L");
+
+    playing = session.getIntAttribute ("playing", 0) > 0 ? 1 : 0;
+    live = session.getBoolAttribute ("live", true);
+    target = session.getIntAttribute ("target", 0) > 0 ? 1 : 0;
+
+    SlotPositions positions;
+    size_t next = 0;
+    for (const auto* element : session.getChildWithTagNameIterator ("Chain"))
+    {
+        if (next >= chains.size())
+            break;
+        readChain (*element, chains[next], positions[next]);
+        ++next;
+    }
+
+    // A chain without an element keeps its slots where they are.
+    for (; next < chains.size(); ++next)
+        for (int i = 0; i < (int) chains[next].size(); ++i)
+            positions[next].push_back (i);
+
+    for (auto& result : results)
+        result = nullptr;
+
+    return positions;
+}
+
+juce::String Session::repairLabel (const juce::String& label)
+{
+    juce::String text = label;
+
+    bool allLatin1 = true;
+    bool anyHigh = false;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const juce::juce_wchar c = *p;
+        allLatin1 = allLatin1 && c < 0x100;
+        anyHigh = anyHigh || c >= 0x80;
+    }
+
+    if (allLatin1 && anyHigh)
+    {
+        std::vector<juce::uint8> bytes;
+        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+            bytes.push_back ((juce::uint8) *p);
+
+        if (isStrictUtf8 (bytes))
+            text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes.data()), (int) bytes.size());
+    }
+
+    if (text.startsWith (otherVendorsPrefix()))
+        text = text.substring (otherVendorsPrefix().length());
+
+    return text;
+}
+
+} // namespace kelvo::ui

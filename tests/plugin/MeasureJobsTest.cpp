@@ -1,0 +1,85 @@
+// Measurements from inside the plug-in, end to end: the processor's session plans the jobs,
+// the worker runs them through the built KelvoCli, and the results come back parsed.
+
+#include "ClosedForms.h"
+#include "KelvoFx.h"
+#include "RunProcess.h"
+#include "StderrCapture.h"
+#include "TempFolder.h"
+
+#include <juce_events/juce_events.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+    struct ScopedEnvironment
+    {
+        ScopedEnvironment (const char* variable, const char* value) : name (variable) { ::setenv (name, value, 1); }
+        ~ScopedEnvironment() { ::unsetenv (name); }
+        const char* name;
+    };
+}
+
+TEST (MeasureJobs, DeveloperArgumentsMeasureBothChainsThroughKelvoCli)
+{
+    const ScopedEnvironment args ("KELVO_DEV_ARGS", "--a=ref#0|--a=ref#6|--b=builtin#1|--mode=imd|--measure");
+    const ScopedEnvironment log ("KELVO_LOG", "1");
+    kelvo::test::StderrCapture console;  // the tool's reports and the log lines
+
+    kelvo::test::TempFolder temp ("kelvo-measure-jobs");
+    kelvo::ui::ToolSettings tool;
+    tool.program = juce::File (kelvo::test::cliPath());
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    kelvo::ui::KelvoFx fx (tool, temp.folder);
+    auto& s = fx.session;
+
+    // The arguments built both chains and planned a measurement of each at construction.
+    EXPECT_EQ (s.mode, 3);
+    ASSERT_TRUE (s.busy);
+
+    // The worker's own limit is 300 s per job; four jobs of reference models take seconds.
+    const auto end = juce::Time::getMillisecondCounter() + 600000;
+    while (s.busy && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    const double seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+    const std::string written = console.text();
+    ASSERT_FALSE (s.busy) << written;
+
+    const juce::ScopedLock guard (s.lock);
+    EXPECT_EQ (s.lastError, "");
+    EXPECT_EQ (s.status, "");
+    ASSERT_NE (s.results[0], nullptr);
+    ASSERT_NE (s.results[1], nullptr);
+    EXPECT_EQ (s.results[2], nullptr);
+
+    // Chain B is the polynomial model: its SMPTE IMD has a closed form.
+    const auto& b = *s.results[1];
+    ASSERT_TRUE (b.imd.valid);
+    EXPECT_NEAR (b.imd.db, kelvo::test::dbOf (kelvo::test::PolySmpte (std::pow (10.0, -12.0 / 20.0)).imd()), 0.05);
+    EXPECT_TRUE (b.imd.detected);
+
+    // Chain A: the gain model and the reverb.
+    const auto& a = *s.results[0];
+    EXPECT_TRUE (a.imd.valid);
+
+    // The check job of each chain merged into the measure result of the same configuration.
+    for (const auto* r : { &a, &b })
+    {
+        EXPECT_TRUE (r->hasChecks);
+        EXPECT_EQ (r->checks.size(), 7u);
+        EXPECT_TRUE (r->hasSweep);
+    }
+    EXPECT_EQ (s.doneGroups[0], kelvo::ui::allGroups());
+    EXPECT_EQ (s.doneSig[1], s.sigOf (1));
+
+    // One log line per job.
+    for (const char* line : { " A measure  full\n", " A check checks full\n", " B measure  full\n", " B check checks full\n" })
+        EXPECT_NE (written.find (line), std::string::npos) << line << written;
+
+    std::printf ("four jobs of two reference chains: %.1f s\n", seconds);
+}
