@@ -9,7 +9,9 @@
 
 #include <array>
 #include <atomic>
+#include <map>
 #include <memory>
+#include <utility>
 
 namespace kelvo::ui
 {
@@ -47,6 +49,9 @@ public:
 
         std::atomic<juce::int64> count { 0 };
     };
+
+    /** A hosted plug-in's own editor in a window of its own (SlotWindow.h). */
+    class SlotWindow;
 
     /** The worker drives `tool` and keeps its work folder under `temporaryFolder`; the
         defaults are the plug-in's own (KelvoCli beside the plug-in, the system's folder). */
@@ -93,6 +98,14 @@ public:
     /** Runs `notice` on the message thread later, unless this processor is gone by then. */
     void post (std::function<void()> notice) { notices.post (std::move (notice)); }
 
+    /** Titles every slot window with its plug-in's name and its chain's tag, and "not
+        playing" in the window's language for the chain that is not heard. Message thread. */
+    void retitleEditors();
+
+    /** Deletes every slot window of `chain` (0 or 1), or of both chains for any other value,
+        and with them the plug-ins' editors. Message thread; the instances must still exist. */
+    void closeSlotWindows (int chain);
+
     //==============================================================================
     Session session;
     std::atomic<int> editorW { 1180 };  // editor size, kept across editors and saved with the session
@@ -101,6 +114,9 @@ public:
 
     /** The hosted instances, the spin lock and the block counters. */
     AudioPath audio;
+
+    /** The open windows of hosted plug-ins, by (chain, slot). Message thread. */
+    std::map<std::pair<int, int>, std::unique_ptr<SlotWindow>> windows;
 
 private:
     /** Reports the played chain's summed latency to the host. */
