@@ -17,8 +17,10 @@ namespace kelvo::ui
 {
 
 /** The plug-in's audio processor: what the host creates and destroys. It owns the Session,
-    the hosted instances of chains A and B (in the AudioPath) and their edit counters, plays
-    one chain in series in the host's signal path, and is the Session's Host.
+    the hosted instances of chains A and B (in the AudioPath), their own windows and their
+    edit counters, plays one chain in series in the host's signal path, and is the Session's
+    Host. Its editor (KelvoFxEditor) holds the view on the Session; the processor keeps only
+    the editor's size.
 
     Threads: the host's audio thread calls processBlock only, which never waits (one try of
     the spin lock per block; a busy lock passes the block dry and counts it). Prepare,
