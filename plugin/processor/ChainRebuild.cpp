@@ -103,6 +103,9 @@ void KelvoFx::chainChanged (int chain)
     }
 
     taken.set->inst[(size_t) chain] = std::move (fresh);
+    // Every window of the chain closes, reused instance or not, while the instances it shows
+    // still exist.
+    closeSlotWindows (chain);
     previous.clear();  // the instances not reused, deleted outside the lock
 
     chainKeys.clear();

@@ -1,6 +1,7 @@
 #include "KelvoFx.h"
 
 #include "KelvoFxEditor.h"
+#include "SlotWindow.h"
 
 #include <cstdio>
 
@@ -33,7 +34,9 @@ KelvoFx::~KelvoFx()
     if (std::getenv ("KELVO_LOG") != nullptr)
         std::fprintf (stderr, "KelvoFx: blocks=%lld skipped=%lld\n", (long long) audio.blocks(), (long long) audio.skipped());
 
-    // The hosted instances go before the Session, whose worker is stopped afterwards.
+    // The plug-ins' windows (and their editors) go before the instances they show, and the
+    // instances before the Session, whose worker is stopped afterwards.
+    closeSlotWindows (-1);
     audio.deleteAll();
 
     const juce::ScopedLock guard (session.lock);
@@ -82,16 +85,12 @@ void KelvoFx::setPlaying (int chain)
 {
     audio.setPlaying (chain);
     reportLatency();
+    retitleEditors();
 }
 
 juce::int64 KelvoFx::editCount (int chain)
 {
     return chain == 0 || chain == 1 ? watches[(size_t) chain].count.load() : 0;
-}
-
-void KelvoFx::showSlotEditor (int, int)
-{
-    // Hosted plug-ins' windows do not exist yet: a request opens nothing.
 }
 
 void KelvoFx::reportLatency()

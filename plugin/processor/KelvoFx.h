@@ -10,16 +10,20 @@
 
 #include <array>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kelvo::ui
 {
 
 /** The plug-in's audio processor: what the host creates and destroys. It owns the Session,
-    the hosted instances of chains A and B (in the AudioPath) and their edit counters, plays
-    one chain in series in the host's signal path, and is the Session's Host.
+    the hosted instances of chains A and B (in the AudioPath), their own windows and their
+    edit counters, plays one chain in series in the host's signal path, and is the Session's
+    Host. Its editor (KelvoFxEditor) holds the view on the Session; the processor keeps only
+    the editor's size.
 
     Threads: the host's audio thread calls processBlock only, which never waits (one try of
     the spin lock per block; a busy lock passes the block dry and counts it). Prepare,
@@ -50,6 +54,9 @@ public:
 
         std::atomic<juce::int64> count { 0 };
     };
+
+    /** A hosted plug-in's own editor in a window of its own (SlotWindow.h). */
+    class SlotWindow;
 
     /** The worker drives `tool` and keeps its work folder under `temporaryFolder`; the
         defaults are the plug-in's own (KelvoCli beside the plug-in, the system's folder). */
@@ -107,6 +114,14 @@ public:
     /** Runs `notice` on the message thread later, unless this processor is gone by then. */
     void post (std::function<void()> notice) { notices.post (std::move (notice)); }
 
+    /** Titles every slot window with its plug-in's name and its chain's tag, and "not
+        playing" in the window's language for the chain that is not heard. Message thread. */
+    void retitleEditors();
+
+    /** Deletes every slot window of `chain` (0 or 1), or of both chains for any other value,
+        and with them the plug-ins' editors. Message thread; the instances must still exist. */
+    void closeSlotWindows (int chain);
+
     //==============================================================================
     Session session;
     std::atomic<int> editorW { 1180 };  // editor size, kept across editors and saved with the session
@@ -115,6 +130,9 @@ public:
 
     /** The hosted instances, the spin lock and the block counters. */
     AudioPath audio;
+
+    /** The open windows of hosted plug-ins, by (chain, slot). Message thread. */
+    std::map<std::pair<int, int>, std::unique_ptr<SlotWindow>> windows;
 
 private:
     /** Reports the played chain's summed latency to the host. */

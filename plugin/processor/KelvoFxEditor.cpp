@@ -7,26 +7,25 @@ namespace kelvo::ui
 
 KelvoFxEditor::KelvoFxEditor (KelvoFx& owner)
     : AudioProcessorEditor (owner),
-      fx (owner)
+      fx (owner),
+      view (owner.session)
 {
-    // Read before anything here can call resized() and write a provisional size back.
+    // Read before anything here can call resized() and write a provisional size back: the
+    // limits below already move the empty editor to the smallest size.
     const int width = fx.editorW.load();
     const int height = fx.editorH.load();
 
+    addAndMakeVisible (view);
     setResizable (true, true);
-    setResizeLimits (1000, 625, 1860, 1160);
+    setResizeLimits (kMinWidth, kMinHeight, kMaxWidth, kMaxHeight);
     setSize (width, height);
 }
 
 KelvoFxEditor::~KelvoFxEditor() = default;
 
-void KelvoFxEditor::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (0xff15171c));
-}
-
 void KelvoFxEditor::resized()
 {
+    view.setBounds (getLocalBounds());
     fx.editorW.store (getWidth());
     fx.editorH.store (getHeight());
 }

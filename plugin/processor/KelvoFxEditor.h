@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KelvoView.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace kelvo::ui
@@ -7,20 +9,27 @@ namespace kelvo::ui
 
 class KelvoFx;
 
-/** The plug-in's window as the host shows it: resizable between 1000 x 625 and
-    1860 x 1160, opening at the size the processor remembers and writing every new size
-    back to it. For now an empty dark surface; the view is drawn into it. */
+/** The plug-in's window as the host shows it: the view, over the whole area. Resizable by
+    the host and by its corner between 1000 x 625 and 1860 x 1160; it opens at the size the
+    processor remembers and writes every new size back, so the next editor and the saved
+    session use it. Destroying it destroys the view and leaves the processor and the hosted
+    plug-ins' windows alone. */
 class KelvoFxEditor : public juce::AudioProcessorEditor
 {
 public:
     explicit KelvoFxEditor (KelvoFx& owner);
     ~KelvoFxEditor() override;
 
-    void paint (juce::Graphics& g) override;
     void resized() override;
+
+    KelvoView& getView() { return view; }
+
+    static constexpr int kMinWidth = 1000, kMinHeight = 625;
+    static constexpr int kMaxWidth = 1860, kMaxHeight = 1160;
 
 private:
     KelvoFx& fx;
+    KelvoView view;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvoFxEditor)
 };

@@ -2,6 +2,7 @@
 // from the framebuffer: what the pictures must show, never pixel-exact comparisons.
 #include "FrameGeometry.h"
 #include "Palette.h"
+#include "PictureChecks.h"
 #include "RenderHarness.h"
 #include "RunProcess.h"
 #include "ShellFrame.h"
@@ -16,23 +17,6 @@ namespace kelvo::test
 {
 namespace
 {
-
-float luminance (juce::Colour c)
-{
-    return 0.299f * c.getRed() + 0.587f * c.getGreen() + 0.114f * c.getBlue();
-}
-
-float luminance (unsigned rgb)
-{
-    return luminance (juce::Colour ((juce::uint32) (0xFF000000u | rgb)));
-}
-
-bool near (juce::Colour c, unsigned rgb, int tolerance)
-{
-    return std::abs (c.getRed() - (int) ((rgb >> 16) & 0xFF)) <= tolerance
-        && std::abs (c.getGreen() - (int) ((rgb >> 8) & 0xFF)) <= tolerance
-        && std::abs (c.getBlue() - (int) (rgb & 0xFF)) <= tolerance;
-}
 
 /** Pixels of text in ink: darker than any colour of the palette but kInk, kSecondary and kChainB. */
 int inkIn (const juce::Image& image, juce::Rectangle<int> area)
@@ -280,11 +264,6 @@ TEST (ShellPointer, NoMouseSwitchesHoverOff)
             EXPECT_TRUE (hovered);
         }
     }
-}
-
-int threadCount()
-{
-    return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
 }
 
 // Destroying the view while its frames render closes the context on the render thread and

@@ -5,6 +5,14 @@
 namespace kelvo::ui
 {
 
+// GCC 12 reports the scoped enumerators Act::Lang and Act::Chain as shadowing the session's
+// types of the same names when those are declared first; a scoped enumerator is only ever
+// named with its enumeration, so nothing is hidden.
+#if defined (__GNUC__) && ! defined (__clang__)
+ #pragma GCC diagnostic push
+ #pragma GCC diagnostic ignored "-Wshadow"
+#endif
+
 /** What pressing a hit region does; the hit's param is its argument. The values are fixed
     (2 is unused): hit lists written for tests and tools carry them as numbers. */
 enum class Act : int32_t
@@ -43,5 +51,9 @@ enum class Act : int32_t
     LogoLink = 32,
     UpdateLink = 33,
 };
+
+#if defined (__GNUC__) && ! defined (__clang__)
+ #pragma GCC diagnostic pop
+#endif
 
 } // namespace kelvo::ui

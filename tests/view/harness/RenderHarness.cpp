@@ -46,15 +46,37 @@ juce::Image readFramebuffer (int width, int height)
     return image;
 }
 
+/** The view shell as a target. */
+class ShellTarget : public FrameTarget
+{
+public:
+    juce::Component& window() override { return view; }
+    juce::OpenGLContext& glContext() override { return view.glContext(); }
+    void renderFrame() override { view.renderOpenGL(); }
+    int framesDrawn() const override { return view.framesDrawn(); }
+    FrameRecord published() const override { return view.published(); }
+
+    ShellView view;
+};
+
 } // namespace
 
 RenderHarness::RenderHarness (int width, int height)
-    : shell (std::make_unique<ShellView>())
+    : RenderHarness (std::make_unique<ShellTarget>(), width, height)
 {
-    shell->setSize (width, height);
-    shell->addToDesktop (0);
-    shell->setTopLeftPosition (0, 0);
-    shell->setVisible (true);
+}
+
+RenderHarness::RenderHarness (std::unique_ptr<FrameTarget> target, int width, int height)
+    : shown (std::move (target))
+{
+    if (auto* shellTarget = dynamic_cast<ShellTarget*> (shown.get()))
+        shell = &shellTarget->view;
+
+    auto& window = shown->window();
+    window.setSize (width, height);
+    window.addToDesktop (0);
+    window.setTopLeftPosition (0, 0);
+    window.setVisible (true);
 }
 
 RenderHarness::~RenderHarness()
@@ -64,16 +86,27 @@ RenderHarness::~RenderHarness()
 
 void RenderHarness::close()
 {
-    shell.reset();
+    shell = nullptr;
+    shown.reset();
 }
 
 bool RenderHarness::waitForFrames (int count, int timeoutMs)
 {
-    const int start = shell->framesDrawn();
-    return pumpUntil ([&] { return shell->framesDrawn() >= start + count; }, timeoutMs);
+    const int start = shown->framesDrawn();
+    return pumpUntil ([&] { return shown->framesDrawn() >= start + count; }, timeoutMs);
 }
 
 std::optional<RenderedFrame> RenderHarness::capture (int timeoutMs)
+{
+    return captureFrame (timeoutMs, false);
+}
+
+std::optional<RenderedFrame> RenderHarness::captureBlocking()
+{
+    return captureFrame (0, true);
+}
+
+std::optional<RenderedFrame> RenderHarness::captureFrame (int timeoutMs, bool block)
 {
     struct Shared
     {
@@ -81,12 +114,12 @@ std::optional<RenderedFrame> RenderHarness::capture (int timeoutMs)
         RenderedFrame out;
     };
     auto shared = std::make_shared<Shared>();
-    ShellView* view = shell.get();
+    FrameTarget* view = shown.get();
 
-    shell->glContext().executeOnGLThread ([shared, view] (juce::OpenGLContext& context)
+    view->glContext().executeOnGLThread ([shared, view] (juce::OpenGLContext& context)
     {
         const int before = view->framesDrawn();
-        view->renderOpenGL();
+        view->renderFrame();
         if (view->framesDrawn() == before)
         {
             shared->done = true; // nothing drawn: no canvas or no size yet
@@ -106,9 +139,11 @@ std::optional<RenderedFrame> RenderHarness::capture (int timeoutMs)
         out.coreProfile = (mask & (GLint) GL_CONTEXT_CORE_PROFILE_BIT) != 0;
         out.samples = samples;
         shared->done = true;
-    }, false);
+    }, block);
 
-    if (! pumpUntil ([&] { return shared->done.load(); }, timeoutMs) || ! shared->out.image.isValid())
+    if (! block && ! pumpUntil ([&] { return shared->done.load(); }, timeoutMs))
+        return std::nullopt;
+    if (! shared->done || ! shared->out.image.isValid())
         return std::nullopt;
     return std::move (shared->out);
 }
@@ -121,14 +156,14 @@ std::vector<double> RenderHarness::timeFrames (int count, int timeoutMs)
         std::vector<double> ms;
     };
     auto shared = std::make_shared<Shared>();
-    ShellView* view = shell.get();
+    FrameTarget* view = shown.get();
 
-    shell->glContext().executeOnGLThread ([shared, view, count] (juce::OpenGLContext&)
+    view->glContext().executeOnGLThread ([shared, view, count] (juce::OpenGLContext&)
     {
         for (int i = 0; i < count; ++i)
         {
             const auto t0 = juce::Time::getHighResolutionTicks();
-            view->renderOpenGL();
+            view->renderFrame();
             juce::gl::glFinish();
             const auto t1 = juce::Time::getHighResolutionTicks();
             shared->ms.push_back (juce::Time::highResolutionTicksToSeconds (t1 - t0) * 1000.0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FrameTarget.h"
 #include "ShellView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,21 +16,26 @@ namespace kelvo::test
 struct RenderedFrame
 {
     juce::Image image;             // device pixels, opaque RGB, top row first
-    ShellView::Published frame;
+    FrameRecord frame;
     double renderScale = 1;        // device pixels per point
     juce::String glVersion;        // GL_VERSION of the context
     bool coreProfile = false;      // the context is a core profile
     int samples = 0;               // samples per pixel of the framebuffer (GL_SAMPLES)
 };
 
-/** Shows a ShellView as a window of the given size on the current display and drives it from
+/** Shows a view as a window of the given size on the current display and drives it from
     the calling thread, which must be the message thread: frames come from the view's own
     timer while the harness runs the message loop. Needs an X display with GLX (under tests,
     Xvfb with Mesa's software renderer). */
 class RenderHarness
 {
 public:
+    /** The view shell (ShellView). */
     RenderHarness (int width, int height);
+
+    /** Any target, for example the plug-in's editor (EditorTarget). */
+    RenderHarness (std::unique_ptr<FrameTarget> target, int width, int height);
+
     ~RenderHarness();
 
     /** Runs the message loop until the view has drawn `count` frames; false on time-out or
@@ -39,17 +45,28 @@ public:
     /** Draws one more frame on the render thread and reads it back before it is shown. */
     std::optional<RenderedFrame> capture (int timeoutMs = 20000);
 
+    /** The same, but the message thread waits for the render thread without running the
+        message loop meanwhile: no timer tick can come between what the caller did just
+        before and the frame. */
+    std::optional<RenderedFrame> captureBlocking();
+
     /** Draws `count` frames back to back on the render thread, each finished (glFinish), and
         returns each one's time in milliseconds; empty on time-out. */
     std::vector<double> timeFrames (int count, int timeoutMs = 120000);
 
+    /** The view shell of the first constructor. */
     ShellView& view() { return *shell; }
+
+    FrameTarget& target() { return *shown; }
 
     /** Deletes the window now (the harness can then only be destroyed). */
     void close();
 
 private:
-    std::unique_ptr<ShellView> shell;
+    std::optional<RenderedFrame> captureFrame (int timeoutMs, bool block);
+
+    std::unique_ptr<FrameTarget> shown;
+    ShellView* shell = nullptr; // the shown target when it is the shell
 };
 
 /** Writes the picture as PNG; false when the file cannot be written. */

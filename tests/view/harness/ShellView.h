@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FrameInput.h"
+#include "FrameTarget.h"
 #include "Hit.h"
 
 #include <juce_opengl/juce_opengl.h>
@@ -28,13 +29,7 @@ public:
     void openGLContextClosing() override;
 
     /** What the last finished frame left for the message thread. */
-    struct Published
-    {
-        std::vector<ui::Hit> hits;       // component coordinates
-        float uiScale = 1;
-        juce::Point<float> pointer { -1, -1 }; // logical coordinates, as the frame saw it
-        ui::FrameInput input;            // the size and pointer the frame was drawn for
-    };
+    using Published = FrameRecord;
 
     Published published() const;
 

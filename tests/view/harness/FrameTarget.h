@@ -1,0 +1,45 @@
+#pragma once
+
+#include "FrameInput.h"
+#include "Hit.h"
+
+#include <juce_opengl/juce_opengl.h>
+
+#include <vector>
+
+namespace kelvo::test
+{
+
+/** What the last finished frame of a view left for the message thread. */
+struct FrameRecord
+{
+    std::vector<ui::Hit> hits;           // component coordinates
+    float uiScale = 1;
+    juce::Point<float> pointer { -1, -1 }; // logical coordinates, as the frame saw it
+    ui::FrameInput input;                // the size and pointer the frame was drawn for
+};
+
+/** Something the render harness shows in a window and reads frames of: a component drawn
+    whole with OpenGL by a view inside it, one frame per tick of the view's timer. */
+class FrameTarget
+{
+public:
+    virtual ~FrameTarget() = default;
+
+    /** The component that goes on the desktop (the view itself, or the editor holding it). */
+    virtual juce::Component& window() = 0;
+
+    /** The view's OpenGL context. */
+    virtual juce::OpenGLContext& glContext() = 0;
+
+    /** Draws one frame; render thread, context current. */
+    virtual void renderFrame() = 0;
+
+    /** Frames finished since construction; any thread. */
+    virtual int framesDrawn() const = 0;
+
+    /** What the last finished frame published; any thread. */
+    virtual FrameRecord published() const = 0;
+};
+
+} // namespace kelvo::test

@@ -1,0 +1,144 @@
+#include "KelvoView.h"
+
+#include "DevAids.h"
+#include "DragLabel.h"
+#include "FrameContent.h"
+#include "FrameGeometry.h"
+#include "FrameLoop.h"
+#include "HitParams.h"
+#include "Library.h"
+#include "Placeholders.h"
+#include "ViewCanvas.h"
+#include "ViewContext.h"
+
+namespace kelvo::ui
+{
+
+KelvoView::KelvoView (Session& s)
+    : session (s),
+      state (&s),
+      sessionLock (&s.lock)
+{
+    attachViewContext (context, *this, *this);
+
+    // The library panel lists what the first view of this process found; later views reuse it.
+    if (! library().scanned)
+        library().scan();
+
+    // KELVO_DEV_MENU's preview of the popup menus is drawn by the menus' look-and-feel, and
+    // written once that exists; until then the variable changes nothing.
+    search = devSearchText();
+
+    setWantsKeyboardFocus (true);
+    startTimerHz (30);
+}
+
+KelvoView::~KelvoView()
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+    stopTimer();
+    // Closes the context on its render thread (openGLContextClosing runs there) and waits for
+    // it: no frame of this view runs after this line.
+    context.detach();
+}
+
+//==============================================================================
+void KelvoView::newOpenGLContextCreated()
+{
+    vg = openCanvas();
+    canvasReady = vg != nullptr;
+}
+
+void KelvoView::openGLContextClosing()
+{
+    if (vg != nullptr)
+        for (const auto& entry : imageCache)
+            nvgDeleteImage (vg, entry.second.first);
+    imageCache.clear();
+    closeCanvas (vg);
+    canvasReady = false;
+}
+
+void KelvoView::timerCallback()
+{
+    // TODO: session.tick() here, once the live scheduler exists.
+    {
+        const juce::ScopedLock sl (*sessionLock);
+        input = takeFrameInput (*this);
+    }
+    context.triggerRepaint();
+}
+
+void KelvoView::renderOpenGL()
+{
+    if (vg == nullptr)
+        return;
+
+    State st;
+    FrameInput in;
+    {
+        const juce::ScopedLock sl (*sessionLock);
+        st = *state;
+        in = input;
+    }
+
+    const double r = context.getRenderingScale();
+    clearCanvas (in, r);
+    if (in.empty())
+        return; // no tick has measured the component yet
+
+    const float s = ui::uiScale ((float) in.width, (float) in.height);
+    std::vector<Hit> list;
+    Frame f = beginFrame (vg, in, s, r, devNoMouse(), list);
+    f.st = std::move (st);
+    f.diff = substituteDifference (f.st);
+
+    // TODO: drawTop (f) in place of the stand-in.
+    placeholder::drawTop (f);
+    // TODO: drawPanel (f, ...) in place of the stand-in; it reads and publishes the library
+    // members under the lock itself.
+    placeholder::drawPanel (f);
+    drawPlotArea (f, imageCache);
+    // TODO: drawStatus (f) in place of the stand-in.
+    placeholder::drawStatus (f);
+
+    Drag dragNow;
+    {
+        const juce::ScopedLock sl (*sessionLock);
+        dragNow = drag;
+    }
+    if (dragNow.started)
+        drawDragLabel (f, dragLabelText (dragNow.slot, f.st.lang));
+
+    const juce::Point<float> pointer { f.mouseX, f.mouseY };
+    finishFrame (vg, list, s);
+
+    {
+        const juce::ScopedLock sl (*sessionLock);
+        hits = std::move (list);
+        uiScale = s;
+        drawnInput = in;
+        drawnPointer = pointer;
+    }
+    ++frames;
+}
+
+//==============================================================================
+bool KelvoView::findHit (juce::Point<float> point, Hit& out) const
+{
+    const juce::ScopedLock sl (*sessionLock);
+    if (const auto found = ui::findHit (hits, point))
+    {
+        out = *found;
+        return true;
+    }
+    return false;
+}
+
+KelvoView::LastFrame KelvoView::lastFrame() const
+{
+    const juce::ScopedLock sl (*sessionLock);
+    return { hits, uiScale, drawnInput, drawnPointer };
+}
+
+} // namespace kelvo::ui

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "Drag.h"
+#include "FrameInput.h"
+#include "Hit.h"
+#include "Session.h"
+#include "TabDispatch.h"
+
+#include <juce_opengl/juce_opengl.h>
+#include <nanovg.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace kelvo::ui
+{
+
+/** The one component inside the plug-in's editor: the whole window, drawn with nanovg on an
+    OpenGL context attached to itself, one whole frame at a time on the context's render
+    thread. It has no child components and paints nothing in software.
+
+    Threads:
+    - Message thread: construction and destruction, the 30 Hz timer and every input handler.
+      The timer drives the Session's live measuring, takes the component's size and the
+      pointer (under the Session's lock) and asks for a frame on every tick, changed or not.
+    - Render thread: the context's three callbacks. A frame copies the Session's State and
+      the size and pointer the last tick took, under the lock, then draws without it and
+      publishes its hit list and UI scale under it again. It never asks the component
+      itself, whose state belongs to the message thread.
+
+    The Session's lock also guards the view's shared members (the hit list, the library
+    search text and scroll, the library rows and viewport of the last frame, the drag, the
+    UI scale). A press is looked up in the hit list of the last finished frame (the last
+    matching region wins); the first press before any frame finds nothing.
+
+    The Session outlives the view. Several views may exist in one process; they share only
+    the scanned plug-in library. */
+class KelvoView : public juce::Component,
+                  public juce::OpenGLRenderer,
+                  private juce::Timer
+{
+public:
+    explicit KelvoView (Session& session);
+    ~KelvoView() override;
+
+    //==============================================================================
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    void mouseDoubleClick (const juce::MouseEvent& event) override;
+    void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    void newOpenGLContextCreated() override;
+    void renderOpenGL() override;
+    void openGLContextClosing() override;
+
+    //==============================================================================
+    /** The region of the last finished frame's hit list under `point` (component
+        coordinates), under the lock; false when there is none. */
+    bool findHit (juce::Point<float> point, Hit& out) const;
+
+    /** What the last finished frame left, copied under the lock: its hits in component
+        coordinates, its UI scale, the size and pointer it was drawn for, and the pointer in
+        its logical coordinates. */
+    struct LastFrame
+    {
+        std::vector<Hit> hits;
+        float uiScale = 1;
+        FrameInput input;
+        juce::Point<float> pointer { -1, -1 };
+    };
+    LastFrame lastFrame() const;
+
+    /** Frames finished since construction; any thread. */
+    int framesDrawn() const { return frames.load(); }
+
+    /** Whether nanovg is up on the context; any thread. */
+    bool hasCanvas() const { return canvasReady.load(); }
+
+    juce::OpenGLContext& glContext() { return context; }
+
+private:
+    void timerCallback() override;
+
+    /** Carries out a press on `hit` (the Act table); the hit's param was found valid. */
+    void press (const Hit& hit);
+
+    /** The test level or channel of `hit` changed: with live measuring off and an active
+        chain, the results are dropped and measured again at once. */
+    void changeTestSetting (const Hit& hit);
+
+    /** Asks the context for a frame now (the timer asks for one on every tick anyway). */
+    void repaintNow() { context.triggerRepaint(); }
+
+    //==============================================================================
+    Session& session;
+    State* state;                       // the Session's State, read and edited in place under the lock
+    juce::CriticalSection* sessionLock; // guards the State and the members below
+
+    std::vector<Hit> hits;              // of the last finished frame, component coordinates
+    juce::String search;                // the library search text
+    bool searchFocused = false;         // the search box has keyboard focus
+    float libScroll = 0;                // library list scroll offset, logical pixels
+    float libScrollMax = 0;             // the largest valid offset the last frame found
+    float uiScale = 1;                  // of the last frame
+    juce::Rectangle<float> libRect;     // the library list's viewport of the last frame, component coordinates
+    std::vector<Slot> libSlots;         // the library list's entry rows of the last frame, in list order
+    Drag drag;
+    // The promo feed, the update checker and the shared look-and-feel take their places here
+    // once they exist.
+
+    FrameInput input;                   // the size and pointer the next frame is drawn for, taken by the timer
+    FrameInput drawnInput;              // the size and pointer the last finished frame was drawn for
+    juce::Point<float> drawnPointer { -1, -1 }; // the pointer as that frame saw it, logical
+
+    juce::OpenGLContext context;
+    NVGcontext* vg = nullptr;           // render thread only; null while no context exists
+    std::unique_ptr<juce::FileChooser> chooser; // the file chooser that is open, if any
+    ImageCache imageCache;              // render thread only
+
+    std::atomic<bool> canvasReady { false };
+    std::atomic<int> frames { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvoView)
+};
+
+} // namespace kelvo::ui

@@ -1,0 +1,326 @@
+// The view's pointer, wheel and keyboard handlers, all on the message thread. They edit the
+// State in place under the Session's lock and call the Session's edits and the Host after
+// releasing it; they never draw: a change shows with the next frame.
+#include "KelvoView.h"
+
+#include "HitParams.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace kelvo::ui
+{
+namespace
+{
+
+// The level control's six test levels, dBFS, in the order of its segments.
+// TODO: the plot kit's kLevels in place of this copy once it is merged.
+constexpr double kTestLevels[kLevelCount] = { -24, -18, -12, -6, 0, 6 };
+
+const char* const kChannels[4] = { "L", "R", "M", "S" };
+
+/** A chain with at least one slot that is not bypassed. */
+bool isActive (const Chain& chain)
+{
+    return std::any_of (chain.begin(), chain.end(), [] (const Slot& s) { return ! s.bypass; });
+}
+
+} // namespace
+
+void KelvoView::mouseDown (const juce::MouseEvent& event)
+{
+    const auto pos = event.position;
+    std::optional<Hit> hit;
+    bool focus = false;
+    {
+        const juce::ScopedLock sl (*sessionLock);
+        hit = ui::findHit (hits, pos);
+        // The hit list is a frame old: a region whose param no longer names anything (a slot
+        // removed since, a library row beyond the list) is not pressed.
+        if (hit && ! hitParamValid (*hit, *state, libSlots.size()))
+            hit.reset();
+
+        searchFocused = hit && hit->act == Act::Search;
+        drag = Drag {};
+        if (hit && hit->act == Act::LibraryRow)
+        {
+            drag = { Drag::kLibraryRow, libSlots[(size_t) hit->param], -1, -1, pos, pos, false };
+        }
+        else if (hit && hit->act == Act::SlotLabel)
+        {
+            const auto at = splitChainParam (hit->param);
+            drag = { Drag::kChainSlot, state->chains[(size_t) at.chain][(size_t) at.index],
+                     at.chain, at.index, pos, pos, false };
+        }
+        focus = searchFocused;
+    }
+
+    if (focus)
+        grabKeyboardFocus();
+    if (hit)
+        press (*hit);
+}
+
+void KelvoView::press (const Hit& hit)
+{
+    const int p = hit.param;
+    const auto at = splitChainParam (p);
+    const auto edit = [this] (auto&& change)
+    {
+        const juce::ScopedLock sl (*sessionLock);
+        change (*state);
+        repaintNow();
+    };
+
+    switch (hit.act)
+    {
+        case Act::Tab:        edit ([p] (State& st) { st.mode = p; }); break;
+        case Act::Lang:       edit ([p] (State& st) { st.lang = p != 0 ? kEnglish : kRussian; }); break;
+        case Act::Measure:    session.startMeasure(); break;
+        case Act::LegendA:
+            edit ([] (State& st)
+            {
+                if (st.compare) { st.compare = false; st.showA = true; }
+                else if (st.showB || ! st.showA) st.showA = ! st.showA; // never both hidden
+            });
+            break;
+        case Act::LegendB:
+            edit ([] (State& st)
+            {
+                if (st.compare) { st.compare = false; st.showB = true; }
+                else if (st.showA || ! st.showB) st.showB = ! st.showB;
+            });
+            break;
+        case Act::Magnitude:  edit ([] (State& st) { st.phase = false; }); break;
+        case Act::Phase:      edit ([] (State& st) { st.phase = true; }); break;
+        case Act::Level:
+        case Act::Channel:    changeTestSetting (hit); break;
+        case Act::Tone:       edit ([p] (State& st) { st.aliasTone = p; }); break;
+        case Act::Chain:      edit ([p] (State& st) { st.viewChain = p; }); break;
+        case Act::ImdView:    edit ([p] (State& st) { st.imdView = p; }); break;
+        case Act::DynView:    edit ([p] (State& st) { st.dynView = p; }); break;
+        case Act::Wave:       edit ([p] (State& st) { st.wave = p; }); break;
+        case Act::ScopeFreq:  edit ([p] (State& st) { st.scopeFreq = p; }); break;
+        case Act::ScopeView:  edit ([p] (State& st) { st.scopeView = p; }); break;
+        case Act::IrView:     edit ([p] (State& st) { st.irView = p; }); break;
+        case Act::HarmView:   edit ([p] (State& st) { st.harmView = p; }); break;
+        case Act::SweepRange: edit ([p] (State& st) { st.sweep2dRange = p; }); break;
+
+        case Act::LegendDiff:
+        {
+            bool start = false;
+            edit ([&start] (State& st)
+            {
+                st.compare = true;
+                start = ! st.live && st.results[kTargetDiff] == nullptr
+                     && isActive (st.chains[0]) && isActive (st.chains[1]);
+            });
+            if (start)
+                session.startMeasure();
+            break;
+        }
+
+        case Act::Playing:
+        {
+            Host* host = nullptr;
+            {
+                const juce::ScopedLock sl (*sessionLock);
+                state->playing = p;
+                host = session.host;
+            }
+            if (host != nullptr)
+                host->setPlaying (p);
+            break;
+        }
+
+        case Act::Live:
+        {
+            const juce::ScopedLock sl (*sessionLock);
+            state->live = ! state->live;
+            break;
+        }
+
+        case Act::ChainHeader:
+        {
+            const juce::ScopedLock sl (*sessionLock);
+            state->target = p;
+            break;
+        }
+
+        case Act::ChainRow:
+        {
+            const juce::ScopedLock sl (*sessionLock);
+            state->target = at.chain;
+            // TODO: chainMenu (at.chain) once the chain menu exists.
+            break;
+        }
+
+        case Act::Bypass:
+        {
+            bool bypassed = false;
+            {
+                const juce::ScopedLock sl (*sessionLock);
+                if (! hitParamValid (hit, *state, libSlots.size()))
+                    return;
+                bypassed = state->chains[(size_t) at.chain][(size_t) at.index].bypass;
+            }
+            session.setBypass (at.chain, at.index, ! bypassed);
+            break;
+        }
+
+        case Act::Remove:     session.removeSlot (at.chain, at.index); break;
+
+        case Act::Editor:
+        {
+            Host* host = nullptr;
+            {
+                const juce::ScopedLock sl (*sessionLock);
+                host = session.host;
+            }
+            if (host != nullptr)
+                host->showSlotEditor (at.chain, at.index);
+            break;
+        }
+
+        case Act::SlotLabel:  // the press armed a drag; a release without moving opens the slot menu
+        case Act::LibraryRow: // the press armed a drag
+        case Act::Search:     // the press focused the search box
+            break;
+
+        case Act::PromoLink:
+        case Act::LogoLink:
+        case Act::UpdateLink:
+            // TODO: open the links once the promo feed and the update checker exist.
+            break;
+    }
+}
+
+void KelvoView::changeTestSetting (const Hit& hit)
+{
+    bool start = false;
+    {
+        const juce::ScopedLock sl (*sessionLock);
+        if (hit.act == Act::Level)
+            state->level = kTestLevels[hit.param];
+        else
+            state->channel = kChannels[hit.param];
+
+        if ((isActive (state->chains[0]) || isActive (state->chains[1])) && ! state->live)
+        {
+            for (auto& result : state->results)
+                result = nullptr;
+            start = true;
+        }
+        repaintNow();
+    }
+    if (start)
+        session.startMeasure();
+}
+
+void KelvoView::mouseDrag (const juce::MouseEvent& event)
+{
+    const juce::ScopedLock sl (*sessionLock);
+    if (drag.origin == Drag::kNone)
+        return;
+    drag.pos = event.position;
+    if (! drag.started && drag.pos.getDistanceFrom (drag.downPos) > kDragThreshold)
+        drag.started = true;
+}
+
+void KelvoView::mouseUp (const juce::MouseEvent& event)
+{
+    Drag released;
+    std::optional<Hit> row;
+    {
+        const juce::ScopedLock sl (*sessionLock);
+        released = drag;
+        drag = Drag {};
+        if (released.origin != Drag::kNone && released.started)
+        {
+            // Only a chain row takes a drop; the last one under the pointer wins.
+            for (auto h = hits.rbegin(); h != hits.rend(); ++h)
+                if (h->act == Act::ChainRow && hitContains (*h, event.position))
+                {
+                    if (hitParamValid (*h, *state, libSlots.size()))
+                        row = *h;
+                    break;
+                }
+        }
+    }
+
+    if (released.origin == Drag::kNone)
+        return;
+
+    if (released.started)
+    {
+        if (! row)
+            return;
+        const auto to = splitChainParam (row->param);
+        if (released.origin == Drag::kLibraryRow)
+            session.insertSlot (to.chain, to.index, released.slot);
+        else
+            session.moveSlot (released.fromChain, released.fromSlot, to.chain, to.index);
+    }
+    else if (released.origin == Drag::kChainSlot)
+    {
+        // TODO: slotMenu (released.fromChain, released.fromSlot) once the slot menu exists.
+    }
+}
+
+void KelvoView::mouseDoubleClick (const juce::MouseEvent& event)
+{
+    std::optional<Slot> slot;
+    int chain = 0;
+    {
+        const juce::ScopedLock sl (*sessionLock);
+        const auto hit = ui::findHit (hits, event.position);
+        if (! hit || hit->act != Act::LibraryRow || ! hitParamValid (*hit, *state, libSlots.size()))
+            return;
+        slot = libSlots[(size_t) hit->param];
+        chain = state->target;
+        drag = Drag {};
+    }
+    // Appends to the focused chain: the Session clamps the index and refuses a full chain.
+    session.insertSlot (chain, kMaxSlots, *slot);
+}
+
+void KelvoView::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    const juce::ScopedLock sl (*sessionLock);
+    if (! libRect.contains (event.position))
+        return;
+    const float v = libScroll - wheel.deltaY * (wheel.isSmooth ? 160.0f : 80.0f);
+    libScroll = v < 0 ? 0.0f : std::min (libScrollMax, v);
+}
+
+bool KelvoView::keyPressed (const juce::KeyPress& key)
+{
+    const juce::ScopedLock sl (*sessionLock);
+    if (! searchFocused)
+        return false;
+
+    if (key == juce::KeyPress::escapeKey)
+    {
+        search.clear();
+        searchFocused = false;
+    }
+    else if (key == juce::KeyPress::backspaceKey)
+    {
+        search = search.dropLastCharacters (1);
+    }
+    else if (key == juce::KeyPress::returnKey)
+    {
+        searchFocused = false;
+    }
+    else
+    {
+        const juce::juce_wchar c = key.getTextCharacter();
+        if (c < 32 || key.getModifiers().isCommandDown())
+            return false;
+        search += juce::String::charToString (c);
+    }
+    libScroll = 0;
+    return true;
+}
+
+} // namespace kelvo::ui
