@@ -158,6 +158,9 @@ void KelvoFx::restore (juce::uint64 generation, const std::vector<SavedSlotState
     for (auto& built : keys)
         built.clear();
 
+    // The hosted plug-ins' own windows go before the instances they show.
+    closeSlotWindows (-1);
+
     // Until the rebuild below the audio path passes audio through.
     audio.deleteAll();
     chainChanged (0);

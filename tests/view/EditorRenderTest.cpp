@@ -176,10 +176,14 @@ TEST (EditorFrames, DrawAtTheSizeAndPointerTheTimerTook)
 // removed or rebuilt, no window asked for, no result dropped.
 TEST (EditorPresses, ReachTheSessionAndStaleRegionsAreIgnored)
 {
+    // Plug-in files in a session inside the plug-in: only those slots have a window button,
+    // and only there is the playing chain chosen.
     RecordingHost host;
     ui::Session session;
     session.host = &host;
-    session.applyArgs ({ "--a=ref#0", "--a=ref#3", "--live=0" });
+    session.inPlugin = true;
+    const juce::String plugin = KELVO_REF_VST3;
+    session.applyArgs ({ "--a=" + plugin, "--a=" + plugin, "--live=0" });
     setResult (session, 0, toolResult (3));
 
     auto target = std::make_unique<ViewTarget> (session);

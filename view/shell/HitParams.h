@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Hit.h"
+#include "LevelControl.h"
 #include "State.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -39,7 +40,7 @@ struct ChainIndex
 ChainIndex splitChainParam (int param);
 
 /** The number of test levels the level control offers. */
-inline constexpr int kLevelCount = 6;
+inline constexpr int kLevelCount = (int) kLevels.size();
 
 /** Whether the hit's param is one its act can be carried out with now:
     - Tab 0..8; Lang 0, 1; Level 0..kLevelCount - 1; Tone 1..3; Chain, Playing, ChainHeader

@@ -6,8 +6,10 @@
 #include "FrameGeometry.h"
 #include "FrameLoop.h"
 #include "HitParams.h"
-#include "Library.h"
-#include "Placeholders.h"
+#include "LibraryStore.h"
+#include "Panel.h"
+#include "StatusLine.h"
+#include "TopBar.h"
 #include "ViewCanvas.h"
 #include "ViewContext.h"
 
@@ -21,9 +23,9 @@ KelvoView::KelvoView (Session& s)
 {
     attachViewContext (context, *this, *this);
 
-    // The library panel lists what the first view of this process found; later views reuse it.
-    if (! library().scanned)
-        library().scan();
+    // The installed plug-ins are scanned once per process, on a thread of their own: a frame
+    // lists what the last finished scan found and never waits for a folder walk.
+    libraryStore().scanOnce();
 
     // KELVO_DEV_MENU's preview of the popup menus is drawn by the menus' look-and-feel, and
     // written once that exists; until then the variable changes nothing.
@@ -61,7 +63,7 @@ void KelvoView::openGLContextClosing()
 
 void KelvoView::timerCallback()
 {
-    // TODO: session.tick() here, once the live scheduler exists.
+    session.tick();
     {
         const juce::ScopedLock sl (*sessionLock);
         input = takeFrameInput (*this);
@@ -93,14 +95,25 @@ void KelvoView::renderOpenGL()
     f.st = std::move (st);
     f.diff = substituteDifference (f.st);
 
-    // TODO: drawTop (f) in place of the stand-in.
-    placeholder::drawTop (f);
-    // TODO: drawPanel (f, ...) in place of the stand-in; it reads and publishes the library
-    // members under the lock itself.
-    placeholder::drawPanel (f);
+    drawTop (f);
+
+    PanelInput panelIn;
+    {
+        const juce::ScopedLock sl (*sessionLock);
+        panelIn = { search, searchFocused, libScroll, drag.origin, drag.started, juce::Time::getMillisecondCounter() };
+    }
+    const auto panelOut = drawPanel (f, panelIn, libRows, libraryStore().latest());
+    {
+        const juce::ScopedLock sl (*sessionLock);
+        libSlots = panelOut.libSlots;
+        if (libScroll == panelIn.libScroll) // a wheel turn during the frame is kept
+            libScroll = panelOut.libScroll;
+        libScrollMax = panelOut.libScrollMax;
+        libRect = panelOut.libViewport * s;
+    }
+
     drawPlotArea (f, imageCache);
-    // TODO: drawStatus (f) in place of the stand-in.
-    placeholder::drawStatus (f);
+    drawStatus (f, { juce::Time::getMillisecondCounterHiRes(), {} });
 
     Drag dragNow;
     {

@@ -3,6 +3,7 @@
 #include "Drag.h"
 #include "FrameInput.h"
 #include "Hit.h"
+#include "LibraryRows.h"
 #include "Session.h"
 #include "TabDispatch.h"
 
@@ -106,7 +107,11 @@ private:
     float libScrollMax = 0;             // the largest valid offset the last frame found
     float uiScale = 1;                  // of the last frame
     juce::Rectangle<float> libRect;     // the library list's viewport of the last frame, component coordinates
-    std::vector<Slot> libSlots;         // the library list's entry rows of the last frame, in list order
+    /** How many library entry rows the last frame listed. Call with the session's lock held. */
+    size_t libSlotCount() const { return libSlots != nullptr ? libSlots->size() : 0; }
+
+    std::shared_ptr<const std::vector<Slot>> libSlots; // the library list's entry rows of the last frame, in list order
+    LibraryRowCache libRows;            // the library list's rows per search, language and scan; render thread only
     Drag drag;
     // The promo feed, the update checker and the shared look-and-feel take their places here
     // once they exist.

@@ -2,6 +2,7 @@
 
 #include "FrameContent.h"
 #include "FrameGeometry.h"
+#include "LinearTab.h"
 #include "Placeholders.h"
 
 namespace kelvo::ui
@@ -17,7 +18,7 @@ void drawPlotArea (const Frame& f, ImageCache& images)
     // Each result tab's drawing replaces its stand-in here as it is wired in.
     switch (const auto view = tabViewFor (plot.st.mode, plot.st.harmView))
     {
-        case TabView::linear:      placeholder::drawTab (plot, view); break;
+        case TabView::linear:      drawLinear (plot); break;
         case TabView::thdAliasing: placeholder::drawTab (plot, view); break;
         case TabView::sweep2d:     placeholder::drawTab (plot, view); break;
         case TabView::hammerstein: placeholder::drawTab (plot, view); break;

@@ -2,6 +2,7 @@
 // State in place under the Session's lock and call the Session's edits and the Host after
 // releasing it; they never draw: a change shows with the next frame.
 #include "KelvoView.h"
+#include "LevelControl.h"
 
 #include "HitParams.h"
 
@@ -13,9 +14,6 @@ namespace kelvo::ui
 namespace
 {
 
-// The level control's six test levels, dBFS, in the order of its segments.
-// TODO: the plot kit's kLevels in place of this copy once it is merged.
-constexpr double kTestLevels[kLevelCount] = { -24, -18, -12, -6, 0, 6 };
 
 const char* const kChannels[4] = { "L", "R", "M", "S" };
 
@@ -37,14 +35,14 @@ void KelvoView::mouseDown (const juce::MouseEvent& event)
         hit = ui::findHit (hits, pos);
         // The hit list is a frame old: a region whose param no longer names anything (a slot
         // removed since, a library row beyond the list) is not pressed.
-        if (hit && ! hitParamValid (*hit, *state, libSlots.size()))
+        if (hit && ! hitParamValid (*hit, *state, libSlotCount()))
             hit.reset();
 
         searchFocused = hit && hit->act == Act::Search;
         drag = Drag {};
         if (hit && hit->act == Act::LibraryRow)
         {
-            drag = { Drag::kLibraryRow, libSlots[(size_t) hit->param], -1, -1, pos, pos, false };
+            drag = { Drag::kLibraryRow, (*libSlots)[(size_t) hit->param], -1, -1, pos, pos, false };
         }
         else if (hit && hit->act == Act::SlotLabel)
         {
@@ -160,7 +158,7 @@ void KelvoView::press (const Hit& hit)
             bool bypassed = false;
             {
                 const juce::ScopedLock sl (*sessionLock);
-                if (! hitParamValid (hit, *state, libSlots.size()))
+                if (! hitParamValid (hit, *state, libSlotCount()))
                     return;
                 bypassed = state->chains[(size_t) at.chain][(size_t) at.index].bypass;
             }
@@ -201,7 +199,7 @@ void KelvoView::changeTestSetting (const Hit& hit)
     {
         const juce::ScopedLock sl (*sessionLock);
         if (hit.act == Act::Level)
-            state->level = kTestLevels[hit.param];
+            state->level = kLevels[(size_t) hit.param];
         else
             state->channel = kChannels[hit.param];
 
@@ -241,7 +239,7 @@ void KelvoView::mouseUp (const juce::MouseEvent& event)
             for (auto h = hits.rbegin(); h != hits.rend(); ++h)
                 if (h->act == Act::ChainRow && hitContains (*h, event.position))
                 {
-                    if (hitParamValid (*h, *state, libSlots.size()))
+                    if (hitParamValid (*h, *state, libSlotCount()))
                         row = *h;
                     break;
                 }
@@ -274,9 +272,9 @@ void KelvoView::mouseDoubleClick (const juce::MouseEvent& event)
     {
         const juce::ScopedLock sl (*sessionLock);
         const auto hit = ui::findHit (hits, event.position);
-        if (! hit || hit->act != Act::LibraryRow || ! hitParamValid (*hit, *state, libSlots.size()))
+        if (! hit || hit->act != Act::LibraryRow || ! hitParamValid (*hit, *state, libSlotCount()))
             return;
-        slot = libSlots[(size_t) hit->param];
+        slot = (*libSlots)[(size_t) hit->param];
         chain = state->target;
         drag = Drag {};
     }
