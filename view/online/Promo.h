@@ -3,6 +3,7 @@
 #include "HttpGet.h"
 #include "MakerSite.h"
 #include "OnlineSettings.h"
+#include "OnlineValues.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -22,11 +23,7 @@ namespace kelvo::ui
 class Promo : public juce::Thread
 {
 public:
-    struct Item
-    {
-        juce::String title;
-        juce::String url;
-    };
+    using Item = PromoItem;
 
     /** Where the feed and the settings file are and how long a download may wait; tests
         change all three. */

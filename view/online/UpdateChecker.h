@@ -2,6 +2,7 @@
 
 #include "HttpGet.h"
 #include "OnlineSettings.h"
+#include "OnlineValues.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -11,15 +12,6 @@
 
 namespace kelvo::ui
 {
-
-/** What the top bar needs of the update check, copied once per frame: whether a newer
-    version is known, which one, and the page its notice opens. */
-struct UpdateNotice
-{
-    bool available = false;
-    juce::String latest;
-    juce::String url;
-};
 
 /** The view's background check for a newer version: at most once a day it downloads the
     version document from the maker's site and remembers the answer in its settings file, so

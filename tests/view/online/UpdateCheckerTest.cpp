@@ -122,6 +122,37 @@ TEST_F (UpdateFixture, AsksAtMostOnceADay)
     EXPECT_EQ (server.requests ("/kelvo-version.json"), 1);
 }
 
+TEST_F (UpdateFixture, SettingsThatCannotBeReadOrSavedFallBackToDefaults)
+{
+    server.serve ("/kelvo-version.json", { 200, R"({"latest":"1.0.3"})" });
+
+    // Not a properties file: the defaults, so the check is due; the answer then replaces it.
+    const juce::File file = temp.folder.getChildFile (juce::String (kApp) + ".settings");
+    ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"latest\" <<<"));
+    {
+        const auto checker = checkOnce();
+        EXPECT_TRUE (checker->notice().available);
+    }
+    EXPECT_EQ (stored ("latest"), "1.0.3");
+    EXPECT_EQ (server.requests ("/kelvo-version.json"), 1);
+
+    // A settings folder that cannot be made (a file stands in its place): the notice still
+    // shows, nothing is kept, and the next view asks again.
+    const juce::File blocker = temp.folder.getChildFile ("blocker");
+    ASSERT_TRUE (blocker.replaceWithText ("not a folder"));
+    auto o = options();
+    o.settingsFolder = blocker.getChildFile ("Quorvex");
+    for (int view = 1; view <= 2; ++view)
+    {
+        UpdateChecker checker (kApp, juce::String (server.url ("/kelvo-version.json")), o);
+        checker.start (kelvo::ui::kRunningVersion);
+        ASSERT_TRUE (checker.waitForThreadToExit (20000));
+        EXPECT_TRUE (checker.notice().available) << view;
+        EXPECT_EQ (checker.notice().latest, "1.0.3") << view;
+    }
+    EXPECT_EQ (server.requests ("/kelvo-version.json"), 3);
+}
+
 TEST_F (UpdateFixture, DeveloperVersionOverridesWithoutSettingsOrNetwork)
 {
     struct Case { const char* value; bool available; };
