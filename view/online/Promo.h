@@ -3,7 +3,6 @@
 #include "HttpGet.h"
 #include "MakerSite.h"
 #include "OnlineSettings.h"
-#include "OnlineValues.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -23,7 +22,12 @@ namespace kelvo::ui
 class Promo : public juce::Thread
 {
 public:
-    using Item = PromoItem;
+    /** One link of the feed; empty title and url when none is shown. */
+    struct Item
+    {
+        juce::String title;
+        juce::String url;
+    };
 
     /** Where the feed and the settings file are and how long a download may wait; tests
         change all three. */

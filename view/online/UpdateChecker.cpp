@@ -109,9 +109,9 @@ void UpdateChecker::start (const juce::String& currentVersion)
         startThread (juce::Thread::Priority::background);
 }
 
-UpdateNotice UpdateChecker::notice() const
+UpdateChecker::Notice UpdateChecker::notice() const
 {
-    UpdateNotice n;
+    Notice n;
     const juce::ScopedLock lock (itemLock);
     n.available = available;
     n.latest = latest;

@@ -2,7 +2,6 @@
 
 #include "HttpGet.h"
 #include "OnlineSettings.h"
-#include "OnlineValues.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -23,6 +22,15 @@ namespace kelvo::ui
 class UpdateChecker : public juce::Thread
 {
 public:
+    /** What the window shows and opens of the check, copied in one piece: whether a newer
+        version is known, which one, and the page its notice opens. */
+    struct Notice
+    {
+        bool available = false;
+        juce::String latest;
+        juce::String url;
+    };
+
     /** Where the settings file lives and how long a download may wait; tests change both. */
     struct Options
     {
@@ -46,7 +54,7 @@ public:
     void start (const juce::String& current);
 
     /** The notice as it stands now. Any thread. */
-    UpdateNotice notice() const;
+    Notice notice() const;
 
     /** −1, 0 or +1 as version `a` is older than, equal to or newer than `b`: dot-separated
         parts compared as numbers, a missing part or one without leading digits counting 0.
