@@ -44,7 +44,8 @@ void Promo::start()
         const juce::ScopedLock lock (itemLock);
         parseInto (props->getValue ("promoJson", ""), feed);
         const int i = props->getValue ("promoIndex", "0").getIntValue();
-        // The remainder keeps the sign of i, as a stored negative index is read.
+        // The remainder keeps the sign of i: a negative stored index shows no link in this
+        // view and sends the next one to the first item.
         shown = feed.isEmpty() ? 0 : i % feed.size();
         props->setValue ("promoIndex", juce::String (shown + 1));
         props->saveIfNeeded();
