@@ -6,6 +6,7 @@
 // of the process (which also scans the plug-in library) apart from later ones.
 // Needs an X display with OpenGL 3.2, for example:
 //   xvfb-run -a -s "-screen 0 1920x1200x24" build/bench/frame_bench
+#include "OfflineWindow.h"
 #include "EditorTarget.h"
 #include "RenderHarness.h"
 #include "RunProcess.h"
@@ -115,6 +116,7 @@ int run()
 int main()
 {
     kelvo::test::prepareX11();
+    kelvo::test::keepWindowsOffline();
     juce::ScopedJuceInitialiser_GUI framework;
     return run();
 }

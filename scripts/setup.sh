@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   juce-modules-source            # JUCE 7.0.5 modules and CMake support
-  libcurl4-gnutls-dev libfreetype-dev libfontconfig1-dev libasound2-dev
+  libcurl4-gnutls-dev            # curl's header for the view's downloads (libcurl is loaded at run time)
+  libfreetype-dev libfontconfig1-dev libasound2-dev
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libgl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libfftw3-dev                   # benchmark comparison only

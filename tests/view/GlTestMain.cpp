@@ -1,3 +1,4 @@
+#include "OfflineWindow.h"
 #include "X11Setup.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 int main (int argc, char** argv)
 {
     kelvo::test::prepareX11();
+    kelvo::test::keepWindowsOffline();
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI framework;
     return RUN_ALL_TESTS();

@@ -27,6 +27,10 @@ KelvoView::KelvoView (Session& s)
     // lists what the last finished scan found and never waits for a folder walk.
     libraryStore().scanOnce();
 
+    // Each starts its thread only when its last successful fetch is old enough.
+    promo.start();
+    updates.start (kRunningVersion);
+
     // KELVO_DEV_MENU's preview of the popup menus is drawn by the menus' look-and-feel, and
     // written once that exists; until then the variable changes nothing.
     search = devSearchText();
@@ -95,7 +99,8 @@ void KelvoView::renderOpenGL()
     f.st = std::move (st);
     f.diff = substituteDifference (f.st);
 
-    drawTop (f);
+    const auto notice = updates.notice();
+    drawTop (f, UpdateNotice { notice.available, notice.latest });
 
     PanelInput panelIn;
     {
@@ -113,7 +118,7 @@ void KelvoView::renderOpenGL()
     }
 
     drawPlotArea (f, imageCache);
-    drawStatus (f, { juce::Time::getMillisecondCounterHiRes(), {} });
+    drawStatus (f, { juce::Time::getMillisecondCounterHiRes(), promo.item().title });
 
     Drag dragNow;
     {

@@ -4,6 +4,10 @@
 #include "FrameInput.h"
 #include "Hit.h"
 #include "LibraryRows.h"
+#include "LinkOpener.h"
+#include "MakerSite.h"
+#include "Promo.h"
+#include "UpdateChecker.h"
 #include "Session.h"
 #include "TabDispatch.h"
 
@@ -113,8 +117,11 @@ private:
     std::shared_ptr<const std::vector<Slot>> libSlots; // the library list's entry rows of the last frame, in list order
     LibraryRowCache libRows;            // the library list's rows per search, language and scan; render thread only
     Drag drag;
-    // The promo feed, the update checker and the shared look-and-feel take their places here
-    // once they exist.
+    // The background helpers stop themselves (cancel, then a bounded wait) when the view goes;
+    // the shared look-and-feel takes its place here once it exists.
+    Promo promo;                        // "QuorvexPromo": the rotating link of the status line
+    UpdateChecker updates { kUpdatesAppName, versionDocumentUrl() }; // "QuorvexUpdate": the top bar's notice
+    LinkOpener links;                   // opens the three links without a shell
 
     FrameInput input;                   // the size and pointer the next frame is drawn for, taken by the timer
     FrameInput drawnInput;              // the size and pointer the last finished frame was drawn for

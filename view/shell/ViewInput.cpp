@@ -2,6 +2,7 @@
 // State in place under the Session's lock and call the Session's edits and the Host after
 // releasing it; they never draw: a change shows with the next frame.
 #include "KelvoView.h"
+#include "WindowLinks.h"
 #include "LevelControl.h"
 
 #include "HitParams.h"
@@ -185,11 +186,9 @@ void KelvoView::press (const Hit& hit)
         case Act::Search:     // the press focused the search box
             break;
 
-        case Act::PromoLink:
-        case Act::LogoLink:
-        case Act::UpdateLink:
-            // TODO: open the links once the promo feed and the update checker exist.
-            break;
+        case Act::PromoLink:  links.open (promoLink (promo.item()));           break;
+        case Act::LogoLink:   links.open (logoLink());                         break;
+        case Act::UpdateLink: links.open (updateLink (updates.notice().url));  break;
     }
 }
 

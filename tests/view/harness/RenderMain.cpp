@@ -18,6 +18,7 @@
 // run; "{tab}" in the --png and --hits paths becomes N or N-H.
 // Exit status 0 when every frame was written, 1 for bad arguments or unreadable documents,
 // 2 when no frame could be drawn (no display, no OpenGL 3.2) or a file could not be written.
+#include "OfflineWindow.h"
 #include "EditorTarget.h"
 #include "RenderHarness.h"
 #include "ResultReaders.h"
@@ -230,6 +231,7 @@ int run (const juce::StringArray& args)
 int main (int argc, char** argv)
 {
     kelvo::test::prepareX11();
+    kelvo::test::keepWindowsOffline();
     juce::ScopedJuceInitialiser_GUI framework;
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
