@@ -110,6 +110,8 @@ void drawCurveView (Frame& f, const ImdSources& src)
 void drawStem (Frame& f, const Plot& plot, const ImdData& d, double freq, double level, unsigned rgb)
 {
     const float x = plotX (plot, freq);
+    if (! std::isfinite (x))
+        return; // a tone the result has no frequency for stands nowhere
     nvgBeginPath (f.vg);
     nvgMoveTo (f.vg, x, plotY (plot, std::max (plot.yMin, localFloor (d, freq))));
     nvgLineTo (f.vg, x, plotY (plot, level));
