@@ -112,9 +112,13 @@ void drawTimingView (Frame& f, const DynamicsSources& src)
         parts::text (f.vg, "sans", 10, stepX, plot.y + 14,
                      tr (lang, "dyn.step", { num (ref.low, 0, true), num (ref.high, 0, true) }), kLabel, NVG_ALIGN_LEFT);
 
+    // With the pointer elsewhere the cursor rests after the step up; a result without a
+    // step time gives it no place to rest, and the tab then has no cursor.
     const double tc = timingCursorTime (plot, f.height, f.mouseX, f.mouseY, ref.t_up);
+    const bool cursor = std::isfinite (tc);
     const float cx = snap (plotX (plot, tc));
-    parts::cursorLine (f, plot, cx);
+    if (cursor)
+        parts::cursorLine (f, plot, cx);
 
     std::vector<CursorRow> rows;
     for (size_t chain : { 1u, 0u })
@@ -123,12 +127,15 @@ void drawTimingView (Frame& f, const DynamicsSources& src)
             continue;
         const auto c = gainChangeCurve (src.dyn (chain));
         curve (f.vg, plot, c.x, c.y, colour (kCurveColour[chain]), 2);
+        if (! cursor)
+            continue;
         const double change = valueAt (c, tc);
         parts::marker (f, cx, plotY (plot, change), kCurveColour[chain]);
         rows.insert (rows.begin(), { chainName (chain, f.diff), num (change, 2, true) + " " + tr (lang, "u.dB"),
                                      kRowColour[chain] });
     }
-    cursorBox (f, cx + 16, plot.y + 30, tr (lang, "dyn.cur.t", { msAfterStep (tc, ref.t_up, ref.t_down) }), rows);
+    if (cursor)
+        cursorBox (f, cx + 16, plot.y + 30, tr (lang, "dyn.cur.t", { msAfterStep (tc, ref.t_up, ref.t_down) }), rows);
     drawReadouts (f, src, true);
 }
 
