@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Frame.h"
 #include "Palette.h"
 #include "RecordingCanvas.h"
 
