@@ -1,0 +1,111 @@
+#pragma once
+
+#include "Frame.h"
+#include "Palette.h"
+#include "RecordingCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+/** A tab drawn into the plot area of a 1280 x 800 window (1020 x 800 from x 260) on the
+    recording canvas, and what the tests read back from it. */
+namespace kelvo::test
+{
+
+inline const std::vector<ui::Act> kLevelAndChannel { ui::Act::Level, ui::Act::Level, ui::Act::Level, ui::Act::Level,
+                                                     ui::Act::Level, ui::Act::Level, ui::Act::Channel, ui::Act::Channel,
+                                                     ui::Act::Channel, ui::Act::Channel };
+
+/** The acts of a header: `first`, then the level and channel controls. */
+inline std::vector<ui::Act> withLevel (std::vector<ui::Act> first)
+{
+    first.insert (first.end(), kLevelAndChannel.begin(), kLevelAndChannel.end());
+    return first;
+}
+
+class RecordingTab : public ::testing::Test
+{
+protected:
+    explicit RecordingTab (std::function<void (ui::Frame&)> draw) : drawTab (std::move (draw)) {}
+
+    void SetUp() override
+    {
+        ASSERT_NE (canvas.vg, nullptr);
+        frame.vg = canvas.vg;
+        frame.width = 1020;
+        frame.height = 800;
+        frame.hits = &hits;
+        frame.hitX = 260;
+        frame.st.lang = ui::kEnglish;
+        frame.st.live = false;
+    }
+
+    void draw()
+    {
+        canvas.begin();
+        hits.clear();
+        drawTab (frame);
+        canvas.end();
+    }
+
+    std::vector<ui::Act> acts() const
+    {
+        std::vector<ui::Act> a;
+        for (const auto& h : hits)
+            a.push_back (h.act);
+        return a;
+    }
+
+    /** The recorded calls of a kind in a colour, optionally of an alpha (0..255) and a stroke width. */
+    std::vector<Drawn> calls (Drawn::Kind kind, unsigned rgb, float alpha = -1, float width = -1) const
+    {
+        std::vector<Drawn> out;
+        for (const auto& d : canvas.of (kind))
+            if (rgbOf (d.colour) == rgb && (alpha < 0 || std::abs (d.colour.a * 255 - alpha) < 0.5f)
+                && (width < 0 || d.strokeWidth == width))
+                out.push_back (d);
+        return out;
+    }
+
+    int count (Drawn::Kind kind, unsigned rgb, float alpha = -1, float width = -1) const
+    {
+        return (int) calls (kind, rgb, alpha, width).size();
+    }
+
+    /** Whether everything drawn lies at finite positions. */
+    bool allFinite() const
+    {
+        for (const auto& d : canvas.drawn)
+            if (! (std::isfinite (d.bounds.getX()) && std::isfinite (d.bounds.getY())
+                   && std::isfinite (d.bounds.getWidth()) && std::isfinite (d.bounds.getHeight())))
+                return false;
+        return true;
+    }
+
+    /** The cursor lines: 1 px strokes in the accent colour at half alpha. */
+    std::vector<Drawn> cursorLines() const { return calls (Drawn::Kind::stroke, ui::kAccent, 128, 1); }
+
+    /** Marker circles: fills of the plot colour 8 px across. */
+    std::vector<Drawn> markers() const
+    {
+        std::vector<Drawn> out;
+        for (const auto& d : calls (Drawn::Kind::fill, ui::kPlotFill))
+            if (std::abs (d.bounds.getWidth() - 8) < 2 && std::abs (d.bounds.getHeight() - 8) < 2)
+                out.push_back (d);
+        return out;
+    }
+
+    /** The cursor readout boxes drawn (their light fill). */
+    int readoutBoxes() const { return count (Drawn::Kind::fill, 0xF9FAFA, 242); }
+
+    RecordingCanvas canvas;
+    std::vector<ui::Hit> hits;
+    ui::Frame frame;
+    std::function<void (ui::Frame&)> drawTab;
+};
+
+} // namespace kelvo::test

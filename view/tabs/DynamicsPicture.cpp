@@ -1,0 +1,138 @@
+#include "DynamicsPicture.h"
+
+#include "Num.h"
+#include "TabParts.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvo::ui
+{
+
+DynamicsSources dynamicsSources (const State& st, bool diff)
+{
+    DynamicsSources src;
+    src.result = { st.results[kTargetA].get(), diff ? nullptr : st.results[kTargetB].get() };
+    const std::array<bool, 2> flags { st.showA, st.showB };
+    for (size_t c = 0; c < 2; ++c)
+        src.shown[c] = src.result[c] != nullptr && src.result[c]->dyn.valid && flags[c];
+    src.reference = src.shown[0] ? 0 : src.shown[1] ? 1 : -1;
+    return src;
+}
+
+DynCurve staticCurve (const DynData& d)
+{
+    const size_t n = std::min (d.in.size(), d.out.size());
+    return { { d.in.begin(), d.in.begin() + (std::ptrdiff_t) n }, { d.out.begin(), d.out.begin() + (std::ptrdiff_t) n } };
+}
+
+DynCurve gainChangeCurve (const DynData& d)
+{
+    const size_t n = std::min (d.t.size(), d.gr_db.size());
+    DynCurve c { { d.t.begin(), d.t.begin() + (std::ptrdiff_t) n }, {} };
+    for (size_t i = 0; i < n; ++i)
+        c.y.push_back (-d.gr_db[i]);
+    return c;
+}
+
+NiceRange staticRange (const DynamicsSources& src)
+{
+    double lo = 0, hi = -60;
+    for (size_t chain = 0; chain < 2; ++chain)
+        if (src.shown[chain])
+            for (double v : src.dyn (chain).out)
+                if (drawable (v))
+                {
+                    lo = std::min (lo, v);
+                    hi = std::max (hi, v);
+                }
+    lo = std::max (lo, -90.0);
+    hi = std::max (hi, 6.0);
+    return niceRange (lo, hi, { 6, 10, 12, 20 });
+}
+
+TimingAxes timingAxes (const DynamicsSources& src)
+{
+    TimingAxes axes;
+    double lo = 0, hi = 0;
+    double tMax = 0;
+    for (size_t chain = 0; chain < 2; ++chain)
+    {
+        if (! src.shown[chain])
+            continue;
+        const auto& d = src.dyn (chain);
+        for (double v : d.gr_db)
+            if (drawable (-v))
+            {
+                lo = std::min (lo, -v);
+                hi = std::max (hi, -v);
+            }
+        if (! d.t.empty() && std::isfinite (d.t.back()) && d.t.back() > 0)
+            tMax = std::max (tMax, d.t.back());
+    }
+    lo = std::max (lo, -60.0);
+    hi = std::max (hi, 1.0);
+    axes.y = niceRange (lo, hi, { 1, 2, 3, 6, 10, 12, 20 });
+    axes.tMax = tMax > 0 ? tMax : 3.5;
+    return axes;
+}
+
+double valueAt (const DynCurve& c, double x)
+{
+    const size_t n = std::min (c.x.size(), c.y.size());
+    if (n < 2 || std::isnan (x))
+        return std::nan ("");
+    size_t i = n - 1;
+    for (size_t k = 1; k + 1 < n; ++k)
+        if (c.x[k] >= x)
+        {
+            i = k;
+            break;
+        }
+    const double f = std::clamp ((x - c.x[i - 1]) / (c.x[i] - c.x[i - 1]), 0.0, 1.0);
+    if (std::isnan (f))
+        return c.y[i - 1]; // two points at the same input: the first one's value
+    return c.y[i - 1] + f * (c.y[i] - c.y[i - 1]);
+}
+
+double staticCursorInput (const Plot& plot, float height, float mouseX, float mouseY, double testLevel)
+{
+    double cin = testLevel;
+    if (mouseX > plot.x && mouseX < plot.x + plot.w && mouseY > 52 && mouseY < height - 34)
+        cin = -60 + (double) (mouseX - plot.x) * 66 / plot.w;
+    return std::clamp (cin, -60.0, 6.0);
+}
+
+double timingCursorTime (const Plot& plot, float height, float mouseX, float mouseY, double tUp)
+{
+    if (mouseX > plot.x && mouseX < plot.x + plot.w && mouseY > 52 && mouseY < height - 34)
+        return (double) ((mouseX - plot.x) / plot.w) * (plot.xMax - plot.xMin) + plot.xMin;
+    return tUp + 0.05;
+}
+
+juce::String msAfterStep (double tc, double tUp, double tDown)
+{
+    const double ref = tc >= tDown ? tDown : tUp;
+    return parts::evenInteger ((tc - ref) * 1000);
+}
+
+juce::String oneDecimal (double v)
+{
+    return juce::String (v, 1);
+}
+
+juce::String staticReadout (const juce::String& name, const DynData& d, Lang lang)
+{
+    if (d.compresses)
+        return name + ": " + tr (lang, "dyn.read", { num (d.knee_db, 1), oneDecimal (d.ratio) });
+    return name + ": " + tr (lang, "dyn.none");
+}
+
+juce::String timingReadout (const juce::String& name, const DynData& d, Lang lang)
+{
+    if (d.attack_ms < 0 && d.release_ms < 0)
+        return name + ": " + tr (lang, "dyn.noresp");
+    return name + ": " + tr (lang, "dyn.tread", { oneDecimal (d.attack_ms), oneDecimal (d.release_ms) });
+}
+
+} // namespace kelvo::ui

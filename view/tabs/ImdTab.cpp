@@ -1,0 +1,204 @@
+#include "ImdTab.h"
+
+#include "Below.h"
+#include "CursorBox.h"
+#include "Curve.h"
+#include "EmptyPlot.h"
+#include "Grid.h"
+#include "ImdPicture.h"
+#include "LevelControl.h"
+#include "LinearPicture.h"
+#include "Num.h"
+#include "Palette.h"
+
+#include <cmath>
+#include <limits>
+
+namespace kelvo::ui
+{
+namespace
+{
+
+constexpr float kHeaderY = 66;
+constexpr float kReadoutBaseline = 82;
+constexpr double kLowestLevel = -40, kHighestLevel = 6; // the curve view's x range, dBFS
+
+constexpr std::array<unsigned, 2> kCurveColour { kAccent, kChainB };
+constexpr std::array<unsigned, 2> kRowColour { kAccent, kInk };
+
+juce::String chainName (size_t chain, bool diff)
+{
+    return chain == 0 ? chainALabel (diff) : juce::String ("B");
+}
+
+/** The chain the spectrum view shows, when its result has IMD data. */
+const ChainResult* spectrumChain (const State& st, const ImdSources& src)
+{
+    if (st.viewChain != 0 && st.viewChain != 1)
+        return nullptr;
+    const auto chain = (size_t) st.viewChain;
+    return src.has[chain] ? src.result[chain] : nullptr;
+}
+
+/** The chain's name left of the last detected point of its curve; its rectangle is taken, so
+    that the below-limit labels stay off it. */
+void drawCurveName (Frame& f, const Plot& plot, const std::vector<double>& levels, const std::vector<double>& y,
+                    const juce::String& name, unsigned rgb, TakenList& taken)
+{
+    for (size_t i = std::min (levels.size(), y.size()); i-- > 0;)
+    {
+        if (! std::isfinite (y[i]) || ! std::isfinite (levels[i]))
+            continue;
+        const float px = plotX (plot, levels[i]), py = plotY (plot, y[i]);
+        parts::text (f.vg, "sans500", 11, px, py - 8, name, rgb, NVG_ALIGN_RIGHT);
+        const float w = textWidth (f.vg, name);
+        taken.push_back ({ px - w - 2, py - 19, w + 4, 14 });
+        return;
+    }
+}
+
+void drawCurveView (Frame& f, const ImdSources& src)
+{
+    const auto lang = f.st.lang;
+    const auto range = imdCurveRange (src);
+    auto plot = standardPlot (f.width, f.height);
+    plot.yMin = range.lo;
+    plot.yMax = range.hi;
+    plot.xMin = kLowestLevel;
+    plot.xMax = kHighestLevel;
+    drawGridLin (f, plot, 6, range.step, tr (lang, "imd.x"), tr (lang, "imd.y"),
+                 [] (double x) { return num (x, 0, true); }, 0);
+
+    std::vector<BelowRun> runs;
+    TakenList taken;
+    for (size_t chain : { 1u, 0u }) // B first, so that A lies on top
+    {
+        if (! src.shown[chain])
+            continue;
+        const auto& c = src.result[chain]->imd.levelCurve;
+        const auto y = detectedValues (c);
+        collectBelow (runs, plot, c.levels, y, c.limit_db, kCurveColour[chain], chainName (chain, f.diff));
+        curve (f.vg, plot, c.levels, y, colour (kCurveColour[chain]), 2);
+        drawCurveName (f, plot, c.levels, y, chainName (chain, f.diff), kCurveColour[chain], taken);
+    }
+    drawBelow (f, plot, runs, taken);
+
+    const double v = imdCursorLevel (plot, f.height, f.mouseX, f.mouseY, f.st.level);
+    const float cx = snap (plotX (plot, v));
+    parts::cursorLine (f, plot, cx);
+
+    std::vector<CursorRow> rows;
+    for (size_t chain : { 0u, 1u })
+    {
+        if (! src.shown[chain])
+            continue;
+        const auto& c = src.result[chain]->imd.levelCurve;
+        const auto i = nearestLevel (c, v);
+        if (! i)
+            continue; // an empty level curve has nothing to read
+        if (c.detected[*i])
+            parts::marker (f, cx, plotY (plot, c.db[*i]), kCurveColour[chain]);
+        rows.push_back ({ chainName (chain, f.diff), imdValueText (c.detected[*i], c.db[*i], c.limit_db[*i], lang),
+                          kRowColour[chain] });
+    }
+    if (! rows.empty())
+        cursorBox (f, cx + 16, plot.y + 8, tr (lang, "cur") + " " + num (v, 0, true) + " dBFS", rows);
+}
+
+/** A line from the spectrum's local floor around f (no lower than the plot's bottom) up to
+    level d. */
+void drawStem (Frame& f, const Plot& plot, const ImdData& d, double freq, double level, unsigned rgb)
+{
+    const float x = plotX (plot, freq);
+    if (! std::isfinite (x))
+        return; // a tone the result has no frequency for stands nowhere
+    nvgBeginPath (f.vg);
+    nvgMoveTo (f.vg, x, plotY (plot, std::max (plot.yMin, localFloor (d, freq))));
+    nvgLineTo (f.vg, x, plotY (plot, level));
+    nvgStrokeColor (f.vg, colour (rgb));
+    nvgStrokeWidth (f.vg, 2);
+    nvgStroke (f.vg);
+}
+
+void drawSpectrumView (Frame& f, const ImdData& d)
+{
+    const auto lang = f.st.lang;
+    const auto range = imdSpectrumRange (d);
+    const auto span = zoomSpan (d);
+    auto plot = standardPlot (f.width, f.height);
+    plot.yMin = range.lo;
+    plot.yMax = range.hi;
+    if (span)
+    {
+        plot.xMin = span->first;
+        plot.xMax = span->second;
+    }
+    // Without a zoomed spectrum there is no frequency axis: the grid has no x ticks and the
+    // plot stays empty. A tone spacing that is not positive (no f1) gives no ticks either.
+    const double xStep = span ? 2 * d.f1 : std::numeric_limits<double>::quiet_NaN();
+    drawGridLin (f, plot, xStep, range.step, tr (lang, "u.kHz"), tr (lang, "imd.yspec", { f2Text (d.f2, lang) }),
+                 [] (double x) { return juce::String (x / 1000, 2); }, d.f2);
+    if (! span)
+        return;
+
+    curve (f.vg, plot, d.zoom.x, d.zoom.y, colour (kMuted), 1);
+    drawStem (f, plot, d, d.f2, 0, kSecondary);
+    for (const auto& s : d.sides)
+        if (sidebandDrawn (plot, s))
+            drawStem (f, plot, d, s.f, s.db, kAccent);
+
+    if (const auto i = cursorSideband (d, plot, f.height, f.mouseX, f.mouseY))
+    {
+        const auto& s = d.sides[*i];
+        const float cx = snap (plotX (plot, s.f));
+        parts::cursorLine (f, plot, cx);
+        parts::marker (f, cx, plotY (plot, s.db), kAccent);
+        cursorBox (f, cx + 16, plot.y + 8, tr (lang, "cur") + " " + parts::evenInteger (s.f) + " " + tr (lang, "u.Hz"),
+                   { { sidebandLabel (d, s.n, lang), num (s.db, 1) + " " + tr (lang, "u.dB"), kAccent } });
+    }
+
+    const auto sides = tr (lang, "imd.sides");
+    parts::text (f.vg, "sans", 11, f.width - 30, 100, sides, kAccent, NVG_ALIGN_RIGHT);
+    const float sidesWidth = textWidth (f.vg, sides);
+    parts::text (f.vg, "sans", 11, f.width - 30 - sidesWidth - 14, 100, tr (lang, "imd.tone"), kInk, NVG_ALIGN_RIGHT);
+}
+
+/** The view switch, the legend (curve view) or the chain switch (spectrum view), and the
+    level and channel controls. */
+void drawHeader (Frame& f)
+{
+    const auto lang = f.st.lang;
+    const bool spectrum = f.st.imdView == 1;
+    const float w1 = f.seg (30, kHeaderY, { tr (lang, "imd.curve"), tr (lang, "imd.spec") }, { ! spectrum, spectrum },
+                            { Act::ImdView, Act::ImdView }, { 0, 1 });
+    const float x = 30 + w1 + 8;
+    const float w2 = spectrum ? f.seg (x, kHeaderY, { "A", "B" }, { f.st.viewChain == 0, f.st.viewChain == 1 },
+                                       { Act::Chain, Act::Chain }, { 0, 1 })
+                              : parts::chainLegend (f, x, kHeaderY);
+    drawLevel (f, x + w2 + 8, kHeaderY);
+}
+
+} // namespace
+
+void drawImd (Frame& f)
+{
+    const auto src = imdSources (f.st, f.diff);
+    const bool spectrum = f.st.imdView == 1;
+    const ChainResult* viewed = spectrum ? spectrumChain (f.st, src) : nullptr;
+    if ((! src.has[0] && ! src.has[1]) || (spectrum && viewed == nullptr))
+    {
+        drawEmpty (f, tr (f.st.lang, "empty"));
+        drawHeader (f);
+        return;
+    }
+
+    if (spectrum)
+        drawSpectrumView (f, viewed->imd);
+    else
+        drawCurveView (f, src);
+    drawHeader (f);
+    parts::readoutsFromRight (f, f.width - 30, kReadoutBaseline, imdReadouts (src, f.diff, f.st.lang),
+                              imdReadCaption (src, f.st.lang), kLabel);
+}
+
+} // namespace kelvo::ui

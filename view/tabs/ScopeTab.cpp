@@ -1,0 +1,116 @@
+#include "ScopeTab.h"
+
+#include "Curve.h"
+#include "EmptyPlot.h"
+#include "Grid.h"
+#include "LevelControl.h"
+#include "Num.h"
+#include "Palette.h"
+#include "ScopePicture.h"
+
+#include <cmath>
+
+namespace kelvo::ui
+{
+namespace
+{
+
+constexpr float kHeaderY = 66;
+constexpr float kLatencyBaseline = 106;
+
+constexpr std::array<unsigned, 2> kCurveColour { kAccent, kChainB };
+
+void drawTimeView (Frame& f, const ScopeSources& src, ScopeIndex index, double fullScale)
+{
+    const auto lang = f.st.lang;
+    const auto& reference = *src.result[(size_t) src.reference];
+    const auto& input = scopeRecord (reference, index).in;
+    const auto axis = scopeTimeAxis (input.size(), reference.fs);
+
+    auto plot = standardPlot (f.width, f.height);
+    plot.yMin = -fullScale;
+    plot.yMax = fullScale;
+    plot.xMax = axis ? axis->spanMs : 1;
+    // Without a time axis (no samples, or no sample rate) the grid has no x ticks and the
+    // plot stays empty.
+    drawGridLin (f, plot, axis ? axis->stepMs : std::nan (""), fullScale / 2, tr (lang, "sc.ms"), tr (lang, "sc.y"),
+                 scopeTimeLabel, 0);
+    if (! axis)
+        return;
+
+    const auto times = sampleTimes (input.size(), reference.fs);
+    curve (f.vg, plot, times, input, colour (kMuted), 1.5f);
+    for (size_t chain : { 1u, 0u }) // B first, so that A lies on top
+        if (src.shown[chain])
+            curve (f.vg, plot, times, scopeRecord (*src.result[chain], index).out, colour (kCurveColour[chain]), 2);
+
+    const float labelY = plotY (plot, input.back()) - 8;
+    if (std::isfinite (labelY))
+        parts::text (f.vg, "sans", 11, plot.x + plot.w - 4, labelY, tr (lang, "sc.in"), kLabel, NVG_ALIGN_RIGHT);
+}
+
+void drawTransferView (Frame& f, const ScopeSources& src, ScopeIndex index, double fullScale)
+{
+    const auto lang = f.st.lang;
+    const auto plot = transferPlot (f.width, f.height, fullScale);
+    drawGridLin (f, plot, fullScale / 2, fullScale / 2, tr (lang, "sc.in"), tr (lang, "sc.out"),
+                 [] (double x) { return num (x, 2, true); }, 0);
+    curve (f.vg, plot, { -fullScale, fullScale }, { -fullScale, fullScale }, colour (kMuted), 1, 4, 4);
+
+    for (size_t chain : { 1u, 0u })
+    {
+        if (! src.shown[chain])
+            continue;
+        const auto& w = scopeRecord (*src.result[chain], index);
+        const auto n = (std::ptrdiff_t) transferPoints (w);
+        curve (f.vg, plot, { w.in.begin(), w.in.begin() + n }, { w.out.begin(), w.out.begin() + n },
+               colour (kCurveColour[chain]), 2);
+    }
+}
+
+/** The view switch, the waveform switch (time view), the frequency switch, the legend and
+    the level and channel controls, each 8 px after the one before. */
+void drawHeader (Frame& f)
+{
+    const auto lang = f.st.lang;
+    const bool transfer = f.st.scopeView == 1;
+    float x = 30;
+    x += f.seg (x, kHeaderY, { tr (lang, "sc.time"), tr (lang, "sc.xfer") }, { ! transfer, transfer },
+                { Act::ScopeView, Act::ScopeView }, { 0, 1 }) + 8;
+    if (! transfer)
+    {
+        const int w = f.st.wave;
+        x += f.seg (x, kHeaderY, { tr (lang, "sc.sine"), tr (lang, "sc.square"), tr (lang, "sc.saw"), tr (lang, "sc.tri") },
+                    { w == 0, w == 1, w == 2, w == 3 }, { Act::Wave, Act::Wave, Act::Wave, Act::Wave }, { 0, 1, 2, 3 })
+           + 8;
+    }
+    x += f.seg (x, kHeaderY, { "100 " + tr (lang, "u.Hz"), "1 " + tr (lang, "u.kHz") },
+                { f.st.scopeFreq == 0, f.st.scopeFreq == 1 }, { Act::ScopeFreq, Act::ScopeFreq }, { 0, 1 }) + 8;
+    x += parts::chainLegend (f, x, kHeaderY) + 8;
+    drawLevel (f, x, kHeaderY);
+}
+
+} // namespace
+
+void drawScope (Frame& f)
+{
+    const auto src = scopeSources (f.st, f.diff);
+    if (! src.any())
+    {
+        drawEmpty (f, tr (f.st.lang, "empty"));
+        drawHeader (f);
+        return;
+    }
+
+    const auto index = scopeIndex (f.st);
+    const double fullScale = scopeFullScale (src, index);
+    if (f.st.scopeView == 1)
+        drawTransferView (f, src, index, fullScale);
+    else
+        drawTimeView (f, src, index, fullScale);
+    drawHeader (f);
+    parts::readoutsFromRight (f, f.width - 30, kLatencyBaseline, scopeLatencyTexts (f.st, f.diff, f.st.lang),
+                              scopeLatencyCaption (f.st.lang), kLabel);
+}
+
+} // namespace kelvo::ui
