@@ -1,0 +1,162 @@
+#include "ChecksTab.h"
+
+#include "ChecksPicture.h"
+#include "EmptyPlot.h"
+#include "Palette.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvo::ui
+{
+namespace
+{
+
+constexpr float kLeft = 42;           // left text edge; separators run from here to W - 42
+constexpr float kNameWidth = 250;     // the check names are fitted into this
+constexpr float kHeaderBaseline = 78;
+constexpr float kFirstRowTop = 90;
+constexpr float kMinRowHeight = 30;
+constexpr float kBelowDetail = 9;
+constexpr unsigned kRule = 0xDDE0E2;  // the table's separator lines
+
+void text (NVGcontext* vg, const char* face, float size, float x, float y, const juce::String& s, unsigned rgb)
+{
+    nvgFontFace (vg, face);
+    nvgFontSize (vg, size);
+    nvgFillColor (vg, colour (rgb));
+    nvgTextAlign (vg, NVG_ALIGN_LEFT | NVG_ALIGN_BASELINE);
+    nvgText (vg, x, y, s.toRawUTF8(), nullptr);
+}
+
+/** A separator across the table, on whole pixels at y. */
+void rule (Frame& f, float y)
+{
+    const float sy = std::round (y) + 0.5f;
+    nvgBeginPath (f.vg);
+    nvgMoveTo (f.vg, kLeft, sy);
+    nvgLineTo (f.vg, f.width - kLeft, sy);
+    nvgStrokeWidth (f.vg, 1);
+    nvgStrokeColor (f.vg, colour (kRule));
+    nvgStroke (f.vg);
+}
+
+struct Column
+{
+    const ChainResult* r;
+    float x;
+    const char* name;
+    unsigned nameColour;
+};
+
+void drawHeader (Frame& f, const Column (&columns)[2], float colW)
+{
+    text (f.vg, "sans", 13, kLeft, kHeaderBaseline, tr (f.st.lang, "c.check"), kLabel);
+    for (const auto& c : columns)
+    {
+        if (! hasChecks (c.r))
+            continue;
+        text (f.vg, "sans600", 13, c.x, kHeaderBaseline, c.name, c.nameColour);
+        const float after = textWidth (f.vg, c.name) + 4;
+        f.fit (c.x + after, kHeaderBaseline, colW - after, checksSummary (*c.r, f.st.lang), 13, 400, kLabel, NVG_ALIGN_LEFT);
+    }
+    nvgBeginPath (f.vg);
+    nvgMoveTo (f.vg, kLeft, 90.5f);
+    nvgLineTo (f.vg, f.width - kLeft, 90.5f);
+    nvgStrokeWidth (f.vg, 1);
+    nvgStrokeColor (f.vg, colour (kRule));
+    nvgStroke (f.vg);
+}
+
+/** One chain's cell of a check row: the verdict and, under it, the detail wrapped in the
+    column. Returns the bottom of the detail. */
+float drawCell (Frame& f, const CheckRow& row, float x, float top, float colW)
+{
+    const auto look = verdictLook (row.verdict, f.st.lang);
+    text (f.vg, look.face, 13, x, top + 22, look.text, look.colour);
+
+    const auto detail = checkDetail (row, f.st.lang).toRawUTF8();
+    // A window too narrow for a column still wraps into a sliver rather than handing the
+    // line breaker a width of nothing.
+    const float boxW = std::max (colW, 1.0f);
+    nvgFontFace (f.vg, "mono");
+    nvgFontSize (f.vg, 9.5f);
+    nvgTextLineHeight (f.vg, 1.25f);
+    nvgTextAlign (f.vg, NVG_ALIGN_LEFT | NVG_ALIGN_TOP);
+    nvgFillColor (f.vg, colour (kLabel));
+    nvgTextBox (f.vg, x, top + 28, boxW, detail, nullptr);
+    float bounds[4] = { 0, 0, 0, 0 };
+    nvgTextBoxBounds (f.vg, x, top + 28, boxW, detail, nullptr, bounds);
+    nvgTextLineHeight (f.vg, 1.0f);
+    return bounds[3];
+}
+
+/** The seven check rows from y; returns the y below the last one. */
+float drawRows (Frame& f, const Column (&columns)[2], float colW)
+{
+    float y = kFirstRowTop;
+    for (const char* id : kCheckIds)
+    {
+        f.fit (kLeft, y + 22, kNameWidth, tr (f.st.lang, juce::String ("chk.") + id), 13, 400, kInk, NVG_ALIGN_LEFT);
+        float next = y + kMinRowHeight;
+        for (const auto& c : columns)
+        {
+            if (! hasChecks (c.r))
+                continue;
+            if (const auto* row = checkRowFor (*c.r, id))
+                next = std::max (next, drawCell (f, *row, c.x, y, colW) + kBelowDetail);
+        }
+        rule (f, next);
+        y = next;
+    }
+    return y;
+}
+
+void drawBlockTimes (Frame& f, const Column (&columns)[2], float colW, float y)
+{
+    for (size_t k = 0; k < kMaxBlockTimeRows; ++k)
+    {
+        y += 26;
+        const auto* reference = referenceBlockRow (columns[0].r, columns[1].r, k);
+        if (reference == nullptr)
+            return;
+        text (f.vg, "sans", 13, kLeft, y, blockTimeTitle (*reference, f.st.lang), kInk);
+        for (const auto& c : columns)
+            if (c.r != nullptr && c.r->perfRows.size() > k)
+                f.fit (c.x, y, colW, blockTimeText (c.r->perfRows[k], f.st.lang), 13, 400, kInk, NVG_ALIGN_LEFT);
+        y += 14;
+        rule (f, y);
+    }
+}
+
+} // namespace
+
+void drawChecks (Frame& f)
+{
+    const ChainResult* a = f.st.results[kTargetA].get();
+    const ChainResult* b = f.st.results[kTargetB].get();
+    if (! hasChecks (a) && ! hasChecks (b))
+    {
+        drawEmpty (f, tr (f.st.lang, "empty"));
+        return;
+    }
+
+    const auto cols = checksColumns (f.width);
+    const Column columns[2] = { { a, cols.a, "A", kAccent }, { b, cols.b, "B", kInk } };
+
+    const float cardW = f.width - 32, cardH = f.height - 86;
+    nvgBeginPath (f.vg);
+    nvgRect (f.vg, 16, 52, cardW, cardH);
+    nvgFillColor (f.vg, colour (kPlotFill));
+    nvgFill (f.vg);
+    nvgSave (f.vg);
+    nvgIntersectScissor (f.vg, 16, 52, cardW, cardH);
+
+    drawHeader (f, columns, cols.colW);
+    const float y = drawRows (f, columns, cols.colW);
+    drawBlockTimes (f, columns, cols.colW, y);
+
+    nvgRestore (f.vg);
+}
+
+} // namespace kelvo::ui

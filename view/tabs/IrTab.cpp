@@ -1,0 +1,139 @@
+#include "IrTab.h"
+
+#include "Curve.h"
+#include "EmptyPlot.h"
+#include "Grid.h"
+#include "IrPicture.h"
+#include "LevelControl.h"
+#include "Num.h"
+#include "Palette.h"
+
+#include <algorithm>
+
+namespace kelvo::ui
+{
+namespace
+{
+
+constexpr float kHeaderY = 66;
+constexpr float kReadoutBaseline = 82;
+constexpr float kCaptionBaseline = 106;
+constexpr float kBandLineStep = 16;
+
+void text (NVGcontext* vg, float size, float x, float y, const juce::String& s, unsigned rgb, int align)
+{
+    nvgFontFace (vg, "sans");
+    nvgFontSize (vg, size);
+    nvgFillColor (vg, colour (rgb));
+    nvgTextAlign (vg, align | NVG_ALIGN_BASELINE);
+    nvgText (vg, x, y, s.toRawUTF8(), nullptr);
+}
+
+/** The view switch, then the legend (decay view) or the chain switch (octave view), then the
+    level and channel controls. */
+void drawHeader (Frame& f)
+{
+    const auto lang = f.st.lang;
+    const bool octaves = f.st.irView == 1;
+    const float w1 = f.seg (30, kHeaderY, { tr (lang, "ir.decay"), tr (lang, "ir.oct") }, { ! octaves, octaves },
+                            { Act::IrView, Act::IrView }, { 0, 1 });
+    const float x = 30 + w1 + 8;
+    float w2 = 0;
+    if (octaves)
+        w2 = f.seg (x, kHeaderY, { "A", "B" }, { f.st.viewChain == 0, f.st.viewChain == 1 },
+                    { Act::Chain, Act::Chain }, { 0, 1 });
+    else
+        w2 = f.seg (x, kHeaderY, { "A", "B", juce::String (juce::CharPointer_UTF8 ("A\xe2\x88\x92" "B")) },
+                    { f.st.showA && ! f.diff, f.st.showB && ! f.diff, f.diff },
+                    { Act::LegendA, Act::LegendB, Act::LegendDiff }, { 0, 0, 0 });
+    drawLevel (f, x + w2 + 8, kHeaderY);
+}
+
+void drawTimeGrid (Frame& f, const Plot& plot)
+{
+    drawGridLin (f, plot, irTimeStep (plot.xMax), 20, tr (f.st.lang, "dyn.s"), tr (f.st.lang, "ir.y"),
+                 [] (double t) { return num (t, 1); }, 0);
+}
+
+void decayCurve (Frame& f, const Plot& plot, const std::vector<double>& t, const std::vector<double>& db,
+                 NVGcolor c, float width)
+{
+    curve (f.vg, plot, t, belowFloorAsGaps (db), c, width);
+}
+
+void drawDecayView (Frame& f, const Plot& plot, const IrSources& src)
+{
+    // B first, so that A lies on top.
+    const struct { const ChainResult* r; bool shown; unsigned rgb; } chains[] = {
+        { src.b, f.st.showB, kChainB },
+        { src.a, f.st.showA, kAccent },
+    };
+    for (const auto& c : chains)
+    {
+        if (! hasIr (c.r) || ! c.shown)
+            continue;
+        decayCurve (f, plot, c.r->ir.env_t, c.r->ir.env_db, colour (c.rgb, 60), 1);
+        decayCurve (f, plot, c.r->ir.broad.t, c.r->ir.broad.edc_db, colour (c.rgb), 2);
+    }
+
+    // The readouts do not follow the show flags: a hidden chain's RT60 is still worth reading.
+    float x = f.width - 30;
+    for (const auto& r : decayReadouts (src, f.diff, f.st.lang))
+    {
+        text (f.vg, 12, x, kReadoutBaseline, r.text, r.colour, NVG_ALIGN_RIGHT);
+        x -= textWidth (f.vg, r.text) + 16;
+    }
+    text (f.vg, 11, f.width - 30, kCaptionBaseline, tr (f.st.lang, "ir.edc") + ", " + tr (f.st.lang, "ir.env"),
+          kLabel, NVG_ALIGN_RIGHT);
+}
+
+void drawOctaveView (Frame& f, const Plot& plot, const ChainResult& r)
+{
+    const auto lang = f.st.lang;
+    const auto& bands = r.ir.bands;
+    const size_t n = std::min (bands.size(), kMaxIrBands);
+    for (size_t i = 0; i < n; ++i)
+        decayCurve (f, plot, bands[i].t, bands[i].edc_db, colour (bandColour (i)), 1.5f);
+
+    const auto readout = octaveReadout (r.ir.broad, f.st.viewChain, lang);
+    text (f.vg, 12, f.width - 30, kReadoutBaseline, readout.text, readout.colour, NVG_ALIGN_RIGHT);
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float y = kCaptionBaseline + kBandLineStep * (float) i;
+        text (f.vg, 11, f.width - 30, y, bandRtText (bands[i].rt60, lang), bandColour (i), NVG_ALIGN_RIGHT);
+        text (f.vg, 11, f.width - 100, y, bandFrequencyText (bands[i].band, lang), bandColour (i), NVG_ALIGN_RIGHT);
+    }
+}
+
+} // namespace
+
+void drawIr (Frame& f)
+{
+    const auto src = irSources (f.st, f.diff);
+    if (! hasIr (src.a) && ! hasIr (src.b))
+    {
+        drawEmpty (f, tr (f.st.lang, "empty"));
+        drawHeader (f);
+        return;
+    }
+
+    const auto plot = irPlot (f.width, f.height, irTimeSpan (src));
+    drawTimeGrid (f, plot);
+
+    if (f.st.irView == 1)
+    {
+        const auto* r = octaveResult (src, f.st.viewChain);
+        if (hasIr (r))
+            drawOctaveView (f, plot, *r);
+        else
+            drawEmpty (f, tr (f.st.lang, "empty"));
+    }
+    else
+    {
+        drawDecayView (f, plot, src);
+    }
+    drawHeader (f);
+}
+
+} // namespace kelvo::ui

@@ -1,0 +1,155 @@
+#include "PerfTab.h"
+
+#include "CursorBox.h"
+#include "Curve.h"
+#include "EmptyPlot.h"
+#include "Grid.h"
+#include "Num.h"
+#include "Palette.h"
+#include "PerfPicture.h"
+
+#include <cmath>
+
+namespace kelvo::ui
+{
+namespace
+{
+
+constexpr float kHeaderY = 66;
+
+void line (NVGcontext* vg, float x0, float y0, float x1, float y1, NVGcolor c)
+{
+    nvgBeginPath (vg);
+    nvgMoveTo (vg, x0, y0);
+    nvgLineTo (vg, x1, y1);
+    nvgStrokeWidth (vg, 1);
+    nvgStrokeColor (vg, c);
+    nvgStroke (vg);
+}
+
+void drawLegend (Frame& f)
+{
+    // A-B is never active on this tab, so its segment is never selected.
+    f.seg (30, kHeaderY, { "A", "B", juce::String (juce::CharPointer_UTF8 ("A\xe2\x88\x92" "B")) },
+           { f.st.showA, f.st.showB, false }, { Act::LegendA, Act::LegendB, Act::LegendDiff }, { 0, 0, 0 });
+}
+
+/** The block grid (doubling from 16) and the cost grid from 0 by `step`, their labels, the
+    outline and the axis names. */
+void drawPerfGrid (Frame& f, const Plot& plot, double step)
+{
+    NVGcontext* vg = f.vg;
+    plotFrame (f, plot.x, plot.y, plot.w, plot.h);
+    nvgFontFace (vg, "sans");
+    nvgFontSize (vg, 10);
+    for (int b = (int) kPerfFirstBlock; b <= (int) kPerfLastBlock; b *= 2)
+    {
+        const float x = plotX (plot, b);
+        if (b > kPerfFirstBlock && b < kPerfLastBlock)
+            line (vg, snap (x), plot.y, snap (x), plot.y + plot.h, colour (kGridMajor));
+        nvgFillColor (vg, colour (kLabel));
+        nvgTextAlign (vg, NVG_ALIGN_CENTER | NVG_ALIGN_BASELINE);
+        nvgText (vg, x, plot.y + plot.h + 15, juce::String (b).toRawUTF8(), nullptr);
+    }
+
+    const int decimals = perfLabelDecimals (step);
+    std::vector<YLabel> labels;
+    // Counted as k * step rather than summed, so that the last value meets yMax exactly.
+    for (int k = 0; k <= 1000; ++k)
+    {
+        const double v = k * step;
+        if (! (v <= plot.yMax + 1e-12))
+            break;
+        const float y = plotY (plot, v);
+        if (v > 1e-12 && v < plot.yMax - 1e-12)
+            line (vg, plot.x, snap (y), plot.x + plot.w, snap (y), colour (kGridMajor));
+        labels.emplace_back (y, num (v, decimals));
+    }
+
+    const auto r = snappedOutline (plot);
+    nvgBeginPath (vg);
+    nvgRect (vg, r.getX(), r.getY(), r.getWidth(), r.getHeight());
+    nvgStrokeWidth (vg, 1);
+    nvgStrokeColor (vg, colour (kBorder));
+    nvgStroke (vg);
+
+    yLabels (f, plot.x, plot.y, labels, tr (f.st.lang, "pf.y"));
+    nvgFontFace (vg, "sans");
+    nvgFontSize (vg, 10);
+    nvgFillColor (vg, colour (kLabel));
+    nvgTextAlign (vg, NVG_ALIGN_RIGHT | NVG_ALIGN_BASELINE);
+    nvgText (vg, plot.x + plot.w, plot.y + plot.h + 29, tr (f.st.lang, "pf.x").toRawUTF8(), nullptr);
+}
+
+void drawChainCurves (Frame& f, const Plot& plot, const PerfCurve& c, const juce::String& name, unsigned rgb)
+{
+    curve (f.vg, plot, c.blocks, c.p99_pct, colour (rgb), 2, 6, 4);
+    curve (f.vg, plot, c.blocks, c.p50_pct, colour (rgb), 2);
+
+    const size_t n = perfPoints (c);
+    if (n == 0)
+        return;
+    const float x = plotX (plot, c.blocks[n - 1]) - 4;
+    if (! std::isfinite (x))
+        return;
+    nvgFontFace (f.vg, "sans500");
+    nvgFontSize (f.vg, 11);
+    nvgFillColor (f.vg, colour (rgb));
+    nvgTextAlign (f.vg, NVG_ALIGN_RIGHT | NVG_ALIGN_BASELINE);
+    for (const auto& label : perfEndLabels (plot, c, name, f.st.lang))
+        nvgText (f.vg, x, label.y, label.text.toRawUTF8(), nullptr);
+}
+
+void drawCursor (Frame& f, const Plot& plot, const PerfSources& src)
+{
+    const int block = cursorBlock (plot, f.height, f.mouseX, f.mouseY);
+    const float cx = snap (plotX (plot, block));
+    line (f.vg, cx, plot.y, cx, plot.y + plot.h, colour (kAccent, 128));
+
+    std::vector<CursorRow> rows;
+    for (const auto& r : perfReadings (src, block, f.st.lang))
+    {
+        const float y = plotY (plot, r.medianPct);
+        if (std::isfinite (y))
+        {
+            nvgBeginPath (f.vg);
+            nvgCircle (f.vg, cx, y, 4);
+            nvgFillColor (f.vg, colour (kPlotFill));
+            nvgFill (f.vg);
+            nvgStrokeColor (f.vg, colour (r.curveColour));
+            nvgStrokeWidth (f.vg, 2);
+            nvgStroke (f.vg);
+        }
+        rows.push_back (r.row);
+    }
+    if (! rows.empty())
+        cursorBox (f, cx + 16, plot.y + 8, perfCursorTitle (block, f.st.lang), rows);
+}
+
+} // namespace
+
+void drawPerf (Frame& f)
+{
+    const auto src = perfSources (f.st);
+    if (! src.showA && ! src.showB)
+    {
+        drawEmpty (f, tr (f.st.lang, "empty"));
+        drawLegend (f);
+        return;
+    }
+
+    const auto range = perfRange (src);
+    const auto plot = perfPlot (f.width, f.height, range.hi);
+    drawPerfGrid (f, plot, range.step);
+
+    // B first, so that A lies on top.
+    if (src.showB)
+        drawChainCurves (f, plot, src.b->perfCurve, "B", kChainB);
+    if (src.showA)
+        drawChainCurves (f, plot, src.a->perfCurve, "A", kAccent);
+
+    drawCursor (f, plot, src);
+    drawLegend (f);
+}
+
+} // namespace kelvo::ui
