@@ -58,9 +58,7 @@ void KelvoView::newOpenGLContextCreated()
 void KelvoView::openGLContextClosing()
 {
     if (vg != nullptr)
-        for (const auto& entry : imageCache)
-            nvgDeleteImage (vg, entry.second.first);
-    imageCache.clear();
+        imageCache.close (vg);
     closeCanvas (vg);
     canvasReady = false;
 }

@@ -2,33 +2,40 @@
 
 #include "FrameContent.h"
 #include "FrameGeometry.h"
+#include "AliasingTab.h"
+#include "ChecksTab.h"
+#include "DynamicsTab.h"
+#include "HammerView.h"
+#include "HarmonicsTab.h"
+#include "ImdTab.h"
+#include "IrTab.h"
 #include "LinearTab.h"
-#include "Placeholders.h"
+#include "PerfTab.h"
+#include "ScopeTab.h"
+#include "Sweep2DView.h"
 
 namespace kelvo::ui
 {
 
 void drawPlotArea (const Frame& f, ImageCache& images)
 {
-    juce::ignoreUnused (images); // for the 2-D sweep view
     Frame plot = plotAreaFrame (f);
     nvgSave (f.vg);
     nvgTranslate (f.vg, kPanelWidth, 0);
 
-    // Each result tab's drawing replaces its stand-in here as it is wired in.
-    switch (const auto view = tabViewFor (plot.st.mode, plot.st.harmView))
+    switch (tabViewFor (plot.st.mode, plot.st.harmView))
     {
         case TabView::linear:      drawLinear (plot); break;
-        case TabView::thdAliasing: placeholder::drawTab (plot, view); break;
-        case TabView::sweep2d:     placeholder::drawTab (plot, view); break;
-        case TabView::hammerstein: placeholder::drawTab (plot, view); break;
-        case TabView::aliasing:    placeholder::drawTab (plot, view); break;
-        case TabView::imd:         placeholder::drawTab (plot, view); break;
-        case TabView::dynamics:    placeholder::drawTab (plot, view); break;
-        case TabView::ir:          placeholder::drawTab (plot, view); break;
-        case TabView::scope:       placeholder::drawTab (plot, view); break;
-        case TabView::performance: placeholder::drawTab (plot, view); break;
-        case TabView::checks:      placeholder::drawTab (plot, view); break;
+        case TabView::thdAliasing: drawHarmonics (plot); break;
+        case TabView::sweep2d:     drawSweep2D (plot, images); break;
+        case TabView::hammerstein: drawHammer (plot); break;
+        case TabView::aliasing:    drawAliasing (plot); break;
+        case TabView::imd:         drawImd (plot); break;
+        case TabView::dynamics:    drawDynamics (plot); break;
+        case TabView::ir:          drawIr (plot); break;
+        case TabView::scope:       drawScope (plot); break;
+        case TabView::performance: drawPerf (plot); break;
+        case TabView::checks:      drawChecks (plot); break;
         case TabView::none:        break;
     }
 

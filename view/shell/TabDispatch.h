@@ -1,17 +1,15 @@
 #pragma once
 
 #include "Frame.h"
+#include "Sweep2DImages.h"
 
-#include <map>
-#include <utility>
 
 namespace kelvo::ui
 {
 
-/** The 2-D sweep images of the view's OpenGL context: the address of a result's 2-D sweep
-    block -> (nanovg image id, display range index the image was made for). Filled by the
-    2-D sweep view, emptied when the context closes. Render thread only. */
-using ImageCache = std::map<const void*, std::pair<int, int>>;
+/** The 2-D sweep images of the view's OpenGL context, one per result the frame's State holds,
+    found by the result's identity. Render thread only; closed when the context closes. */
+using ImageCache = Sweep2DImages;
 
 /** Draws the plot area of the whole frame `f`: a second frame in plot-area coordinates
     (plotAreaFrame: its own State copy, x from 260, hits into the same list), the canvas

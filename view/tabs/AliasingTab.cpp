@@ -1,0 +1,144 @@
+#include "AliasingTab.h"
+
+#include "AliasingPicture.h"
+#include "CursorBox.h"
+#include "Curve.h"
+#include "EmptyPlot.h"
+#include "Grid.h"
+#include "LevelControl.h"
+#include "Num.h"
+#include "Palette.h"
+#include "TabHeaders.h"
+#include "TabMarks.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvo::ui
+{
+namespace
+{
+
+Plot aliasingPlot (const Frame& f, const AliasingRange& range)
+{
+    auto plot = standardPlot (f.width, f.height);
+    plot.yMin = range.bottom;
+    plot.yMax = range.top;
+    plot.logX = true;
+    plot.xMin = 20;
+    plot.xMax = 20000;
+    return plot;
+}
+
+void drawHeader (Frame& f)
+{
+    const auto kHz = " " + tr (f.st.lang, "u.kHz");
+    const int tone = f.st.aliasTone;
+    float x = 30 + f.seg (30, kHeaderY, { "1" + kHz, "5" + kHz, "10" + kHz }, { tone == 1, tone == 2, tone == 3 },
+                          { Act::Tone, Act::Tone, Act::Tone }, { 1, 2, 3 }) + 8;
+    x += drawChainSelector (f, x) + 8;
+    drawLevel (f, x, kHeaderY);
+}
+
+/** A vertical 2 px line at x from value `from` up (or down) to value `to`. */
+void drawStem (NVGcontext* vg, const Plot& plot, float x, double from, double to, unsigned rgb)
+{
+    const float y0 = plotY (plot, from), y1 = plotY (plot, to);
+    if (! (std::isfinite (x) && std::isfinite (y0) && std::isfinite (y1)))
+        return;
+    nvgBeginPath (vg);
+    nvgMoveTo (vg, x, y0);
+    nvgLineTo (vg, x, y1);
+    nvgStrokeColor (vg, colour (rgb));
+    nvgStrokeWidth (vg, 2);
+    nvgStroke (vg);
+}
+
+void drawProducts (Frame& f, const Plot& plot, const ToneRow& tone, const std::vector<DrawnProduct>& drawn)
+{
+    for (const auto& d : drawn)
+    {
+        const auto& p = tone.products[d.index];
+        const double base = std::max (plot.yMin, barBase (tone.spec, p.f));
+        drawStem (f.vg, plot, d.x, base, p.db, p.alias ? kAccent : kInk);
+    }
+}
+
+void drawMethodFloor (Frame& f, const Plot& plot, double floorDb)
+{
+    if (! (floorDb > plot.yMin) || ! std::isfinite (floorDb))
+        return;
+    curve (f.vg, plot, { 20, 20000 }, { floorDb, floorDb }, colour (kLabel, 180), 1, 3, 4);
+    drawText (f.vg, "sans", 10, 66, plotY (plot, floorDb) - 6, tr (f.st.lang, "al.floor"), kLabel, NVG_ALIGN_LEFT);
+}
+
+void drawFundamental (Frame& f, const Plot& plot, const ToneRow& tone)
+{
+    const double base = std::max (plot.yMin, barBase (tone.spec, tone.freq));
+    drawStem (f.vg, plot, plotX (plot, tone.freq), base, 0, kSecondary);
+}
+
+void drawCursor (Frame& f, const Plot& plot, const ToneRow& tone, const std::vector<DrawnProduct>& drawn)
+{
+    const auto picked = cursorProduct (tone, drawn, plot, f.height, f.mouseX, f.mouseY);
+    if (! picked)
+        return;
+    const auto lang = f.st.lang;
+    const auto& p = tone.products[*picked];
+    const unsigned rgb = p.alias ? kAccent : kInk;
+    const float cx = snap (plotX (plot, p.f));
+    drawCursorLine (f.vg, plot, cx);
+    drawCursorMarker (f.vg, cx, plotY (plot, p.db), rgb);
+    cursorBox (f, cx + 16, plot.y + 8, tr (lang, "cur") + " " + wholeHertzText (p.f, lang),
+               { { productLabel (p, lang), num (p.db, 1) + " " + tr (lang, "u.dB"), rgb } });
+}
+
+void drawSummaryAndLegend (Frame& f, const ToneRow& tone)
+{
+    const auto lang = f.st.lang;
+    drawText (f.vg, "sans", 12, f.width - 30, 82, aliasingSummary (tone, f.st.viewChain == 1, lang), kSecondary,
+              NVG_ALIGN_RIGHT);
+    const auto fold = tr (lang, "al.fold");
+    drawText (f.vg, "sans", 11, f.width - 30, 100, fold, kAccent, NVG_ALIGN_RIGHT);
+    const float foldWidth = textWidth (f.vg, fold);
+    drawText (f.vg, "sans", 11, f.width - 30 - foldWidth - 14, 100, tr (lang, "al.harm"), kInk, NVG_ALIGN_RIGHT);
+}
+
+void drawSpectrum (Frame& f, const ToneRow& tone)
+{
+    const auto range = aliasingRange (tone);
+    const auto plot = aliasingPlot (f, range);
+    drawGrid (f, plot, range.step, tr (f.st.lang, "al.y"), 0);
+    curve (f.vg, plot, tone.spec.x, tone.spec.y, colour (kMuted), 1);
+
+    const auto drawn = drawnProducts (tone, plot);
+    drawProducts (f, plot, tone, drawn);
+    drawMethodFloor (f, plot, tone.method_floor_db);
+    drawFundamental (f, plot, tone);
+    drawCursor (f, plot, tone, drawn);
+    drawHeader (f);
+    drawSummaryAndLegend (f, tone);
+}
+
+} // namespace
+
+void drawAliasing (Frame& f)
+{
+    const auto src = aliasingSource (f.st, f.diff);
+    switch (src.picture)
+    {
+        case AliasingCase::empty:
+            drawEmpty (f, tr (f.st.lang, "empty"));
+            drawHeader (f);
+            return;
+        case AliasingCase::noTone:
+            drawEmpty (f, tr (f.st.lang, "al.notone", { "" }));
+            drawHeader (f);
+            return;
+        case AliasingCase::data:
+            drawSpectrum (f, *src.tone);
+            return;
+    }
+}
+
+} // namespace kelvo::ui

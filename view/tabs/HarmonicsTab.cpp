@@ -1,0 +1,201 @@
+#include "HarmonicsTab.h"
+
+#include "Below.h"
+#include "CursorBox.h"
+#include "Curve.h"
+#include "EmptyPlot.h"
+#include "Grid.h"
+#include "HarmonicsPicture.h"
+#include "LevelControl.h"
+#include "LinearPicture.h"
+#include "Palette.h"
+#include "TabHeaders.h"
+#include "TabMarks.h"
+
+#include <cmath>
+
+namespace kelvo::ui
+{
+namespace
+{
+
+constexpr float kLevelBaseline = 82;
+
+Plot harmonicsPlot (const Frame& f, const HarmonicsRange& range)
+{
+    auto plot = standardPlot (f.width, f.height);
+    plot.yMin = range.bottom;
+    plot.yMax = range.top;
+    plot.logX = true;
+    plot.xMin = 20;
+    plot.xMax = 20000;
+    return plot;
+}
+
+/** A chain's two curves and the names they go by. */
+struct ChainCurves
+{
+    const ChainResult* result;
+    unsigned colour;
+    juce::String thdName, aliasingName;
+};
+
+std::vector<ChainCurves> drawnChains (const HarmonicsSources& src, Lang lang)
+{
+    // B first: A is drawn over it and its keys stand left of B's.
+    std::vector<ChainCurves> chains;
+    if (src.drawB)
+        chains.push_back ({ src.b, kChainB, tr (lang, "h.thd", { "B" }), tr (lang, "h.al", { "B" }) });
+    if (src.drawA)
+        chains.push_back ({ src.a, kAccent, tr (lang, "h.thd", { "A" }), tr (lang, "h.al", { "A" }) });
+    return chains;
+}
+
+/** The zone label just right of the quarter-rate marker, at the plot's bottom; drawn also
+    when the marker itself lies beyond 20 kHz. */
+void drawZoneLabel (Frame& f, const Plot& plot, double fs)
+{
+    const double quarter = fs / 4;
+    if (! (quarter > 0 && std::isfinite (quarter)))
+        return; // a result without a sample rate has no zone
+    const float x = plot.x + (float) (std::log (quarter / 20) / std::log (1000.0)) * plot.w + 8;
+    drawText (f.vg, "sans", 10, x, plot.y + plot.h - 8, tr (f.st.lang, "h.zone"), kLabel, NVG_ALIGN_LEFT);
+}
+
+void drawCurves (Frame& f, const Plot& plot, const std::vector<ChainCurves>& chains, std::vector<BelowRun>& runs)
+{
+    for (const auto& c : chains)
+    {
+        const auto& r = *c.result;
+        collectBelow (runs, plot, r.thdFreqs, r.thd_db, r.thd_limit_db, c.colour, c.thdName);
+        collectBelow (runs, plot, r.thdFreqs, r.aliasing_db, r.aliasing_limit_db, c.colour, c.aliasingName);
+        curve (f.vg, plot, r.thdFreqs, r.aliasing_db, colour (c.colour), 2, 6, 4);
+        curve (f.vg, plot, r.thdFreqs, r.thd_db, colour (c.colour), 2);
+    }
+}
+
+/** An 18 px sample of a curve's line, dashed 6/4 or solid, outside any clip. */
+void drawKeySample (NVGcontext* vg, float x, float y, unsigned rgb, bool dashed)
+{
+    nvgSave (vg);
+    nvgResetScissor (vg);
+    nvgBeginPath (vg);
+    if (dashed)
+    {
+        for (const auto& piece : dashPieces ({ { x, y }, { x + 18, y } }, 6, 4))
+        {
+            nvgMoveTo (vg, piece.first.x, piece.first.y);
+            nvgLineTo (vg, piece.second.x, piece.second.y);
+        }
+    }
+    else
+    {
+        nvgMoveTo (vg, x, y);
+        nvgLineTo (vg, x + 18, y);
+    }
+    nvgStrokeColor (vg, colour (rgb));
+    nvgStrokeWidth (vg, 2);
+    nvgStroke (vg);
+    nvgRestore (vg);
+}
+
+/** The keys above the plot's top right, built from the right: per chain the aliasing key,
+    then the THD key, each a name with its sample line left of it. */
+void drawKeys (Frame& f, const Plot& plot, const std::vector<ChainCurves>& chains)
+{
+    float x = plot.x + plot.w;
+    const float baseline = plot.y - 8;
+    const auto key = [&] (const juce::String& name, unsigned rgb, bool dashed)
+    {
+        nvgFontFace (f.vg, "sans");
+        nvgFontSize (f.vg, 11);
+        x -= textWidth (f.vg, name);
+        drawText (f.vg, "sans", 11, x, baseline, name, rgb, NVG_ALIGN_LEFT);
+        x -= 24;
+        drawKeySample (f.vg, x, plot.y - 12, rgb, dashed);
+        x -= 14;
+    };
+    for (const auto& c : chains)
+    {
+        key (c.aliasingName, c.colour, true);
+        key (c.thdName, c.colour, false);
+    }
+}
+
+void drawCursor (Frame& f, const Plot& plot, const HarmonicsSources& src)
+{
+    const auto lang = f.st.lang;
+    const auto& grid = src.reference->thdFreqs;
+    const size_t k = nearestFrequencyIndex (grid, harmonicsCursorFrequency (plot, f.height, f.mouseX, f.mouseY));
+    const double fk = grid[k];
+    const float cx = snap (plotX (plot, fk));
+    drawCursorLine (f.vg, plot, cx);
+
+    std::vector<CursorRow> rows;
+    for (const auto& r : harmonicsReadings (src, k, lang))
+    {
+        if (std::isfinite (r.db))
+            drawCursorMarker (f.vg, cx, plotY (plot, r.db), r.curveColour);
+        rows.push_back ({ r.label, r.value, r.textColour });
+    }
+    if (rows.empty())
+        return;
+
+    // In the right 40 % of the plot the box changes sides, to start at 28 Hz.
+    const float boxX = cx < plot.x + 0.6f * plot.w ? cx + 16 : plotX (plot, 28);
+    cursorBox (f, boxX, plot.y + 0.58f * plot.h, tr (lang, "cur") + " " + cursorFrequencyText (fk, lang), rows);
+}
+
+void drawHeader (Frame& f)
+{
+    float x = 30 + drawHarmViewSelector (f, 0) + 8;
+    x += drawChainLegend (f, x) + 8;
+    drawLevel (f, x, kHeaderY);
+}
+
+/** The test level of each result, right-aligned at the header's right, after "level". */
+void drawLevels (Frame& f, const HarmonicsSources& src)
+{
+    float x = f.width - 30;
+    for (const auto& t : harmonicsLevelTexts (src, f.diff))
+    {
+        nvgFontFace (f.vg, "sans");
+        nvgFontSize (f.vg, 12);
+        x -= textWidth (f.vg, t.text);
+        drawText (f.vg, "sans", 12, x, kLevelBaseline, t.text, t.colour, NVG_ALIGN_LEFT);
+        x -= 12;
+    }
+    drawText (f.vg, "sans", 12, x, kLevelBaseline, tr (f.st.lang, "lvl"), kLabel, NVG_ALIGN_RIGHT);
+}
+
+} // namespace
+
+void drawHarmonics (Frame& f)
+{
+    const auto src = harmonicsSources (f.st, f.diff);
+    if (src.reference == nullptr)
+    {
+        drawEmpty (f, tr (f.st.lang, "empty"));
+        drawHarmViewSelector (f, 0);
+        return;
+    }
+
+    const auto range = harmonicsRange (src);
+    const auto plot = harmonicsPlot (f, range);
+    const double fs = src.reference->fs;
+    drawGrid (f, plot, range.step, tr (f.st.lang, "h.y"), fs / 4);
+    drawZoneLabel (f, plot, fs);
+
+    const auto chains = drawnChains (src, f.st.lang);
+    std::vector<BelowRun> runs;
+    drawCurves (f, plot, chains, runs);
+    drawKeys (f, plot, chains);
+    TakenList taken;
+    drawBelow (f, plot, runs, taken);
+
+    drawCursor (f, plot, src);
+    drawHeader (f);
+    drawLevels (f, src);
+}
+
+} // namespace kelvo::ui

@@ -1,0 +1,128 @@
+#include "Sweep2DView.h"
+
+#include "CursorBox.h"
+#include "EmptyPlot.h"
+#include "LevelControl.h"
+#include "Num.h"
+#include "Palette.h"
+#include "Plot.h"
+#include "Sweep2DPicture.h"
+#include "TabHeaders.h"
+#include "TabMarks.h"
+
+#include <cmath>
+
+namespace kelvo::ui
+{
+namespace
+{
+
+unsigned chainColour (int chain)
+{
+    return chain == kTargetB ? kSecondary : kAccent;
+}
+
+void drawHeader (Frame& f)
+{
+    float x = 30 + drawHarmViewSelector (f, 1) + 8;
+    if (! f.diff)
+        x += drawChainSelector (f, x) + 8;
+    const int range = f.st.sweep2dRange;
+    const float w = f.seg (x, kHeaderY, { "80", "120", "160" }, { range == 0, range == 1, range == 2 },
+                           { Act::SweepRange, Act::SweepRange, Act::SweepRange }, { 0, 1, 2 });
+    const auto dB = tr (f.st.lang, "u.dB");
+    drawText (f.vg, "sans", 11, x + w + 6, 81, dB, kLabel, NVG_ALIGN_LEFT);
+    drawLevel (f, x + w + 6 + textWidth (f.vg, dB) + 12, kHeaderY);
+}
+
+void drawHeatMap (Frame& f, const Plot& plot, int image)
+{
+    if (image == 0)
+        return; // nanovg could not make it: the frame and axes still stand
+    const auto paint = nvgImagePattern (f.vg, plot.x, plot.y, plot.w, plot.h, 0, image, 1);
+    nvgBeginPath (f.vg);
+    nvgRect (f.vg, plot.x, plot.y, plot.w, plot.h);
+    nvgFillPaint (f.vg, paint);
+    nvgFill (f.vg);
+}
+
+void drawFrequencyAxis (Frame& f, const Plot& plot, const Sweep2DData& d)
+{
+    for (const auto& tick : frequencyTicks (d, plot.y, plot.h))
+    {
+        nvgBeginPath (f.vg);
+        nvgMoveTo (f.vg, plot.x - 6, tick.y);
+        nvgLineTo (f.vg, plot.x, tick.y);
+        nvgStrokeColor (f.vg, colour (kMuted));
+        nvgStrokeWidth (f.vg, 1);
+        nvgStroke (f.vg);
+        drawText (f.vg, "sans", 10, plot.x - 10, tick.y + 3, tick.text, kLabel, NVG_ALIGN_RIGHT);
+    }
+    drawText (f.vg, "sans", 10, plot.x, plot.y - 8, tr (f.st.lang, "2d.y") + ", " + tr (f.st.lang, "u.Hz"), kLabel,
+              NVG_ALIGN_LEFT);
+}
+
+void drawTimeAxis (Frame& f, const Plot& plot, const Sweep2DData& d)
+{
+    for (int t : timeLabels (d.seconds))
+        drawText (f.vg, "sans", 10, plot.x + (float) (t / d.seconds) * plot.w, plot.y + plot.h + 15, juce::String (t),
+                  kLabel, NVG_ALIGN_CENTER);
+    drawText (f.vg, "sans", 10, plot.x + plot.w, plot.y + plot.h + 29, tr (f.st.lang, "dyn.s"), kLabel,
+              NVG_ALIGN_RIGHT);
+}
+
+void drawBorder (Frame& f, const Plot& plot)
+{
+    const auto r = snappedOutline (plot);
+    nvgBeginPath (f.vg);
+    nvgRect (f.vg, r.getX(), r.getY(), r.getWidth(), r.getHeight());
+    nvgStrokeColor (f.vg, colour (kBorder));
+    nvgStrokeWidth (f.vg, 1);
+    nvgStroke (f.vg);
+    drawText (f.vg, "sans", 10, plot.x + plot.w - 6, plot.y + 14, tr (f.st.lang, "2d.nyq"), kLabel, NVG_ALIGN_RIGHT);
+}
+
+/** The cursor, only while the pointer is over the plot: the column's time and swept frequency. */
+void drawCursor (Frame& f, const Plot& plot, const Sweep2DData& d)
+{
+    if (! (f.mouseX > plot.x && f.mouseX < plot.x + plot.w && f.mouseY > 52 && f.mouseY < f.height - 34))
+        return;
+    const auto lang = f.st.lang;
+    const int col = sweepColumn (d, plot.x, plot.w, f.mouseX);
+    drawCursorLine (f.vg, plot, (float) std::round (f.mouseX) + 0.5f);
+    const auto title = tr (lang, "cur") + " " + num (sweepColumnTime (d, col), 2) + " " + tr (lang, "dyn.s");
+    cursorBox (f, f.mouseX + 16, plot.y + 8, title, { { tr (lang, "2d.y"), sweepFrequencyText (d, col, lang), kInk } });
+}
+
+} // namespace
+
+void drawSweep2D (Frame& f, Sweep2DImages& images)
+{
+    const int chain = shownChain (f.st, f.diff);
+    const auto& result = f.st.results[(size_t) chain];
+    // Images of results this frame no longer holds go first, whatever is drawn.
+    images.keepOnly (f.vg, f.st);
+    if (result == nullptr || ! usableSweep2D (result->sweep2d))
+    {
+        drawEmpty (f, tr (f.st.lang, "empty"));
+        drawHeader (f);
+        return;
+    }
+
+    const auto& d = result->sweep2d;
+    const auto plot = standardPlot (f.width, f.height);
+    drawHeatMap (f, plot, images.imageFor (f.vg, result, f.st.sweep2dRange));
+    drawFrequencyAxis (f, plot, d);
+    drawTimeAxis (f, plot, d);
+    drawBorder (f, plot);
+    drawCursor (f, plot, d);
+    drawHeader (f);
+
+    const int rangeDb = sweep2DRangeDb (f.st.sweep2dRange);
+    drawText (f.vg, "sans", 12, f.width - 30, 82,
+              shownChainName (chain, f.diff) + ", " + tr (f.st.lang, "2d.range", { juce::String (rangeDb) }),
+              chainColour (chain), NVG_ALIGN_RIGHT);
+    f.fit (f.width - 30, 100, 0.45f * f.width, tr (f.st.lang, "2d.hint"), 11, 400, kLabel, NVG_ALIGN_RIGHT);
+}
+
+} // namespace kelvo::ui

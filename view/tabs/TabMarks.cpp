@@ -1,0 +1,77 @@
+#include "TabMarks.h"
+
+#include "Num.h"
+#include "Palette.h"
+
+#include <cmath>
+#include <limits>
+
+namespace kelvo::ui
+{
+
+void drawText (NVGcontext* vg, const char* face, float size, float x, float y, const juce::String& text,
+               unsigned rgb, int align)
+{
+    nvgFontFace (vg, face);
+    nvgFontSize (vg, size);
+    nvgFillColor (vg, colour (rgb));
+    nvgTextAlign (vg, align | NVG_ALIGN_BASELINE);
+    nvgText (vg, x, y, text.toRawUTF8(), nullptr);
+}
+
+void drawCursorMarker (NVGcontext* vg, float x, float y, unsigned rgb)
+{
+    if (! std::isfinite (x) || ! std::isfinite (y))
+        return;
+    nvgBeginPath (vg);
+    nvgCircle (vg, x, y, 4);
+    nvgFillColor (vg, colour (kPlotFill));
+    nvgFill (vg);
+    nvgStrokeColor (vg, colour (rgb));
+    nvgStrokeWidth (vg, 2);
+    nvgStroke (vg);
+}
+
+void drawCursorLine (NVGcontext* vg, const Plot& plot, float x)
+{
+    if (! std::isfinite (x))
+        return;
+    nvgBeginPath (vg);
+    nvgMoveTo (vg, x, plot.y);
+    nvgLineTo (vg, x, plot.y + plot.h);
+    nvgStrokeColor (vg, colour (kAccent, 128));
+    nvgStrokeWidth (vg, 1);
+    nvgStroke (vg);
+}
+
+juce::String wholeHertzText (double f, Lang lang)
+{
+    if (f >= 1000)
+        return num (f / 1000, 2) + " " + tr (lang, "u.kHz");
+    return num (std::nearbyint (f), 0) + " " + tr (lang, "u.Hz");
+}
+
+size_t nearestFrequencyIndex (const std::vector<double>& freqs, double f)
+{
+    size_t best = 0;
+    double bestDistance = std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < freqs.size(); ++i)
+    {
+        if (! (std::isfinite (freqs[i]) && freqs[i] > 0))
+            continue;
+        const double d = std::abs (std::log (freqs[i] / f));
+        if (d < bestDistance)
+        {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+double valueAt (const std::vector<double>& values, size_t i)
+{
+    return i < values.size() ? values[i] : std::numeric_limits<double>::quiet_NaN();
+}
+
+} // namespace kelvo::ui
