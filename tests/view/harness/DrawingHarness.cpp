@@ -5,47 +5,8 @@
 #include "ViewCanvas.h"
 #include "ViewContext.h"
 
-#include <cmath>
-
 namespace kelvo::test
 {
-namespace
-{
-
-template <typename Done>
-bool pumpUntil (Done done, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
-
-/** The back buffer as an opaque image, top row first. Render thread, context current. */
-juce::Image readBackBuffer (int width, int height)
-{
-    using namespace juce::gl;
-    std::vector<juce::uint8> rgba ((size_t) width * (size_t) height * 4);
-    glPixelStorei (GL_PACK_ALIGNMENT, 1);
-    glReadPixels (0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-
-    juce::Image image (juce::Image::RGB, width, height, false, juce::SoftwareImageType());
-    juce::Image::BitmapData bits (image, juce::Image::BitmapData::writeOnly);
-    for (int y = 0; y < height; ++y)
-    {
-        const juce::uint8* row = rgba.data() + (size_t) (height - 1 - y) * (size_t) width * 4; // GL rows go up
-        for (int x = 0; x < width; ++x)
-            bits.setPixelColour (x, y, juce::Colour (row[x * 4], row[x * 4 + 1], row[x * 4 + 2]));
-    }
-    return image;
-}
-
-} // namespace
-
 DrawingView::DrawingView (Draw drawing) : draw (std::move (drawing))
 {
     ui::attachViewContext (context, *this, *this);
@@ -127,81 +88,27 @@ ShellView::Published DrawingView::published() const
     return last;
 }
 
+namespace
+{
+std::unique_ptr<FrameTarget> drawingTarget (DrawingView::Draw draw, DrawingView*& view)
+{
+    auto target = std::make_unique<OwnedViewTarget<DrawingView>> (std::move (draw));
+    view = &target->view;
+    return target;
+}
+} // namespace
+
 DrawingHarness::DrawingHarness (int width, int height, DrawingView::Draw draw)
-    : window (std::make_unique<DrawingView> (std::move (draw)))
+    : shown (drawingTarget (std::move (draw), drawing), width, height)
 {
-    window->setSize (width, height);
-    window->addToDesktop (0);
-    window->setTopLeftPosition (0, 0);
-    window->setVisible (true);
 }
 
-DrawingHarness::~DrawingHarness() { window.reset(); }
+DrawingHarness::~DrawingHarness() = default;
 
-bool DrawingHarness::waitForFrames (int count, int timeoutMs)
-{
-    const int start = window->framesDrawn();
-    return pumpUntil ([&] { return window->framesDrawn() >= start + count; }, timeoutMs);
-}
+bool DrawingHarness::waitForFrames (int count, int timeoutMs) { return shown.waitForFrames (count, timeoutMs); }
 
-std::optional<RenderedFrame> DrawingHarness::capture (int timeoutMs)
-{
-    struct Shared
-    {
-        std::atomic<bool> done { false };
-        RenderedFrame out;
-    };
-    auto shared = std::make_shared<Shared>();
-    DrawingView* view = window.get();
+std::optional<RenderedFrame> DrawingHarness::capture (int timeoutMs) { return shown.capture (timeoutMs); }
 
-    window->glContext().executeOnGLThread ([shared, view] (juce::OpenGLContext& context)
-    {
-        const int before = view->framesDrawn();
-        view->renderOpenGL();
-        if (view->framesDrawn() != before)
-        {
-            juce::gl::glFinish();
-            auto& out = shared->out;
-            out.frame = view->published();
-            out.renderScale = context.getRenderingScale();
-            out.image = readBackBuffer ((int) std::lround (out.frame.input.width * out.renderScale),
-                                        (int) std::lround (out.frame.input.height * out.renderScale));
-            out.glVersion = juce::String::fromUTF8 ((const char*) juce::gl::glGetString (juce::gl::GL_VERSION));
-        }
-        shared->done = true;
-    }, false);
-
-    if (! pumpUntil ([&] { return shared->done.load(); }, timeoutMs) || ! shared->out.image.isValid())
-        return std::nullopt;
-    return std::move (shared->out);
-}
-
-std::vector<double> DrawingHarness::timeFrames (int count, int timeoutMs)
-{
-    struct Shared
-    {
-        std::atomic<bool> done { false };
-        std::vector<double> ms;
-    };
-    auto shared = std::make_shared<Shared>();
-    DrawingView* view = window.get();
-
-    window->glContext().executeOnGLThread ([shared, view, count] (juce::OpenGLContext&)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            const auto t0 = juce::Time::getHighResolutionTicks();
-            view->renderOpenGL();
-            juce::gl::glFinish();
-            const auto t1 = juce::Time::getHighResolutionTicks();
-            shared->ms.push_back (juce::Time::highResolutionTicksToSeconds (t1 - t0) * 1000.0);
-        }
-        shared->done = true;
-    }, false);
-
-    if (! pumpUntil ([&] { return shared->done.load(); }, timeoutMs))
-        return {};
-    return shared->ms;
-}
+std::vector<double> DrawingHarness::timeFrames (int count, int timeoutMs) { return shown.timeFrames (count, timeoutMs); }
 
 } // namespace kelvo::test

@@ -78,10 +78,11 @@ public:
         returns each one's time in milliseconds; empty on time-out. */
     std::vector<double> timeFrames (int count, int timeoutMs = 120000);
 
-    DrawingView& view() { return *window; }
+    DrawingView& view() { return *drawing; }
 
 private:
-    std::unique_ptr<DrawingView> window;
+    DrawingView* drawing; // owned by shown
+    RenderHarness shown;
 };
 
 } // namespace kelvo::test

@@ -5,6 +5,7 @@
 
 #include <juce_opengl/juce_opengl.h>
 
+#include <utility>
 #include <vector>
 
 namespace kelvo::test
@@ -40,6 +41,24 @@ public:
 
     /** What the last finished frame published; any thread. */
     virtual FrameRecord published() const = 0;
+};
+
+/** A view that is its own window as a target: any component that draws itself with OpenGL
+    and offers glContext(), renderOpenGL(), framesDrawn() and published() (a FrameRecord). */
+template <typename View>
+class OwnedViewTarget : public FrameTarget
+{
+public:
+    template <typename... Args>
+    explicit OwnedViewTarget (Args&&... args) : view (std::forward<Args> (args)...) {}
+
+    juce::Component& window() override { return view; }
+    juce::OpenGLContext& glContext() override { return view.glContext(); }
+    void renderFrame() override { view.renderOpenGL(); }
+    int framesDrawn() const override { return view.framesDrawn(); }
+    FrameRecord published() const override { return view.published(); }
+
+    View view;
 };
 
 } // namespace kelvo::test

@@ -46,18 +46,7 @@ juce::Image readFramebuffer (int width, int height)
     return image;
 }
 
-/** The view shell as a target. */
-class ShellTarget : public FrameTarget
-{
-public:
-    juce::Component& window() override { return view; }
-    juce::OpenGLContext& glContext() override { return view.glContext(); }
-    void renderFrame() override { view.renderOpenGL(); }
-    int framesDrawn() const override { return view.framesDrawn(); }
-    FrameRecord published() const override { return view.published(); }
-
-    ShellView view;
-};
+using ShellTarget = OwnedViewTarget<ShellView>;
 
 } // namespace
 

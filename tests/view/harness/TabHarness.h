@@ -2,6 +2,7 @@
 
 #include "Frame.h"
 #include "FrameInput.h"
+#include "RenderHarness.h"
 
 #include <juce_opengl/juce_opengl.h>
 #include <nanovg.h>
@@ -45,12 +46,7 @@ public:
     void openGLContextClosing() override;
 
     /** The last finished frame's hits (component coordinates), UI scale and component size. */
-    struct Published
-    {
-        std::vector<ui::Hit> hits;
-        float uiScale = 1;
-        ui::FrameInput input;
-    };
+    using Published = FrameRecord;
     Published published() const;
 
     int framesDrawn() const { return frames.load(); }
@@ -71,12 +67,7 @@ private:
 };
 
 /** A frame of a PlotAreaView read back from the framebuffer. */
-struct TabFrame
-{
-    juce::Image image;             // device pixels, top row first
-    PlotAreaView::Published frame;
-    double renderScale = 1;        // device pixels per point
-};
+using TabFrame = RenderedFrame;
 
 /** Shows a PlotAreaView of the given size at the display's top-left corner and drives it from the
     message thread (the calling thread), as RenderHarness does for the shell. */
@@ -95,7 +86,8 @@ public:
     std::optional<TabFrame> render (const TabScene& scene, int timeoutMs = 20000);
 
 private:
-    std::unique_ptr<PlotAreaView> tab;
+    PlotAreaView* tab; // owned by shown
+    RenderHarness shown;
 };
 
 } // namespace kelvo::test
