@@ -1,16 +1,13 @@
 #pragma once
 
-#include "ResultReaders.h"
-#include "RunProcess.h"
-#include "TempFolder.h"
-
-#include <gtest/gtest.h>
+#include "ToolDocuments.h"
 
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 /** Results for the tests of the harmonics, aliasing, 2-D sweep and Hammerstein views: made up
@@ -127,32 +124,12 @@ inline std::shared_ptr<ui::ChainResult> madeHammer (int orders, const std::funct
     return r;
 }
 
-/** Runs `KelvoCli measure <args> --out=...` and reads the document; null (with a test
+/** `KelvoCli measure <args>` read as the plug-in reads it (toolResult); null (with a test
     failure) when the tool fails or the document does not read. */
 inline std::shared_ptr<const ui::ChainResult> measuredDocument (std::vector<std::string> args)
 {
-    TempFolder folder ("kelvo-harmonics");
-    if (! folder.made())
-    {
-        ADD_FAILURE() << "no temporary folder";
-        return nullptr;
-    }
-    const auto out = folder.path ("measure.json");
     args.insert (args.begin(), "measure");
-    args.push_back ("--out=" + out);
-    const auto run = runCli (args);
-    if (run.status != 0)
-    {
-        ADD_FAILURE() << "KelvoCli failed (" << run.status << "): " << run.err;
-        return nullptr;
-    }
-    auto r = std::make_shared<ui::ChainResult>();
-    if (! ui::parseMeasure (juce::File (out).loadFileAsString(), *r))
-    {
-        ADD_FAILURE() << "the document does not read";
-        return nullptr;
-    }
-    return r;
+    return toolResult (std::move (args));
 }
 
 } // namespace kelvo::test

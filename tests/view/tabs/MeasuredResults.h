@@ -1,10 +1,6 @@
 #pragma once
 
-#include "ResultReaders.h"
-#include "RunProcess.h"
-#include "TempFolder.h"
-
-#include <gtest/gtest.h>
+#include "ToolDocuments.h"
 
 #include <map>
 #include <memory>
@@ -16,7 +12,7 @@
 namespace kelvo::test
 {
 
-/** Runs `KelvoCli measure <args> --out=...` and reads the document; null (with a test
+/** `KelvoCli measure <args>` read as the plug-in reads it (toolResult); null (with a test
     failure) when the tool fails or the document does not read. Each argument list is
     measured once per test program; later calls share that result, which is never changed. */
 inline std::shared_ptr<const ui::ChainResult> measuredResult (const std::vector<std::string>& args)
@@ -25,29 +21,11 @@ inline std::shared_ptr<const ui::ChainResult> measuredResult (const std::vector<
     if (const auto known = measured.find (args); known != measured.end())
         return known->second;
 
-    TempFolder folder ("kelvo-tab");
-    if (! folder.made())
-    {
-        ADD_FAILURE() << "no temporary folder";
-        return nullptr;
-    }
-    const auto out = folder.path ("result.json");
     std::vector<std::string> command { "measure" };
     command.insert (command.end(), args.begin(), args.end());
-    command.push_back ("--out=" + out);
-    const auto run = runCli (command);
-    if (run.status != 0)
-    {
-        ADD_FAILURE() << "KelvoCli failed (" << run.status << "): " << run.err;
-        return nullptr;
-    }
-    auto r = std::make_shared<ui::ChainResult>();
-    if (! ui::parseMeasure (juce::File (out).loadFileAsString(), *r))
-    {
-        ADD_FAILURE() << "the document does not read";
-        return nullptr;
-    }
-    measured[args] = r;
+    auto r = toolResult (command);
+    if (r != nullptr)
+        measured[args] = r;
     return r;
 }
 

@@ -1,15 +1,12 @@
 #pragma once
 
-#include "ResultReaders.h"
-#include "RunProcess.h"
-#include "TempFolder.h"
-
-#include <gtest/gtest.h>
+#include "ToolDocuments.h"
 
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 /** Sweep results for the linear tab's tests: made up from a function of frequency, or
@@ -44,33 +41,13 @@ inline std::shared_ptr<const ui::ChainResult> madeSweep (const std::function<dou
     return r;
 }
 
-/** Runs `KelvoCli measure <args> --only=sweep --out=...` and reads the document; null (with
-    a test failure) when the tool fails or the document does not read. */
+/** `KelvoCli measure <args> --only=sweep` read as the plug-in reads it (toolResult); null
+    (with a test failure) when the tool fails or the document does not read. */
 inline std::shared_ptr<const ui::ChainResult> measuredSweep (std::vector<std::string> args)
 {
-    TempFolder folder ("kelvo-linear");
-    if (! folder.made())
-    {
-        ADD_FAILURE() << "no temporary folder";
-        return nullptr;
-    }
-    const auto out = folder.path ("sweep.json");
     args.insert (args.begin(), "measure");
     args.push_back ("--only=sweep");
-    args.push_back ("--out=" + out);
-    const auto run = runCli (args);
-    if (run.status != 0)
-    {
-        ADD_FAILURE() << "KelvoCli failed (" << run.status << "): " << run.err;
-        return nullptr;
-    }
-    auto r = std::make_shared<ui::ChainResult>();
-    if (! ui::parseMeasure (juce::File (out).loadFileAsString(), *r))
-    {
-        ADD_FAILURE() << "the document does not read";
-        return nullptr;
-    }
-    return r;
+    return toolResult (std::move (args));
 }
 
 } // namespace kelvo::test
