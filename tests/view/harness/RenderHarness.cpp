@@ -217,6 +217,29 @@ juce::String actName (ui::Act act)
     return "Act" + juce::String ((int) act);
 }
 
+juce::var hitsVar (const std::vector<ui::Hit>& hits)
+{
+    juce::Array<juce::var> list;
+    for (const auto& h : hits)
+    {
+        auto* hit = new juce::DynamicObject();
+        hit->setProperty ("act", (int) h.act);
+        hit->setProperty ("name", actName (h.act));
+        hit->setProperty ("param", h.param);
+        hit->setProperty ("x", h.area.getX());
+        hit->setProperty ("y", h.area.getY());
+        hit->setProperty ("w", h.area.getWidth());
+        hit->setProperty ("h", h.area.getHeight());
+        list.add (juce::var (hit));
+    }
+    return list;
+}
+
+juce::String hitsJson (const std::vector<ui::Hit>& hits)
+{
+    return juce::JSON::toString (hitsVar (hits));
+}
+
 juce::String frameJson (const RenderedFrame& rendered)
 {
     const auto& f = rendered.frame;
@@ -234,20 +257,7 @@ juce::String frameJson (const RenderedFrame& rendered)
     gl->setProperty ("samples", rendered.samples);
     root->setProperty ("gl", juce::var (gl));
 
-    juce::Array<juce::var> hits;
-    for (const auto& h : f.hits)
-    {
-        auto* hit = new juce::DynamicObject();
-        hit->setProperty ("act", (int) h.act);
-        hit->setProperty ("name", actName (h.act));
-        hit->setProperty ("param", h.param);
-        hit->setProperty ("x", h.area.getX());
-        hit->setProperty ("y", h.area.getY());
-        hit->setProperty ("w", h.area.getWidth());
-        hit->setProperty ("h", h.area.getHeight());
-        hits.add (juce::var (hit));
-    }
-    root->setProperty ("hits", hits);
+    root->setProperty ("hits", hitsVar (f.hits));
     return juce::JSON::toString (juce::var (root), false, 15);
 }
 

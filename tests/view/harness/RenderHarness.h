@@ -78,6 +78,12 @@ bool writePng (const juce::Image& image, const juce::File& file);
      "hits": [{"act": number, "name": text, "param", "x", "y", "w", "h": component points}]} */
 juce::String frameJson (const RenderedFrame& frame);
 
+/** A hit list as a JSON array: [{"act": number, "name": text, "param", "x", "y", "w", "h"}]. */
+juce::var hitsVar (const std::vector<ui::Hit>& hits);
+
+/** hitsVar as a JSON document. */
+juce::String hitsJson (const std::vector<ui::Hit>& hits);
+
 /** The name of an act as written in the hit list ("Tab", "Measure", ...). */
 juce::String actName (ui::Act act);
 

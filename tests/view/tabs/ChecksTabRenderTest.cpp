@@ -8,7 +8,7 @@
 #include "FrameGeometry.h"
 #include "Palette.h"
 #include "RecordingCanvas.h"
-#include "TabReadback.h"
+#include "TabPicture.h"
 #include "ToolDocuments.h"
 #include "TopBar.h"
 
@@ -16,7 +16,6 @@
 
 namespace kelvo::test
 {
-using namespace readback;
 namespace
 {
 
@@ -78,8 +77,8 @@ int warningRows (const ui::ChainResult& r)
     return n;
 }
 
-bool labelGrey (juce::Colour c) { return near (c, ui::kLabel, 45) && ! accentInk (c); }
-bool inkDark (juce::Colour c) { return near (c, ui::kInk, 45); }
+bool labelGrey (juce::Colour c) { return nearColour (c, ui::kLabel, 45) && ! accentPixel (c); }
+bool inkDark (juce::Colour c) { return nearColour (c, ui::kInk, 45); }
 
 TEST (ChecksPictures, FaultyPlugInAllocatingInBothLanguages)
 {
@@ -133,13 +132,13 @@ TEST (ChecksPictures, FaultyPlugInAllocatingInBothLanguages)
         // The checks tab's title is followed by the number, in the accent colour.
         const auto tabs = pic.hitsOf (ui::Act::Tab);
         ASSERT_EQ (tabs.size(), 9u);
-        EXPECT_GT (pic.count ({ tabs[8].area.getRight() - 10, 14, 10, 18 }, accentInk), 10);
+        EXPECT_GT (pic.count ({ tabs[8].area.getRight() - 10, 14, 10, 18 }, accentPixel), 10);
 
         // The card, its header and the rows where the recording canvas puts them.
         const auto seps = rowSeparators (st);
         ASSERT_EQ (seps.size(), 1u + 7 + 2);
-        EXPECT_TRUE (near (pic.at (ui::kPanelWidth + 20, 60), ui::kPlotFill, 2));
-        EXPECT_GT (pic.count ({ colA, 66, 12, 14 }, accentInk), 10); // "A" in the accent colour
+        EXPECT_TRUE (nearColour (pic.at (ui::kPanelWidth + 20, 60), ui::kPlotFill, 2));
+        EXPECT_GT (pic.count ({ colA, 66, 12, 14 }, accentPixel), 10); // "A" in the accent colour
         EXPECT_GT (pic.count ({ colB, 66, 12, 14 }, inkDark), 10);   // "B" in ink
         for (size_t i = 0; i < 7; ++i)
         {
@@ -150,8 +149,8 @@ TEST (ChecksPictures, FaultyPlugInAllocatingInBothLanguages)
             // The check's name in the first column.
             EXPECT_GT (pic.count ({ ui::kPanelWidth + 42, top + 10, 200, 15 }, inkDark), 20);
             // A's failure in the accent colour; B's note in ink; every pass in the label grey.
-            EXPECT_EQ (pic.count (verdictA, accentInk) > 20, alloc);
-            EXPECT_EQ (pic.count (verdictB, accentInk), 0);
+            EXPECT_EQ (pic.count (verdictA, accentPixel) > 20, alloc);
+            EXPECT_EQ (pic.count (verdictB, accentPixel), 0);
             EXPECT_EQ (pic.count (verdictB, inkDark) > 20, alloc);
             if (! alloc)
             {

@@ -13,9 +13,8 @@
 #include "HarmonicsTab.h"
 #include "LinearPicture.h"
 #include "Palette.h"
-#include "RenderHarness.h"
 #include "Sweep2DView.h"
-#include "TabHarness.h"
+#include "TabPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -29,20 +28,6 @@ namespace
 
 using ui::kTargetA;
 
-constexpr int kWidth = 1280, kHeight = 800; // UI scale 1: logical pixels are points
-
-bool near (juce::Colour c, unsigned rgb, int tolerance)
-{
-    return std::abs (c.getRed() - (int) ((rgb >> 16) & 0xFF)) <= tolerance
-        && std::abs (c.getGreen() - (int) ((rgb >> 8) & 0xFF)) <= tolerance
-        && std::abs (c.getBlue() - (int) (rgb & 0xFF)) <= tolerance;
-}
-
-/** A pixel of a curve or bar in the accent colour: red well above green. */
-bool accent (juce::Colour c)
-{
-    return c.getRed() - c.getGreen() > 80;
-}
 
 /** The products of the polynomial model x + 0.01 x^2 + 0.05 x^3 driven by a sine of
     amplitude a, re its fundamental a + 0.0375 a^3: the 2nd harmonic 0.005 a^2 and the 3rd
@@ -60,58 +45,6 @@ PolyProducts polyProducts (double levelDbfs)
     return { 20 * std::log10 (h2), 20 * std::log10 (h3), 20 * std::log10 (std::hypot (h2, h3)) };
 }
 
-struct Picture
-{
-    juce::Image image;
-    std::vector<ui::Hit> hits;
-    double k = 1; // device pixels per logical pixel
-
-    juce::Colour at (float logicalX, float logicalY) const
-    {
-        return image.getPixelAt ((int) std::floor (logicalX * k), (int) std::floor (logicalY * k));
-    }
-
-    /** The y (logical) of the first pixel from y0 down to y1 in the column at x that passes
-        `test`; NaN when none does. */
-    template <typename Test>
-    float firstY (float logicalX, float y0, float y1, Test test) const
-    {
-        const int x = (int) std::floor (logicalX * k);
-        for (int y = (int) (y0 * k); y < (int) (y1 * k); ++y)
-            if (test (image.getPixelAt (x, y)))
-                return (float) (y / k);
-        return std::nanf ("");
-    }
-
-    /** The centre of the pixels passing `test` in the columns x0..x1 between y0 and y1; NaN
-        when there are none. */
-    template <typename Test>
-    float centreY (float x0, float x1, float y0, float y1, Test test) const
-    {
-        double sum = 0;
-        int n = 0;
-        for (int x = (int) (x0 * k); x <= (int) (x1 * k); ++x)
-            for (int y = (int) (y0 * k); y < (int) (y1 * k); ++y)
-                if (test (image.getPixelAt (x, y)))
-                {
-                    sum += y;
-                    ++n;
-                }
-        return n == 0 ? std::nanf ("") : (float) (sum / n / k);
-    }
-
-    template <typename Test>
-    int count (juce::Rectangle<float> logical, Test test) const
-    {
-        const auto r = (logical * (float) k).getSmallestIntegerContainer().getIntersection (image.getBounds());
-        int n = 0;
-        for (int y = r.getY(); y < r.getBottom(); ++y)
-            for (int x = r.getX(); x < r.getRight(); ++x)
-                n += test (image.getPixelAt (x, y)) ? 1 : 0;
-        return n;
-    }
-};
-
 /** The measured results, made once for all cases of a run. */
 struct Measured
 {
@@ -127,14 +60,12 @@ const Measured& measured()
     return m;
 }
 
-class HarmonicsPictures : public ::testing::Test
+class HarmonicsPictures : public TabPictures
 {
 protected:
-    void SetUp() override
-    {
-        // The frame dispatches by tab and sub-view as the window does; the 2-D sweep's
-        // images live in the fixture, touched only on the render thread.
-        harness = std::make_unique<TabHarness> (kWidth, kHeight, [this] (ui::Frame& f)
+    // The frame dispatches by tab and sub-view as the window does; the 2-D sweep's images
+    // live in the fixture, touched only on the render thread.
+    HarmonicsPictures() : TabPictures ([this] (ui::Frame& f)
         {
             canvas = f.vg;
             if (f.st.mode == 2)
@@ -145,9 +76,7 @@ protected:
                 ui::drawHammer (f);
             else
                 ui::drawHarmonics (f);
-        });
-        ASSERT_TRUE (harness->waitForFrames (2)) << "no frame: OpenGL 3.2 or nanovg did not come up";
-    }
+        }, "harmonics") {}
 
     void TearDown() override
     {
@@ -166,24 +95,7 @@ protected:
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         EXPECT_TRUE (closed.load());
         EXPECT_EQ (images.size(), 0u);
-        harness.reset();
-    }
-
-    Picture render (const TabScene& scene, const juce::String& name)
-    {
-        Picture p;
-        const auto frame = harness->render (scene);
-        if (! frame)
-        {
-            ADD_FAILURE() << "the frame could not be read back";
-            return p;
-        }
-        p.image = frame->image;
-        p.hits = frame->frame.hits;
-        p.k = frame->renderScale * frame->frame.uiScale;
-        EXPECT_FLOAT_EQ (frame->frame.uiScale, 1.0f);
-        EXPECT_TRUE (writePng (p.image, juce::File::getCurrentWorkingDirectory().getChildFile ("harmonics-" + name + ".png")));
-        return p;
+        TabPictures::TearDown();
     }
 
     static TabScene scene (std::shared_ptr<const ui::ChainResult> a, int mode, int harmView)
@@ -200,17 +112,11 @@ protected:
     /** The standard plot in whole-frame coordinates, log 20 Hz to 20 kHz. */
     static ui::Plot plot (double yMin, double yMax)
     {
-        auto p = ui::standardPlot (kWidth - ui::kPanelWidth, kHeight);
-        p.x += ui::kPanelWidth;
-        p.yMin = yMin;
-        p.yMax = yMax;
+        auto p = wholeFramePlot (20, 20000, yMin, yMax);
         p.logX = true;
-        p.xMin = 20;
-        p.xMax = 20000;
         return p;
     }
 
-    std::unique_ptr<TabHarness> harness;
     ui::Sweep2DImages images;
     NVGcontext* canvas = nullptr; // render thread only
 };
@@ -239,18 +145,18 @@ TEST_F (HarmonicsPictures, PolyModelFlatThdOnHarmonics)
     for (double f : { 30.0, 100.0, 300.0, 1000.0, 3000.0 })
     {
         const float x = ui::plotX (p, f);
-        EXPECT_NEAR (pic.centreY (x, x, p.y, p.y + 0.5f * p.h, accent), ui::plotY (p, -56.6), 1.5) << f << " Hz";
+        EXPECT_NEAR (pic.centreY (x, x, p.y, p.y + 0.5f * p.h, accentPixel), ui::plotY (p, -56.6), 1.5) << f << " Hz";
     }
     // No measured aliasing: no accent curve below the THD but the below-limit marks (accent
     // at two thirds strength) deep down at the limit.
     const float thdY = ui::plotY (p, -56.6);
-    EXPECT_EQ (pic.count ({ p.x + 250, thdY + 20, 500, ui::plotY (p, -140) - thdY - 20 }, accent), 0);
+    EXPECT_EQ (pic.count ({ p.x + 250, thdY + 20, 500, ui::plotY (p, -140) - thdY - 20 }, accentPixel), 0);
     // The quarter-rate marker at 12 kHz.
-    EXPECT_TRUE (near (pic.at (ui::snap (ui::plotX (p, 12000)), p.y + 40), ui::kMuted, 12));
+    EXPECT_TRUE (nearColour (pic.at (ui::snap (ui::plotX (p, 12000)), p.y + 40), ui::kMuted, 12));
     // The readout box at the resting cursor (near 10 kHz, so at the left from 28 Hz) with A's rows.
     const float boxX = ui::plotX (p, 28);
-    EXPECT_TRUE (near (pic.at (boxX + 4, p.y + 0.58f * p.h + 4), 0xF9FAFA, 3));
-    EXPECT_GT (pic.count ({ boxX, p.y + 0.58f * p.h + 26, 120, 34 }, accent), 40);
+    EXPECT_TRUE (nearColour (pic.at (boxX + 4, p.y + 0.58f * p.h + 4), 0xF9FAFA, 3));
+    EXPECT_GT (pic.count ({ boxX, p.y + 0.58f * p.h + 26, 120, 34 }, accentPixel), 40);
     // Header: selector, legend, level and channel.
     EXPECT_EQ (pic.hits.size(), 16u);
 }
@@ -270,7 +176,7 @@ TEST_F (HarmonicsPictures, PolyModelProductsOnAliasing)
     const auto& tone = m.poly->tones[1];
     const auto range = ui::aliasingRange (tone);
     const auto p = plot (range.bottom, range.top);
-    const auto inkBar = [] (juce::Colour c) { return near (c, ui::kInk, 30); };
+    const auto inkBar = [] (juce::Colour c) { return nearColour (c, ui::kInk, 30); };
     for (const auto& product : tone.products)
     {
         SCOPED_TRACE ("H" + std::to_string (product.n));
@@ -281,7 +187,7 @@ TEST_F (HarmonicsPictures, PolyModelProductsOnAliasing)
     EXPECT_NEAR (tone.products[0].db, polyProducts (-12).h2, 0.05);
     EXPECT_NEAR (tone.products[1].db, polyProducts (-12).h3, 0.05);
     // No aliased product at 1 kHz: no cursor, no accent bar.
-    EXPECT_EQ (pic.count ({ p.x, p.y, p.w, p.h }, accent), 0);
+    EXPECT_EQ (pic.count ({ p.x, p.y, p.w, p.h }, accentPixel), 0);
 
     s.st.aliasTone = 3;
     const auto tenK = render (s, "ref1-aliasing-10k");
@@ -294,7 +200,7 @@ TEST_F (HarmonicsPictures, PolyModelProductsOnAliasing)
     EXPECT_NEAR (folded->f, 18000, 5);
     const float fx = hp.x + (float) (std::log (folded->f / 20) / std::log (1000.0)) * hp.w;
     // The bar reaches the cursor's ring, whose 2 px stroke of radius 4 tops it 5 px higher.
-    EXPECT_NEAR (tenK.firstY (fx, hp.y + 60, hp.y + hp.h, accent), ui::plotY (hp, folded->db) - 5, 1.5);
+    EXPECT_NEAR (tenK.firstY (fx, hp.y + 60, hp.y + hp.h, accentPixel), ui::plotY (hp, folded->db) - 5, 1.5);
 }
 
 // ref#2 driven at 0 dBFS clips: its aliasing climbs with the tone's frequency, from about
@@ -319,13 +225,13 @@ TEST_F (HarmonicsPictures, HardClipperAliasesAboveTheFold)
         const double f = r.thdFreqs[i], v = r.aliasing_db[i];
         SCOPED_TRACE (std::to_string (f) + " Hz");
         const float x = ui::plotX (p, f), y = ui::plotY (p, v);
-        EXPECT_GT (pic.count ({ x - 6, y - 3, 12, 6 }, accent), 0);
+        EXPECT_GT (pic.count ({ x - 6, y - 3, 12, 6 }, accentPixel), 0);
     }
     EXPECT_NEAR (r.aliasing_db.back(), -12.7, 0.1);
     EXPECT_LT (r.aliasing_db[7], -70);
     // Beyond the marker the curve stands well above where it starts.
     const float zoneX = ui::plotX (p, 12000);
-    EXPECT_GT (pic.count ({ zoneX + 20, ui::plotY (p, -12.7) - 3, 100, 6 }, accent), 20);
+    EXPECT_GT (pic.count ({ zoneX + 20, ui::plotY (p, -12.7) - 3, 100, 6 }, accentPixel), 20);
 
     auto al = scene (m.clipper, 2, 0);
     al.st.aliasTone = 2;
@@ -343,14 +249,14 @@ TEST_F (HarmonicsPictures, HardClipperAliasesAboveTheFold)
         ++aliasedBars;
         // Every folded product's bar reaches its level in the accent colour (bars that
         // stand on each other's columns aside).
-        const float top = spectrum.firstY (d.x, ap.y + 10, ap.y + ap.h, accent);
+        const float top = spectrum.firstY (d.x, ap.y + 10, ap.y + ap.h, accentPixel);
         EXPECT_LE (top, ui::plotY (ap, product.db) + 2) << "H" << product.n;
     }
     EXPECT_GE (aliasedBars, 20);
     // The in-band 3rd harmonic at 15 kHz, in ink, at -12.9 dB.
     const float hx = ap.x + (float) (std::log (tone.products[0].f / 20) / std::log (1000.0)) * ap.w;
     EXPECT_FALSE (tone.products[0].alias);
-    EXPECT_NEAR (spectrum.firstY (hx, ap.y, ap.y + ap.h, [] (juce::Colour c) { return near (c, ui::kInk, 30); }),
+    EXPECT_NEAR (spectrum.firstY (hx, ap.y, ap.y + ap.h, [] (juce::Colour c) { return nearColour (c, ui::kInk, 30); }),
                  ui::plotY (ap, tone.products[0].db) - 1, 1.5);
 }
 
@@ -397,7 +303,7 @@ TEST_F (HarmonicsPictures, PolyModelSweep2DShowsTheHarmonicLines)
     s.pointer = { p.x + p.w / 2, 400 };
     const auto cursor = render (s, "ref1-sweep2d-cursor");
     ASSERT_TRUE (cursor.image.isValid());
-    EXPECT_TRUE (near (cursor.at (p.x + p.w / 2 + 20, 126), 0xF9FAFA, 3));
+    EXPECT_TRUE (nearColour (cursor.at (p.x + p.w / 2 + 20, 126), 0xF9FAFA, 3));
 }
 
 // The Hammerstein kernels of ref#1 are the polynomial's own coefficients (full scale = 1):
@@ -441,7 +347,7 @@ TEST_F (HarmonicsPictures, PolyModelHammersteinOrders)
         EXPECT_TRUE (neutral (f, g3));
     }
     // G1 in the accent colour at 0 dB.
-    EXPECT_NEAR (pic.centreY (ui::plotX (p, 300), ui::plotX (p, 300), p.y, p.y + p.h, accent), ui::plotY (p, 0), 1.5);
+    EXPECT_NEAR (pic.centreY (ui::plotX (p, 300), ui::plotX (p, 300), p.y, p.y + p.h, accentPixel), ui::plotY (p, 0), 1.5);
     // Header: selector, chain, level and channel.
     EXPECT_EQ (pic.hits.size(), 15u);
 }

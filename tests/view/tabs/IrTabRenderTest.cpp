@@ -5,14 +5,13 @@
 #include "IrPicture.h"
 #include "IrTab.h"
 #include "Palette.h"
-#include "TabReadback.h"
+#include "TabPicture.h"
 #include "ToolDocuments.h"
 
 #include <gtest/gtest.h>
 
 namespace kelvo::test
 {
-using namespace readback;
 namespace
 {
 
@@ -82,24 +81,24 @@ TEST_F (IrPictures, ReverbDecay)
     {
         const double db = decayAt (broad, t);
         EXPECT_NEAR (db, -60 * t / kReverbRt60, 2) << t << " s";
-        EXPECT_NEAR (pic.columnCentre (ui::plotX (p, t), p.y, p.y + p.h, accentInk), ui::plotY (p, db), 1.5) << t << " s";
+        EXPECT_NEAR (pic.columnCentre (ui::plotX (p, t), p.y, p.y + p.h, accentPixel), ui::plotY (p, db), 1.5) << t << " s";
     }
     // Below -100 dB (after about 2 s) the curve is a gap, not a line along the bottom edge.
     for (double t : { 2.5, 3.0, 3.5 })
-        EXPECT_EQ (pic.count ({ ui::plotX (p, t), p.y, 1, p.h + 6 }, accentInk), 0) << t << " s";
+        EXPECT_EQ (pic.count ({ ui::plotX (p, t), p.y, 1, p.h + 6 }, accentPixel), 0) << t << " s";
 
     // The readout in the accent colour, ending 30 px from the right edge at baseline 82, and
     // the caption under it in the label grey.
     const float right = kWidth - 30;
-    EXPECT_GT (pic.count ({ right - 120, 70, 120, 16 }, accentInk), 80);
-    EXPECT_NEAR (pic.rightmost ({ right - 120, 70, 140, 16 }, accentInk), right, 2);
-    EXPECT_GT (pic.count ({ right - 150, 96, 150, 14 }, [] (juce::Colour c) { return near (c, ui::kLabel, 50); }), 40);
+    EXPECT_GT (pic.count ({ right - 120, 70, 120, 16 }, accentPixel), 80);
+    EXPECT_NEAR (pic.rightmost ({ right - 120, 70, 140, 16 }, accentPixel), right, 2);
+    EXPECT_GT (pic.count ({ right - 150, 96, 150, 14 }, [] (juce::Colour c) { return nearColour (c, ui::kLabel, 50); }), 40);
 
     // Header: decay selected, legend, level and channel.
     ASSERT_EQ (pic.hitsOf (ui::Act::IrView).size(), 2u);
     const auto decay = pic.hitsOf (ui::Act::IrView)[0].area;
     EXPECT_FLOAT_EQ (decay.getX(), ui::kPanelWidth + 30);
-    EXPECT_TRUE (near (pic.at (decay.getX() + 3, decay.getCentreY()), ui::kSelected, 3));
+    EXPECT_TRUE (nearColour (pic.at (decay.getX() + 3, decay.getCentreY()), ui::kSelected, 3));
     EXPECT_EQ (pic.hitsOf (ui::Act::LegendA).size(), 1u);
     EXPECT_EQ (pic.hitsOf (ui::Act::Level).size(), 6u);
 }
@@ -132,7 +131,7 @@ TEST_F (IrPictures, ReverbOctaveBands)
         EXPECT_NEAR (mid, -30, 3);
         EXPECT_GT (pic.count ({ x - 1, ui::plotY (p, mid) - 4, 3, 8 }, marked), 3);
         // No accent curve in the octave view: the bands are grey.
-        EXPECT_EQ (pic.count ({ p.x, p.y + 120, p.w, p.h - 120 }, accentInk), 0);
+        EXPECT_EQ (pic.count ({ p.x, p.y + 120, p.w, p.h - 120 }, accentPixel), 0);
 
         // The legend: seven lines, 16 px apart from baseline 106, frequency right-aligned at
         // W - 100 and RT60 at W - 30.
@@ -144,12 +143,12 @@ TEST_F (IrPictures, ReverbOctaveBands)
         }
         EXPECT_EQ (pic.count ({ kWidth - 140, 106 + 16 * 7 - 9, 80, 11 }, marked), 0); // no eighth line (left of the plot's edge)
         // The broadband readout "A: RT60 1.20 ..." in the accent colour.
-        EXPECT_GT (pic.count ({ kWidth - 30 - 120, 70, 120, 16 }, accentInk), 80);
+        EXPECT_GT (pic.count ({ kWidth - 30 - 120, 70, 120, 16 }, accentPixel), 80);
         // The chain control (A selected) instead of the legend.
         ASSERT_EQ (pic.hitsOf (ui::Act::Chain).size(), 2u);
         EXPECT_TRUE (pic.hitsOf (ui::Act::LegendA).empty());
         const auto a = pic.hitsOf (ui::Act::Chain)[0].area;
-        EXPECT_TRUE (near (pic.at (a.getX() + 3, a.getCentreY()), ui::kSelected, 3));
+        EXPECT_TRUE (nearColour (pic.at (a.getX() + 3, a.getCentreY()), ui::kSelected, 3));
     }
 }
 
@@ -160,9 +159,9 @@ TEST_F (IrPictures, Empty)
     const auto pic = renderTab (*harness, s, "ir-empty");
     ASSERT_TRUE (pic.valid());
     const auto p = plot (1);
-    EXPECT_EQ (pic.count ({ p.x + 2, p.y + 2, p.w - 4, p.h - 4 }, accentInk), 0);
+    EXPECT_EQ (pic.count ({ p.x + 2, p.y + 2, p.w - 4, p.h - 4 }, accentPixel), 0);
     EXPECT_GT (pic.count ({ ui::kPanelWidth + 300, (kHeight - 34 + 52) / 2.0f - 14, 420, 20 },
-                          [] (juce::Colour c) { return near (c, ui::kLabel, 30); }), 100);
+                          [] (juce::Colour c) { return nearColour (c, ui::kLabel, 30); }), 100);
     EXPECT_EQ (pic.hits.size(), 2u + 3 + 10);
 }
 

@@ -5,9 +5,8 @@
 #include "LinearTab.h"
 #include "FrameGeometry.h"
 #include "Palette.h"
-#include "RenderHarness.h"
 #include "SweepResults.h"
-#include "TabHarness.h"
+#include "TabPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -21,89 +20,12 @@ namespace
 using ui::kTargetA;
 using ui::kTargetB;
 
-constexpr int kWidth = 1280, kHeight = 800; // UI scale 1: logical pixels are points
+constexpr int kWidth = kPictureWidth, kHeight = kPictureHeight; // UI scale 1: logical pixels are points
 
-/** A pixel of a 2 px curve in the accent colour: red well above green. The area under A
-    (accent at 10 %) and the cursor line (at 50 %) stay below the threshold. */
-bool accentCurve (juce::Colour c)
-{
-    return c.getRed() - c.getGreen() > 80;
-}
-
-bool near (juce::Colour c, unsigned rgb, int tolerance)
-{
-    return std::abs (c.getRed() - (int) ((rgb >> 16) & 0xFF)) <= tolerance
-        && std::abs (c.getGreen() - (int) ((rgb >> 8) & 0xFF)) <= tolerance
-        && std::abs (c.getBlue() - (int) (rgb & 0xFF)) <= tolerance;
-}
-
-struct Picture
-{
-    juce::Image image;
-    std::vector<ui::Hit> hits;
-    double k = 1; // device pixels per logical pixel
-
-    juce::Colour at (float logicalX, float logicalY) const
-    {
-        return image.getPixelAt ((int) std::floor (logicalX * k), (int) std::floor (logicalY * k));
-    }
-
-    /** Centre of the accent curve's pixels in the column at logical x, between y0 and y1; NaN
-        when the column has none. */
-    float curveY (float logicalX, float y0, float y1) const
-    {
-        const int x = (int) std::floor (logicalX * k);
-        double sum = 0;
-        int n = 0;
-        for (int y = (int) (y0 * k); y < (int) (y1 * k); ++y)
-            if (accentCurve (image.getPixelAt (x, y)))
-            {
-                sum += y;
-                ++n;
-            }
-        return n == 0 ? std::nanf ("") : (float) (sum / n / k);
-    }
-
-    /** Pixels in a logical rectangle matching `test`. */
-    template <typename Test>
-    int count (juce::Rectangle<float> logical, Test test) const
-    {
-        const auto r = (logical * (float) k).getSmallestIntegerContainer().getIntersection (image.getBounds());
-        int n = 0;
-        for (int y = r.getY(); y < r.getBottom(); ++y)
-            for (int x = r.getX(); x < r.getRight(); ++x)
-                n += test (image.getPixelAt (x, y)) ? 1 : 0;
-        return n;
-    }
-};
-
-class LinearPictures : public ::testing::Test
+class LinearPictures : public TabPictures
 {
 protected:
-    void SetUp() override
-    {
-        harness = std::make_unique<TabHarness> (kWidth, kHeight, [] (ui::Frame& f) { ui::drawLinear (f); });
-        ASSERT_TRUE (harness->waitForFrames (2)) << "no frame: OpenGL 3.2 or nanovg did not come up";
-    }
-
-    void TearDown() override { harness.reset(); }
-
-    Picture render (const TabScene& scene, const juce::String& name)
-    {
-        Picture p;
-        const auto frame = harness->render (scene);
-        if (! frame)
-        {
-            ADD_FAILURE() << "the frame could not be read back";
-            return p;
-        }
-        p.image = frame->image;
-        p.hits = frame->frame.hits;
-        p.k = frame->renderScale * frame->frame.uiScale;
-        EXPECT_FLOAT_EQ (frame->frame.uiScale, 1.0f);
-        EXPECT_TRUE (writePng (p.image, juce::File::getCurrentWorkingDirectory().getChildFile ("linear-" + name + ".png")));
-        return p;
-    }
+    LinearPictures() : TabPictures ([] (ui::Frame& f) { ui::drawLinear (f); }, "linear") {}
 
     static TabScene scene()
     {
@@ -116,17 +38,10 @@ protected:
     /** The tab's plot in whole-frame coordinates, for a vertical range. */
     static ui::Plot plot (double yMin, double yMax)
     {
-        auto p = ui::standardPlot (kWidth - ui::kPanelWidth, kHeight);
-        p.x += ui::kPanelWidth;
-        p.yMin = yMin;
-        p.yMax = yMax;
+        auto p = wholeFramePlot (20, 20000, yMin, yMax);
         p.logX = true;
-        p.xMin = 20;
-        p.xMax = 20000;
         return p;
     }
-
-    std::unique_ptr<TabHarness> harness;
 };
 
 const ui::Hit* hitOf (const std::vector<ui::Hit>& hits, ui::Act act)
@@ -159,14 +74,14 @@ TEST_F (LinearPictures, PeakingEqBellAtOneKilohertz)
     const float cx = ui::snap (ui::plotX (p, 1000));
     // The cursor's marker sits on the bell's top at 1 kHz: filled with the plot colour,
     // ringed in the accent colour.
-    EXPECT_TRUE (near (pic.at (cx, ui::plotY (p, 9)), ui::kPlotFill, 12));
-    EXPECT_TRUE (accentCurve (pic.at (cx, ui::plotY (p, 9) - 4)));
+    EXPECT_TRUE (nearColour (pic.at (cx, ui::plotY (p, 9)), ui::kPlotFill, 12));
+    EXPECT_TRUE (accentPixel (pic.at (cx, ui::plotY (p, 9) - 4)));
 
     // The readout box stands 16 px right of the cursor, 8 px below the plot's top, with the
     // chain's row in the accent colour ("A" and its value).
     const juce::Rectangle<float> box (cx + 16, p.y + 8, 150, 43);
-    EXPECT_TRUE (near (pic.at (box.getX() + 4, box.getY() + 4), 0xF9FAFA, 3));
-    EXPECT_GT (pic.count (box.withTrimmedTop (26), accentCurve), 40);
+    EXPECT_TRUE (nearColour (pic.at (box.getX() + 4, box.getY() + 4), 0xF9FAFA, 3));
+    EXPECT_GT (pic.count (box.withTrimmedTop (26), accentPixel), 40);
 
     // With the pointer at 100 Hz the cursor moves there and uncovers the bell's top: at
     // 1 kHz, +9 dB (the curve is 2 px wide, so its pixels reach 1 px above the value).
@@ -200,14 +115,14 @@ TEST_F (LinearPictures, PeakingEqBellAtOneKilohertz)
     }
     EXPECT_LT (phase.curveY (ui::plotX (pp, 1000) - 6, pp.y, pp.y + pp.h), ui::plotY (pp, 0) - 10);
     EXPECT_GT (phase.curveY (ui::plotX (pp, 1000) + 6, pp.y, pp.y + pp.h), ui::plotY (pp, 0) + 10);
-    EXPECT_TRUE (near (phase.at (pp.x + 5, pp.y + pp.h - 5), ui::kPlotFill, 2)); // no area in phase mode
+    EXPECT_TRUE (nearColour (phase.at (pp.x + 5, pp.y + pp.h - 5), ui::kPlotFill, 2)); // no area in phase mode
 
     // The header: magnitude selected, legend, level and channel; 15 regions.
     EXPECT_EQ (pic.hits.size(), 15u);
     const auto* mag = hitOf (pic.hits, ui::Act::Magnitude);
     ASSERT_NE (mag, nullptr);
     EXPECT_FLOAT_EQ (mag->area.getX(), 260 + 30);
-    EXPECT_TRUE (near (pic.at (mag->area.getX() + 3, mag->area.getCentreY()), ui::kSelected, 3));
+    EXPECT_TRUE (nearColour (pic.at (mag->area.getX() + 3, mag->area.getCentreY()), ui::kSelected, 3));
 }
 
 // ref#4, 64 samples of delay reporting none: flat at 0 dB, and the latency line in the
@@ -228,13 +143,13 @@ TEST_F (LinearPictures, DelayLatencyLine)
     // "latency" in the label colour left of it.
     const float right = kWidth - 30;
     const juce::Rectangle<float> line (right - 220, 70, 220, 16);
-    EXPECT_GT (pic.count (line, accentCurve), 100);
-    EXPECT_EQ (pic.count ({ right + 2, 70, 28, 16 }, accentCurve), 0);
+    EXPECT_GT (pic.count (line, accentPixel), 100);
+    EXPECT_EQ (pic.count ({ right + 2, 70, 28, 16 }, accentPixel), 0);
     float leftmost = right;
     for (float x = right; x > right - 300; x -= 1)
-        if (pic.count ({ x, 70, 1, 16 }, accentCurve) > 0)
+        if (pic.count ({ x, 70, 1, 16 }, accentPixel) > 0)
             leftmost = x;
-    EXPECT_GT (pic.count ({ leftmost - 70, 70, 60, 16 }, [] (juce::Colour c) { return near (c, ui::kLabel, 40); }), 10);
+    EXPECT_GT (pic.count ({ leftmost - 70, 70, 60, 16 }, [] (juce::Colour c) { return nearColour (c, ui::kLabel, 40); }), 10);
 }
 
 // A-B of ref#0 (gain -6 dB) against ref#4 (delay 64): aligned, the difference is -6.04 dB
@@ -260,12 +175,12 @@ TEST_F (LinearPictures, DifferenceOfGainAgainstDelay)
     const auto* a = hitOf (pic.hits, ui::Act::LegendA);
     ASSERT_NE (diff, nullptr);
     ASSERT_NE (a, nullptr);
-    EXPECT_TRUE (near (pic.at (diff->area.getRight() - 3, diff->area.getCentreY()), ui::kSelected, 3));
-    EXPECT_TRUE (near (pic.at (a->area.getX() + 3, a->area.getCentreY()), ui::kPlotFill, 3));
+    EXPECT_TRUE (nearColour (pic.at (diff->area.getRight() - 3, diff->area.getCentreY()), ui::kSelected, 3));
+    EXPECT_TRUE (nearColour (pic.at (a->area.getX() + 3, a->area.getCentreY()), ui::kPlotFill, 3));
     // The sentence in the secondary colour at the header's right, no accent text there.
     const juce::Rectangle<float> line (kWidth - 30 - 300, 70, 300, 16);
-    EXPECT_GT (pic.count (line, [] (juce::Colour c) { return near (c, ui::kSecondary, 40); }), 100);
-    EXPECT_EQ (pic.count (line, accentCurve), 0);
+    EXPECT_GT (pic.count (line, [] (juce::Colour c) { return nearColour (c, ui::kSecondary, 40); }), 100);
+    EXPECT_EQ (pic.count (line, accentPixel), 0);
 }
 
 // No sweep yet, a chain with an active slot: the empty plot and its message, no header.
@@ -278,10 +193,10 @@ TEST_F (LinearPictures, EmptyResultAndEmptyChains)
     ASSERT_TRUE (empty.image.isValid());
     EXPECT_TRUE (empty.hits.empty());
     const auto p = plot (-9, 12);
-    EXPECT_TRUE (near (empty.at (p.x + 5, p.y + p.h - 5), ui::kPlotFill, 2));
+    EXPECT_TRUE (nearColour (empty.at (p.x + 5, p.y + p.h - 5), ui::kPlotFill, 2));
     const float midY = (kHeight - 34 + 52) / 2.0f;
-    EXPECT_GT (empty.count ({ 260 + 300, midY - 14, 420, 20 }, [] (juce::Colour c) { return near (c, ui::kLabel, 30); }), 100);
-    EXPECT_EQ (empty.count ({ p.x, p.y, p.w, p.h }, accentCurve), 0);
+    EXPECT_GT (empty.count ({ 260 + 300, midY - 14, 420, 20 }, [] (juce::Colour c) { return nearColour (c, ui::kLabel, 30); }), 100);
+    EXPECT_EQ (empty.count ({ p.x, p.y, p.w, p.h }, accentPixel), 0);
 
     auto flatScene = scene();
     flatScene.st.chains[0].clear();
@@ -292,7 +207,7 @@ TEST_F (LinearPictures, EmptyResultAndEmptyChains)
     const float y0 = ui::plotY (p, 0);
     int onLine = 0;
     for (double f : { 30.0, 300.0, 3000.0, 18000.0 })
-        onLine += near (flat.at (ui::plotX (p, f), y0), ui::kLabel, 40) ? 1 : 0;
+        onLine += nearColour (flat.at (ui::plotX (p, f), y0), ui::kLabel, 40) ? 1 : 0;
     EXPECT_EQ (onLine, 4);
 }
 

@@ -6,7 +6,7 @@
 #include "Palette.h"
 #include "PerfPicture.h"
 #include "PerfTab.h"
-#include "TabReadback.h"
+#include "TabPicture.h"
 #include "ThirdPartyPlugins.h"
 #include "ToolDocuments.h"
 
@@ -16,7 +16,6 @@
 
 namespace kelvo::test
 {
-using namespace readback;
 namespace
 {
 
@@ -47,7 +46,7 @@ protected:
 
 bool chainBInk (juce::Colour c)
 {
-    return near (c, ui::kChainB, 40) || near (c, ui::kInk, 40);
+    return nearColour (c, ui::kChainB, 40) || nearColour (c, ui::kInk, 40);
 }
 
 // The reverb's cost (A) and the stereo compressor's (B) over block sizes 16 to 2048: each
@@ -91,7 +90,7 @@ TEST_F (PerfPictures, ZamReverbAndCompressor)
         const float y0 = ui::plotY (p, a.p50_pct[i]), y1 = ui::plotY (p, a.p50_pct[j]);
         const float x = x0 + (x1 > x0 ? 6.0f : -6.0f);
         const float y = y0 + (y1 - y0) * 6 / std::abs (x1 - x0);
-        EXPECT_GT (pic.count ({ x, y - 2.5f, 1, 5 }, accentInk), 0) << a.blocks[i];
+        EXPECT_GT (pic.count ({ x, y - 2.5f, 1, 5 }, accentPixel), 0) << a.blocks[i];
     }
     // B's curves in its dark grey along the bottom of the axis.
     const auto& b = comp->perfCurve;
@@ -104,18 +103,18 @@ TEST_F (PerfPictures, ZamReverbAndCompressor)
     // The cursor rests at 512: the box beside it with a row for each chain, A's in the accent
     // colour, B's in ink.
     const float cx = ui::snap (ui::plotX (p, 512));
-    EXPECT_TRUE (near (pic.at (cx + 16 + 4, p.y + 8 + 4), kBoxFill, 3));
+    EXPECT_TRUE (nearColour (pic.at (cx + 16 + 4, p.y + 8 + 4), kBoxFill, 3));
     const auto rows = ui::perfReadings (ui::perfSources (s.st), 512, ui::kEnglish);
     ASSERT_EQ (rows.size(), 2u);
     EXPECT_EQ (rows[0].row.value, "median " + ui::num (a.p50_pct[5], 3) + " %, p99 " + ui::num (a.p99_pct[5], 3) + " %");
-    EXPECT_GT (pic.count ({ cx + 16, p.y + 8 + 26, 200, 17 }, accentInk), 30);
-    EXPECT_GT (pic.count ({ cx + 16, p.y + 8 + 43, 200, 17 }, [] (juce::Colour c) { return near (c, ui::kInk, 50); }), 30);
+    EXPECT_GT (pic.count ({ cx + 16, p.y + 8 + 26, 200, 17 }, accentPixel), 30);
+    EXPECT_GT (pic.count ({ cx + 16, p.y + 8 + 43, 200, 17 }, [] (juce::Colour c) { return nearColour (c, ui::kInk, 50); }), 30);
 
     // The legend only: A and B selected.
     EXPECT_EQ (pic.hits.size(), 3u);
     const auto legendA = pic.hitsOf (ui::Act::LegendA)[0].area;
     EXPECT_FLOAT_EQ (legendA.getX(), ui::kPanelWidth + 30);
-    EXPECT_TRUE (near (pic.at (legendA.getX() + 3, legendA.getCentreY()), ui::kSelected, 3));
+    EXPECT_TRUE (nearColour (pic.at (legendA.getX() + 3, legendA.getCentreY()), ui::kSelected, 3));
 
     // With the pointer a quarter of the way across the cursor snaps to 64, where the
     // reverb's cost jumps.
@@ -123,7 +122,7 @@ TEST_F (PerfPictures, ZamReverbAndCompressor)
     const auto moved = renderTab (*harness, s, "perf-zam-64");
     ASSERT_TRUE (moved.valid());
     const float cx64 = ui::snap (ui::plotX (p, 64));
-    EXPECT_TRUE (near (moved.at (cx64 + 16 + 4, p.y + 8 + 4), kBoxFill, 3));
+    EXPECT_TRUE (nearColour (moved.at (cx64 + 16 + 4, p.y + 8 + 4), kBoxFill, 3));
 }
 
 // Nothing measured: the empty picture and the legend.
@@ -137,7 +136,7 @@ TEST_F (PerfPictures, Empty)
     ASSERT_TRUE (pic.valid());
     EXPECT_EQ (pic.hits.size(), 3u);
     const auto p = plot (1);
-    EXPECT_EQ (pic.count ({ p.x + 2, p.y + 2, p.w - 4, p.h - 4 }, accentInk), 0);
+    EXPECT_EQ (pic.count ({ p.x + 2, p.y + 2, p.w - 4, p.h - 4 }, accentPixel), 0);
 }
 
 } // namespace
