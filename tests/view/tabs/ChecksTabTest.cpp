@@ -4,7 +4,7 @@
 #include "ChecksPicture.h"
 #include "ChecksTab.h"
 #include "Palette.h"
-#include "RecordingCanvas.h"
+#include "RecordingTab.h"
 
 #include <gtest/gtest.h>
 
@@ -123,29 +123,11 @@ TEST (ChecksPicture, BlockTimeRows)
 
 //==============================================================================
 /** The plot area of a 1280 x 800 window. */
-struct ChecksTab : ::testing::Test
+struct ChecksTab : test::RecordingTab
 {
+    ChecksTab() : RecordingTab ([] (Frame& f) { drawChecks (f); }) {}
+
     static constexpr float kW = 1020, kH = 800;
-
-    void SetUp() override
-    {
-        ASSERT_NE (canvas.vg, nullptr);
-        frame.vg = canvas.vg;
-        frame.width = kW;
-        frame.height = kH;
-        frame.hits = &hits;
-        frame.hitX = 260;
-        frame.st.lang = kEnglish;
-        frame.st.live = false;
-    }
-
-    void draw()
-    {
-        canvas.begin();
-        hits.clear();
-        drawChecks (frame);
-        canvas.end();
-    }
 
     /** The separators' y, top to bottom (the header's first). */
     std::vector<float> separators() const
@@ -200,9 +182,6 @@ struct ChecksTab : ::testing::Test
         return textWidth (canvas.vg, s);
     }
 
-    RecordingCanvas canvas;
-    std::vector<Hit> hits;
-    Frame frame;
 };
 
 // Empty and partial results draw without reading past a list: what each shows of the table.

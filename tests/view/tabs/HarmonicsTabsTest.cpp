@@ -7,7 +7,7 @@
 #include "HarmonicsResults.h"
 #include "HarmonicsTab.h"
 #include "Palette.h"
-#include "RecordingCanvas.h"
+#include "RecordingTab.h"
 #include "Sweep2DView.h"
 #include "TabMarks.h"
 
@@ -23,14 +23,9 @@ using test::kGap;
 using test::RecordingCanvas;
 using test::rgbOf;
 
-const std::vector<Act> kLevelAndChannel { Act::Level, Act::Level, Act::Level, Act::Level, Act::Level, Act::Level,
-                                          Act::Channel, Act::Channel, Act::Channel, Act::Channel };
-
 std::vector<Act> header (std::vector<Act> first, bool levels = true)
 {
-    if (levels)
-        first.insert (first.end(), kLevelAndChannel.begin(), kLevelAndChannel.end());
-    return first;
+    return levels ? test::withLevel (std::move (first)) : first;
 }
 
 const std::vector<Act> kViews { Act::HarmView, Act::HarmView, Act::HarmView };
@@ -43,50 +38,15 @@ std::vector<Act> operator+ (std::vector<Act> a, const std::vector<Act>& b)
 }
 
 /** The plot area of a 1280 x 800 window, with a chain that would measure. */
-struct HarmonicsTabs : ::testing::Test
+struct HarmonicsTabs : test::RecordingTab
 {
     void SetUp() override
     {
-        ASSERT_NE (canvas.vg, nullptr);
-        frame.vg = canvas.vg;
-        frame.width = 1020;
-        frame.height = 800;
-        frame.hits = &hits;
-        frame.hitX = 260;
-        frame.st.lang = kEnglish;
-        frame.st.live = false;
+        RecordingTab::SetUp();
         frame.st.chains[0].push_back ({ "builtin", 1, "Poly", false });
     }
 
     void TearDown() override { images.close (canvas.vg); }
-
-    template <typename Draw>
-    void draw (Draw drawTab)
-    {
-        canvas.begin();
-        hits.clear();
-        drawTab (frame);
-        canvas.end();
-    }
-
-    std::vector<Act> acts() const
-    {
-        std::vector<Act> a;
-        for (const auto& h : hits)
-            a.push_back (h.act);
-        return a;
-    }
-
-    /** Calls of a kind in a colour, at an alpha (0..255) and a stroke width when given. */
-    std::vector<Drawn> drawn (Drawn::Kind kind, unsigned rgb, float alpha = -1, float width = -1) const
-    {
-        std::vector<Drawn> out;
-        for (const auto& d : canvas.of (kind))
-            if (rgbOf (d.colour) == rgb && (alpha < 0 || std::abs (d.colour.a * 255 - alpha) < 0.5f)
-                && (width < 0 || d.strokeWidth == width))
-                out.push_back (d);
-        return out;
-    }
 
     /** The readout box: the one fill in its colour. */
     std::optional<juce::Rectangle<float>> cursorBoxBounds() const
@@ -108,9 +68,6 @@ struct HarmonicsTabs : ::testing::Test
         return p;
     }
 
-    RecordingCanvas canvas;
-    std::vector<Hit> hits;
-    Frame frame;
     Sweep2DImages images;
 };
 
@@ -119,7 +76,7 @@ TEST_F (HarmonicsTabs, HarmonicsEmptyShowsOnlyTheSubViewSelector)
     draw (drawHarmonics);
     EXPECT_EQ (acts(), kViews);
     EXPECT_FLOAT_EQ (hits[0].area.getX(), 260 + 30);
-    EXPECT_EQ (drawn (Drawn::Kind::fill, kSelected).size(), 1u); // the first sub-view
+    EXPECT_EQ (calls (Drawn::Kind::fill, kSelected).size(), 1u); // the first sub-view
 }
 
 TEST_F (HarmonicsTabs, HarmonicsCurvesKeysZoneAndCursor)
@@ -138,7 +95,7 @@ TEST_F (HarmonicsTabs, HarmonicsCurvesKeysZoneAndCursor)
     const auto plot = logPlot (-180, 0); // A's aliasing limit of -150 dB: steps of 30 from -180
     for (unsigned rgb : { kAccent, kChainB })
     {
-        const auto strokes = drawn (Drawn::Kind::stroke, rgb, 255, 2);
+        const auto strokes = calls (Drawn::Kind::stroke, rgb, 255, 2);
         int inPlot = 0, keys = 0;
         for (const auto& s : strokes)
             (s.bounds.getBottom() < plot.y ? keys : inPlot) += 1;
@@ -147,19 +104,19 @@ TEST_F (HarmonicsTabs, HarmonicsCurvesKeysZoneAndCursor)
     }
     // A's THD curve lies at -56.6 dB.
     bool thdAtLevel = false;
-    for (const auto& s : drawn (Drawn::Kind::stroke, kAccent, 255, 2))
+    for (const auto& s : calls (Drawn::Kind::stroke, kAccent, 255, 2))
         thdAtLevel |= std::abs (s.bounds.getCentreY() - plotY (plot, -56.6)) < 0.5f && s.bounds.getWidth() > 800;
     EXPECT_TRUE (thdAtLevel);
 
     // The zone: a muted line at fs/4 = 12 kHz.
-    const auto muted = drawn (Drawn::Kind::stroke, kMuted, 255, 1);
+    const auto muted = calls (Drawn::Kind::stroke, kMuted, 255, 1);
     ASSERT_EQ (muted.size(), 1u);
     EXPECT_NEAR (muted[0].bounds.getCentreX(), snap (plotX (plot, 12000)), 0.6);
 
     // The cursor rests at the measured frequency nearest 10 kHz: one marker per drawn value
     // (A's aliasing is a gap there). That is in the right 40 % of the plot, so the box
     // stands at the left, from 28 Hz, 58 % down the plot.
-    EXPECT_EQ (drawn (Drawn::Kind::fill, kPlotFill).size() - 1 /* the plot */ - 4 /* segments */, 3u);
+    EXPECT_EQ (calls (Drawn::Kind::fill, kPlotFill).size() - 1 /* the plot */ - 4 /* segments */, 3u);
     const auto box = cursorBoxBounds();
     ASSERT_TRUE (box);
     EXPECT_FLOAT_EQ (box->getX(), plotX (plot, 28));
@@ -174,7 +131,7 @@ TEST_F (HarmonicsTabs, HarmonicsCurvesKeysZoneAndCursor)
     const auto& grid = frame.st.results[kTargetA]->thdFreqs;
     const double fk = grid[nearestFrequencyIndex (grid, 20 * std::pow (1000.0, 0.3))];
     const float cx = snap (plotX (plot, fk));
-    const auto line = drawn (Drawn::Kind::stroke, kAccent, 128, 1);
+    const auto line = calls (Drawn::Kind::stroke, kAccent, 128, 1);
     ASSERT_EQ (line.size(), 1u);
     EXPECT_NEAR (line[0].bounds.getCentreX(), cx, 0.01);
     ASSERT_TRUE (cursorBoxBounds());
@@ -191,14 +148,14 @@ TEST_F (HarmonicsTabs, HarmonicsHiddenChainAndHighSampleRate)
     draw (drawHarmonics);
 
     // B hidden: no curve, key or marker of B; the range still reaches down to its -85 dB.
-    EXPECT_TRUE (drawn (Drawn::Kind::stroke, kChainB).empty());
-    size_t gridLines = drawn (Drawn::Kind::stroke, kGridMajor).size();
+    EXPECT_TRUE (calls (Drawn::Kind::stroke, kChainB).empty());
+    size_t gridLines = calls (Drawn::Kind::stroke, kGridMajor).size();
     EXPECT_EQ (gridLines, 8u + 4u); // -100..0 in steps of 20: four inner lines
     // fs/4 = 24 kHz: no zone line, but its label stands right of the plot.
-    EXPECT_TRUE (drawn (Drawn::Kind::stroke, kMuted).empty());
+    EXPECT_TRUE (calls (Drawn::Kind::stroke, kMuted).empty());
     const auto plot = logPlot (-100, 0);
     bool zoneLabel = false;
-    for (const auto& t : drawn (Drawn::Kind::text, kLabel))
+    for (const auto& t : calls (Drawn::Kind::text, kLabel))
         zoneLabel |= t.bounds.getX() > plot.x + plot.w && t.bounds.getBottom() > plot.y + plot.h - 20
                      && t.bounds.getBottom() < plot.y + plot.h;
     EXPECT_TRUE (zoneLabel);
@@ -210,13 +167,13 @@ TEST_F (HarmonicsTabs, AliasingHeaderInEveryCase)
     draw (drawAliasing);
     EXPECT_EQ (acts(), full);
     EXPECT_EQ (hits[1].param, 2); // the tone selector's args are 1, 2, 3
-    EXPECT_EQ (drawn (Drawn::Kind::fill, kSelected).size(), 4u); // 5 kHz, A, -12 dBFS, L
+    EXPECT_EQ (calls (Drawn::Kind::fill, kSelected).size(), 4u); // 5 kHz, A, -12 dBFS, L
 
     frame.st.results[kTargetA] = test::madeTones (-120, {});
     frame.st.aliasTone = 7;
     draw (drawAliasing);
     EXPECT_EQ (acts(), full);
-    EXPECT_EQ (drawn (Drawn::Kind::fill, kSelected).size(), 3u); // no tone selected
+    EXPECT_EQ (calls (Drawn::Kind::fill, kSelected).size(), 3u); // no tone selected
 }
 
 TEST_F (HarmonicsTabs, AliasingBarsFloorFundamentalAndCursor)
@@ -230,8 +187,8 @@ TEST_F (HarmonicsTabs, AliasingBarsFloorFundamentalAndCursor)
     draw (drawAliasing);
 
     const auto plot = logPlot (-150, 30);
-    const auto ink = drawn (Drawn::Kind::stroke, kInk, 255, 2);
-    const auto accent = drawn (Drawn::Kind::stroke, kAccent, 255, 2);
+    const auto ink = calls (Drawn::Kind::stroke, kInk, 255, 2);
+    const auto accent = calls (Drawn::Kind::stroke, kAccent, 255, 2);
     ASSERT_EQ (ink.size(), 2u);
     ASSERT_EQ (accent.size(), 3u); // two aliased bars and the cursor's marker ring
     // The 2nd harmonic's bar from the spectrum's floor (-120) up to -58 dB.
@@ -240,15 +197,15 @@ TEST_F (HarmonicsTabs, AliasingBarsFloorFundamentalAndCursor)
     EXPECT_NEAR (ink[0].bounds.getY(), plotY (plot, -58) - 1.5f, 0.1);
     EXPECT_NEAR (ink[0].bounds.getBottom(), plotY (plot, -120) + 1.5f, 0.1);
     // The fundamental from the floor to 0 dB in the secondary colour.
-    const auto fundamental = drawn (Drawn::Kind::stroke, kSecondary, 255, 2);
+    const auto fundamental = calls (Drawn::Kind::stroke, kSecondary, 255, 2);
     ASSERT_EQ (fundamental.size(), 1u);
     EXPECT_NEAR (fundamental[0].bounds.getY(), plotY (plot, 0) - 1.5f, 0.1);
     // The method's floor, dashed at -140 dB.
-    const auto floorLine = drawn (Drawn::Kind::stroke, kLabel, 180, 1);
+    const auto floorLine = calls (Drawn::Kind::stroke, kLabel, 180, 1);
     ASSERT_EQ (floorLine.size(), 1u);
     EXPECT_NEAR (floorLine[0].bounds.getCentreY(), plotY (plot, -140), 0.6);
     // The cursor on the first aliased product, 19 kHz, with its box.
-    const auto line = drawn (Drawn::Kind::stroke, kAccent, 128, 1);
+    const auto line = calls (Drawn::Kind::stroke, kAccent, 128, 1);
     ASSERT_EQ (line.size(), 1u);
     EXPECT_NEAR (line[0].bounds.getCentreX(), snap (plotX (plot, 19000)), 0.6);
     ASSERT_TRUE (cursorBoxBounds());
@@ -256,9 +213,9 @@ TEST_F (HarmonicsTabs, AliasingBarsFloorFundamentalAndCursor)
     // A clean tone: no cursor, no box; the summary and legend stay.
     r->tones[1].products = { { 2, 2000, -80, false } };
     draw (drawAliasing);
-    EXPECT_TRUE (drawn (Drawn::Kind::stroke, kAccent, 128, 1).empty());
+    EXPECT_TRUE (calls (Drawn::Kind::stroke, kAccent, 128, 1).empty());
     EXPECT_FALSE (cursorBoxBounds());
-    EXPECT_FALSE (drawn (Drawn::Kind::text, kAccent).empty()); // the "aliased" legend
+    EXPECT_FALSE (calls (Drawn::Kind::text, kAccent).empty()); // the "aliased" legend
 }
 
 TEST_F (HarmonicsTabs, Sweep2DHeaderImageAndCursor)
@@ -278,7 +235,7 @@ TEST_F (HarmonicsTabs, Sweep2DHeaderImageAndCursor)
     EXPECT_EQ (acts(), header (withRange));
     // The heat map: one fill with the image over the plot, of 36 x 24 pixels.
     const auto plot = standardPlot (frame.width, frame.height);
-    const auto pictures = drawn (Drawn::Kind::fill, 0xFFFFFF);
+    const auto pictures = calls (Drawn::Kind::fill, 0xFFFFFF);
     ASSERT_EQ (pictures.size(), 1u);
     EXPECT_NEAR (pictures[0].bounds.getX(), plot.x, 1);
     EXPECT_NEAR (pictures[0].bounds.getRight(), plot.x + plot.w, 1);
@@ -286,13 +243,13 @@ TEST_F (HarmonicsTabs, Sweep2DHeaderImageAndCursor)
     EXPECT_NEAR (pictures[0].bounds.getBottom(), plot.y + plot.h, 1);
     EXPECT_EQ (canvas.textures.back(), juce::Point<int> (36, 24));
     // No pointer, no cursor.
-    EXPECT_TRUE (drawn (Drawn::Kind::stroke, kAccent, 128, 1).empty());
+    EXPECT_TRUE (calls (Drawn::Kind::stroke, kAccent, 128, 1).empty());
     EXPECT_FALSE (cursorBoxBounds());
 
     frame.mouseX = 400.4f;
     frame.mouseY = 300;
     draw (sweep2D);
-    const auto line = drawn (Drawn::Kind::stroke, kAccent, 128, 1);
+    const auto line = calls (Drawn::Kind::stroke, kAccent, 128, 1);
     ASSERT_EQ (line.size(), 1u);
     EXPECT_NEAR (line[0].bounds.getCentreX(), 400.5f, 0.01);
     ASSERT_TRUE (cursorBoxBounds());
@@ -317,7 +274,7 @@ TEST_F (HarmonicsTabs, HammerOrdersStylesAndCursorBox)
     struct Style { unsigned rgb; float width; size_t curves; };
     for (const auto& s : { Style { kChainB, 2, 2 /* with the cursor's ring */ }, Style { kInk, 1.5f, 1 }, Style { kSecondary, 1.5f, 1 },
                            Style { 0x6A7075, 1.5f, 1 }, Style { 0xA2A7AB, 1.5f, 2 } })
-        EXPECT_EQ (drawn (Drawn::Kind::stroke, s.rgb, 255, s.width).size(), s.curves) << std::hex << s.rgb;
+        EXPECT_EQ (calls (Drawn::Kind::stroke, s.rgb, 255, s.width).size(), s.curves) << std::hex << s.rgb;
 
     // The cursor at 1 kHz, its box 16 px right of the line; in the right 30 % 200 px left of it.
     const auto range = hammerRange (*frame.st.results[kTargetB]);

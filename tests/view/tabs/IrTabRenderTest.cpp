@@ -5,7 +5,7 @@
 #include "IrPicture.h"
 #include "IrTab.h"
 #include "Palette.h"
-#include "TabPicture.h"
+#include "TabPictures.h"
 #include "ToolDocuments.h"
 
 #include <gtest/gtest.h>
@@ -15,19 +15,13 @@ namespace kelvo::test
 namespace
 {
 
-constexpr int kWidth = 1280, kHeight = 800; // UI scale 1: logical pixels are points
+constexpr int kWidth = kPictureWidth, kHeight = kPictureHeight; // UI scale 1: logical pixels are points
 constexpr double kReverbRt60 = 1.2;          // the reverb reference model's design decay
 
-class IrPictures : public ::testing::Test
+class IrPictures : public TabPictures
 {
 protected:
-    void SetUp() override
-    {
-        harness = std::make_unique<TabHarness> (kWidth, kHeight, [] (ui::Frame& f) { ui::drawIr (f); });
-        ASSERT_TRUE (harness->waitForFrames (2)) << "no frame: OpenGL 3.2 or nanovg did not come up";
-    }
-
-    void TearDown() override { harness.reset(); }
+    IrPictures() : TabPictures ([] (ui::Frame& f) { ui::drawIr (f); }, "ir") {}
 
     static TabScene reverbScene (const ui::SharedResult& result, ui::Lang lang)
     {
@@ -47,7 +41,6 @@ protected:
         return p;
     }
 
-    std::unique_ptr<TabHarness> harness;
 };
 
 /** The value of a decay at time t, linear between its points. */

@@ -4,7 +4,7 @@
 #include "IrPicture.h"
 #include "IrTab.h"
 #include "Palette.h"
-#include "RecordingCanvas.h"
+#include "RecordingTab.h"
 
 #include <gtest/gtest.h>
 
@@ -158,47 +158,11 @@ TEST (IrPicture, ReadoutsAndTheOctaveViewsChain)
 
 //==============================================================================
 /** The plot area of a 1280 x 800 window. */
-struct IrTab : ::testing::Test
+struct IrTab : test::RecordingTab
 {
+    IrTab() : RecordingTab ([] (Frame& f) { drawIr (f); }) {}
+
     static constexpr float kW = 1020, kH = 800;
-
-    void SetUp() override
-    {
-        ASSERT_NE (canvas.vg, nullptr);
-        frame.vg = canvas.vg;
-        frame.width = kW;
-        frame.height = kH;
-        frame.hits = &hits;
-        frame.hitX = 260;
-        frame.st.lang = kEnglish;
-        frame.st.live = false;
-    }
-
-    void draw()
-    {
-        canvas.begin();
-        hits.clear();
-        drawIr (frame);
-        canvas.end();
-    }
-
-    std::vector<Act> acts() const
-    {
-        std::vector<Act> a;
-        for (const auto& h : hits)
-            a.push_back (h.act);
-        return a;
-    }
-
-    int count (Drawn::Kind kind, unsigned rgb, float alpha = -1, float width = -1) const
-    {
-        int n = 0;
-        for (const auto& d : canvas.of (kind))
-            if (rgbOf (d.colour) == rgb && (alpha < 0 || std::abs (d.colour.a * 255 - alpha) < 0.5f)
-                && (width < 0 || d.strokeWidth == width))
-                ++n;
-        return n;
-    }
 
     /** Texts whose right end lies at x (within 2.5 px: glyph quads reach a little beyond the
         advance). */
@@ -220,9 +184,6 @@ struct IrTab : ::testing::Test
 
     Plot plot (double span) const { return irPlot (kW, kH, span); }
 
-    RecordingCanvas canvas;
-    std::vector<Hit> hits;
-    Frame frame;
 };
 
 const std::vector<Act> kLevelAndChannel { Act::Level, Act::Level, Act::Level, Act::Level, Act::Level, Act::Level,

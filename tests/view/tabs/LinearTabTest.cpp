@@ -3,7 +3,7 @@
 #include "LinearPicture.h"
 #include "LinearTab.h"
 #include "Palette.h"
-#include "RecordingCanvas.h"
+#include "RecordingTab.h"
 #include "SweepResults.h"
 
 #include <gtest/gtest.h>
@@ -23,59 +23,20 @@ using test::rgbOf;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 /** The plot area of a 1280 x 800 window. */
-struct LinearTab : ::testing::Test
+struct LinearTab : test::RecordingTab
 {
+    LinearTab() : RecordingTab ([] (Frame& f) { drawLinear (f); }) {}
+
     void SetUp() override
     {
-        ASSERT_NE (canvas.vg, nullptr);
+        RecordingTab::SetUp();
         canvas.begin();
-        frame.vg = canvas.vg;
-        frame.width = 1020;
-        frame.height = 800;
-        frame.hits = &hits;
-        frame.hitX = 260;
-        frame.st.lang = kEnglish;
-        frame.st.live = false;
     }
-
-    void draw()
-    {
-        canvas.begin();
-        hits.clear();
-        drawLinear (frame);
-        canvas.end();
-    }
-
-    std::vector<Act> acts() const
-    {
-        std::vector<Act> a;
-        for (const auto& h : hits)
-            a.push_back (h.act);
-        return a;
-    }
-
-    int count (Drawn::Kind kind, unsigned rgb, float alpha = -1, float width = -1) const
-    {
-        int n = 0;
-        for (const auto& d : canvas.of (kind))
-            if (rgbOf (d.colour) == rgb && (alpha < 0 || std::abs (d.colour.a * 255 - alpha) < 0.5f)
-                && (width < 0 || d.strokeWidth == width))
-                ++n;
-        return n;
-    }
-
-    RecordingCanvas canvas;
-    std::vector<Hit> hits;
-    Frame frame;
 };
-
-const std::vector<Act> kLevelAndChannel { Act::Level, Act::Level, Act::Level, Act::Level, Act::Level, Act::Level,
-                                          Act::Channel, Act::Channel, Act::Channel, Act::Channel };
 
 std::vector<Act> header (std::vector<Act> first)
 {
-    first.insert (first.end(), kLevelAndChannel.begin(), kLevelAndChannel.end());
-    return first;
+    return test::withLevel (std::move (first));
 }
 
 SharedResult bell (double latencyMeasured = 0, int latencyReported = 0)

@@ -6,7 +6,7 @@
 #include "Palette.h"
 #include "PerfPicture.h"
 #include "PerfTab.h"
-#include "TabPicture.h"
+#include "TabPictures.h"
 #include "ThirdPartyPlugins.h"
 #include "ToolDocuments.h"
 
@@ -19,19 +19,13 @@ namespace kelvo::test
 namespace
 {
 
-constexpr int kWidth = 1280, kHeight = 800; // UI scale 1: logical pixels are points
+constexpr int kWidth = kPictureWidth, kHeight = kPictureHeight; // UI scale 1: logical pixels are points
 constexpr unsigned kBoxFill = 0xF9FAFA;      // the cursor box
 
-class PerfPictures : public ::testing::Test
+class PerfPictures : public TabPictures
 {
 protected:
-    void SetUp() override
-    {
-        harness = std::make_unique<TabHarness> (kWidth, kHeight, [] (ui::Frame& f) { ui::drawPerf (f); });
-        ASSERT_TRUE (harness->waitForFrames (2)) << "no frame: OpenGL 3.2 or nanovg did not come up";
-    }
-
-    void TearDown() override { harness.reset(); }
+    PerfPictures() : TabPictures ([] (ui::Frame& f) { ui::drawPerf (f); }, "perf") {}
 
     /** The tab's plot in whole-frame coordinates. */
     static ui::Plot plot (double yMax)
@@ -41,7 +35,6 @@ protected:
         return p;
     }
 
-    std::unique_ptr<TabHarness> harness;
 };
 
 bool chainBInk (juce::Colour c)

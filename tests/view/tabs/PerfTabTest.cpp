@@ -4,7 +4,7 @@
 #include "Palette.h"
 #include "PerfPicture.h"
 #include "PerfTab.h"
-#include "RecordingCanvas.h"
+#include "RecordingTab.h"
 
 #include <gtest/gtest.h>
 
@@ -157,51 +157,12 @@ TEST (PerfPicture, EndLabels)
 
 //==============================================================================
 /** The plot area of a 1280 x 800 window. */
-struct PerfTab : ::testing::Test
+struct PerfTab : test::RecordingTab
 {
+    PerfTab() : RecordingTab ([] (Frame& f) { drawPerf (f); }) {}
+
     static constexpr float kW = 1020, kH = 800;
 
-    void SetUp() override
-    {
-        ASSERT_NE (canvas.vg, nullptr);
-        frame.vg = canvas.vg;
-        frame.width = kW;
-        frame.height = kH;
-        frame.hits = &hits;
-        frame.hitX = 260;
-        frame.st.lang = kEnglish;
-        frame.st.live = false;
-    }
-
-    void draw()
-    {
-        canvas.begin();
-        hits.clear();
-        drawPerf (frame);
-        canvas.end();
-    }
-
-    std::vector<Act> acts() const
-    {
-        std::vector<Act> a;
-        for (const auto& h : hits)
-            a.push_back (h.act);
-        return a;
-    }
-
-    int count (Drawn::Kind kind, unsigned rgb, float alpha = -1, float width = -1) const
-    {
-        int n = 0;
-        for (const auto& d : canvas.of (kind))
-            if (rgbOf (d.colour) == rgb && (alpha < 0 || std::abs (d.colour.a * 255 - alpha) < 0.5f)
-                && (width < 0 || d.strokeWidth == width))
-                ++n;
-        return n;
-    }
-
-    RecordingCanvas canvas;
-    std::vector<Hit> hits;
-    Frame frame;
 };
 
 const std::vector<Act> kLegend { Act::LegendA, Act::LegendB, Act::LegendDiff };

@@ -30,7 +30,9 @@ inline std::vector<ui::Act> withLevel (std::vector<ui::Act> first)
 class RecordingTab : public ::testing::Test
 {
 protected:
-    explicit RecordingTab (std::function<void (ui::Frame&)> draw) : drawTab (std::move (draw)) {}
+    /** `draw` draws the tab for draw(); a fixture that draws several tabs passes none and
+        names the tab at each draw. */
+    explicit RecordingTab (std::function<void (ui::Frame&)> draw = {}) : drawTab (std::move (draw)) {}
 
     void SetUp() override
     {
@@ -44,11 +46,15 @@ protected:
         frame.st.live = false;
     }
 
-    void draw()
+    void draw() { draw (drawTab); }
+
+    /** Records one frame of `drawWith` from the fixture's frame, with a fresh hit list. */
+    template <typename Draw>
+    void draw (Draw drawWith)
     {
         canvas.begin();
         hits.clear();
-        drawTab (frame);
+        drawWith (frame);
         canvas.end();
     }
 
