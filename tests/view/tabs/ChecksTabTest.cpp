@@ -174,14 +174,6 @@ struct ChecksTab : test::RecordingTab
                 out.push_back (t);
         return out;
     }
-
-    float widthOf (const char* face, float size, const juce::String& s) const
-    {
-        nvgFontFace (canvas.vg, face);
-        nvgFontSize (canvas.vg, size);
-        return textWidth (canvas.vg, s);
-    }
-
 };
 
 // Empty and partial results draw without reading past a list: what each shows of the table.

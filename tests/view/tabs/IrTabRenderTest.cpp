@@ -40,7 +40,6 @@ protected:
         p.x += ui::kPanelWidth;
         return p;
     }
-
 };
 
 /** The value of a decay at time t, linear between its points. */

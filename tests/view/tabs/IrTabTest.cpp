@@ -175,15 +175,7 @@ struct IrTab : test::RecordingTab
         return out;
     }
 
-    float widthOf (const char* face, float size, const juce::String& s) const
-    {
-        nvgFontFace (canvas.vg, face);
-        nvgFontSize (canvas.vg, size);
-        return textWidth (canvas.vg, s);
-    }
-
     Plot plot (double span) const { return irPlot (kW, kH, span); }
-
 };
 
 const std::vector<Act> kLevelAndChannel { Act::Level, Act::Level, Act::Level, Act::Level, Act::Level, Act::Level,

@@ -34,7 +34,6 @@ protected:
         p.x += ui::kPanelWidth;
         return p;
     }
-
 };
 
 bool chainBInk (juce::Colour c)

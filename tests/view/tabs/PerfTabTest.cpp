@@ -162,7 +162,6 @@ struct PerfTab : test::RecordingTab
     PerfTab() : RecordingTab ([] (Frame& f) { drawPerf (f); }) {}
 
     static constexpr float kW = 1020, kH = 800;
-
 };
 
 const std::vector<Act> kLegend { Act::LegendA, Act::LegendB, Act::LegendDiff };

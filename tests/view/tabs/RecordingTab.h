@@ -92,6 +92,14 @@ protected:
         return true;
     }
 
+    /** The width of a text in a face and size, as the canvas measures it. */
+    float widthOf (const char* face, float size, const juce::String& s) const
+    {
+        nvgFontFace (canvas.vg, face);
+        nvgFontSize (canvas.vg, size);
+        return ui::textWidth (canvas.vg, s);
+    }
+
     /** The cursor lines: 1 px strokes in the accent colour at half alpha. */
     std::vector<Drawn> cursorLines() const { return calls (Drawn::Kind::stroke, ui::kAccent, 128, 1); }
 
