@@ -174,14 +174,6 @@ TEST (ViewInput, DragsMoveSlotsBetweenTheLibraryAndTheChains)
 
     const auto row = r.libraryRow (0);
     ASSERT_TRUE (row.has_value()) << "the library list shows no row";
-    const auto libSlotLabel = [&]
-    {
-        // What the first row holds: whatever lands in a chain from it.
-        const auto before = f.session.snapshot().chains[1];
-        return before;
-    };
-    (void) libSlotLabel;
-
     // Library row 0 onto chain B's row 0: inserted before the reverb.
     auto dropB0 = r.centre (ui::Act::ChainRow, 10);
     ASSERT_TRUE (dropB0.has_value());
