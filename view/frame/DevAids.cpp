@@ -17,4 +17,10 @@ juce::String devSearchText()
     return value != nullptr ? juce::String::fromUTF8 (value) : juce::String();
 }
 
+juce::String devMenuPreviewFile()
+{
+    const char* value = std::getenv ("KELVO_DEV_MENU");
+    return value != nullptr ? juce::String::fromUTF8 (value) : juce::String();
+}
+
 } // namespace kelvo::ui

@@ -14,4 +14,8 @@ bool devNoMouse();
     with), empty when it is not set. */
 juce::String devSearchText();
 
+/** The value of KELVO_DEV_MENU (the file a new view writes its popup-menu preview to),
+    empty when it is not set. */
+juce::String devMenuPreviewFile();
+
 } // namespace kelvo::ui

@@ -1,4 +1,5 @@
 #include "KelvoView.h"
+#include "MenuPreview.h"
 
 #include "DevAids.h"
 #include "DragLabel.h"
@@ -31,9 +32,19 @@ KelvoView::KelvoView (Session& s)
     promo.start();
     updates.start (kRunningVersion);
 
-    // KELVO_DEV_MENU's preview of the popup menus is drawn by the menus' look-and-feel, and
-    // written once that exists; until then the variable changes nothing.
     search = devSearchText();
+
+    // A developer's picture of a popup menu in the session's language, drawn by the menus'
+    // look; a file that cannot be opened is left alone.
+    if (const auto preview = devMenuPreviewFile(); preview.isNotEmpty())
+    {
+        Lang lang = kRussian;
+        {
+            const juce::ScopedLock sl (*sessionLock);
+            lang = state->lang;
+        }
+        writeMenuPreview (lookAndFeel.get(), lang, juce::File::getCurrentWorkingDirectory().getChildFile (preview));
+    }
 
     setWantsKeyboardFocus (true);
     startTimerHz (30);

@@ -3,12 +3,14 @@
 #include "Drag.h"
 #include "FrameInput.h"
 #include "Hit.h"
+#include "KelvoLookAndFeel.h"
 #include "LibraryRows.h"
 #include "LinkOpener.h"
 #include "MakerSite.h"
 #include "Promo.h"
 #include "UpdateChecker.h"
 #include "Session.h"
+#include "SlotMenus.h"
 #include "TabDispatch.h"
 
 #include <juce_opengl/juce_opengl.h>
@@ -86,6 +88,26 @@ public:
 
     juce::OpenGLContext& glContext() { return context; }
 
+    //==============================================================================
+    /** Shows the chain menu of `chain` at the pointer; returns at once. */
+    void chainMenu (int chain);
+
+    /** Shows the slot menu of slot `slot` of `chain` at the pointer; nothing when that slot
+        does not exist. Returns at once. */
+    void slotMenu (int chain, int slot);
+
+    /** Carries out what a menu item asks for: a Session edit, the hosted plug-in's window
+        (nothing without a host) or the file chooser, titled in `lang`. */
+    void carryOut (const MenuEdit& edit, Lang lang);
+
+    /** Opens the plug-in file chooser for slot `slot` of `chain` (-1 appends); a previous
+        chooser is closed. Returns at once. */
+    void chooseFile (int chain, int slot, Lang lang);
+
+    /** A file chosen for slot `slot` of `chain` (-1 appends): puts it there. An empty file
+        (a cancelled chooser) does nothing. */
+    void fileChosen (int chain, int slot, const juce::File& file);
+
 private:
     void timerCallback() override;
 
@@ -117,8 +139,7 @@ private:
     std::shared_ptr<const std::vector<Slot>> libSlots; // the library list's entry rows of the last frame, in list order
     LibraryRowCache libRows;            // the library list's rows per search, language and scan; render thread only
     Drag drag;
-    // The background helpers stop themselves (cancel, then a bounded wait) when the view goes;
-    // the shared look-and-feel takes its place here once it exists.
+    // The background helpers stop themselves (cancel, then a bounded wait) when the view goes.
     Promo promo;                        // "QuorvexPromo": the rotating link of the status line
     UpdateChecker updates { kUpdatesAppName, versionDocumentUrl() }; // "QuorvexUpdate": the top bar's notice
     LinkOpener links;                   // opens the three links without a shell
@@ -127,6 +148,9 @@ private:
     FrameInput drawnInput;              // the size and pointer the last finished frame was drawn for
     juce::Point<float> drawnPointer { -1, -1 }; // the pointer as that frame saw it, logical
 
+    // The popup menus' look, one for every view of the process; open menus are dismissed
+    // before it is let go.
+    juce::SharedResourcePointer<KelvoLookAndFeel> lookAndFeel;
     juce::OpenGLContext context;
     NVGcontext* vg = nullptr;           // render thread only; null while no context exists
     std::unique_ptr<juce::FileChooser> chooser; // the file chooser that is open, if any

@@ -6,6 +6,8 @@
 #include "LevelControl.h"
 
 #include "HitParams.h"
+#include "Library.h"
+#include "WheelScroll.h"
 
 #include <algorithm>
 #include <optional>
@@ -148,9 +150,11 @@ void KelvoView::press (const Hit& hit)
 
         case Act::ChainRow:
         {
-            const juce::ScopedLock sl (*sessionLock);
-            state->target = at.chain;
-            // TODO: chainMenu (at.chain) once the chain menu exists.
+            {
+                const juce::ScopedLock sl (*sessionLock);
+                state->target = at.chain;
+            }
+            chainMenu (at.chain);
             break;
         }
 
@@ -260,7 +264,7 @@ void KelvoView::mouseUp (const juce::MouseEvent& event)
     }
     else if (released.origin == Drag::kChainSlot)
     {
-        // TODO: slotMenu (released.fromChain, released.fromSlot) once the slot menu exists.
+        slotMenu (released.fromChain, released.fromSlot);
     }
 }
 
@@ -286,8 +290,7 @@ void KelvoView::mouseWheelMove (const juce::MouseEvent& event, const juce::Mouse
     const juce::ScopedLock sl (*sessionLock);
     if (! libRect.contains (event.position))
         return;
-    const float v = libScroll - wheel.deltaY * (wheel.isSmooth ? 160.0f : 80.0f);
-    libScroll = v < 0 ? 0.0f : std::min (libScrollMax, v);
+    libScroll = scrollAfterWheel (libScroll, libScrollMax, wheel);
 }
 
 bool KelvoView::keyPressed (const juce::KeyPress& key)
@@ -318,6 +321,95 @@ bool KelvoView::keyPressed (const juce::KeyPress& key)
     }
     libScroll = 0;
     return true;
+}
+
+//==============================================================================
+void KelvoView::chainMenu (int chain)
+{
+    State st;
+    {
+        const juce::ScopedLock sl (*sessionLock);
+        st = *state;
+    }
+    auto menu = buildChainMenu (st, chain);
+    menu.setLookAndFeel (&lookAndFeel.get());
+    const Lang lang = st.lang;
+    menu.showMenuAsync (juce::PopupMenu::Options(),
+                        [view = juce::Component::SafePointer<KelvoView> (this), chain, lang] (int result)
+                        {
+                            if (view != nullptr && result > 0)
+                                view->carryOut (chainMenuEdit (chain, result), lang);
+                        });
+}
+
+void KelvoView::slotMenu (int chain, int slot)
+{
+    State st;
+    {
+        const juce::ScopedLock sl (*sessionLock);
+        st = *state;
+    }
+    auto menu = buildSlotMenu (st, chain, slot);
+    if (! menu)
+        return;
+    menu->setLookAndFeel (&lookAndFeel.get());
+    const Lang lang = st.lang;
+    const bool wasBypassed = st.chains[(size_t) chain][(size_t) slot].bypass;
+    menu->showMenuAsync (juce::PopupMenu::Options(),
+                         [view = juce::Component::SafePointer<KelvoView> (this), chain, slot, lang, wasBypassed] (int result)
+                         {
+                             if (view != nullptr && result > 0)
+                                 view->carryOut (slotMenuEdit (chain, slot, wasBypassed, result), lang);
+                         });
+}
+
+void KelvoView::carryOut (const MenuEdit& edit, Lang lang)
+{
+    switch (edit.kind)
+    {
+        case MenuEdit::kNothing:    break;
+        case MenuEdit::kClearChain: session.clearChain (edit.chain); break;
+        case MenuEdit::kChooseFile: chooseFile (edit.chain, edit.slot, lang); break;
+        case MenuEdit::kPutRef:     session.putSlot (edit.chain, edit.slot, Session::refSlot (edit.model)); break;
+        case MenuEdit::kRemoveSlot: session.removeSlot (edit.chain, edit.slot); break;
+        case MenuEdit::kSetBypass:  session.setBypass (edit.chain, edit.slot, edit.bypass); break;
+        case MenuEdit::kShowEditor:
+        {
+            Host* host = nullptr;
+            {
+                const juce::ScopedLock sl (*sessionLock);
+                host = session.host;
+            }
+            if (host != nullptr)
+                host->showSlotEditor (edit.chain, edit.slot);
+            break;
+        }
+    }
+}
+
+void KelvoView::chooseFile (int chain, int slot, Lang lang)
+{
+    // The framework's own dialog: a VST3 bundle is a folder, which the desktop's choosers
+    // cannot offer together with files.
+    chooser.reset();
+    chooser = std::make_unique<juce::FileChooser> (tr (lang, "menu.file"),
+                                                   chooserStartFolder (Library::defaultFolders().vst3),
+                                                   "*.vst3", false, false, nullptr);
+    const int openFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
+                    | juce::FileBrowserComponent::canSelectDirectories;
+    chooser->launchAsync (openFlags,
+                          [view = juce::Component::SafePointer<KelvoView> (this), chain, slot] (const juce::FileChooser& fc)
+                          {
+                              if (view != nullptr)
+                                  view->fileChosen (chain, slot, fc.getResult());
+                          });
+}
+
+void KelvoView::fileChosen (int chain, int slot, const juce::File& file)
+{
+    if (file == juce::File())
+        return;
+    session.putSlot (chain, slot, slotForFile (file));
 }
 
 } // namespace kelvo::ui
