@@ -2,7 +2,7 @@
 
 #include "BinPower.h"
 #include "Fft.h"
-#include "LogSpectrum.h"
+#include "LogBands.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "BlockRunner.h"
 #include "DetectionLimits.h"
 #include "Fft.h"
-#include "LogSpectrum.h"
+#include "LogBands.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "BlockRunner.h"
 #include "Hammerstein.h"
 #include "ParallelTasks.h"
-#include "SegmentSpectrum.h"
+#include "WindowedSegment.h"
 #include "Signals.h"
 #include "SweepDeconvolution.h"
 #include "SweepSpectra.h"

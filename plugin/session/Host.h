@@ -21,7 +21,7 @@ public:
 
     /** Writes the current state of the instance hosted for (chain, slot) to that slot's state
         file and returns "::state=" and the file's full path, to follow the slot's path in a
-        slot specification. Empty when there is nothing to hand over (no instance, or an
+        slot text. Empty when there is nothing to hand over (no instance, or an
         instance whose state is empty): the tool then opens the plug-in in its default state.
         When the file cannot be written, returns empty and sets `error` to a sentence saying
         which file and why; the caller must not measure that slot in any other state.

@@ -133,7 +133,7 @@ public:
         plug-in's state that cannot be handed over sets `error` (the first such reason). */
     void slotsArgs (int chain, const juce::String& prefix, juce::StringArray& args, juce::String& error);
 
-    /** The slot specification of one slot: `prefix` and "ref#n" for a reference model, else
+    /** The slot text of one slot: `prefix` and "ref#n" for a reference model, else
         `prefix`, the path and the state argument the Host writes for (chain, index). When the
         Host cannot hand the state over, `error` says why: the job carries it and the worker
         fails the job rather than measure the plug-in in another state. */

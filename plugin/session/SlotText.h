@@ -6,7 +6,7 @@
 
 /** Checks on texts that come from outside (a project, the developer arguments, a file
     chooser) and end up in a request line to KelvoCli. The request is one line of
-    tab-separated arguments, and a slot specification is a path followed by parts introduced
+    tab-separated arguments, and a slot text is a path followed by parts introduced
     by "::", so a tab, a line break or a "::" inside a path could split the request or add
     arguments to it (a second "--out=", a "::state=" of someone else's choosing). */
 namespace kelvo::ui
@@ -15,7 +15,7 @@ namespace kelvo::ui
 /** True for the measured channels the tool knows: "L", "R", "M" and "S". */
 bool isKnownChannel (const juce::String& channel);
 
-/** True when `path` can stand as the path part of a slot specification: not empty, and free
+/** True when `path` can stand as the path part of a slot text: not empty, and free
     of tabs, carriage returns, line feeds and "::". */
 bool isSafeSlotPath (const juce::String& path);
 

@@ -8,6 +8,7 @@
 #include "Palette.h"
 #include "PictureChecks.h"
 #include "RenderHarness.h"
+#include "WindowSizes.h"
 
 #include <gtest/gtest.h>
 
@@ -27,17 +28,6 @@ std::unique_ptr<ui::KelvoFx> processorWithResult (TempFolder& folder)
     fx->session.applyArgs ({ "--a=ref#3", "--b=ref#5" });
     setResult (fx->session, 0, toolResult (3));
     return fx;
-}
-
-struct WindowSize
-{
-    int width, height;
-    float scale; // worked out by hand from the size
-};
-
-std::string sizeName (const ::testing::TestParamInfo<WindowSize>& info)
-{
-    return std::to_string (info.param.width) + "x" + std::to_string (info.param.height);
 }
 
 class EditorAtSize : public ::testing::TestWithParam<WindowSize> {};

@@ -7,6 +7,7 @@
 #include "RunProcess.h"
 #include "ShellFrame.h"
 #include "TempFolder.h"
+#include "WindowSizes.h"
 
 #include <gtest/gtest.h>
 
@@ -59,17 +60,6 @@ const ui::Hit* firstHit (const std::vector<ui::Hit>& hits, ui::Act act)
         if (h.act == act)
             return &h;
     return nullptr;
-}
-
-struct WindowSize
-{
-    int width, height;
-    float scale; // worked out by hand from the size
-};
-
-std::string sizeName (const ::testing::TestParamInfo<WindowSize>& info)
-{
-    return std::to_string (info.param.width) + "x" + std::to_string (info.param.height);
 }
 
 class ShellAtSize : public ::testing::TestWithParam<WindowSize> {};

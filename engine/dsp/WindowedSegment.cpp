@@ -1,4 +1,4 @@
-#include "SegmentSpectrum.h"
+#include "WindowedSegment.h"
 #include "MathConstants.h"
 
 #include "Fft.h"

@@ -1,4 +1,4 @@
-#include "SegmentSpectrum.h"
+#include "WindowedSegment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "LogSpectrum.h"
+#include "LogBands.h"
 
 #include <gtest/gtest.h>
 
