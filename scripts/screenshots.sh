@@ -2,9 +2,9 @@
 # Renders the plug-in's editor into build/screenshots/ for people to look at: every tab (the
 # harmonics tab with each of its three views) of a session whose chain A is reference model
 # 3, 5 or 6 and whose result is that model's measure and check documents, written by the
-# built KelvoCli first; in Russian and in English; at the editor's smallest, design and
-# largest sizes. Each picture is a PNG with the frame's hit list as JSON beside it, drawn on a
-# virtual display with Mesa's software OpenGL and without a pointer (KELVO_DEV_NOMOUSE).
+# built KelvoCli first (live re-measuring off, so the pictures show those documents); in
+# Russian and in English; at the editor's smallest, design and largest sizes. Each picture
+# is a PNG with the frame's hit list as JSON beside it, drawn on a virtual display with Mesa's software OpenGL and without a pointer (KELVO_DEV_NOMOUSE).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh --target view_render KelvoCli
@@ -26,7 +26,7 @@ for model in 3 5 6; do
       name="$out/ref$model-$lang-$size-tab{tab}"
       xvfb-run -a -s "-screen 0 2560x1600x24 -nolisten tcp" \
         env KELVO_DEV_NOMOUSE=1 build/tests/view/harness/view_render --size="$size" \
-        --a="ref#$model" "${language[@]}" \
+        --a="ref#$model" --live=0 "${language[@]}" \
         --result=A:"$docs/ref$model.json" --checks=A:"$docs/ref$model-checks.json" \
         --tabs="$tabs" --png="$name.png" --hits="$name.json" >/dev/null
     done
