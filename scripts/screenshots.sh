@@ -4,7 +4,8 @@
 # 3, 5 or 6 and whose result is that model's measure and check documents, written by the
 # built KelvoCli first (live re-measuring off, so the pictures show those documents); in
 # Russian and in English; at the editor's smallest, design and largest sizes. Each picture
-# is a PNG with the frame's hit list as JSON beside it, drawn on a virtual display with Mesa's software OpenGL and without a pointer (KELVO_DEV_NOMOUSE).
+# is a PNG with the frame's hit list as JSON beside it, drawn on a virtual display with
+# Mesa's software OpenGL and without a pointer (KELVO_DEV_NOMOUSE).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh --target view_render KelvoCli
