@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace kelvo::ui
 {
@@ -28,9 +29,13 @@ bool anyActiveSlot (const State& st)
     return false;
 }
 
+/** Tenths below 10 s, then whole seconds, however many: a whole number always reads as one
+    (num's six significant digits would write 10^6 s as 1e+06). */
 juce::String ageText (double seconds)
 {
-    return seconds < 10 ? num (seconds, 1) : num (seconds, 0);
+    if (seconds < 10 || ! std::isfinite (seconds))
+        return num (seconds, 1);
+    return juce::String ((juce::int64) std::llround (seconds));
 }
 
 /** The running job, the last error, or the wait for plug-ins; empty text when none applies. */

@@ -1,6 +1,7 @@
 #include "TopBar.h"
 
 #include "Palette.h"
+#include "RunningVersion.h"
 
 #include <algorithm>
 #include <array>
@@ -56,7 +57,7 @@ float drawBrand (Frame& f)
 
     nvgFontFace (vg, "sans");
     nvgFontSize (vg, 11);
-    return textAt (vg, e2 + 7, 28, juce::String ("v") + KELVO_VERSION_TEXT, kMuted);
+    return textAt (vg, e2 + 7, 28, juce::String ("v") + kRunningVersion, kMuted);
 }
 
 /** The update notice after the version; returns its end (e3 when there is none). */

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RunningVersion.h"
+
 #include <juce_core/juce_core.h>
 
 /** Where the plug-in's few web addresses live. The site's address is this one constant; the
@@ -15,9 +17,6 @@ inline constexpr const char* kMakerSite = "https://quorvex.com";
 inline constexpr const char* kVersionDocumentPath = "/kelvo-version.json";
 inline constexpr const char* kPromoFeedPath = "/promo.json";
 inline constexpr const char* kProductPagePath = "/kelvo.html";
-
-/** The running version, as the update check compares it and the top bar shows it. */
-inline constexpr const char* kRunningVersion = "1.0.2";
 
 /** The update checker's settings file (the promo's is fixed inside Promo). */
 inline constexpr const char* kUpdatesAppName = "Quorvex Kelvo Updates";
