@@ -53,6 +53,21 @@ struct State
     int target = 0;             // focused chain (0 A, 1 B): where the library adds a slot
     juce::String lastAdded;     // key of the slot last inserted or put
     double lastResultMs = 0.0;  // high-resolution millisecond counter when the last result was stored
+
+    /** Every field equal; results by identity, since a stored result never changes. A field
+        added above must be compared here too: the view draws a frame only when this differs
+        from the State its last frame showed. */
+    bool operator== (const State& o) const
+    {
+        return mode == o.mode && lang == o.lang && showA == o.showA && showB == o.showB && phase == o.phase
+            && level == o.level && aliasTone == o.aliasTone && viewChain == o.viewChain && imdView == o.imdView
+            && dynView == o.dynView && wave == o.wave && scopeFreq == o.scopeFreq && scopeView == o.scopeView
+            && irView == o.irView && channel == o.channel && chains == o.chains && results == o.results
+            && compare == o.compare && harmView == o.harmView && sweep2dRange == o.sweep2dRange
+            && status == o.status && lastError == o.lastError && inPlugin == o.inPlugin && playing == o.playing
+            && live == o.live && target == o.target && lastAdded == o.lastAdded && lastResultMs == o.lastResultMs;
+    }
+    bool operator!= (const State& o) const { return ! operator== (o); }
 };
 
 } // namespace kelvo::ui

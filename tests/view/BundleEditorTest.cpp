@@ -3,41 +3,15 @@
 // put into a host window, and what the display shows read back from the X server.
 #include "Palette.h"
 #include "PictureChecks.h"
+#include "ScreenPixels.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 namespace kelvo::test
 {
 namespace
 {
-
-/** The screen's pixels in `area` as an image; invalid when the display cannot be read. */
-juce::Image screenArea (juce::Rectangle<int> area)
-{
-    Display* display = XOpenDisplay (nullptr);
-    if (display == nullptr)
-        return {};
-    juce::Image image;
-    if (XImage* x = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
-                               (unsigned) area.getWidth(), (unsigned) area.getHeight(), AllPlanes, ZPixmap))
-    {
-        image = juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
-        for (int y = 0; y < area.getHeight(); ++y)
-            for (int px = 0; px < area.getWidth(); ++px)
-            {
-                const auto p = XGetPixel (x, px, y);
-                image.setPixelAt (px, y, juce::Colour ((juce::uint8) ((p >> 16) & 0xFF), (juce::uint8) ((p >> 8) & 0xFF),
-                                                       (juce::uint8) (p & 0xFF)));
-            }
-        XDestroyImage (x);
-    }
-    XCloseDisplay (display);
-    return image;
-}
 
 TEST (BundleEditor, OpensInAHostAndDraws)
 {
@@ -65,7 +39,7 @@ TEST (BundleEditor, OpensInAHostAndDraws)
         window.setVisible (true);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
 
-        const auto shot = screenArea (editor->getScreenBounds());
+        const auto shot = screenPixels (editor->getScreenBounds());
         ASSERT_TRUE (shot.isValid());
         int clear = 0, total = 0;
         for (int y = 0; y < shot.getHeight(); y += 2)

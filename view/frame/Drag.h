@@ -22,6 +22,12 @@ struct Drag
     juce::Point<float> downPos;     // pointer at the press
     juce::Point<float> pos;         // latest pointer position
     bool started = false;           // the pointer moved more than 4 px from downPos since the press
+
+    bool operator== (const Drag& o) const
+    {
+        return origin == o.origin && slot == o.slot && fromChain == o.fromChain && fromSlot == o.fromSlot
+            && downPos == o.downPos && pos == o.pos && started == o.started;
+    }
 };
 
 /** How far the pointer must move from the press before a drag starts, in component points. */

@@ -6,7 +6,7 @@ namespace kelvo::ui
 FrameInput takeFrameInput (const juce::Component& view)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    return { view.getWidth(), view.getHeight(), view.getMouseXYRelative() };
+    return { view.getWidth(), view.getHeight(), view.getMouseXYRelative(), juce::Time::getMillisecondCounterHiRes() };
 }
 
 } // namespace kelvo::ui

@@ -13,6 +13,9 @@ struct FrameInput
 {
     int width = 0, height = 0;  // the component's size in points
     juce::Point<int> mouse;     // the pointer relative to the component, whole points
+    double nowMs = 0;           // the high-resolution millisecond counter when they were taken: the
+                                // texts that change with time (the result's age, the caret) are
+                                // drawn for this moment, so a frame is a function of what it copied
 
     bool empty() const { return width <= 0 || height <= 0; }
 };

@@ -50,7 +50,7 @@ void drawSearchBox (Frame& f, float y0, const PanelInput& in)
     if (in.search.isNotEmpty() || in.searchFocused)
     {
         f.fit (42, y0 + 19, 194, in.search, 13, 400, kInk, NVG_ALIGN_LEFT);
-        if (in.searchFocused && (in.nowMs / 530) % 2 == 0) // on for 530 ms, off for 530 ms
+        if (searchCaretShown (in))
         {
             nvgFontFace (vg, "sans");
             nvgFontSize (vg, 13);
@@ -125,6 +125,11 @@ void drawScrollBar (NVGcontext* vg, float top, float v, float contentHeight, flo
 }
 
 } // namespace
+
+bool searchCaretShown (const PanelInput& in)
+{
+    return in.searchFocused && (in.nowMs / 530) % 2 == 0;
+}
 
 PanelOutput drawLibrary (Frame& f, float y0, const PanelInput& in, const LibraryList& list)
 {

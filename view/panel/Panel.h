@@ -24,6 +24,10 @@ struct PanelInput
     juce::uint32 nowMs = 0;       // the millisecond counter now: the search caret blinks by it
 };
 
+/** Whether the search box shows its caret: while it has the focus, on for 530 ms and off for
+    530 ms by `nowMs`. */
+bool searchCaretShown (const PanelInput& in);
+
 /** What the panel leaves for the input handlers, published by the caller under the view's
     lock after the frame. */
 struct PanelOutput

@@ -6,6 +6,7 @@
 #include "FrameContent.h"
 #include "FrameGeometry.h"
 #include "FrameLoop.h"
+#include "FrameSources.h"
 #include "HitParams.h"
 #include "LibraryStore.h"
 #include "Panel.h"
@@ -81,7 +82,40 @@ void KelvoView::timerCallback()
         const juce::ScopedLock sl (*sessionLock);
         input = takeFrameInput (*this);
     }
-    context.triggerRepaint();
+
+    // A frame only when what it would show differs from what the last one showed; while a
+    // job runs, every tick.
+    const auto sources = gatherSources();
+    const auto key = frameKey (sources);
+    bool changed = true;
+    {
+        const juce::ScopedLock sl (*sessionLock);
+        changed = ! drawnKey.has_value() || *drawnKey != key;
+    }
+    if (changed || sources.state.status.isNotEmpty())
+        context.triggerRepaint();
+    else
+        ++idle;
+}
+
+FrameSources KelvoView::gatherSources() const
+{
+    FrameSources src;
+    {
+        const juce::ScopedLock sl (*sessionLock);
+        src.state = *state;
+        src.input = input;
+        src.search = search;
+        src.searchFocused = searchFocused;
+        src.libScroll = libScroll;
+        src.drag = drag;
+    }
+    // Each of these takes its own lock, never while the Session's is held.
+    src.library = libraryStore().latest();
+    const auto notice = updates.notice();
+    src.notice = { notice.available, notice.latest };
+    src.promoTitle = promo.item().title;
+    return src;
 }
 
 void KelvoView::renderOpenGL()
@@ -89,13 +123,9 @@ void KelvoView::renderOpenGL()
     if (vg == nullptr)
         return;
 
-    State st;
-    FrameInput in;
-    {
-        const juce::ScopedLock sl (*sessionLock);
-        st = *state;
-        in = input;
-    }
+    auto src = gatherSources();
+    const auto key = frameKey (src);
+    const FrameInput in = src.input;
 
     const double r = context.getRenderingScale();
     clearCanvas (in, r);
@@ -105,18 +135,13 @@ void KelvoView::renderOpenGL()
     const float s = ui::uiScale ((float) in.width, (float) in.height);
     std::vector<Hit> list;
     Frame f = beginFrame (vg, in, s, r, devNoMouse(), list);
-    f.st = std::move (st);
+    f.st = std::move (src.state);
     f.diff = substituteDifference (f.st);
 
-    const auto notice = updates.notice();
-    drawTop (f, UpdateNotice { notice.available, notice.latest });
+    drawTop (f, src.notice);
 
-    PanelInput panelIn;
-    {
-        const juce::ScopedLock sl (*sessionLock);
-        panelIn = { search, searchFocused, libScroll, drag.origin, drag.started, juce::Time::getMillisecondCounter() };
-    }
-    const auto panelOut = drawPanel (f, panelIn, libRows, libraryStore().latest());
+    const PanelInput panelIn = src.panelInput();
+    const auto panelOut = drawPanel (f, panelIn, libRows, src.library);
     {
         const juce::ScopedLock sl (*sessionLock);
         libSlots = panelOut.libSlots;
@@ -127,15 +152,10 @@ void KelvoView::renderOpenGL()
     }
 
     drawPlotArea (f, imageCache);
-    drawStatus (f, { juce::Time::getMillisecondCounterHiRes(), promo.item().title });
+    drawStatus (f, { in.nowMs, src.promoTitle });
 
-    Drag dragNow;
-    {
-        const juce::ScopedLock sl (*sessionLock);
-        dragNow = drag;
-    }
-    if (dragNow.started)
-        drawDragLabel (f, dragLabelText (dragNow.slot, f.st.lang));
+    if (src.drag.started)
+        drawDragLabel (f, dragLabelText (src.drag.slot, f.st.lang));
 
     const juce::Point<float> pointer { f.mouseX, f.mouseY };
     finishFrame (vg, list, s);
@@ -146,6 +166,7 @@ void KelvoView::renderOpenGL()
         uiScale = s;
         drawnInput = in;
         drawnPointer = pointer;
+        drawnKey = key;
     }
     ++frames;
 }

@@ -2,6 +2,7 @@
 
 #include "Drag.h"
 #include "FrameInput.h"
+#include "FrameSources.h"
 #include "Hit.h"
 #include "KelvoLookAndFeel.h"
 #include "LibraryRows.h"
@@ -18,6 +19,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kelvo::ui
@@ -29,12 +31,16 @@ namespace kelvo::ui
 
     Threads:
     - Message thread: construction and destruction, the 30 Hz timer and every input handler.
-      The timer drives the Session's live measuring, takes the component's size and the
-      pointer (under the Session's lock) and asks for a frame on every tick, changed or not.
-    - Render thread: the context's three callbacks. A frame copies the Session's State and
-      the size and pointer the last tick took, under the lock, then draws without it and
-      publishes its hit list and UI scale under it again. It never asks the component
-      itself, whose state belongs to the message thread.
+      The timer drives the Session's live measuring, takes the component's size, the pointer
+      and the clock (under the Session's lock) and asks for a frame only when what the window
+      would show differs from what its last frame showed (FrameKey), and on every tick while
+      a job runs: an idle window draws nothing.
+    - Render thread: the context's three callbacks. A frame copies the Session's State, the
+      view's shared members and the size, pointer and clock the last tick took, under the
+      lock, then draws from those copies alone without it, and publishes its hit list, UI
+      scale and key under it again. It never asks the component itself, whose state belongs
+      to the message thread. It draws whenever the context asks (an exposed or resized
+      window too), always the whole window.
 
     The Session's lock also guards the view's shared members (the hit list, the library
     search text and scroll, the library rows and viewport of the last frame, the drag, the
@@ -83,6 +89,10 @@ public:
     /** Frames finished since construction; any thread. */
     int framesDrawn() const { return frames.load(); }
 
+    /** Timer ticks that asked for no frame, since nothing the window shows had changed from
+        the last finished frame; any thread. */
+    int idleTicks() const { return idle.load(); }
+
     /** Whether nanovg is up on the context; any thread. */
     bool hasCanvas() const { return canvasReady.load(); }
 
@@ -111,6 +121,11 @@ public:
 private:
     void timerCallback() override;
 
+    /** What a frame is drawn from, gathered now: the Session's State and the view's shared
+        members under the lock, the library scan, update notice and promo title under their
+        own. Any thread. */
+    FrameSources gatherSources() const;
+
     /** Carries out a press on `hit` (the Act table); the hit's param was found valid. */
     void press (const Hit& hit);
 
@@ -118,7 +133,8 @@ private:
         chain, the results are dropped and measured again at once. */
     void changeTestSetting (const Hit& hit);
 
-    /** Asks the context for a frame now (the timer asks for one on every tick anyway). */
+    /** Asks the context for a frame now, without waiting for the next tick to notice the
+        change. */
     void repaintNow() { context.triggerRepaint(); }
 
     //==============================================================================
@@ -144,9 +160,10 @@ private:
     UpdateChecker updates { kUpdatesAppName, versionDocumentUrl() }; // "QuorvexUpdate": the top bar's notice
     LinkOpener links;                   // opens the three links without a shell
 
-    FrameInput input;                   // the size and pointer the next frame is drawn for, taken by the timer
+    FrameInput input;                   // the size, pointer and clock the next frame is drawn for, taken by the timer
     FrameInput drawnInput;              // the size and pointer the last finished frame was drawn for
     juce::Point<float> drawnPointer { -1, -1 }; // the pointer as that frame saw it, logical
+    std::optional<FrameKey> drawnKey;   // what the last finished frame showed; none before the first
 
     // The popup menus' look, one for every view of the process; open menus are dismissed
     // before it is let go.
@@ -158,6 +175,7 @@ private:
 
     std::atomic<bool> canvasReady { false };
     std::atomic<int> frames { 0 };
+    std::atomic<int> idle { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvoView)
 };

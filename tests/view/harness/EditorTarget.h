@@ -22,6 +22,7 @@ public:
     juce::OpenGLContext& glContext() override { return editor->getView().glContext(); }
     void renderFrame() override { editor->getView().renderOpenGL(); }
     int framesDrawn() const override { return editor->getView().framesDrawn(); }
+    int idleTicks() const override { return editor->getView().idleTicks(); }
     FrameRecord published() const override;
 
     ui::KelvoFxEditor& getEditor() { return *editor; }
@@ -42,6 +43,7 @@ public:
     juce::OpenGLContext& glContext() override { return shown.glContext(); }
     void renderFrame() override { shown.renderOpenGL(); }
     int framesDrawn() const override { return shown.framesDrawn(); }
+    int idleTicks() const override { return shown.idleTicks(); }
     FrameRecord published() const override;
 
     ui::KelvoView& view() { return shown; }

@@ -39,6 +39,10 @@ public:
     /** Frames finished since construction; any thread. */
     virtual int framesDrawn() const = 0;
 
+    /** Timer ticks that drew nothing because nothing shown had changed since the last
+        frame; any thread. A target that draws on every tick never counts one. */
+    virtual int idleTicks() const { return 0; }
+
     /** What the last finished frame published; any thread. */
     virtual FrameRecord published() const = 0;
 };

@@ -82,7 +82,17 @@ void RenderHarness::close()
 bool RenderHarness::waitForFrames (int count, int timeoutMs)
 {
     const int start = shown->framesDrawn();
-    return pumpUntil ([&] { return shown->framesDrawn() >= start + count; }, timeoutMs);
+    const int idleStart = shown->idleTicks();
+    return pumpUntil ([&]
+    {
+        const int drawn = shown->framesDrawn();
+        return drawn >= start + count || (drawn > 0 && shown->idleTicks() > idleStart);
+    }, timeoutMs);
+}
+
+void RenderHarness::pump (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
 
 std::optional<RenderedFrame> RenderHarness::capture (int timeoutMs)

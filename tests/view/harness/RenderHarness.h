@@ -38,9 +38,14 @@ public:
 
     ~RenderHarness();
 
-    /** Runs the message loop until the view has drawn `count` frames; false on time-out or
-        when nanovg did not come up. */
+    /** Runs the message loop until the view has drawn `count` frames, or, for a view that
+        draws only what changed, until one of its ticks found nothing new to draw after at
+        least one frame (the window then shows everything done before the call); false on
+        time-out or when nanovg did not come up. */
     bool waitForFrames (int count, int timeoutMs = 20000);
+
+    /** Runs the message loop for `ms` milliseconds. */
+    void pump (int ms);
 
     /** Draws one more frame on the render thread and reads it back before it is shown. */
     std::optional<RenderedFrame> capture (int timeoutMs = 20000);
