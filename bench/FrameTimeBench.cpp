@@ -1,11 +1,14 @@
-// Frame time of the plug-in's window: 300 whole frames of the editor at 1280 x 800, each
-// drawn on the render thread and finished (glFinish) before the next, median and worst, with
-// chains A and B and a result from a KelvoCli document in the session; the same for the bare
-// view shell of the render harness. And the editor's open time: from asking the processor
-// for its editor to the first drawn frame (context, nanovg, the four faces), the first open
-// of the process (which also scans the plug-in library) apart from later ones.
-// Needs an X display with OpenGL 3.2, for example:
-//   xvfb-run -a -s "-screen 0 1920x1200x24" build/bench/frame_bench
+// Frame time of the plug-in's window: whole frames of the editor, each drawn on the render
+// thread and finished (glFinish) before the next, median, p99 and worst, for every tab (the
+// harmonics tab with each of its three views, and the plot area left empty) at 1280 x 800
+// and at 1860 x 1160. Chain A holds the poly reference model and chain B the reverb, each
+// with its full measure and check documents from KelvoCli, so every tab draws real curves.
+// Beside them: the bare view shell of the render harness, and the editor's open time, from
+// asking the processor for its editor to the first drawn frame (context, nanovg, the four
+// faces), the first open of the process (which also scans the plug-in library) apart from
+// later ones.
+// Needs an X display with OpenGL 3.2 as large as the larger size, for example:
+//   xvfb-run -a -s "-screen 0 1920x1200x24" build/bench/frame_bench [--frames=300] [--views=linear,scope]
 #include "OfflineWindow.h"
 #include "EditorTarget.h"
 #include "RenderHarness.h"
@@ -17,13 +20,29 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <numeric>
+#include <ctime>
 
 namespace
 {
 
-constexpr int kFrames = 300;
 constexpr int kOpens = 8;
+
+struct Size
+{
+    int width, height;
+};
+constexpr Size kSizes[] = { { 1280, 800 }, { 1860, 1160 } };
+
+struct View
+{
+    const char* name;
+    int mode, harmView;
+};
+constexpr View kViews[] = {
+    { "linear", 0, 0 },      { "harmonics", 1, 0 }, { "2-D sweep", 1, 1 }, { "Hammerstein", 1, 2 },
+    { "aliasing", 2, 0 },    { "IMD", 3, 0 },       { "dynamics", 4, 0 },  { "IR", 5, 0 },
+    { "scope", 6, 0 },       { "performance", 7, 0 }, { "checks", 8, 0 },  { "(empty plot)", 9, 0 },
+};
 
 double percentile (std::vector<double> v, double p)
 {
@@ -32,45 +51,82 @@ double percentile (std::vector<double> v, double p)
     return v[i];
 }
 
-bool report (const char* what, kelvo::test::RenderHarness& harness)
+struct Figures
 {
-    if (! harness.waitForFrames (5))
-        return false;
-    const auto info = harness.capture();
-    const auto ms = harness.timeFrames (kFrames);
-    if (ms.size() != (size_t) kFrames || ! info)
-        return false;
-    std::printf ("%s 1280x800, %d frames: median %.2f ms, p95 %.2f ms, worst %.2f ms, mean %.2f ms (%d hits)\n",
-                 what, kFrames, percentile (ms, 0.5), percentile (ms, 0.95), *std::max_element (ms.begin(), ms.end()),
-                 std::accumulate (ms.begin(), ms.end(), 0.0) / (double) ms.size(), (int) info->frame.hits.size());
-    return true;
+    double median = 0, p99 = 0, worst = 0;
+    double cpu = 0; // processor time of the whole process per frame, every thread (llvmpipe's too)
+};
+
+double processCpuMs()
+{
+    timespec t {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
 }
 
-/** The peaking EQ model's result as the worker would hand it over. */
-std::shared_ptr<const kelvo::ui::ChainResult> toolResult (const juce::File& folder)
+std::optional<Figures> timeView (kelvo::test::RenderHarness& harness, int frames)
 {
-    const auto measure = folder.getChildFile ("measure.json").getFullPathName().toStdString();
-    const auto checks = folder.getChildFile ("checks.json").getFullPathName().toStdString();
-    if (kelvo::test::runCli ({ "measure", "ref#3", "--fast", "--only=tones,sweep", "--out=" + measure }).status != 0
-        || kelvo::test::runCli ({ "check", "ref#3", "--out=" + checks }).status != 0)
+    if (! harness.capture()) // the first frame of a view makes what it caches (heat map, rows)
+        return std::nullopt;
+    const double cpu0 = processCpuMs();
+    const auto ms = harness.timeFrames (frames);
+    const double cpu = (processCpuMs() - cpu0) / frames;
+    if (ms.size() != (size_t) frames)
+        return std::nullopt;
+    return Figures { percentile (ms, 0.5), percentile (ms, 0.99), *std::max_element (ms.begin(), ms.end()), cpu };
+}
+
+/** Reference model `model`'s full result as the worker would hand it over. */
+std::shared_ptr<const kelvo::ui::ChainResult> toolResult (const juce::File& folder, int model)
+{
+    const auto name = "ref" + std::to_string (model);
+    const auto measure = folder.getChildFile (name + ".json").getFullPathName().toStdString();
+    const auto checks = folder.getChildFile (name + "-checks.json").getFullPathName().toStdString();
+    const auto ref = "ref#" + std::to_string (model);
+    if (kelvo::test::runCli ({ "measure", ref, "--out=" + measure }).status != 0
+        || kelvo::test::runCli ({ "check", ref, "--out=" + checks }).status != 0)
         return nullptr;
     return kelvo::test::readResult (juce::File (measure), juce::File (checks));
 }
 
-int run()
+struct Options
 {
+    int frames = 300;
+    juce::StringArray views; // names of the views to time; empty: all
+};
+
+Options parseOptions (int argc, char** argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String a (argv[i]);
+        const auto value = a.fromFirstOccurrenceOf ("=", false, false);
+        if (a.startsWith ("--frames="))
+            o.frames = std::max (1, value.getIntValue());
+        else if (a.startsWith ("--views="))
+            o.views = juce::StringArray::fromTokens (value, ",", "");
+    }
+    return o;
+}
+
+int run (const Options& options)
+{
+    const int frames = options.frames;
     const auto folder = juce::File::createTempFile ("kelvo-frame-bench");
     folder.createDirectory();
-    const auto result = toolResult (folder);
-    if (result == nullptr)
+    const auto resultA = toolResult (folder, 1);
+    const auto resultB = toolResult (folder, 6);
+    if (resultA == nullptr || resultB == nullptr)
     {
-        std::fprintf (stderr, "frame_bench: KelvoCli did not measure ref#3\n");
+        std::fprintf (stderr, "frame_bench: KelvoCli did not measure ref#1 and ref#6\n");
         return 2;
     }
 
     kelvo::ui::KelvoFx fx (kelvo::ui::ToolSettings {}, folder);
-    fx.session.applyArgs ({ "--a=ref#3", "--b=ref#5" });
-    kelvo::test::setResult (fx.session, 0, result);
+    fx.session.applyArgs ({ "--a=ref#1", "--b=ref#6", "--live=0" });
+    kelvo::test::setResult (fx.session, 0, resultA);
+    kelvo::test::setResult (fx.session, 1, resultB);
 
     std::vector<double> openMs;
     for (int i = 0; i < kOpens; ++i)
@@ -86,19 +142,46 @@ int run()
     }
 
     int status = 0;
+    std::printf ("editor frames, %d per view (ms): median / p99 / worst, and processor time per frame\n", frames);
+    std::printf ("%-14s", "");
+    for (const auto size : kSizes)
+        std::printf ("  %16dx%-18d", size.width, size.height);
+    std::printf ("\n");
+
+    std::vector<std::vector<Figures>> table (std::size (kViews));
+    for (const auto& size : kSizes)
     {
-        kelvo::test::RenderHarness editor (std::make_unique<kelvo::test::EditorTarget> (fx), 1280, 800);
-        if (! editor.waitForFrames (2))
+        kelvo::test::RenderHarness editor (std::make_unique<kelvo::test::EditorTarget> (fx), size.width, size.height);
+        if (! editor.waitForFrames (1))
             return 2;
-        const auto info = editor.capture();
-        if (info)
-            std::printf ("OpenGL %s, %d samples\n", info->glVersion.toRawUTF8(), info->samples);
-        if (! report ("editor frame", editor))
-            status = 2;
+        if (const auto info = editor.capture(); info && &size == kSizes)
+            std::printf ("(OpenGL %s, %d samples)\n", info->glVersion.toRawUTF8(), info->samples);
+        for (size_t v = 0; v < std::size (kViews); ++v)
+        {
+            if (! options.views.isEmpty() && ! options.views.contains (kViews[v].name))
+                continue;
+            kelvo::test::setTab (fx.session, kViews[v].mode, kViews[v].harmView);
+            const auto figures = timeView (editor, frames);
+            if (! figures)
+                status = 2;
+            table[v].push_back (figures.value_or (Figures {}));
+        }
     }
+    for (size_t v = 0; v < std::size (kViews); ++v)
+    {
+        if (table[v].empty())
+            continue;
+        std::printf ("%-14s", kViews[v].name);
+        for (const auto& f : table[v])
+            std::printf ("  %6.2f / %6.2f / %6.2f  cpu %5.1f", f.median, f.p99, f.worst, f.cpu);
+        std::printf ("\n");
+    }
+
     {
         kelvo::test::RenderHarness shell (1280, 800);
-        if (! report ("shell frame ", shell))
+        if (const auto f = shell.waitForFrames (2) ? timeView (shell, frames) : std::nullopt)
+            std::printf ("shell frame 1280x800: median %.2f ms, p99 %.2f ms, worst %.2f ms\n", f->median, f->p99, f->worst);
+        else
             status = 2;
     }
 
@@ -113,10 +196,10 @@ int run()
 
 } // namespace
 
-int main()
+int main (int argc, char** argv)
 {
     kelvo::test::prepareX11();
     kelvo::test::keepWindowsOffline();
     juce::ScopedJuceInitialiser_GUI framework;
-    return run();
+    return run (parseOptions (argc, argv));
 }

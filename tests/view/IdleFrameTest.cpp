@@ -6,6 +6,7 @@
 #include "LibraryStore.h"
 #include "RenderHarness.h"
 #include "ScreenPixels.h"
+#include "WindowSizes.h"
 
 #include <gtest/gtest.h>
 
@@ -16,17 +17,45 @@ namespace kelvo::test
 namespace
 {
 
+/** Reference model `model`'s result with every measurement group (the short sweep) and its
+    checks, measured once per test process by the built KelvoCli. */
+std::shared_ptr<const ui::ChainResult> fullToolResult (int model)
+{
+    static TempFolder folder ("kelvo-idle-docs");
+    const std::string name = "ref" + std::to_string (model);
+    const auto measure = folder.path (name + ".json"), checks = folder.path (name + "-checks.json");
+    const std::string ref = "ref#" + std::to_string (model);
+    if (runCli ({ "measure", ref, "--fast", "--out=" + measure }).status != 0
+        || runCli ({ "check", ref, "--out=" + checks }).status != 0)
+    {
+        ADD_FAILURE() << "KelvoCli did not measure " << ref;
+        return nullptr;
+    }
+    return readResult (juce::File (measure), juce::File (checks));
+}
+
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+        return -1;
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return differing;
+}
+
 /** The plug-in's editor at the size a new session opens with, on a session whose chain A
     holds the peaking EQ model and its measured result, live measuring off, the result old
     enough (over 600 s) that its age is no longer shown: nothing on screen changes by itself. */
 struct IdleEditor
 {
-    IdleEditor()
+    explicit IdleEditor (int width = 1180, int height = 740)
     {
         fx.session.applyArgs ({ "--a=ref#3", "--live=0", "--lang=en" });
         setResult (fx.session, 0, toolResult (3));
         ageResult (700);
-        harness = std::make_unique<RenderHarness> (std::make_unique<EditorTarget> (fx), 1180, 740);
+        harness = std::make_unique<RenderHarness> (std::make_unique<EditorTarget> (fx), width, height);
         view = &static_cast<EditorTarget&> (harness->target()).view();
     }
 
@@ -77,6 +106,23 @@ struct IdleEditor
         const int frames = view->framesDrawn(), idle = view->idleTicks();
         harness->pump (ms);
         return { view->framesDrawn() - frames, view->idleTicks() - idle };
+    }
+
+    /** What the display shows of the editor now. */
+    juce::Image screen() const
+    {
+        return screenPixels (harness->target().window().getScreenBounds());
+    }
+
+    /** What the display shows after a forced frame that draws the whole window. */
+    juce::Image redrawnWhole()
+    {
+        view->redrawWhole();
+        harness->target().glContext().triggerRepaint();
+        if (! frameWithin (5000))
+            return {};
+        harness->pump (200); // the frame goes to the display after it is drawn
+        return screen();
     }
 
     juce::Point<int> onScreen (int x, int y) const
@@ -171,6 +217,21 @@ TEST (IdleFrames, EveryTickDrawsWhileAJobRuns)
     EXPECT_TRUE (e.settle());
 }
 
+TEST (IdleFrames, EveryTickDrawsWhileThePointerMoves)
+{
+    IdleEditor e;
+    ASSERT_TRUE (e.settle());
+    const int frames = e.view->framesDrawn(), idle = e.view->idleTicks();
+    for (int t = 0; t < 1000; t += 5) // faster than the ticks, so each finds it moved
+    {
+        juce::Desktop::setMousePosition (e.onScreen (400 + t / 2, 300 + (t / 5) % 7));
+        e.harness->pump (5);
+    }
+    EXPECT_LE (e.view->idleTicks() - idle, 2);
+    EXPECT_GE (e.view->framesDrawn() - frames, 5);
+    EXPECT_TRUE (e.settle());
+}
+
 // While ticks draw nothing, the display keeps the last frame: it must be exactly what a frame
 // drawn now would show, for a few different pictures.
 TEST (IdleFrames, WhatStaysOnScreenIsWhatAForcedRedrawDraws)
@@ -194,21 +255,58 @@ TEST (IdleFrames, WhatStaysOnScreenIsWhatAForcedRedrawDraws)
         ASSERT_TRUE (e.settle());
         ASSERT_EQ (e.over (300).frames, 0);
 
-        const auto bounds = e.harness->target().window().getScreenBounds();
-        const auto shown = screenPixels (bounds);
-        e.harness->target().glContext().triggerRepaint();
-        ASSERT_TRUE (e.frameWithin (5000));
-        e.harness->pump (200); // the frame goes to the display after it is drawn
-        const auto redrawn = screenPixels (bounds);
+        const auto shown = e.screen();
+        const auto redrawn = e.redrawnWhole();
         ASSERT_TRUE (shown.isValid());
         ASSERT_TRUE (redrawn.isValid());
-        int differing = 0;
-        for (int y = 0; y < shown.getHeight(); ++y)
-            for (int x = 0; x < shown.getWidth(); ++x)
-                differing += shown.getPixelAt (x, y) != redrawn.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differingPixels (shown, redrawn), 0);
+    }
+}
+
+// When only the result's age moves on, a frame redraws just the status line's strip of the
+// kept picture: on every tab that shows the age, with two measured chains, at the smallest, a new session's and
+// the largest size, the picture it leaves is the one a whole frame draws (nothing else may
+// reach into that strip).
+class StatusLineFrame : public ::testing::TestWithParam<WindowSize> {};
+
+TEST_P (StatusLineFrame, LeavesThePictureOfAWholeFrame)
+{
+    const auto size = GetParam();
+    IdleEditor e (size.width, size.height);
+    setResult (e.fx.session, 0, fullToolResult (1));
+    setResult (e.fx.session, 1, fullToolResult (6));
+    e.edit ([] (ui::State& st) { st.chains[1] = { ui::Session::refSlot (6) }; });
+
+    // Not the harmonics tab: its status line ends with the detection-limit note instead of
+    // the age, so time changes nothing there.
+    for (const int mode : { 0, 2, 3, 4, 5, 6, 7, 8 })
+    {
+        SCOPED_TRACE (testing::Message() << "tab " << mode);
+        setTab (e.fx.session, mode);
+        // Its age written in whole seconds, the next one due within a second. A second that
+        // passes between the two pictures changes the text: then try again.
+        int differing = -1;
+        for (int attempt = 0; attempt < 3 && differing != 0; ++attempt)
+        {
+            e.ageResult (20.55);
+            const int partial = e.view->statusLineFrames();
+            const auto end = juce::Time::getMillisecondCounter() + 3000;
+            while (e.view->statusLineFrames() == partial && juce::Time::getMillisecondCounter() < end)
+                e.harness->pump (5);
+            ASSERT_GT (e.view->statusLineFrames(), partial) << "the age moved on without a status line frame";
+            e.harness->pump (50); // on the display
+            const auto shown = e.screen();
+            const auto redrawn = e.redrawnWhole();
+            differing = differingPixels (shown, redrawn);
+        }
         EXPECT_EQ (differing, 0);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (EditorSizes, StatusLineFrame,
+                          ::testing::Values (WindowSize { 1000, 625, 0.78125f }, WindowSize { 1180, 740, 0.921875f },
+                                             WindowSize { 1860, 1160, 1.45f }),
+                          sizeName);
 
 } // namespace
 } // namespace kelvo::test

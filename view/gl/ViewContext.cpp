@@ -3,16 +3,17 @@
 namespace kelvo::ui
 {
 
-void attachViewContext (juce::OpenGLContext& context, juce::Component& view, juce::OpenGLRenderer& renderer)
+void attachViewContext (juce::OpenGLContext& context, juce::Component& view, juce::OpenGLRenderer& renderer,
+                        int samples)
 {
     view.setOpaque (true);
     context.setRenderer (&renderer);
     context.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
 
     juce::OpenGLPixelFormat format (8, 8, 16, 8);
-    format.multisamplingLevel = 4;
+    format.multisamplingLevel = samples;
     context.setPixelFormat (format);
-    context.setMultisamplingEnabled (true);
+    context.setMultisamplingEnabled (samples > 0);
 
     context.setContinuousRepainting (false);
     context.setComponentPaintingEnabled (false);

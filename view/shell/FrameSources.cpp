@@ -46,4 +46,16 @@ FrameKey frameKey (const FrameSources& sources)
     return key;
 }
 
+FramePart partToDraw (const std::optional<FrameKey>& drawn, const FrameKey& now)
+{
+    if (! drawn.has_value())
+        return FramePart::whole;
+    if (*drawn == now)
+        return FramePart::none;
+    auto withNewStatus = *drawn;
+    withNewStatus.statusTexts = now.statusTexts;
+    withNewStatus.promoTitle = now.promoTitle;
+    return withNewStatus == now && ! now.drag.started ? FramePart::statusLine : FramePart::whole;
+}
+
 } // namespace kelvo::ui

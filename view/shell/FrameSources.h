@@ -9,6 +9,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 /** What a frame of the view is drawn from, and what of it decides the frame's pixels.
 
     A frame gathers its sources at its start and draws from them alone: the Session's State,
@@ -61,5 +63,17 @@ struct FrameKey
 };
 
 FrameKey frameKey (const FrameSources& sources);
+
+/** What a frame must draw of a picture that shows `drawn`, to show `now` instead. */
+enum class FramePart
+{
+    none,        // nothing changed: show the kept picture again
+    statusLine,  // only the status line's texts (the result's age, the promo link): redraw its strip
+    whole,       // anything else, or nothing drawn yet
+};
+
+/** Only the status line when nothing but its texts changed and no dragged label (which
+    follows the pointer anywhere, the status line included) lies over the picture. */
+FramePart partToDraw (const std::optional<FrameKey>& drawn, const FrameKey& now);
 
 } // namespace kelvo::ui

@@ -7,6 +7,7 @@
 #include "FrameGeometry.h"
 #include "FrameLoop.h"
 #include "FrameSources.h"
+#include "Palette.h"
 #include "HitParams.h"
 #include "LibraryStore.h"
 #include "Panel.h"
@@ -14,6 +15,8 @@
 #include "TopBar.h"
 #include "ViewCanvas.h"
 #include "ViewContext.h"
+
+#include <cmath>
 
 namespace kelvo::ui
 {
@@ -23,7 +26,9 @@ KelvoView::KelvoView (Session& s)
       state (&s),
       sessionLock (&s.lock)
 {
-    attachViewContext (context, *this, *this);
+    // The picture is multisampled in a framebuffer of the view's own (KeptPicture), which
+    // is resolved onto the window's framebuffer: that one needs no samples of its own.
+    attachViewContext (context, *this, *this, 0);
 
     // The installed plug-ins are scanned once per process, on a thread of their own: a frame
     // lists what the last finished scan found and never waits for a folder walk.
@@ -69,6 +74,7 @@ void KelvoView::newOpenGLContextCreated()
 
 void KelvoView::openGLContextClosing()
 {
+    picture.release();
     if (vg != nullptr)
         imageCache.close (vg);
     closeCanvas (vg);
@@ -86,16 +92,26 @@ void KelvoView::timerCallback()
     // A frame only when what it would show differs from what the last one showed; while a
     // job runs, every tick.
     const auto sources = gatherSources();
-    const auto key = frameKey (sources);
+    auto key = frameKey (sources);
     bool changed = true;
     {
         const juce::ScopedLock sl (*sessionLock);
         changed = ! drawnKey.has_value() || *drawnKey != key;
     }
-    if (changed || sources.state.status.isNotEmpty())
-        context.triggerRepaint();
-    else
+    if (! changed && sources.state.status.isEmpty())
+    {
         ++idle;
+        return;
+    }
+    // A frame slower than a tick is still being drawn when the next tick comes: the same
+    // change is not asked for twice, unless the frame never came (the context may drop a
+    // request while it is not ready).
+    const int drawn = frames.load();
+    if (changed && requested.has_value() && requested->key == key && requested->framesBefore == drawn
+        && ++requested->ticksWaited < 10)
+        return;
+    requested = Request { std::move (key), drawn, 0 };
+    context.triggerRepaint();
 }
 
 FrameSources KelvoView::gatherSources() const
@@ -123,19 +139,63 @@ void KelvoView::renderOpenGL()
     if (vg == nullptr)
         return;
 
-    auto src = gatherSources();
+    const auto src = gatherSources();
     const auto key = frameKey (src);
-    const FrameInput in = src.input;
-
+    const FrameInput& in = src.input;
     const double r = context.getRenderingScale();
-    clearCanvas (in, r);
+    const bool askedWhole = wholeAsked.exchange (false);
+
+    // Frames draw into the kept picture, which then goes onto the window; without one (a
+    // context that cannot make it) each frame draws the whole window straight into it.
+    const bool kept = ! in.empty() && picture.bind ((int) std::lround (in.width * r), (int) std::lround (in.height * r));
     if (in.empty())
+    {
+        clearCanvas (in, r);
         return; // no tick has measured the component yet
+    }
+
+    std::optional<FrameKey> shown;
+    {
+        const juce::ScopedLock sl (*sessionLock);
+        shown = drawnKey;
+    }
+    const auto part = kept && picture.holdsFrame() && ! askedWhole ? partToDraw (shown, key) : FramePart::whole;
 
     const float s = ui::uiScale ((float) in.width, (float) in.height);
+    std::optional<std::vector<Hit>> list;
+    if (part == FramePart::whole)
+    {
+        list = drawWhole (src, r, s);
+        picture.setHoldsFrame (kept);
+    }
+    else if (part == FramePart::statusLine)
+    {
+        list = drawStatusLine (src, r, s);
+        ++statusOnly;
+    }
+    if (kept)
+        picture.show();
+    samples = kept ? picture.samples() : 0;
+
+    {
+        const juce::ScopedLock sl (*sessionLock);
+        if (list.has_value())
+            hits = std::move (*list);
+        uiScale = s;
+        drawnInput = in;
+        drawnPointer = framePointer (in.mouse, s, devNoMouse());
+        drawnKey = key;
+    }
+    ++frames;
+}
+
+std::vector<Hit> KelvoView::drawWhole (const FrameSources& src, double r, float s)
+{
+    const FrameInput& in = src.input;
+    clearCanvas (in, r);
     std::vector<Hit> list;
     Frame f = beginFrame (vg, in, s, r, devNoMouse(), list);
-    f.st = std::move (src.state);
+    f.st = src.state;
     f.diff = substituteDifference (f.st);
 
     drawTop (f, src.notice);
@@ -157,18 +217,35 @@ void KelvoView::renderOpenGL()
     if (src.drag.started)
         drawDragLabel (f, dragLabelText (src.drag.slot, f.st.lang));
 
-    const juce::Point<float> pointer { f.mouseX, f.mouseY };
     finishFrame (vg, list, s);
+    return list;
+}
 
+std::vector<Hit> KelvoView::drawStatusLine (const FrameSources& src, double r, float s)
+{
+    // Nothing but the status line draws in the bottom strip of the window, so clearing that
+    // strip and drawing the line again gives the pixels of a whole frame.
+    const FrameInput& in = src.input;
+    picture.clearBottomRows ((int) std::ceil (kStatusHeight * s * r), kClear);
+
+    std::vector<Hit> statusHits;
+    Frame f = beginFrame (vg, in, s, r, devNoMouse(), statusHits);
+    f.st = src.state;
+    f.diff = substituteDifference (f.st);
+    drawStatus (f, { in.nowMs, src.promoTitle });
+    finishFrame (vg, statusHits, s);
+
+    // The rest of the hit list is the last whole frame's: the status line pushes the last
+    // hits of a frame, the promo link, so those are the ones replaced.
+    std::vector<Hit> list;
     {
         const juce::ScopedLock sl (*sessionLock);
-        hits = std::move (list);
-        uiScale = s;
-        drawnInput = in;
-        drawnPointer = pointer;
-        drawnKey = key;
+        list = hits;
     }
-    ++frames;
+    while (! list.empty() && list.back().act == Act::PromoLink)
+        list.pop_back();
+    list.insert (list.end(), statusHits.begin(), statusHits.end());
+    return list;
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 #include "FrameInput.h"
 #include "FrameSources.h"
 #include "Hit.h"
+#include "KeptPicture.h"
 #include "KelvoLookAndFeel.h"
 #include "LibraryRows.h"
 #include "LinkOpener.h"
@@ -93,6 +94,18 @@ public:
         the last finished frame; any thread. */
     int idleTicks() const { return idle.load(); }
 
+    /** Frames that redrew only the status line, since nothing but its texts had changed;
+        any thread. */
+    int statusLineFrames() const { return statusOnly.load(); }
+
+    /** The next frame draws the whole window, even where the kept picture already shows it
+        (a forced redraw; frame timing). Any thread. */
+    void redrawWhole() { wholeAsked = true; }
+
+    /** Samples per pixel of the picture the last frame drew into: the kept picture's, or
+        0 when there is none and frames draw straight into the window. Any thread. */
+    int pictureSamples() const { return samples.load(); }
+
     /** Whether nanovg is up on the context; any thread. */
     bool hasCanvas() const { return canvasReady.load(); }
 
@@ -125,6 +138,14 @@ private:
         members under the lock, the library scan, update notice and promo title under their
         own. Any thread. */
     FrameSources gatherSources() const;
+
+    /** Draws the whole window into the bound framebuffer and returns its hit list in
+        component coordinates; publishes the panel's members. Render thread. */
+    std::vector<Hit> drawWhole (const FrameSources& src, double renderScale, float s);
+
+    /** Redraws only the status line's strip of the kept picture and returns the last frame's
+        hit list with the status line's hits replaced. Render thread. */
+    std::vector<Hit> drawStatusLine (const FrameSources& src, double renderScale, float s);
 
     /** Carries out a press on `hit` (the Act table); the hit's param was found valid. */
     void press (const Hit& hit);
@@ -165,17 +186,30 @@ private:
     juce::Point<float> drawnPointer { -1, -1 }; // the pointer as that frame saw it, logical
     std::optional<FrameKey> drawnKey;   // what the last finished frame showed; none before the first
 
+    /** The frame the timer asked for last (message thread only). */
+    struct Request
+    {
+        FrameKey key;                   // what it is to show
+        int framesBefore = 0;           // frames finished when it was asked for
+        int ticksWaited = 0;
+    };
+    std::optional<Request> requested;
+
     // The popup menus' look, one for every view of the process; open menus are dismissed
     // before it is let go.
     juce::SharedResourcePointer<KelvoLookAndFeel> lookAndFeel;
     juce::OpenGLContext context;
     NVGcontext* vg = nullptr;           // render thread only; null while no context exists
+    KeptPicture picture;                // render thread only: what the window shows, kept between frames
     std::unique_ptr<juce::FileChooser> chooser; // the file chooser that is open, if any
     ImageCache imageCache;              // render thread only
 
     std::atomic<bool> canvasReady { false };
     std::atomic<int> frames { 0 };
     std::atomic<int> idle { 0 };
+    std::atomic<int> statusOnly { 0 };
+    std::atomic<int> samples { 0 };
+    std::atomic<bool> wholeAsked { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvoView)
 };

@@ -9,7 +9,7 @@ namespace kelvo::test
 {
 DrawingView::DrawingView (Draw drawing) : draw (std::move (drawing))
 {
-    ui::attachViewContext (context, *this, *this);
+    ui::attachViewContext (context, *this, *this, 4);
     startTimerHz (30);
 }
 

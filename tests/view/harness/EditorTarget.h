@@ -20,9 +20,10 @@ public:
 
     juce::Component& window() override { return *editor; }
     juce::OpenGLContext& glContext() override { return editor->getView().glContext(); }
-    void renderFrame() override { editor->getView().renderOpenGL(); }
+    void renderFrame() override { editor->getView().redrawWhole(); editor->getView().renderOpenGL(); }
     int framesDrawn() const override { return editor->getView().framesDrawn(); }
     int idleTicks() const override { return editor->getView().idleTicks(); }
+    int pictureSamples() const override { return editor->getView().pictureSamples(); }
     FrameRecord published() const override;
 
     ui::KelvoFxEditor& getEditor() { return *editor; }
@@ -41,9 +42,10 @@ public:
 
     juce::Component& window() override { return shown; }
     juce::OpenGLContext& glContext() override { return shown.glContext(); }
-    void renderFrame() override { shown.renderOpenGL(); }
+    void renderFrame() override { shown.redrawWhole(); shown.renderOpenGL(); }
     int framesDrawn() const override { return shown.framesDrawn(); }
     int idleTicks() const override { return shown.idleTicks(); }
+    int pictureSamples() const override { return shown.pictureSamples(); }
     FrameRecord published() const override;
 
     ui::KelvoView& view() { return shown; }

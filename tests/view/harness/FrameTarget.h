@@ -33,7 +33,8 @@ public:
     /** The view's OpenGL context. */
     virtual juce::OpenGLContext& glContext() = 0;
 
-    /** Draws one frame; render thread, context current. */
+    /** Draws one whole frame, even where the view keeps a picture that already shows it;
+        render thread, context current. */
     virtual void renderFrame() = 0;
 
     /** Frames finished since construction; any thread. */
@@ -42,6 +43,11 @@ public:
     /** Timer ticks that drew nothing because nothing shown had changed since the last
         frame; any thread. A target that draws on every tick never counts one. */
     virtual int idleTicks() const { return 0; }
+
+    /** Samples per pixel of the picture the view draws into when that is not the window's
+        own framebuffer (a view that keeps its picture); -1 when frames draw into the
+        window's framebuffer. Any thread. */
+    virtual int pictureSamples() const { return -1; }
 
     /** What the last finished frame published; any thread. */
     virtual FrameRecord published() const = 0;

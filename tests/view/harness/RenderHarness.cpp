@@ -136,7 +136,7 @@ std::optional<RenderedFrame> RenderHarness::captureFrame (int timeoutMs, bool bl
         glGetIntegerv (GL_CONTEXT_PROFILE_MASK, &mask);
         glGetIntegerv (GL_SAMPLES, &samples);
         out.coreProfile = (mask & (GLint) GL_CONTEXT_CORE_PROFILE_BIT) != 0;
-        out.samples = samples;
+        out.samples = view->pictureSamples() >= 0 ? view->pictureSamples() : samples;
         shared->done = true;
     }, block);
 

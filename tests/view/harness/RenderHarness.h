@@ -20,7 +20,8 @@ struct RenderedFrame
     double renderScale = 1;        // device pixels per point
     juce::String glVersion;        // GL_VERSION of the context
     bool coreProfile = false;      // the context is a core profile
-    int samples = 0;               // samples per pixel of the framebuffer (GL_SAMPLES)
+    int samples = 0;               // samples per pixel of the picture drawn (GL_SAMPLES of the window's
+                                   // framebuffer, or of the view's kept picture)
 };
 
 /** Shows a view as a window of the given size on the current display and drives it from

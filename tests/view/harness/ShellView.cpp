@@ -12,7 +12,7 @@ namespace kelvo::test
 
 ShellView::ShellView()
 {
-    ui::attachViewContext (context, *this, *this);
+    ui::attachViewContext (context, *this, *this, 4);
     setWantsKeyboardFocus (true);
     startTimerHz (30);
 }

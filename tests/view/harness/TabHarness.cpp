@@ -10,7 +10,7 @@ namespace kelvo::test
 PlotAreaView::PlotAreaView (DrawTab draw)
     : drawTab (std::move (draw))
 {
-    ui::attachViewContext (context, *this, *this);
+    ui::attachViewContext (context, *this, *this, 4);
     startTimerHz (30);
 }
 
