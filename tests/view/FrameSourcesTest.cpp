@@ -139,5 +139,40 @@ TEST (FrameKey, StatusLineReadsTheDifferenceWhileComparing)
     EXPECT_EQ (frameKey (src).statusTexts.size(), 5) << frameKey (src).statusTexts.joinIntoString (" | ");
 }
 
+TEST (FrameKey, PartToDraw)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (FrameSources&)> change;
+        FramePart part;
+    };
+    const Case cases[] = {
+        { "nothing", [] (FrameSources&) {}, FramePart::none },
+        { "the result's age", [] (FrameSources& s) { s.input.nowMs += 1000; }, FramePart::statusLine },
+        { "the promo link", [] (FrameSources& s) { s.promoTitle = "Mixing course"; }, FramePart::statusLine },
+        { "the age with a label dragged over the window",
+          [] (FrameSources& s) { s.input.nowMs += 1000; s.drag.origin = Drag::kLibraryRow; s.drag.started = true; },
+          FramePart::whole },
+        { "the age and the pointer", [] (FrameSources& s) { s.input.nowMs += 1000; s.input.mouse.y += 3; }, FramePart::whole },
+        { "a job starts (the status line, but from the State)", [] (FrameSources& s) { s.state.status = "A: sweep"; },
+          FramePart::whole },
+        { "the tab", [] (FrameSources& s) { s.state.mode = 2; }, FramePart::whole },
+    };
+    auto pressed = measuredWindow();
+    pressed.drag.origin = Drag::kLibraryRow; // pressed on a row, not yet carried: no label
+    for (const auto& base : { measuredWindow(), pressed })
+    {
+        const auto drawn = frameKey (base);
+        for (const auto& c : cases)
+        {
+            auto now = base;
+            c.change (now);
+            EXPECT_EQ (partToDraw (drawn, frameKey (now)), c.part) << c.what;
+        }
+    }
+    EXPECT_EQ (partToDraw (std::nullopt, frameKey (measuredWindow())), FramePart::whole) << "nothing drawn yet";
+}
+
 } // namespace
 } // namespace kelvo::ui
