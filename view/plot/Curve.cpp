@@ -29,6 +29,99 @@ std::vector<Polyline> curveRuns (const Plot& plot, const std::vector<double>& xs
     return runs;
 }
 
+namespace
+{
+
+/** The first, lowest, highest and last point of each stretch of consecutive points that share
+    a column `width` wide, in their order. */
+Polyline byColumn (const Polyline& run, float width)
+{
+    Polyline out;
+    out.reserve (run.size());
+    size_t i = 0;
+    while (i < run.size())
+    {
+        const float column = std::floor (run[i].x / width);
+        size_t end = i + 1;
+        size_t low = i, high = i;
+        while (end < run.size() && std::floor (run[end].x / width) == column)
+        {
+            if (run[end].y < run[low].y)
+                low = end;
+            if (run[end].y > run[high].y)
+                high = end;
+            ++end;
+        }
+        size_t kept[] = { i, std::min (low, high), std::max (low, high), end - 1 };
+        for (size_t k = 0; k < 4; ++k)
+            if (k == 0 || kept[k] != kept[k - 1])
+                out.push_back (run[kept[k]]);
+        i = end;
+    }
+    return out;
+}
+
+/** Distance of p from the segment a-b. */
+float distanceFromSegment (juce::Point<float> p, juce::Point<float> a, juce::Point<float> b)
+{
+    const auto d = b - a;
+    const float length2 = d.x * d.x + d.y * d.y;
+    if (! (length2 > 0))
+        return p.getDistanceFrom (a);
+    const float t = std::clamp (((p.x - a.x) * d.x + (p.y - a.y) * d.y) / length2, 0.0f, 1.0f);
+    return p.getDistanceFrom (a + d * t);
+}
+
+} // namespace
+
+Polyline visiblePoints (const Polyline& run, float pixel, float tolerance)
+{
+    if (run.size() < 3 || ! (pixel > 0))
+        return run;
+    const Polyline points = byColumn (run, pixel / 2);
+    if (points.size() < 3)
+        return points;
+
+    // Ramer-Douglas-Peucker without recursion: each stretch keeps its farthest point when
+    // that lies beyond the tolerance, and is split there.
+    std::vector<bool> keep (points.size(), false);
+    keep.front() = keep.back() = true;
+    std::vector<std::pair<size_t, size_t>> stretches { { 0, points.size() - 1 } };
+    while (! stretches.empty())
+    {
+        const auto [a, b] = stretches.back();
+        stretches.pop_back();
+        float farthest = -1;
+        size_t at = a;
+        for (size_t i = a + 1; i < b; ++i)
+            if (const float d = distanceFromSegment (points[i], points[a], points[b]); d > farthest)
+            {
+                farthest = d;
+                at = i;
+            }
+        if (farthest > tolerance)
+        {
+            keep[at] = true;
+            stretches.push_back ({ a, at });
+            stretches.push_back ({ at, b });
+        }
+    }
+
+    Polyline out;
+    for (size_t i = 0; i < points.size(); ++i)
+        if (keep[i])
+            out.push_back (points[i]);
+    return out;
+}
+
+float canvasPixel (NVGcontext* vg)
+{
+    float xform[6] {};
+    nvgCurrentTransform (vg, xform);
+    const float scale = std::sqrt (xform[0] * xform[0] + xform[1] * xform[1]);
+    return scale > 0 ? 1.0f / scale : 1.0f;
+}
+
 std::vector<std::pair<juce::Point<float>, juce::Point<float>>> dashPieces (const Polyline& run, float dashOn, float dashOff)
 {
     std::vector<std::pair<juce::Point<float>, juce::Point<float>>> pieces;
@@ -78,6 +171,7 @@ void curve (NVGcontext* vg, const Plot& plot, const std::vector<double>& xs, con
     nvgSave (vg);
     nvgIntersectScissor (vg, plot.x, plot.y - 1, plot.w, plot.h + 2);
 
+    const float pixel = canvasPixel (vg);
     for (const auto& run : curveRuns (plot, xs, ys))
     {
         if (run.size() < 2)
@@ -93,9 +187,10 @@ void curve (NVGcontext* vg, const Plot& plot, const std::vector<double>& xs, con
         }
         else
         {
-            nvgMoveTo (vg, run[0].x, run[0].y);
-            for (size_t i = 1; i < run.size(); ++i)
-                nvgLineTo (vg, run[i].x, run[i].y);
+            const auto points = visiblePoints (run, pixel, kInvisibleDeviation * pixel);
+            nvgMoveTo (vg, points[0].x, points[0].y);
+            for (size_t i = 1; i < points.size(); ++i)
+                nvgLineTo (vg, points[i].x, points[i].y);
         }
         nvgStroke (vg);
     }

@@ -89,27 +89,25 @@ void drawFlat (Frame& f)
     clamped to the plot's bottom: the area shows where the response drops out. */
 void drawArea (Frame& f, const Plot& plot, const Series& magnitude)
 {
-    const float zero = plotY (plot, 0);
-    bool started = false;
-    float lastX = 0;
-    nvgBeginPath (f.vg);
+    Polyline edge;
     for (size_t i = 0; i < magnitude.x.size() && i < magnitude.y.size(); ++i)
     {
         const double fr = magnitude.x[i], v = magnitude.y[i];
-        if (! (fr >= 20 && fr <= 20000 && std::isfinite (v)))
-            continue;
-        const float x = plotX (plot, fr);
-        if (! started)
-        {
-            nvgMoveTo (f.vg, x, zero);
-            started = true;
-        }
-        nvgLineTo (f.vg, x, std::clamp (plotY (plot, v), plot.y, plot.y + plot.h));
-        lastX = x;
+        if (fr >= 20 && fr <= 20000 && std::isfinite (v))
+            edge.push_back ({ plotX (plot, fr), std::clamp (plotY (plot, v), plot.y, plot.y + plot.h) });
     }
-    if (! started)
+    if (edge.empty())
         return;
-    nvgLineTo (f.vg, lastX, zero);
+
+    // Its edge through the points a pixel shows, as the curve on top of it is drawn.
+    const float pixel = canvasPixel (f.vg);
+    edge = visiblePoints (edge, pixel, kInvisibleDeviation * pixel);
+    const float zero = plotY (plot, 0);
+    nvgBeginPath (f.vg);
+    nvgMoveTo (f.vg, edge.front().x, zero);
+    for (const auto& p : edge)
+        nvgLineTo (f.vg, p.x, p.y);
+    nvgLineTo (f.vg, edge.back().x, zero);
     nvgClosePath (f.vg);
     nvgFillColor (f.vg, colour (kAccent, 26));
     nvgFill (f.vg);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -69,6 +70,91 @@ TEST (CurveRuns, OffScaleValuesAreClampedFourPixelsBeyondTheEdge)
     EXPECT_EQ (runs[0][0], juce::Point<float> (100, 96));
     EXPECT_EQ (runs[0][1], juce::Point<float> (150, 150));
     EXPECT_EQ (runs[0][2], juce::Point<float> (200, 204));
+}
+
+/** The distance of p from the nearest segment of `line`. */
+float distanceFromLine (juce::Point<float> p, const Polyline& line)
+{
+    float best = std::numeric_limits<float>::infinity();
+    for (size_t i = 1; i < line.size(); ++i)
+    {
+        const auto a = line[i - 1], d = line[i] - a;
+        const float length2 = d.x * d.x + d.y * d.y;
+        const float t = length2 > 0 ? std::clamp (((p.x - a.x) * d.x + (p.y - a.y) * d.y) / length2, 0.0f, 1.0f) : 0.0f;
+        best = std::min (best, p.getDistanceFrom (a + d * t));
+    }
+    return line.size() == 1 ? p.getDistanceFrom (line[0]) : best;
+}
+
+/** `kept` is `run` with points left out, in order, first and last included. */
+bool isOrderedSubset (const Polyline& kept, const Polyline& run)
+{
+    size_t j = 0;
+    for (const auto& p : kept)
+    {
+        while (j < run.size() && run[j] != p)
+            ++j;
+        if (j == run.size())
+            return false;
+    }
+    return kept.front() == run.front() && kept.back() == run.back();
+}
+
+TEST (VisiblePoints, KeepWhatAPixelShows)
+{
+    Polyline straight, bend, column;
+    for (int i = 0; i <= 100; ++i)
+        straight.push_back ({ (float) i, 50 + 0.5f * (float) i });
+    for (int i = 0; i <= 100; ++i)
+        bend.push_back ({ (float) i, i < 50 ? 10.0f : 10.0f + (float) (i - 50) });
+    for (int i = 0; i < 40; ++i) // 40 points in the column of x 10..11, zig-zagging
+        column.push_back ({ 10 + (float) i / 40, (float) ((i * 7 + 3) % 13) }); // highest at 5, lowest at 7
+
+    struct Case { const char* what; Polyline run; float pixel, tolerance; Polyline want; };
+    const Case cases[] = {
+        { "two points", { { 0, 0 }, { 5, 5 } }, 1, 0.25f, { { 0, 0 }, { 5, 5 } } },
+        { "a straight line keeps its ends", straight, 1, 0.25f, { straight.front(), straight.back() } },
+        { "a bend keeps its corner", bend, 1, 0.25f, { { 0, 10 }, { 50, 10 }, { 100, 60 } } },
+        { "a bump within the tolerance goes", { { 0, 0 }, { 5, 0.2f }, { 10, 0 } }, 1, 0.25f, { { 0, 0 }, { 10, 0 } } },
+        { "a bump beyond it stays", { { 0, 0 }, { 5, 0.3f }, { 10, 0 } }, 1, 0.25f, { { 0, 0 }, { 5, 0.3f }, { 10, 0 } } },
+        // Columns are half a pixel wide: 2 px puts all of x 10..11 in one.
+        { "one column: first, lowest, highest, last", column, 2, 0, { column[0], column[5], column[7], column[39] } },
+        { "no pixel size: unchanged", { { 0, 0 }, { 5, 0.1f }, { 10, 0 } }, 0, 0.25f, { { 0, 0 }, { 5, 0.1f }, { 10, 0 } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (visiblePoints (c.run, c.pixel, c.tolerance), c.want);
+    }
+}
+
+// A noisy response of 3000 points over 300 pixels and a closed transfer loop (x going back
+// and forth): far fewer points, all taken from the run in order, and no point of the run
+// farther from the kept line than the tolerance plus the half pixel its column was folded
+// into.
+TEST (VisiblePoints, TheLineMovesLessThanThePixelAndTolerance)
+{
+    Polyline noisy, loop;
+    juce::Random random (31);
+    for (int i = 0; i < 3000; ++i)
+        noisy.push_back ({ (float) i * 0.1f, 100 + 40 * std::sin ((float) i * 0.004f) + random.nextFloat() * 3 });
+    for (int i = 0; i <= 960; ++i)
+    {
+        const float a = (float) i / 960 * 2 * juce::MathConstants<float>::pi;
+        loop.push_back ({ 200 + 150 * std::sin (a), 200 + 150 * std::sin (a + 0.3f) });
+    }
+    // At most four points in each half-pixel column of the noise; a few dozen for the loop.
+    for (const auto& [run, most] : { std::pair { &noisy, (size_t) 300 * 8 }, std::pair { &loop, (size_t) 100 } })
+    {
+        const float pixel = 1, tolerance = 0.1f;
+        const auto kept = visiblePoints (*run, pixel, tolerance);
+        EXPECT_LT (kept.size(), most);
+        EXPECT_TRUE (isOrderedSubset (kept, *run));
+        float worst = 0;
+        for (const auto& p : *run)
+            worst = std::max (worst, distanceFromLine (p, kept));
+        EXPECT_LE (worst, pixel / 2 + tolerance);
+    }
 }
 
 using Pieces = std::vector<std::pair<juce::Point<float>, juce::Point<float>>>;
