@@ -1,5 +1,5 @@
 // Frame time of the plug-in's window: whole frames of the editor, each drawn on the render
-// thread and finished (glFinish) before the next, median, p99 and worst, for every tab (the
+// thread, shown on the window and finished (glFinish) before the next, median, p99 and worst, for every tab (the
 // harmonics tab with each of its three views, and the plot area left empty) at 1280 x 800
 // and at 1860 x 1160. Chain A holds the poly reference model and chain B the reverb, each
 // with its full measure and check documents from KelvoCli, so every tab draws real curves.

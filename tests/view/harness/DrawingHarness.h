@@ -74,7 +74,7 @@ public:
     /** Draws one more frame on the render thread and reads it back before it is shown. */
     std::optional<RenderedFrame> capture (int timeoutMs = 20000);
 
-    /** Draws `count` frames back to back on the render thread, each finished (glFinish), and
+    /** Draws `count` frames back to back on the render thread, each shown and finished, and
         returns each one's time in milliseconds; empty on time-out. */
     std::vector<double> timeFrames (int count, int timeoutMs = 120000);
 

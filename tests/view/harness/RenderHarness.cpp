@@ -157,12 +157,13 @@ std::vector<double> RenderHarness::timeFrames (int count, int timeoutMs)
     auto shared = std::make_shared<Shared>();
     FrameTarget* view = shown.get();
 
-    view->glContext().executeOnGLThread ([shared, view, count] (juce::OpenGLContext&)
+    view->glContext().executeOnGLThread ([shared, view, count] (juce::OpenGLContext& context)
     {
         for (int i = 0; i < count; ++i)
         {
             const auto t0 = juce::Time::getHighResolutionTicks();
             view->renderFrame();
+            context.swapBuffers(); // onto the window, as every frame the context draws goes
             juce::gl::glFinish();
             const auto t1 = juce::Time::getHighResolutionTicks();
             shared->ms.push_back (juce::Time::highResolutionTicksToSeconds (t1 - t0) * 1000.0);

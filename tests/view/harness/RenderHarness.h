@@ -56,8 +56,8 @@ public:
         before and the frame. */
     std::optional<RenderedFrame> captureBlocking();
 
-    /** Draws `count` frames back to back on the render thread, each finished (glFinish), and
-        returns each one's time in milliseconds; empty on time-out. */
+    /** Draws `count` frames back to back on the render thread, each shown on the window and
+        finished (glFinish), and returns each one's time in milliseconds; empty on time-out. */
     std::vector<double> timeFrames (int count, int timeoutMs = 120000);
 
     /** The view shell of the first constructor. */
