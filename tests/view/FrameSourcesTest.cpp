@@ -139,39 +139,46 @@ TEST (FrameKey, StatusLineReadsTheDifferenceWhileComparing)
     EXPECT_EQ (frameKey (src).statusTexts.size(), 5) << frameKey (src).statusTexts.joinIntoString (" | ");
 }
 
-TEST (FrameKey, PartToDraw)
+TEST (FrameKey, PartsToDraw)
 {
+    const FrameParts nothing, whole { true, false, false }, status { false, true, false }, box { false, false, true },
+        both { false, true, true };
+    // The result 55.55 s old ("56 s"), the caret off until 450 ms from now.
+    const auto focused = [] (FrameSources& s) { s.searchFocused = true; s.input.nowMs = 50000 + 55550; };
     struct Case
     {
         const char* what;
-        std::function<void (FrameSources&)> change;
-        FramePart part;
+        std::function<void (FrameSources&)> setUp, change;
+        FrameParts parts;
     };
+    const auto none = [] (FrameSources&) {};
     const Case cases[] = {
-        { "nothing", [] (FrameSources&) {}, FramePart::none },
-        { "the result's age", [] (FrameSources& s) { s.input.nowMs += 1000; }, FramePart::statusLine },
-        { "the promo link", [] (FrameSources& s) { s.promoTitle = "Mixing course"; }, FramePart::statusLine },
-        { "the age with a label dragged over the window",
+        { "nothing", none, none, nothing },
+        { "the result's age", none, [] (FrameSources& s) { s.input.nowMs += 1000; }, status },
+        { "the promo link", none, [] (FrameSources& s) { s.promoTitle = "Mixing course"; }, status },
+        { "the caret", focused, [] (FrameSources& s) { s.input.nowMs += 450; }, box },
+        { "the caret and the age at once", focused, [] (FrameSources& s) { s.input.nowMs += 1510; }, both },
+        { "the age with a label dragged over the window", none,
           [] (FrameSources& s) { s.input.nowMs += 1000; s.drag.origin = Drag::kLibraryRow; s.drag.started = true; },
-          FramePart::whole },
-        { "the age and the pointer", [] (FrameSources& s) { s.input.nowMs += 1000; s.input.mouse.y += 3; }, FramePart::whole },
-        { "a job starts (the status line, but from the State)", [] (FrameSources& s) { s.state.status = "A: sweep"; },
-          FramePart::whole },
-        { "the tab", [] (FrameSources& s) { s.state.mode = 2; }, FramePart::whole },
+          whole },
+        { "the age and the pointer", none, [] (FrameSources& s) { s.input.nowMs += 1000; s.input.mouse.y += 3; }, whole },
+        { "a job starts (the status line, but from the State)", none, [] (FrameSources& s) { s.state.status = "A: sweep"; },
+          whole },
+        { "a letter typed (the caret moves with it)", focused, [] (FrameSources& s) { s.search = "z"; }, whole },
+        { "the tab", none, [] (FrameSources& s) { s.state.mode = 2; }, whole },
     };
-    auto pressed = measuredWindow();
-    pressed.drag.origin = Drag::kLibraryRow; // pressed on a row, not yet carried: no label
-    for (const auto& base : { measuredWindow(), pressed })
-    {
-        const auto drawn = frameKey (base);
+    for (const bool pressed : { false, true })
         for (const auto& c : cases)
         {
+            auto base = measuredWindow();
+            if (pressed)
+                base.drag.origin = Drag::kLibraryRow; // pressed on a row, not yet carried: no label
+            c.setUp (base);
             auto now = base;
             c.change (now);
-            EXPECT_EQ (partToDraw (drawn, frameKey (now)), c.part) << c.what;
+            EXPECT_EQ (partsToDraw (frameKey (base), frameKey (now)), c.parts) << c.what << (pressed ? ", pressed" : "");
         }
-    }
-    EXPECT_EQ (partToDraw (std::nullopt, frameKey (measuredWindow())), FramePart::whole) << "nothing drawn yet";
+    EXPECT_EQ (partsToDraw (std::nullopt, frameKey (measuredWindow())), whole) << "nothing drawn yet";
 }
 
 } // namespace

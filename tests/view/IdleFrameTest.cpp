@@ -114,14 +114,15 @@ struct IdleEditor
         return screenPixels (harness->target().window().getScreenBounds());
     }
 
-    /** What the display shows after a forced frame that draws the whole window. */
-    juce::Image redrawnWhole()
+    /** What the display shows after a forced frame that draws the whole window, `settleMs`
+        after it was drawn (it goes to the display right after). */
+    juce::Image redrawnWhole (int settleMs = 200)
     {
         view->redrawWhole();
         harness->target().glContext().triggerRepaint();
         if (! frameWithin (5000))
             return {};
-        harness->pump (200); // the frame goes to the display after it is drawn
+        harness->pump (settleMs);
         return screen();
     }
 
@@ -302,6 +303,41 @@ TEST_P (StatusLineFrame, LeavesThePictureOfAWholeFrame)
         EXPECT_EQ (differing, 0);
     }
 }
+
+// The same for the search box's caret, which blinks while the box has the focus: a frame
+// redraws just the box.
+class SearchBoxFrame : public ::testing::TestWithParam<WindowSize> {};
+
+TEST_P (SearchBoxFrame, LeavesThePictureOfAWholeFrame)
+{
+    const auto size = GetParam();
+    IdleEditor e (size.width, size.height);
+    ASSERT_TRUE (e.settle());
+    const auto search = hitOf (e.view->lastFrame().hits, ui::Act::Search, 0);
+    ASSERT_TRUE (search.has_value());
+    click (*e.view, search->area.getCentre());
+
+    // Half a second to the next blink: a blink in between changes the picture, then try again.
+    int differing = -1;
+    for (int attempt = 0; attempt < 4 && differing != 0; ++attempt)
+    {
+        const int partial = e.view->searchBoxFrames();
+        const auto end = juce::Time::getMillisecondCounter() + 3000;
+        while (e.view->searchBoxFrames() == partial && juce::Time::getMillisecondCounter() < end)
+            e.harness->pump (5);
+        ASSERT_GT (e.view->searchBoxFrames(), partial) << "the caret blinked without a search box frame";
+        e.harness->pump (30); // on the display
+        const auto shown = e.screen();
+        const auto redrawn = e.redrawnWhole (100);
+        differing = differingPixels (shown, redrawn);
+    }
+    EXPECT_EQ (differing, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (EditorSizes, SearchBoxFrame,
+                          ::testing::Values (WindowSize { 1000, 625, 0.78125f }, WindowSize { 1180, 740, 0.921875f },
+                                             WindowSize { 1860, 1160, 1.45f }),
+                          sizeName);
 
 INSTANTIATE_TEST_SUITE_P (EditorSizes, StatusLineFrame,
                           ::testing::Values (WindowSize { 1000, 625, 0.78125f }, WindowSize { 1180, 740, 0.921875f },

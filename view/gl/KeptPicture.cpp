@@ -46,10 +46,10 @@ bool KeptPicture::bind (int w, int h)
     return true;
 }
 
-void KeptPicture::clearBottomRows (int rows, unsigned rgb)
+void KeptPicture::clearArea (juce::Rectangle<int> area, unsigned rgb)
 {
     glEnable (GL_SCISSOR_TEST);
-    glScissor (0, 0, width, rows); // framebuffer rows count from the bottom
+    glScissor (area.getX(), height - area.getBottom(), area.getWidth(), area.getHeight()); // rows count from the bottom
     glClearColor (((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, 1.0f);
     glClearStencil (0);
     glClear (GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);

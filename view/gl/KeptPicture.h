@@ -1,11 +1,13 @@
 #pragma once
 
+#include <juce_graphics/juce_graphics.h>
+
 /** The window's picture, kept between frames in a multisampled framebuffer of the view's
     own (4 samples per pixel, with a stencil), which frames draw into and then resolve onto
     the window's framebuffer, the one the context shows. Because it outlives the frame, a
-    frame may redraw only a part of the picture (the status line, when only its texts moved
-    on) or none of it (the window asked to be shown again), and what it shows is still what
-    drawing the whole would give.
+    frame may redraw only a part of the picture (the status line when only its texts moved
+    on, the search box when only its caret blinked) or none of it (the window asked to be
+    shown again), and what it shows is still what drawing the whole would give.
 
     Render thread only, with the view's OpenGL context current; release() before the context
     closes. */
@@ -33,9 +35,9 @@ public:
     /** A whole frame was drawn into it (or was not, after a failure). */
     void setHoldsFrame (bool holds) { held = holds; }
 
-    /** Clears the bottom `rows` rows of the bound picture, colour to 0xRRGGBB and stencil to
-        0; the rest is kept. */
-    void clearBottomRows (int rows, unsigned rgb);
+    /** Clears `area` of the bound picture (device pixels, from its top-left corner), colour
+        to 0xRRGGBB and stencil to 0; the rest is kept. */
+    void clearArea (juce::Rectangle<int> area, unsigned rgb);
 
     /** Resolves the picture onto the window's framebuffer (a sample average per pixel) and
         leaves that one bound. */

@@ -27,7 +27,7 @@ void drawTitle (Frame& f, float y0, int count)
 
 /** The search box with its top at y0: the text typed (with a blinking caret while focused)
     or the grey prompt. */
-void drawSearchBox (Frame& f, float y0, const PanelInput& in)
+void drawSearchBoxAt (Frame& f, float y0, const PanelInput& in)
 {
     NVGcontext* vg = f.vg;
     nvgBeginPath (vg);
@@ -131,12 +131,17 @@ bool searchCaretShown (const PanelInput& in)
     return in.searchFocused && (in.nowMs / 530) % 2 == 0;
 }
 
+void drawSearchBox (Frame& f, juce::Rectangle<float> area, const PanelInput& in)
+{
+    drawSearchBoxAt (f, area.getY(), in);
+}
+
 PanelOutput drawLibrary (Frame& f, float y0, const PanelInput& in, const LibraryList& list)
 {
     NVGcontext* vg = f.vg;
     drawTitle (f, y0, list.count);
     y0 += 34;
-    drawSearchBox (f, y0, in);
+    drawSearchBoxAt (f, y0, in);
 
     const float top = y0 + 36;
     const float bottom = f.height - 50;
@@ -166,6 +171,7 @@ PanelOutput drawLibrary (Frame& f, float y0, const PanelInput& in, const Library
     out.libScroll = s;
     out.libScrollMax = limit;
     out.libViewport = { 0, top, 260, v };
+    out.searchBox = { 14, y0, 232, 28 }; // the title ends 7 px above, the list starts 8 px below
     return out;
 }
 

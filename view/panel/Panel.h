@@ -28,6 +28,11 @@ struct PanelInput
     530 ms by `nowMs`. */
 bool searchCaretShown (const PanelInput& in);
 
+/** Draws the search box alone where `area` (a PanelOutput's searchBox) says: what a frame
+    whose only change is the caret redraws, after clearing the box and its margin to the
+    window's background. Render thread. */
+void drawSearchBox (Frame& f, juce::Rectangle<float> area, const PanelInput& in);
+
 /** What the panel leaves for the input handlers, published by the caller under the view's
     lock after the frame. */
 struct PanelOutput
@@ -38,6 +43,8 @@ struct PanelOutput
     float libScrollMax = 0;               // the largest scroll offset the list allows
     juce::Rectangle<float> libViewport;   // the list's viewport in the frame's logical coordinates;
                                           // times the frame's UI scale gives component coordinates
+    juce::Rectangle<float> searchBox;     // the search box, logical coordinates; nothing else is
+                                          // drawn within 2 px of it
 };
 
 /** Draws the left panel (x 0 to 260 between the top bar and the status line): in the

@@ -46,16 +46,24 @@ FrameKey frameKey (const FrameSources& sources)
     return key;
 }
 
-FramePart partToDraw (const std::optional<FrameKey>& drawn, const FrameKey& now)
+FrameParts partsToDraw (const std::optional<FrameKey>& drawn, const FrameKey& now)
 {
+    FrameParts parts;
     if (! drawn.has_value())
-        return FramePart::whole;
-    if (*drawn == now)
-        return FramePart::none;
-    auto withNewStatus = *drawn;
-    withNewStatus.statusTexts = now.statusTexts;
-    withNewStatus.promoTitle = now.promoTitle;
-    return withNewStatus == now && ! now.drag.started ? FramePart::statusLine : FramePart::whole;
+    {
+        parts.whole = true;
+        return parts;
+    }
+    parts.statusLine = drawn->statusTexts != now.statusTexts || drawn->promoTitle != now.promoTitle;
+    parts.searchBox = drawn->caret != now.caret;
+
+    auto withNewMarks = *drawn;
+    withNewMarks.statusTexts = now.statusTexts;
+    withNewMarks.promoTitle = now.promoTitle;
+    withNewMarks.caret = now.caret;
+    if (withNewMarks != now || ((parts.statusLine || parts.searchBox) && now.drag.started))
+        parts = { true, false, false };
+    return parts;
 }
 
 } // namespace kelvo::ui

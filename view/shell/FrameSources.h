@@ -64,16 +64,23 @@ struct FrameKey
 
 FrameKey frameKey (const FrameSources& sources);
 
-/** What a frame must draw of a picture that shows `drawn`, to show `now` instead. */
-enum class FramePart
+/** What a frame must draw of a picture that shows one key, to show another. None of them:
+    show the kept picture again. */
+struct FrameParts
 {
-    none,        // nothing changed: show the kept picture again
-    statusLine,  // only the status line's texts (the result's age, the promo link): redraw its strip
-    whole,       // anything else, or nothing drawn yet
+    bool whole = false;       // anything but the two below changed, or nothing was drawn yet
+    bool statusLine = false;  // the status line's texts (the result's age, the promo link): its strip
+    bool searchBox = false;   // the search box's caret blinked: the box
+
+    bool operator== (const FrameParts& o) const
+    {
+        return whole == o.whole && statusLine == o.statusLine && searchBox == o.searchBox;
+    }
 };
 
-/** Only the status line when nothing but its texts changed and no dragged label (which
-    follows the pointer anywhere, the status line included) lies over the picture. */
-FramePart partToDraw (const std::optional<FrameKey>& drawn, const FrameKey& now);
+/** The parts that changed from `drawn` to `now`: the status line and the search box alone
+    when nothing but their time-driven marks changed and no dragged label (which follows the
+    pointer anywhere) lies over the picture; otherwise the whole. */
+FrameParts partsToDraw (const std::optional<FrameKey>& drawn, const FrameKey& now);
 
 } // namespace kelvo::ui

@@ -159,19 +159,29 @@ void KelvoView::renderOpenGL()
         const juce::ScopedLock sl (*sessionLock);
         shown = drawnKey;
     }
-    const auto part = kept && picture.holdsFrame() && ! askedWhole ? partToDraw (shown, key) : FramePart::whole;
+    auto parts = partsToDraw (shown, key);
+    if (! kept || ! picture.holdsFrame() || askedWhole)
+        parts = { true, false, false };
 
     const float s = ui::uiScale ((float) in.width, (float) in.height);
     std::optional<std::vector<Hit>> list;
-    if (part == FramePart::whole)
+    if (parts.whole)
     {
         list = drawWhole (src, r, s);
         picture.setHoldsFrame (kept);
     }
-    else if (part == FramePart::statusLine)
+    else
     {
-        list = drawStatusLine (src, r, s);
-        ++statusOnly;
+        if (parts.searchBox)
+        {
+            drawSearchBoxAgain (src, r, s);
+            ++searchBoxOnly;
+        }
+        if (parts.statusLine)
+        {
+            list = drawStatusLine (src, r, s);
+            ++statusOnly;
+        }
     }
     if (kept)
         picture.show();
@@ -202,6 +212,7 @@ std::vector<Hit> KelvoView::drawWhole (const FrameSources& src, double r, float 
 
     const PanelInput panelIn = src.panelInput();
     const auto panelOut = drawPanel (f, panelIn, libRows, src.library);
+    searchBox = panelOut.searchBox;
     {
         const juce::ScopedLock sl (*sessionLock);
         libSlots = panelOut.libSlots;
@@ -226,7 +237,9 @@ std::vector<Hit> KelvoView::drawStatusLine (const FrameSources& src, double r, f
     // Nothing but the status line draws in the bottom strip of the window, so clearing that
     // strip and drawing the line again gives the pixels of a whole frame.
     const FrameInput& in = src.input;
-    picture.clearBottomRows ((int) std::ceil (kStatusHeight * s * r), kClear);
+    const int w = (int) std::lround (in.width * r), h = (int) std::lround (in.height * r);
+    const int rows = (int) std::ceil (kStatusHeight * s * r);
+    picture.clearArea ({ 0, h - rows, w, rows }, kClear);
 
     std::vector<Hit> statusHits;
     Frame f = beginFrame (vg, in, s, r, devNoMouse(), statusHits);
@@ -246,6 +259,22 @@ std::vector<Hit> KelvoView::drawStatusLine (const FrameSources& src, double r, f
         list.pop_back();
     list.insert (list.end(), statusHits.begin(), statusHits.end());
     return list;
+}
+
+void KelvoView::drawSearchBoxAgain (const FrameSources& src, double r, float s)
+{
+    // The panel draws nothing within 2 px of its search box, which stands on the window's
+    // background: clearing the box with that margin and drawing it again gives the pixels
+    // of a whole frame. Its hit is the same as before.
+    const auto area = (searchBox.expanded (2) * (float) (s * r)).getSmallestIntegerContainer();
+    picture.clearArea (area, kClear);
+
+    std::vector<Hit> unused;
+    Frame f = beginFrame (vg, src.input, s, r, devNoMouse(), unused);
+    f.st = src.state;
+    f.diff = substituteDifference (f.st);
+    drawSearchBox (f, searchBox, src.panelInput());
+    finishFrame (vg, unused, s);
 }
 
 //==============================================================================

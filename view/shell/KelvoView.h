@@ -40,8 +40,10 @@ namespace kelvo::ui
       view's shared members and the size, pointer and clock the last tick took, under the
       lock, then draws from those copies alone without it, and publishes its hit list, UI
       scale and key under it again. It never asks the component itself, whose state belongs
-      to the message thread. It draws whenever the context asks (an exposed or resized
-      window too), always the whole window.
+      to the message thread. Frames draw into a picture kept between them (KeptPicture):
+      the whole window, or only the status line's strip when nothing but its texts moved on,
+      or only the search box when nothing but its caret blinked, or nothing when the context
+      just asks to be shown again (an exposed window).
 
     The Session's lock also guards the view's shared members (the hit list, the library
     search text and scroll, the library rows and viewport of the last frame, the drag, the
@@ -98,6 +100,10 @@ public:
         any thread. */
     int statusLineFrames() const { return statusOnly.load(); }
 
+    /** Frames that redrew only the search box, since nothing but its caret had changed; any
+        thread. */
+    int searchBoxFrames() const { return searchBoxOnly.load(); }
+
     /** The next frame draws the whole window, even where the kept picture already shows it
         (a forced redraw; frame timing). Any thread. */
     void redrawWhole() { wholeAsked = true; }
@@ -146,6 +152,10 @@ private:
     /** Redraws only the status line's strip of the kept picture and returns the last frame's
         hit list with the status line's hits replaced. Render thread. */
     std::vector<Hit> drawStatusLine (const FrameSources& src, double renderScale, float s);
+
+    /** Redraws only the search box of the kept picture, where the last whole frame put it.
+        Render thread. */
+    void drawSearchBoxAgain (const FrameSources& src, double renderScale, float s);
 
     /** Carries out a press on `hit` (the Act table); the hit's param was found valid. */
     void press (const Hit& hit);
@@ -201,6 +211,7 @@ private:
     juce::OpenGLContext context;
     NVGcontext* vg = nullptr;           // render thread only; null while no context exists
     KeptPicture picture;                // render thread only: what the window shows, kept between frames
+    juce::Rectangle<float> searchBox;   // render thread only: the search box of the last whole frame, logical
     std::unique_ptr<juce::FileChooser> chooser; // the file chooser that is open, if any
     ImageCache imageCache;              // render thread only
 
@@ -208,6 +219,7 @@ private:
     std::atomic<int> frames { 0 };
     std::atomic<int> idle { 0 };
     std::atomic<int> statusOnly { 0 };
+    std::atomic<int> searchBoxOnly { 0 };
     std::atomic<int> samples { 0 };
     std::atomic<bool> wholeAsked { false };
 
