@@ -19,7 +19,7 @@ namespace
     juce::String failureText (bool ok, const juce::String& text)
     {
         if (ok)
-            return "result file unreadable (" + juce::String ((juce::int64) text.getNumBytesAsUTF8()) + " bytes)";
+            return "unreadable result (" + juce::String ((juce::int64) text.getNumBytesAsUTF8()) + " bytes)";
         return text.isNotEmpty() ? text : juce::String ("error");
     }
 }

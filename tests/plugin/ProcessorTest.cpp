@@ -1,6 +1,7 @@
 #include "AudioTestSupport.h"
 #include "BuiltinRef.h"
 #include "KelvoFx.h"
+#include "PluginModule.h"
 #include "StderrCapture.h"
 #include "TempFolder.h"
 #include "ThirdPartyPlugins.h"
@@ -9,7 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <cstdlib>
 #include <future>
 #include <memory>
@@ -270,6 +277,70 @@ TEST (Processor, AMissingPlugInLogsItsLineAtEachRebuildAndIsSkipped)
     EXPECT_EQ (f.fx->slotStateArg (0, 0, error), "");
     EXPECT_EQ (error, "");
     EXPECT_EQ (f.fx->session.snapshot().chains[0].size(), 2u);
+}
+
+TEST (Processor, OnlyABundleWhoseModuleIsARegularFileIsLoaded)
+{
+    Fixture f;
+    const juce::File realModule = kelvo::ui::vst3ModuleOf (juce::File (KELVO_REF_VST3));
+    ASSERT_TRUE (realModule.existsAsFile());
+
+    // A bundle with its module made by `make` (given the module's path).
+    struct Case
+    {
+        const char* what;
+        std::function<bool (const juce::File& module)> make;
+        bool opens;
+    };
+    const Case cases[] {
+        { "FIFO", [] (const juce::File& m) { return ::mkfifo (m.getFullPathName().toRawUTF8(), 0600) == 0; }, false },
+        { "folder", [] (const juce::File& m) { return m.createDirectory().wasOk(); }, false },
+        { "link to /dev/zero", [] (const juce::File& m) { return ::symlink ("/dev/zero", m.getFullPathName().toRawUTF8()) == 0; }, false },
+        { "missing", [] (const juce::File&) { return true; }, false },
+        { "not a library", [] (const juce::File& m) { return m.replaceWithText ("not a library"); }, false },
+        { "link to a real module", [&] (const juce::File& m) { return ::symlink (realModule.getFullPathName().toRawUTF8(), m.getFullPathName().toRawUTF8()) == 0; }, true },
+    };
+
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const juce::String name = "Bundle" + juce::String (n++);
+        const juce::File bundle = f.temp.folder.getChildFile (name + ".vst3");
+        const juce::File module = kelvo::ui::vst3ModuleOf (bundle);
+        ASSERT_TRUE (module.getParentDirectory().createDirectory());
+        ASSERT_TRUE (c.make (module));
+
+        // Should a FIFO be opened after all, someone writing to it lets the open return (and
+        // says so), so that the test fails instead of hanging.
+        struct stat info {};
+        const bool fifo = ::lstat (module.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode);
+        std::atomic<bool> done { false }, opened { false };
+        std::thread watchdog ([&]
+        {
+            for (int i = 0; fifo && i < 600 && ! done; ++i)
+            {
+                const int fd = ::open (module.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                {
+                    opened = true;
+                    ::close (fd);
+                    return;
+                }
+                std::this_thread::sleep_for (std::chrono::milliseconds (50));
+            }
+        });
+
+        f.fx->session.clearChain (0);
+        f.buildSlots (0, { pluginSlot (bundle.getFullPathName()) });
+        done = true;
+        watchdog.join();
+
+        EXPECT_FALSE (opened) << "the module was opened";
+        const auto instances = f.instances (0);
+        ASSERT_EQ (instances.size(), 1u);
+        EXPECT_EQ (instances[0] != nullptr, c.opens);
+    }
 }
 
 TEST (Processor, LatencyFollowsThePlayingChainAndItsActiveSlots)
