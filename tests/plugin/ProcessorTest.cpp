@@ -446,7 +446,8 @@ TEST (Processor, AHostedPlugInsFirstBlockAllocatesNothingEither)
 
 TEST (Processor, KelvoDevArgsBuildTheChainsAtConstructionAndKelvoLogCountsBlocks)
 {
-    const ScopedEnvironment args ("KELVO_DEV_ARGS", "--a=ref#0|--a=ref#6|--b=builtin#1|--mode=imd|--channel=R\t--out=/x");
+    // Ending inside a multi-byte character, as any environment may.
+    const ScopedEnvironment args ("KELVO_DEV_ARGS", "--a=ref#0|--a=ref#6|--b=builtin#1|--mode=imd|--channel=R\t--out=/x|--level=1e300|--x=\xe2\x82");
     const ScopedEnvironment log ("KELVO_LOG", "1");
     kelvo::test::StderrCapture captured;
     {
@@ -456,6 +457,7 @@ TEST (Processor, KelvoDevArgsBuildTheChainsAtConstructionAndKelvoLogCountsBlocks
         EXPECT_EQ (state.chains[1].size(), 1u);
         EXPECT_EQ (state.mode, 3);
         EXPECT_EQ (state.channel, "L");
+        EXPECT_EQ (state.level, 6.0);
 
         const auto names = f.fx->audio.withInstances ([] (const kelvo::ui::InstanceSet* set)
         {

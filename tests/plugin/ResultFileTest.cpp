@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <fstream>
 #include <linux/capability.h>
 #include <memory>
 #include <sys/syscall.h>
@@ -70,7 +71,7 @@ namespace
 
     void resetPeakMemory()
     {
-        juce::File ("/proc/self/clear_refs").replaceWithText ("5");
+        std::ofstream ("/proc/self/clear_refs") << "5";
     }
 }
 
