@@ -129,6 +129,8 @@ TEST (Bundle, TheHeadlessScannerOfAThirdPartyHostLoadsIt)
     const juce::File scanner ("/usr/lib/ardour7/ardour-vst3-scanner");
     if (! scanner.existsAsFile())
         GTEST_SKIP() << scanner.getFullPathName() << " is not installed (Debian's ardour provides it)";
+    if (! kelvo::test::kForeignHostsLoadOurModules)
+        GTEST_SKIP() << "a host built without the sanitizers cannot load this build's plug-in";
 
     kelvo::test::TempFolder cache;  // the scanner writes its cache file there
     const auto r = runProcess ({ "/usr/bin/env", "LD_LIBRARY_PATH=/usr/lib/ardour7", "XDG_CACHE_HOME=" + cache.path ("cache"),
