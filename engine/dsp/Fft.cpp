@@ -77,7 +77,7 @@ namespace
         formed at once; each lane gets exactly the products and the sum (or difference) of
         the textbook formula, so the results do not change. */
     template <bool Inverse>
-    inline void butterfly (Cx& a, Cx& b, const double* w)
+    inline Cx times (Cx b, const double* w)
     {
         const __m128d factor = _mm_loadu_pd (w);
         const __m128d c = _mm_unpacklo_pd (factor, factor);
@@ -87,10 +87,26 @@ namespace
         // Negating one lane of the cross products is exact: (re c - im s, im c + re s) for
         // the factor c + i s, (re c + im s, im c - re s) for its conjugate.
         const __m128d negate = Inverse ? _mm_set_pd (0.0, -0.0) : _mm_set_pd (-0.0, 0.0);
-        const __m128d v = _mm_add_pd (direct, _mm_xor_pd (crossed, negate));
+        return _mm_add_pd (direct, _mm_xor_pd (crossed, negate));
+    }
+
+    template <bool Inverse>
+    inline void butterfly (Cx& a, Cx& b, const double* w)
+    {
+        const __m128d v = times<Inverse> (b, w);
         const __m128d u = a;
         a = _mm_add_pd (u, v);
         b = _mm_sub_pd (u, v);
+    }
+
+    /** One decimation-in-frequency butterfly: a = a + b, b = (a - b) * w, with the factor
+        taken as in butterfly(). */
+    template <bool Inverse>
+    inline void butterflyToBitReversed (Cx& a, Cx& b, const double* w)
+    {
+        const __m128d u = a, v = b;
+        a = _mm_add_pd (u, v);
+        b = times<Inverse> (_mm_sub_pd (u, v), w);
     }
 #else
     /** A complex value as the butterflies hold it in registers. */
@@ -107,14 +123,30 @@ namespace
         and its conjugate c - i s for a forward one. Each sum and product is the one the
         textbook complex product makes. */
     template <bool Inverse>
-    inline void butterfly (Cx& a, Cx& b, const double* w)
+    inline Cx times (Cx b, const double* w)
     {
         const double c = w[0], s = w[1];
-        const double vr = Inverse ? b.re * c - b.im * s : b.re * c + b.im * s;
-        const double vi = Inverse ? b.re * s + b.im * c : b.im * c - b.re * s;
+        return { Inverse ? b.re * c - b.im * s : b.re * c + b.im * s,
+                 Inverse ? b.re * s + b.im * c : b.im * c - b.re * s };
+    }
+
+    template <bool Inverse>
+    inline void butterfly (Cx& a, Cx& b, const double* w)
+    {
+        const Cx v = times<Inverse> (b, w);
         const Cx u = a;
-        a = { u.re + vr, u.im + vi };
-        b = { u.re - vr, u.im - vi };
+        a = { u.re + v.re, u.im + v.im };
+        b = { u.re - v.re, u.im - v.im };
+    }
+
+    /** One decimation-in-frequency butterfly: a = a + b, b = (a - b) * w, with the factor
+        taken as in butterfly(). */
+    template <bool Inverse>
+    inline void butterflyToBitReversed (Cx& a, Cx& b, const double* w)
+    {
+        const Cx u = a, v = b;
+        a = { u.re + v.re, u.im + v.im };
+        b = times<Inverse> ({ u.re - v.re, u.im - v.im }, w);
     }
 #endif
 
@@ -171,12 +203,63 @@ namespace
         }
     }
 
+    /** The stage of span 2h over every block of x[0, n), decimating in frequency. */
+    template <bool Inverse>
+    void stageToBitReversed (double* x, size_t n, int level)
+    {
+        const size_t h = (size_t) 1 << level;
+        const double* w = spanFactors (level);
+        for (size_t s = 0; s < n; s += 2 * h)
+        {
+            double* p0 = x + 2 * s;
+            double* p1 = p0 + 2 * h;
+            for (size_t j = 0; j < h; ++j)
+            {
+                Cx a = load (p0 + 2 * j), b = load (p1 + 2 * j);
+                butterflyToBitReversed<Inverse> (a, b, w + 2 * j);
+                store (p0 + 2 * j, a);
+                store (p1 + 2 * j, b);
+            }
+        }
+    }
+
+    /** The stages of spans 4h and then 2h over every block of 4h elements of x[0, n) in a
+        single pass, decimating in frequency: stagePair() run backwards. */
+    template <bool Inverse>
+    void stagePairToBitReversed (double* x, size_t n, int level)
+    {
+        const size_t h = (size_t) 1 << level;
+        const double* w1 = spanFactors (level);
+        const double* w2 = spanFactors (level + 1);
+        const double* w2b = w2 + 2 * h;
+        for (size_t s = 0; s < n; s += 4 * h)
+        {
+            double* q0 = x + 2 * s;
+            double* q1 = q0 + 2 * h;
+            double* q2 = q1 + 2 * h;
+            double* q3 = q2 + 2 * h;
+            for (size_t j = 0; j < h; ++j)
+            {
+                Cx a0 = load (q0 + 2 * j), a1 = load (q1 + 2 * j);
+                Cx a2 = load (q2 + 2 * j), a3 = load (q3 + 2 * j);
+                butterflyToBitReversed<Inverse> (a0, a2, w2 + 2 * j);
+                butterflyToBitReversed<Inverse> (a1, a3, w2b + 2 * j);
+                butterflyToBitReversed<Inverse> (a0, a1, w1 + 2 * j);
+                butterflyToBitReversed<Inverse> (a2, a3, w1 + 2 * j);
+                store (q0 + 2 * j, a0);
+                store (q1 + 2 * j, a1);
+                store (q2 + 2 * j, a2);
+                store (q3 + 2 * j, a3);
+            }
+        }
+    }
+
 #if KELVO_FFT_AVX
     /** butterfly() on two neighbouring pairs at once: a and b hold two complex values each,
         w points at their two factors. Every lane gets the same products, sums and
         differences as in butterfly(), so the results are those of two butterfly() calls. */
     template <bool Inverse>
-    __attribute__ ((target ("avx"))) inline void butterflyTwo (__m256d& a, __m256d& b, const double* w)
+    __attribute__ ((target ("avx"))) inline __m256d timesTwo (__m256d b, const double* w)
     {
         const __m256d factors = _mm256_loadu_pd (w);
         const __m256d c = _mm256_movedup_pd (factors);        // (c0, c0, c1, c1)
@@ -184,10 +267,25 @@ namespace
         const __m256d direct = _mm256_mul_pd (b, c);
         const __m256d crossed = _mm256_mul_pd (_mm256_permute_pd (b, 0x5), s);
         const __m256d negate = Inverse ? _mm256_set_pd (0.0, -0.0, 0.0, -0.0) : _mm256_set_pd (-0.0, 0.0, -0.0, 0.0);
-        const __m256d v = _mm256_add_pd (direct, _mm256_xor_pd (crossed, negate));
+        return _mm256_add_pd (direct, _mm256_xor_pd (crossed, negate));
+    }
+
+    template <bool Inverse>
+    __attribute__ ((target ("avx"))) inline void butterflyTwo (__m256d& a, __m256d& b, const double* w)
+    {
+        const __m256d v = timesTwo<Inverse> (b, w);
         const __m256d u = a;
         a = _mm256_add_pd (u, v);
         b = _mm256_sub_pd (u, v);
+    }
+
+    /** butterflyToBitReversed() on two neighbouring pairs at once, as butterflyTwo(). */
+    template <bool Inverse>
+    __attribute__ ((target ("avx"))) inline void butterflyTwoToBitReversed (__m256d& a, __m256d& b, const double* w)
+    {
+        const __m256d u = a, v = b;
+        a = _mm256_add_pd (u, v);
+        b = timesTwo<Inverse> (_mm256_sub_pd (u, v), w);
     }
 
     /** stagePair() for h >= 2, two neighbouring j at a time. */
@@ -212,6 +310,36 @@ namespace
                 butterflyTwo<Inverse> (a2, a3, w1 + 2 * j);
                 butterflyTwo<Inverse> (a0, a2, w2 + 2 * j);
                 butterflyTwo<Inverse> (a1, a3, w2b + 2 * j);
+                _mm256_storeu_pd (q0 + 2 * j, a0);
+                _mm256_storeu_pd (q1 + 2 * j, a1);
+                _mm256_storeu_pd (q2 + 2 * j, a2);
+                _mm256_storeu_pd (q3 + 2 * j, a3);
+            }
+        }
+    }
+
+    /** stagePairToBitReversed() for h >= 2, two neighbouring j at a time. */
+    template <bool Inverse>
+    __attribute__ ((target ("avx"))) void stagePairTwoToBitReversed (double* x, size_t n, int level)
+    {
+        const size_t h = (size_t) 1 << level;
+        const double* w1 = spanFactors (level);
+        const double* w2 = spanFactors (level + 1);
+        const double* w2b = w2 + 2 * h;
+        for (size_t s = 0; s < n; s += 4 * h)
+        {
+            double* q0 = x + 2 * s;
+            double* q1 = q0 + 2 * h;
+            double* q2 = q1 + 2 * h;
+            double* q3 = q2 + 2 * h;
+            for (size_t j = 0; j < h; j += 2)
+            {
+                __m256d a0 = _mm256_loadu_pd (q0 + 2 * j), a1 = _mm256_loadu_pd (q1 + 2 * j);
+                __m256d a2 = _mm256_loadu_pd (q2 + 2 * j), a3 = _mm256_loadu_pd (q3 + 2 * j);
+                butterflyTwoToBitReversed<Inverse> (a0, a2, w2 + 2 * j);
+                butterflyTwoToBitReversed<Inverse> (a1, a3, w2b + 2 * j);
+                butterflyTwoToBitReversed<Inverse> (a0, a1, w1 + 2 * j);
+                butterflyTwoToBitReversed<Inverse> (a2, a3, w1 + 2 * j);
                 _mm256_storeu_pd (q0 + 2 * j, a0);
                 _mm256_storeu_pd (q1 + 2 * j, a1);
                 _mm256_storeu_pd (q2 + 2 * j, a2);
@@ -272,10 +400,61 @@ namespace
             transformBlock<Inverse> (x + 2 * q * quarter, quarter);
         joinStages<Inverse> (x, n, log2Of (quarter));
     }
+
+    /** stagePairToBitReversed(), on the widest registers the processor offers. */
+    template <bool Inverse>
+    void splitStages (double* x, size_t n, int level)
+    {
+#if KELVO_FFT_AVX
+        if (level >= 1 && haveAvx())
+        {
+            stagePairTwoToBitReversed<Inverse> (x, n, level);
+            return;
+        }
+#endif
+        stagePairToBitReversed<Inverse> (x, n, level);
+    }
+
+    /** transformBlock() the other way round, decimating in frequency: the block x[0, n) in
+        natural order, transformed into bit-reversed order. The two widest stages split the
+        block into quarters that are finished on their own, depth first. */
+    template <bool Inverse>
+    void transformBlockToBitReversed (double* x, size_t n)
+    {
+        if (n <= kCachedBlock)
+        {
+            const int levels = log2Of (n);
+            for (int level = levels - 2; level >= 0; level -= 2)
+                splitStages<Inverse> (x, n, level);
+            if (levels % 2 != 0)
+                stageToBitReversed<Inverse> (x, n, 0);
+            return;
+        }
+        const size_t quarter = n / 4;
+        splitStages<Inverse> (x, n, log2Of (quarter));
+        for (size_t q = 0; q < 4; ++q)
+            transformBlockToBitReversed<Inverse> (x + 2 * q * quarter, quarter);
+    }
 }
 
 namespace detail
 {
+
+const double* twiddleFactors (int level)
+{
+    return spanFactors (level);
+}
+
+void fftStagesToBitReversed (std::complex<double>* data, size_t n, bool inverse)
+{
+    if (n < 2)
+        return;
+    double* x = reinterpret_cast<double*> (data);
+    if (inverse)
+        transformBlockToBitReversed<true> (x, n);
+    else
+        transformBlockToBitReversed<false> (x, n);
+}
 
 void fftStages (std::complex<double>* data, size_t n, bool inverse)
 {

@@ -158,4 +158,16 @@ inline void permuteBitReversed (std::complex<double>* x, size_t n)
     order. The inverse is left undivided: its results are n times those of fft(). */
 void fftStages (std::complex<double>* x, size_t n, bool inverse);
 
+/** The same transform decimating in frequency: x[0, n) in natural order, the result left in
+    bit-reversed order (permuteBitReversed() would put it in natural order), the inverse
+    undivided. Within rounding the numbers of fftStages(), not bit for bit. For work done on
+    a spectrum in any order of its bins and transformed back with fftStages(), it saves both
+    permutations. */
+void fftStagesToBitReversed (std::complex<double>* x, size_t n, bool inverse);
+
+/** The factors of the butterfly span 2^(level + 1) that both transforms use: cos(j 2 pi / d)
+    and sin(j 2 pi / d) for j = 0 ... d/2 - 1, interleaved, d = 2^(level + 1). Built once per
+    process, on first use; a forward transform takes their conjugates. */
+const double* twiddleFactors (int level);
+
 } // namespace kelvo::detail

@@ -4,8 +4,8 @@
 #include "BinPower.h"
 #include "BlockRunner.h"
 #include "DetectionLimits.h"
-#include "Fft.h"
 #include "LogBands.h"
+#include "RealFft.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,12 +55,13 @@ ImdResult measureImdSmpte (Device& device, double fs, double levelDb, int N, dou
              + 0.2 * amplitude * std::sin (2.0 * kPi * (double) k2 * m / (double) n);
     }
 
-    std::vector<std::complex<double>> spectrum ((size_t) n);
+    // The last frame of the output is real: bins 0 ... N/2 are the whole of its spectrum.
+    std::vector<std::complex<double>> spectrum ((size_t) (n / 2 + 1));
     {
         const auto outputs = run (device, x, fs, kBlockSize, 2);
-        std::copy (outputs[0].end() - n, outputs[0].end(), spectrum.begin());
+        const double* frame = outputs[0].data() + (outputs[0].size() - (size_t) n);
+        detail::realTransform (spectrum.data(), (size_t) n, [frame] (size_t i) { return frame[i]; });
     }
-    fft (spectrum, false);
 
     // Bins beyond N/2 do not exist for a real signal; a sample rate too low for the carrier
     // finds nothing there rather than reading past the spectrum.

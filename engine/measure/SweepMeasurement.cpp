@@ -175,13 +175,13 @@ namespace
         return plan;
     }
 
-    /** Work areas of nfft complex values. Each serves one deconvolution at a time and then
-        the next, so that a measurement allocates (and the system maps) only as many as run
-        at once. */
+    /** Work areas of nfft samples. Each serves one deconvolution at a time and then the
+        next, so that a measurement allocates (and the system maps) only as many as run at
+        once. */
     class WorkAreas
     {
     public:
-        using Area = std::unique_ptr<Complex[]>;
+        using Area = std::unique_ptr<double[]>;
 
         explicit WorkAreas (size_t size) : areaSize (size) {}
 
@@ -196,7 +196,7 @@ namespace
                     return area;
                 }
             }
-            return Area (new Complex[areaSize]);
+            return Area (new double[areaSize]);
         }
 
         void give (Area area)
@@ -250,48 +250,39 @@ namespace
         return { a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real() };
     }
 
-    /** Samples of the k-th harmonics the sweep would have through ideal k-th powers, for order
-        `first` and, when `second`, first + 1: the sweep's phase times k under the sweep's own
-        envelope, each silent from where it would reach 0.49 fs, and both silent from where
-        order `first` would. */
-    class IdealHarmonics
+    /** turn^k for k >= 1, by squaring: at most 2 log2 k products. */
+    inline Complex unitPower (Complex turn, int k)
     {
-    public:
-        IdealHarmonics (const Sweep& s, const HarmonicPhase& p, int firstOrder, bool second)
-            : sweep (s), phase (p), first (firstOrder), last (second ? firstOrder + 1 : firstOrder),
-              ceiling (kHarmonicCeiling * s.fs)
+        Complex result = turn, square = turn;
+        bool first = true;
+        for (; k > 0; k >>= 1)
         {
-            const double start = sweep.f0;
-            while (end < sweep.window.size() && (double) first * start * phase.grow[end] < ceiling)
-                ++end;
-        }
-
-        /** Sample j of order `first` (real part) and of first + 1 (imaginary part). */
-        Complex operator() (size_t j) const
-        {
-            double x[2] = { 0.0, 0.0 };
-            if (j < end)
+            if ((k & 1) != 0)
             {
-                const double start = sweep.f0, grow = phase.grow[j];
-                const Complex turn (phase.turn[2 * j], phase.turn[2 * j + 1]);
-                Complex power = turn;
-                for (int k = 2; k <= last; ++k)
-                {
-                    power = unitProduct (power, turn);
-                    if (k >= first && (double) k * start * grow < ceiling)
-                        x[k - first] = sweep.window[j] * sweep.amplitude * power.imag();
-                }
+                result = first ? square : unitProduct (result, square);
+                first = false;
             }
-            return { x[0], x[1] };
+            if (k > 1)
+                square = unitProduct (square, square);
         }
+        return result;
+    }
 
-    private:
-        const Sweep& sweep;
-        const HarmonicPhase& phase;
-        const int first, last;
-        const double ceiling;
-        size_t end = 0; // the first sample where order `first` reaches the ceiling
-    };
+    /** Writes into y[0 ... n) the k-th harmonic the sweep would have through an ideal k-th
+        power: the sweep's phase times k under the sweep's own envelope, silent from where it
+        would reach 0.49 fs (and to the end of the n samples). */
+    void fillIdealHarmonic (double* y, size_t n, const Sweep& sweep, const HarmonicPhase& phase, int k)
+    {
+        const double ceiling = kHarmonicCeiling * sweep.fs, start = sweep.f0;
+        const size_t length = std::min (n, sweep.window.size());
+        size_t j = 0;
+        for (; j < length && (double) k * start * phase.grow[j] < ceiling; ++j)
+        {
+            const Complex turn (phase.turn[2 * j], phase.turn[2 * j + 1]);
+            y[j] = sweep.window[j] * sweep.amplitude * unitPower (turn, k).imag();
+        }
+        std::fill (y + j, y + n, 0.0);
+    }
 
     /** What the method does to the pure sweep and to its ideal harmonics: the same for every
         device measured with the sweep. */
@@ -302,18 +293,39 @@ namespace
         std::vector<Spectrum> ideal;   // each ideal harmonic in its own window
     };
 
-    /** Adds to `tasks` the work that fills `spectra` (which must outlive it) from `plan`.
-        The pure sweep and the ideal harmonics go through the inverse two at a time, as the
-        real and imaginary parts of one transform: their levels are alike, so sharing a
-        transform costs nothing in precision. */
+    /** Adds to `tasks` the work that fills `spectra` (which must outlive it) from `plan`:
+        the pure sweep and each ideal harmonic deconvolved on its own, each in a work area
+        of its own, and cut into its windows. */
     void addSweepSpectra (detail::ParallelTasks& tasks, const SweepPlan& plan, WorkAreas& areas,
                           HarmonicPhase& phase, SweepSpectra& spectra, const std::vector<int>& filterDone)
     {
         const size_t windows = plan.spans.size();
         spectra.leakage.resize (windows);
         spectra.ideal.resize (windows);
+        const auto n = (size_t) plan.nfft;
 
-        // The phase first, in pieces; the harmonics wait for all of it.
+        // The pure sweep: the input without its tail, in the linear window and in each
+        // harmonic window.
+        tasks.add ([&plan, &areas, &spectra, n]
+        {
+            WorkAreas::Area area = areas.take();
+            const size_t samples = std::min (plan.sweep.window.size(), n);
+            std::copy (plan.input.begin(), plan.input.begin() + (std::ptrdiff_t) samples, area.get());
+            std::fill (area.get() + samples, area.get() + n, 0.0);
+            plan.inverse->deconvolve (area.get());
+
+            const detail::ResponseView response { area.get(), n };
+            spectra.reference = detail::segmentSpectrum (response, 0.0, plan.a1, plan.tailSeconds, plan.nfft2, plan.fs);
+            for (size_t w = 0; w < plan.spans.size(); ++w)
+            {
+                const Span& s = plan.spans[w];
+                spectra.leakage[w] = detail::segmentSpectrum (response, -s.shift, s.pre, s.post, s.size, plan.fs);
+            }
+            areas.give (std::move (area));
+        },
+        filterDone);
+
+        // The phase, in pieces; the harmonics wait for all of it.
         const size_t length = windows > 0 ? plan.sweep.window.size() : 0;
         phase.grow.reset (new double[length]);
         phase.turn.reset (new double[2 * length]);
@@ -324,62 +336,16 @@ namespace
             ready.push_back (tasks.add ([&plan, &phase, from, to] { fillPhase (plan.sweep, phase, from, to); }));
         }
 
-        // Entry 0 is the pure sweep, entry k - 1 the ideal harmonic of order k.
-        const size_t entries = windows + 1;
-        for (size_t entry = 0; entry < entries; entry += 2)
+        // Each ideal harmonic in its own window.
+        for (size_t w = 0; w < windows; ++w)
         {
-            tasks.add ([&plan, &areas, &phase, &spectra, entry, entries]
+            tasks.add ([&plan, &areas, &phase, &spectra, n, w]
             {
-                const bool pair = entry + 1 < entries;
-                const auto& inverse = *plan.inverse;
+                const Span& s = plan.spans[w];
                 WorkAreas::Area area = areas.take();
-                if (entry == 0)
-                {
-                    // The pure sweep: the input without its tail.
-                    const auto& signal = plan.input;
-                    const size_t samples = std::min (plan.sweep.window.size(), (size_t) plan.nfft);
-                    if (pair)
-                    {
-                        const IdealHarmonics second (plan.sweep, phase, plan.spans[0].order, false);
-                        inverse.deconvolveInto (area.get(), [&] (size_t i)
-                        {
-                            return Complex (i < samples ? signal[i] : 0.0, second (i).real());
-                        });
-                    }
-                    else
-                    {
-                        inverse.deconvolveInto (area.get(), [&] (size_t i) { return Complex (i < samples ? signal[i] : 0.0, 0.0); });
-                    }
-                }
-                else
-                {
-                    const IdealHarmonics harmonics (plan.sweep, phase, plan.spans[entry - 1].order, pair);
-                    inverse.deconvolveInto (area.get(), harmonics);
-                }
-
-                const double* values = reinterpret_cast<const double*> (area.get());
-                const detail::ResponseView real { values, (size_t) plan.nfft, 2, inverse.scale() };
-                const detail::ResponseView imaginary { values + 1, (size_t) plan.nfft, 2, inverse.scale() };
-                auto cut = [&plan, &spectra] (size_t e, const detail::ResponseView& response)
-                {
-                    if (e == 0)
-                    {
-                        spectra.reference = detail::segmentSpectrum (response, 0.0, plan.a1, plan.tailSeconds, plan.nfft2, plan.fs);
-                        for (size_t w = 0; w < plan.spans.size(); ++w)
-                        {
-                            const Span& s = plan.spans[w];
-                            spectra.leakage[w] = detail::segmentSpectrum (response, -s.shift, s.pre, s.post, s.size, plan.fs);
-                        }
-                    }
-                    else
-                    {
-                        const Span& s = plan.spans[e - 1];
-                        spectra.ideal[e - 1] = detail::segmentSpectrum (response, -s.shift, s.pre, s.post, s.size, plan.fs);
-                    }
-                };
-                cut (entry, real);
-                if (pair)
-                    cut (entry + 1, imaginary);
+                fillIdealHarmonic (area.get(), n, plan.sweep, phase, s.order);
+                plan.inverse->deconvolve (area.get());
+                spectra.ideal[w] = detail::segmentSpectrum ({ area.get(), n }, -s.shift, s.pre, s.post, s.size, plan.fs);
                 areas.give (std::move (area));
             },
             ready);
@@ -412,7 +378,7 @@ namespace
 
     /** Drives `device` with the sweep, deconvolves channel 0 of its output (once the tasks
         `filterDone` of `tasks` have computed the filter) and cuts its windows. */
-    void record (Device& device, const SweepPlan& plan, int blockSize, WorkAreas& areas, detail::ParallelTasks& tasks,
+    void record (Device& device, const SweepPlan& plan, int blockSize, detail::ParallelTasks& tasks,
                  const std::vector<int>& filterDone, Recording& out)
     {
         const double fs = plan.fs;
@@ -423,26 +389,16 @@ namespace
         }
         out.result.latency_reported = device.reportedLatency();
 
-        // The recording goes through the inverse alone, so that a quiet device is never read
-        // through the rounding of a loud neighbour.
+        // The recording is deconvolved where its impulse response is kept.
         tasks.waitFor (filterDone);
         {
-            const auto& inverse = *plan.inverse;
             const auto n = (size_t) plan.nfft;
-            WorkAreas::Area area = areas.take();
-            const size_t length = std::min (n, recorded.size());
-            inverse.deconvolveInto (area.get(), [&recorded, length] (size_t i)
-            {
-                return Complex (i < length ? recorded[i] : 0.0, 0.0);
-            });
-            release (recorded);
-
             auto& ir = out.result.impulse_response;
             ir.reserve (n);
-            const double scale = inverse.scale();
-            for (size_t i = 0; i < n; ++i)
-                ir.push_back (area[i].real() * scale);
-            areas.give (std::move (area));
+            ir.assign (recorded.begin(), recorded.begin() + (std::ptrdiff_t) std::min (n, recorded.size()));
+            ir.resize (n, 0.0);
+            release (recorded);
+            plan.inverse->deconvolve (ir.data());
         }
         const auto& ir = out.result.impulse_response;
 
@@ -470,16 +426,17 @@ namespace
         detail::ParallelTasks tasks;
         std::vector<int> filterDone;
         if (reference != nullptr)
-            tasks.add ([&] { record (*reference, plan, blockSize, areas, tasks, filterDone, *ofReference); });
+            tasks.add ([&] { record (*reference, plan, blockSize, tasks, filterDone, *ofReference); });
         filterDone = addFilter (tasks, plan);
         addSweepSpectra (tasks, plan, areas, phase, spectra, filterDone);
         tasks.start();
-        record (device, plan, blockSize, areas, tasks, filterDone, ofDevice);
+        record (device, plan, blockSize, tasks, filterDone, ofDevice);
         tasks.finish();
     }
 
-    /** The result of one device from its recording and the sweep's own spectra. */
-    SweepResult finish (const SweepPlan& plan, Recording&& recording, SweepSpectra&& spectra)
+    /** The result of one device from its recording and the sweep's own spectra (only read,
+        so that a device and its reference can be finished at once). */
+    SweepResult finish (const SweepPlan& plan, Recording&& recording, const SweepSpectra& spectra)
     {
         const double fs = plan.fs, f0 = plan.f0, f1 = plan.f1, top = plan.top;
         SweepResult result = std::move (recording.result);
@@ -495,9 +452,9 @@ namespace
         for (size_t w = 0; w < windows.size(); ++w)
         {
             windows[w].order = plan.spans[w].order;
-            windows[w].measured = std::move (recording.measured[w]);
-            windows[w].ideal = std::move (spectra.ideal[w]);
-            windows[w].leakage = std::move (spectra.leakage[w]);
+            windows[w].measured = &recording.measured[w];
+            windows[w].ideal = &spectra.ideal[w];
+            windows[w].leakage = &spectra.leakage[w];
         }
 
         // The 480-point grid: linear response, and THD from the harmonic windows with the
@@ -520,10 +477,10 @@ namespace
                 const double g = w.order * f;
                 if (! (g < kHarmonicCeiling * fs))
                     continue;
-                auto v = detail::spectrumAt (w.measured, g, fs);
+                auto v = detail::spectrumAt (*w.measured, g, fs);
                 if (g <= top)
-                    v -= detail::spectrumAt (linear, g, fs, false) * detail::spectrumAt (w.leakage, g, fs);
-                const double ratio = std::abs (v) / detail::floorAt (detail::magnitudeAt (w.ideal, g, fs), 1e-12)
+                    v -= detail::spectrumAt (linear, g, fs, false) * detail::spectrumAt (*w.leakage, g, fs);
+                const double ratio = std::abs (v) / detail::floorAt (detail::magnitudeAt (*w.ideal, g, fs), 1e-12)
                                    / detail::floorAt (std::abs (h), 1e-30);
                 sum += ratio * ratio;
             }
@@ -547,7 +504,7 @@ SweepResult measureSweep (Device& device, double fs, double levelDb, double f0, 
     SweepSpectra spectra;
     Recording recording;
     measure (plan, device, nullptr, blockSize, spectra, recording, nullptr);
-    return finish (plan, std::move (recording), std::move (spectra));
+    return finish (plan, std::move (recording), spectra);
 }
 
 std::pair<SweepResult, SweepResult> measureSweepAndReference (Device& device, Device& reference, double fs,
@@ -562,13 +519,12 @@ std::pair<SweepResult, SweepResult> measureSweepAndReference (Device& device, De
     Recording ofDevice, ofReference;
     measure (plan, device, &reference, blockSize, spectra, ofDevice, &ofReference);
 
-    // Each result takes its own copy of the sweep's spectra; the two are finished at once.
-    SweepSpectra copy = spectra;
+    // Both results read the sweep's spectra; the two are finished at once.
     SweepResult first, second;
     detail::ParallelTasks tasks;
-    tasks.add ([&] { second = finish (plan, std::move (ofReference), std::move (spectra)); });
+    tasks.add ([&] { second = finish (plan, std::move (ofReference), spectra); });
     tasks.start();
-    first = finish (plan, std::move (ofDevice), std::move (copy));
+    first = finish (plan, std::move (ofDevice), spectra);
     tasks.finish();
     return { std::move (first), std::move (second) };
 }

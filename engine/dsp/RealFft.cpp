@@ -1,0 +1,159 @@
+#include "RealFft.h"
+#include "MathConstants.h"
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+/*  With z[m] = x[2m] + i x[2m+1] and Z its transform of M = n/2 points, the transforms of the
+    even and odd samples are E[k] = (Z[k] + conj Z[M-k]) / 2 and O[k] = (Z[k] - conj Z[M-k]) / 2i,
+    and X[k] = E[k] + W^k O[k] with W = e^(-2 pi i / n). Bins k and M - k come from the same two
+    values, so each pass takes them in pairs: with t = W^k O[k], X[k] = E[k] + t and
+    X[M-k] = conj (E[k] - t). Back the other way, with Y the bins of a real signal,
+    Z[k] = (Y[k] + conj Y[M-k]) + i conj (W^k) (Y[k] - conj Y[M-k]) gives, through the inverse
+    transform of M points, y[2m] + i y[2m+1] times n.
+*/
+namespace kelvo::detail
+{
+
+namespace
+{
+    using Complex = std::complex<double>;
+
+    // Complex products by their plain formula: no value here is infinite unless the signal
+    // already is, and the library's product would test every result for that.
+    inline Complex times (Complex a, Complex b)
+    {
+        return { a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real() };
+    }
+
+    inline Complex timesI (Complex a) { return { -a.imag(), a.real() }; }
+    inline Complex timesMinusI (Complex a) { return { a.imag(), -a.real() }; }
+
+    constexpr int kMaxLevels = 48;
+
+    /** The factors W^k of the bin pairs of filterRealSignal() for transforms of n = 2^(bits+1)
+        real samples, in the order the pass meets them: for each block [2^j, 2^(j+1)) of
+        bit-reversed positions, j = 1 ... bits - 1, the factors of positions 2^j ... 2^j +
+        2^(j-1) - 1, that is of bins k = reverseBits (position, bits). Entry j's block starts
+        at 2^(j-1) - 1. Stored as cos and sin of 2 pi k / n, the values of twiddleFactors
+        (bits), built once per process. */
+    struct PairTable
+    {
+        std::once_flag built;
+        std::unique_ptr<Complex[]> factors;
+    };
+
+    const Complex* pairFactors (int bits)
+    {
+        static std::array<PairTable, kMaxLevels> tables;
+        auto& table = tables[(size_t) bits];
+        std::call_once (table.built, [&table, bits]
+        {
+            const size_t half = (size_t) 1 << bits; // M = n/2 positions
+            const double theta = kTwoPi / (double) (2 * half);
+            table.factors.reset (new Complex[half / 2 + 1]);
+            Complex* out = table.factors.get();
+            for (int j = 1; j < bits; ++j)
+            {
+                const size_t base = (size_t) 1 << j;
+                const size_t top = reverseBits (base, bits); // the bin of the block's first position
+                size_t low = 0;                              // reverseBits (i, bits), kept as i counts up
+                for (size_t i = 0; i < base / 2; ++i)
+                {
+                    const double angle = (double) (top + low) * theta;
+                    *out++ = { std::cos (angle), std::sin (angle) };
+                    size_t bit = half >> 1;
+                    while (low & bit)
+                    {
+                        low ^= bit;
+                        bit >>= 1;
+                    }
+                    low |= bit;
+                }
+            }
+        });
+        return table.factors.get();
+    }
+}
+
+void finishRealTransform (Complex* out, size_t n)
+{
+    if (n < 2)
+        return;
+    const size_t half = n / 2;
+    fftStages (out, half, false);
+
+    // cos and sin of 2 pi k / n; the forward transform's W^k is their conjugate.
+    const double* w = twiddleFactors (log2Of (n) - 1);
+
+    const Complex z0 = out[0];
+    out[0] = z0.real() + z0.imag();
+    out[half] = z0.real() - z0.imag();
+    for (size_t k = 1; k < half - k; ++k)
+    {
+        const Complex a = out[k], b = std::conj (out[half - k]);
+        const Complex even = a + b, odd = timesMinusI (a - b);
+        const Complex t = times ({ w[2 * k], -w[2 * k + 1] }, odd);
+        out[k] = 0.5 * (even + t);
+        out[half - k] = 0.5 * std::conj (even - t);
+    }
+    // Bin n/4 is its own partner; W^(n/4) = -i exactly.
+    if (half >= 2)
+        out[half / 2] = std::conj (out[half / 2]);
+}
+
+void filterRealSignal (double* y, size_t n, const Complex* factors, double nyquist)
+{
+    if (n < 2)
+        return;
+    const size_t half = n / 2;
+    const int bits = log2Of (half);
+    auto* z = reinterpret_cast<Complex*> (y);
+    fftStagesToBitReversed (z, half, false);
+
+    // The pass below works with 2 X[k] and the inverse transform leaves n y; dividing by 2n,
+    // a power of two, is exact wherever it is done, so the factors carry it.
+    const double scale = 0.5 / (double) n;
+
+    // Position 0 holds bin 0, whose partner is bin n/2: both real.
+    {
+        const Complex a = z[0];
+        const double even = 2.0 * a.real(), odd = 2.0 * a.imag();
+        const Complex y0 = (even + odd) * (factors[0] * scale);
+        const Complex yHalf = (even - odd) * (nyquist * scale);
+        const Complex c = std::conj (yHalf);
+        z[0] = (y0 + c) + timesI (y0 - c);
+    }
+    // Position 1 holds bin n/4, its own partner: X = conj Z, and Z' = 2 conj Y.
+    if (half >= 2)
+        z[1] = 2.0 * std::conj (times (2.0 * std::conj (z[1]), factors[1] * scale));
+
+    // In the block of positions [2^j, 2^(j+1)) the bins pair up from both ends: position
+    // 2^j + i holds bin k, position 2^(j+1) - 1 - i bin n/2 - k.
+    const Complex* pairs = pairFactors (bits);
+    for (int j = 1; j < bits; ++j)
+    {
+        const size_t base = (size_t) 1 << j;
+        const Complex* w = pairs + (base / 2 - 1);
+        for (size_t i = 0; i < base / 2; ++i)
+        {
+            const size_t p = base + i, q = 2 * base - 1 - i;
+            const Complex wk = std::conj (w[i]); // W^k = e^(-2 pi i k / n)
+            const Complex a = z[p], b = std::conj (z[q]);
+            const Complex even = a + b, odd = timesMinusI (a - b);
+            const Complex t = times (wk, odd);
+            const Complex yk = times (even + t, factors[p] * scale);
+            const Complex yPartner = times (std::conj (even - t), factors[q] * scale);
+            const Complex c = std::conj (yPartner);
+            const Complex sum = yk + c, difference = times (yk - c, w[i]);
+            z[p] = sum + timesI (difference);
+            z[q] = std::conj (sum) + timesI (std::conj (difference));
+        }
+    }
+
+    fftStages (z, half, true);
+}
+
+} // namespace kelvo::detail
