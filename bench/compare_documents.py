@@ -88,7 +88,7 @@ class Comparison:
         self.rounding = rounding
         self.floor_db = floor_db
         self.floor_tolerance = floor_tolerance
-        # pattern -> [count, largest |a - b|, largest relative, class, failures, example]
+        # (pattern, class) -> [count, largest |a - b|, largest relative, classes, failures, example]
         self.moved = collections.OrderedDict()
         self.failures = []
         self.root_before = None
@@ -153,7 +153,7 @@ class Comparison:
         if not self.rounding:
             return
         kind, ok = self.classify(path, a, b)
-        entry = self.moved.setdefault(pattern(path), [0, 0.0, 0.0, set(), 0, None])
+        entry = self.moved.setdefault((pattern(path), kind), [0, 0.0, 0.0, set(), 0, None])
         entry[0] += 1
         if abs(a - b) >= entry[1]:
             entry[1] = abs(a - b)
@@ -202,10 +202,10 @@ def compare(before, after, tolerance, args):
     if args.rounding:
         ok = not c.structural and not c.failures
         print("%-16s %d of %d values moved%s" % (name, c.differing, c.values, "" if ok else "  <-- FAILS"))
-        for field, (count, largest, rel, kinds, failed, example) in c.moved.items():
+        for (field, kind), (count, largest, rel, kinds, failed, example) in sorted(c.moved.items()):
             path, x, y = example
-            print("    %-34s %6d moved, by up to %.3g (%.3g relative), %s%s; largest at %s: %r -> %r" %
-                  (field, count, largest, rel, ", ".join(sorted(kinds)), "" if failed == 0 else ", %d OUTSIDE" % failed,
+            print("    %-30s %-12s %6d moved, by up to %.3g (%.3g relative)%s; largest at %s: %r -> %r" %
+                  (field, kind, count, largest, rel, "" if failed == 0 else ", %d OUTSIDE" % failed,
                    "/".join(map(str, path)), x, y))
         for where, what in (c.structural + c.failures)[:10]:
             print("    FAILS %s: %s" % (where, what))

@@ -76,6 +76,9 @@ namespace
             const double fadeIn = (double) std::max<int64_t> (1, (int64_t) (0.1 * preSeconds * fs));
             const double fadeOut = (double) std::max<int64_t> (1, (int64_t) (0.1 * postSeconds * fs));
 
+            // Sample a + j of the response (wrapped into it) goes to slot a + j - s0 (wrapped
+            // into the segment); both indices step on by one and wrap at their ends.
+            auto slot = (size_t) wrap (a - s0, nfft), source = (size_t) wrap (a, length);
             for (int64_t j = 0; j < b - a; ++j)
             {
                 const int64_t r = b - a - j; // counts down from b - a to 1
@@ -85,7 +88,11 @@ namespace
                 if ((double) r < fadeOut)
                     w = std::min (w, 0.5 - 0.5 * std::cos (kPi * (double) r / fadeOut));
 
-                segment[wrap (a + j - s0, nfft)] += w * sample ((size_t) wrap (a + j, length));
+                segment[slot] += w * sample (source);
+                if (++slot == n)
+                    slot = 0;
+                if (++source == (size_t) length)
+                    source = 0;
             }
         }
 

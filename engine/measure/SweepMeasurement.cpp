@@ -38,7 +38,7 @@ namespace
     constexpr int kGridPoints = 480;
     constexpr double kMinWindowSeconds = 0.002; // a harmonic window shorter than this is not separated
     constexpr double kHarmonicCeiling = 0.49;   // harmonics at or above 0.49 fs are not analysed
-    constexpr size_t kPieces = 8;               // pieces of the filter and of the harmonics' phase
+    constexpr size_t kPieces = 8;               // pieces of the filter
 
     /** The smallest power of two at least n (1 for n below 1). */
     int powerOfTwoAtLeast (double n)
@@ -116,6 +116,7 @@ namespace
         double low = 0.0, top = 0.0, amplitude = 0.0, rate = 0.0;
         double a1 = 0.0;          // half the distance to the second harmonic's response, s
         Sweep sweep;              // its signal released once copied into `input`
+        detail::SweepPhase phase; // the phase of each of its samples
         std::vector<double> input; // what every device is driven with: the sweep and the tail
         int nfft = 0, nfft2 = 0;  // the deconvolution's and the linear window's lengths
         int separated = 1;        // orders 2 ... separated have windows
@@ -139,7 +140,9 @@ namespace
         plan.top = std::min (0.47 * fs, 1.5 * f1);
         const double seconds = secondsF0F1 * std::log (plan.top / start) / std::log (f1 / f0);
         plan.amplitude = std::pow (10.0, levelDb / 20.0);
-        plan.sweep = makeSweep (start, plan.top, seconds, fs, plan.amplitude, plan.low, std::min (plan.top, f1));
+        // With the phase of every sample, from which the ideal harmonics are made.
+        plan.sweep = detail::makeSweep (start, plan.top, seconds, fs, plan.amplitude, plan.low, std::min (plan.top, f1),
+                                        plan.phase);
         plan.rate = plan.sweep.rate;
         const double rate = plan.rate;
 
@@ -211,37 +214,6 @@ namespace
         std::vector<Area> spare;
     };
 
-    /** The phase of the sweep for its ideal harmonics, sample by sample: grow = e^(t/L), and
-        turn = e^(i 2 pi (c - floor c)) with c = fStart L (grow - 1) the sweep's cycles so far.
-        sin(k phi) is the imaginary part of turn^k; whole cycles of the base phase change no
-        harmonic, and dropping them keeps the sine's argument small, where it is cheapest to
-        evaluate. Computed once for all orders. */
-    struct HarmonicPhase
-    {
-        // Left uninitialised: the pieces fill them, in parallel, on first touch.
-        std::unique_ptr<double[]> grow;
-        std::unique_ptr<double[]> turn; // real and imaginary parts, interleaved
-    };
-
-    void fillPhase (const Sweep& sweep, HarmonicPhase& phase, size_t from, size_t to)
-    {
-        const double rate = sweep.rate, start = sweep.f0, fs = sweep.fs;
-        for (size_t j = from; j < to; ++j)
-        {
-            const double grow = std::exp ((double) j / fs / rate);
-            phase.grow[j] = grow;
-            // No harmonic from the second up is made where the second reaches the ceiling.
-            Complex turn;
-            if (2.0 * start * grow < kHarmonicCeiling * fs)
-            {
-                const double cycles = start * rate * (grow - 1.0);
-                turn = std::polar (1.0, 2.0 * kPi * (cycles - std::floor (cycles)));
-            }
-            phase.turn[2 * j] = turn.real();
-            phase.turn[2 * j + 1] = turn.imag();
-        }
-    }
-
     /** a * b. The complex product departs from the plain formula only when an infinite
         factor or product is involved; powers of a number of magnitude 1 have none, and the
         plain formula costs no branch. */
@@ -253,35 +225,68 @@ namespace
     /** turn^k for k >= 1, by squaring: at most 2 log2 k products. */
     inline Complex unitPower (Complex turn, int k)
     {
-        Complex result = turn, square = turn;
-        bool first = true;
-        for (; k > 0; k >>= 1)
+        if (k == 1)
+            return turn;
+        const Complex half = unitPower (turn, k / 2);
+        const Complex square = unitProduct (half, half);
+        return k % 2 == 0 ? square : unitProduct (square, turn);
+    }
+
+    /** unitPower() for an order known when compiling: the same products, unrolled. */
+    template <int K>
+    inline Complex unitPower (Complex turn)
+    {
+        if constexpr (K == 1)
+            return turn;
+        else
         {
-            if ((k & 1) != 0)
-            {
-                result = first ? square : unitProduct (result, square);
-                first = false;
-            }
-            if (k > 1)
-                square = unitProduct (square, square);
+            const Complex half = unitPower<K / 2> (turn);
+            const Complex square = unitProduct (half, half);
+            if constexpr (K % 2 == 0)
+                return square;
+            else
+                return unitProduct (square, turn);
         }
-        return result;
+    }
+
+    /** y[j] = scale window[j] Im (turn[j]^k) for j < end. */
+    template <int K>
+    void fillPowers (double* y, size_t end, const double* window, const double* turn, double scale)
+    {
+        for (size_t j = 0; j < end; ++j)
+            y[j] = window[j] * scale * unitPower<K> ({ turn[2 * j], turn[2 * j + 1] }).imag();
     }
 
     /** Writes into y[0 ... n) the k-th harmonic the sweep would have through an ideal k-th
         power: the sweep's phase times k under the sweep's own envelope, silent from where it
         would reach 0.49 fs (and to the end of the n samples). */
-    void fillIdealHarmonic (double* y, size_t n, const Sweep& sweep, const HarmonicPhase& phase, int k)
+    void fillIdealHarmonic (double* y, size_t n, const Sweep& sweep, const detail::SweepPhase& phase, int k)
     {
         const double ceiling = kHarmonicCeiling * sweep.fs, start = sweep.f0;
-        const size_t length = std::min (n, sweep.window.size());
-        size_t j = 0;
-        for (; j < length && (double) k * start * phase.grow[j] < ceiling; ++j)
+        const size_t length = std::min (n, phase.length);
+        size_t end = 0;
+        while (end < length && (double) k * start * phase.grow[end] < ceiling)
+            ++end;
+
+        const double* window = sweep.window.data();
+        const double* turn = phase.turn.get();
+        const double scale = sweep.amplitude;
+        switch (k)
         {
-            const Complex turn (phase.turn[2 * j], phase.turn[2 * j + 1]);
-            y[j] = sweep.window[j] * sweep.amplitude * unitPower (turn, k).imag();
+            case 2: fillPowers<2> (y, end, window, turn, scale); break;
+            case 3: fillPowers<3> (y, end, window, turn, scale); break;
+            case 4: fillPowers<4> (y, end, window, turn, scale); break;
+            case 5: fillPowers<5> (y, end, window, turn, scale); break;
+            case 6: fillPowers<6> (y, end, window, turn, scale); break;
+            case 7: fillPowers<7> (y, end, window, turn, scale); break;
+            case 8: fillPowers<8> (y, end, window, turn, scale); break;
+            case 9: fillPowers<9> (y, end, window, turn, scale); break;
+            default:
+                for (size_t j = 0; j < end; ++j)
+                    y[j] = window[j] * scale * unitPower ({ turn[2 * j], turn[2 * j + 1] }, k).imag();
+                break;
         }
-        std::fill (y + j, y + n, 0.0);
+        std::fill (y + end, y + n, 0.0);
     }
 
     /** What the method does to the pure sweep and to its ideal harmonics: the same for every
@@ -297,7 +302,7 @@ namespace
         the pure sweep and each ideal harmonic deconvolved on its own, each in a work area
         of its own, and cut into its windows. */
     void addSweepSpectra (detail::ParallelTasks& tasks, const SweepPlan& plan, WorkAreas& areas,
-                          HarmonicPhase& phase, SweepSpectra& spectra, const std::vector<int>& filterDone)
+                          SweepSpectra& spectra, const std::vector<int>& filterDone)
     {
         const size_t windows = plan.spans.size();
         spectra.leakage.resize (windows);
@@ -325,30 +330,19 @@ namespace
         },
         filterDone);
 
-        // The phase, in pieces; the harmonics wait for all of it.
-        const size_t length = windows > 0 ? plan.sweep.window.size() : 0;
-        phase.grow.reset (new double[length]);
-        phase.turn.reset (new double[2 * length]);
-        std::vector<int> ready = filterDone;
-        for (size_t c = 0; c < kPieces && length > 0; ++c)
-        {
-            const size_t from = length * c / kPieces, to = length * (c + 1) / kPieces;
-            ready.push_back (tasks.add ([&plan, &phase, from, to] { fillPhase (plan.sweep, phase, from, to); }));
-        }
-
         // Each ideal harmonic in its own window.
         for (size_t w = 0; w < windows; ++w)
         {
-            tasks.add ([&plan, &areas, &phase, &spectra, n, w]
+            tasks.add ([&plan, &areas, &spectra, n, w]
             {
                 const Span& s = plan.spans[w];
                 WorkAreas::Area area = areas.take();
-                fillIdealHarmonic (area.get(), n, plan.sweep, phase, s.order);
+                fillIdealHarmonic (area.get(), n, plan.sweep, plan.phase, s.order);
                 plan.inverse->deconvolve (area.get());
                 spectra.ideal[w] = detail::segmentSpectrum ({ area.get(), n }, -s.shift, s.pre, s.post, s.size, plan.fs);
                 areas.give (std::move (area));
             },
-            ready);
+            filterDone);
         }
     }
 
@@ -422,13 +416,12 @@ namespace
                   Recording& ofDevice, Recording* ofReference)
     {
         WorkAreas areas ((size_t) plan.nfft);
-        HarmonicPhase phase;
         detail::ParallelTasks tasks;
         std::vector<int> filterDone;
         if (reference != nullptr)
             tasks.add ([&] { record (*reference, plan, blockSize, tasks, filterDone, *ofReference); });
         filterDone = addFilter (tasks, plan);
-        addSweepSpectra (tasks, plan, areas, phase, spectra, filterDone);
+        addSweepSpectra (tasks, plan, areas, spectra, filterDone);
         tasks.start();
         record (device, plan, blockSize, tasks, filterDone, ofDevice);
         tasks.finish();
