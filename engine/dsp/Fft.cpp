@@ -45,7 +45,10 @@ namespace
         return tables;
     }
 
-    /** The factors of span 2^(level+1), built on first use. */
+    /** The factors of span 2^(level+1), built on first use. Entry 2j has the angle of entry
+        j of the span below, 2j (theta / 2) = j theta exactly (halving only moves the
+        exponent), so the even entries are copied from there, and only the odd ones cost a
+        cosine and a sine. */
     const double* spanFactors (int level)
     {
         auto& table = spanTables()[(size_t) level];
@@ -54,8 +57,15 @@ namespace
             const size_t h = (size_t) 1 << level;
             const double theta = kTwoPi / (double) (2 * h);
             table.factors.reset (new double[2 * h]);
+            const double* below = level > 0 ? spanFactors (level - 1) : nullptr;
             for (size_t j = 0; j < h; ++j)
             {
+                if (below != nullptr && j % 2 == 0)
+                {
+                    table.factors[2 * j] = below[j];
+                    table.factors[2 * j + 1] = below[j + 1];
+                    continue;
+                }
                 const double angle = (double) j * theta;
                 table.factors[2 * j] = std::cos (angle);
                 table.factors[2 * j + 1] = std::sin (angle);

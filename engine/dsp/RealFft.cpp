@@ -55,6 +55,10 @@ namespace
             const double theta = kTwoPi / (double) (2 * half);
             table.factors.reset (new Complex[half / 2 + 1]);
             Complex* out = table.factors.get();
+            // An even bin k has the angle of entry k/2 of the complex transform's span of n/2
+            // points, (k/2) (2 theta) = k theta exactly; only the odd ones (the last block)
+            // cost a cosine and a sine.
+            const double* evens = bits >= 2 ? twiddleFactors (bits - 1) : nullptr;
             for (int j = 1; j < bits; ++j)
             {
                 const size_t base = (size_t) 1 << j;
@@ -62,8 +66,14 @@ namespace
                 size_t low = 0;                              // reverseBits (i, bits), kept as i counts up
                 for (size_t i = 0; i < base / 2; ++i)
                 {
-                    const double angle = (double) (top + low) * theta;
-                    *out++ = { std::cos (angle), std::sin (angle) };
+                    const size_t k = top + low;
+                    if (j < bits - 1)
+                        *out++ = { evens[k], evens[k + 1] }; // entry k/2, interleaved
+                    else
+                    {
+                        const double angle = (double) k * theta;
+                        *out++ = { std::cos (angle), std::sin (angle) };
+                    }
                     size_t bit = half >> 1;
                     while (low & bit)
                     {
