@@ -81,11 +81,10 @@ namespace
     inline Cx load (const double* p) { return _mm_loadu_pd (p); }
     inline void store (double* p, Cx v) { _mm_storeu_pd (p, v); }
 
-    /** One decimation-in-time butterfly on a and b with the factor w = (c, s) of the table:
-        v = b * w, a = a + v, b = a - v, where the factor is c + i s for an inverse transform
-        and its conjugate c - i s for a forward one. Both lanes of the complex product are
-        formed at once; each lane gets exactly the products and the sum (or difference) of
-        the textbook formula, so the results do not change. */
+    /** b * w with the factor w = (c, s) of the table: c + i s for an inverse transform and
+        its conjugate c - i s for a forward one. Both lanes of the complex product are formed
+        at once; each lane gets exactly the products and the sum (or difference) of the
+        textbook formula, so the results do not change. */
     template <bool Inverse>
     inline Cx times (Cx b, const double* w)
     {
@@ -100,6 +99,7 @@ namespace
         return _mm_add_pd (direct, _mm_xor_pd (crossed, negate));
     }
 
+    /** One decimation-in-time butterfly on a and b: v = b * w, a = a + v, b = a - v. */
     template <bool Inverse>
     inline void butterfly (Cx& a, Cx& b, const double* w)
     {
@@ -128,10 +128,9 @@ namespace
     inline Cx load (const double* p) { return { p[0], p[1] }; }
     inline void store (double* p, Cx v) { p[0] = v.re; p[1] = v.im; }
 
-    /** One decimation-in-time butterfly on a and b with the factor w = (c, s) of the table:
-        v = b * w, a = a + v, b = a - v, where the factor is c + i s for an inverse transform
-        and its conjugate c - i s for a forward one. Each sum and product is the one the
-        textbook complex product makes. */
+    /** b * w with the factor w = (c, s) of the table: c + i s for an inverse transform and
+        its conjugate c - i s for a forward one. Each sum and product is the one the textbook
+        complex product makes. */
     template <bool Inverse>
     inline Cx times (Cx b, const double* w)
     {
@@ -140,6 +139,7 @@ namespace
                  Inverse ? b.re * s + b.im * c : b.im * c - b.re * s };
     }
 
+    /** One decimation-in-time butterfly on a and b: v = b * w, a = a + v, b = a - v. */
     template <bool Inverse>
     inline void butterfly (Cx& a, Cx& b, const double* w)
     {
@@ -160,8 +160,18 @@ namespace
     }
 #endif
 
+    /** butterfly() for decimation in time, butterflyToBitReversed() in frequency. */
+    template <bool Inverse, bool InFrequency>
+    inline void butterflyOf (Cx& a, Cx& b, const double* w)
+    {
+        if constexpr (InFrequency)
+            butterflyToBitReversed<Inverse> (a, b, w);
+        else
+            butterfly<Inverse> (a, b, w);
+    }
+
     /** One stage of span 2h over every block of x[0, n). */
-    template <bool Inverse>
+    template <bool Inverse, bool InFrequency>
     void stage (double* x, size_t n, int level)
     {
         const size_t h = (size_t) 1 << level;
@@ -173,10 +183,31 @@ namespace
             for (size_t j = 0; j < h; ++j)
             {
                 Cx a = load (p0 + 2 * j), b = load (p1 + 2 * j);
-                butterfly<Inverse> (a, b, w + 2 * j);
+                butterflyOf<Inverse, InFrequency> (a, b, w + 2 * j);
                 store (p0 + 2 * j, a);
                 store (p1 + 2 * j, b);
             }
+        }
+    }
+
+    /** The butterflies of spans 2h and 4h on four elements a quarter-block apart: span 2h
+        first when decimating in time, span 4h first in frequency. */
+    template <bool Inverse, bool InFrequency>
+    inline void quad (Cx& a0, Cx& a1, Cx& a2, Cx& a3, const double* w1, const double* w2, const double* w2b)
+    {
+        if constexpr (InFrequency)
+        {
+            butterflyToBitReversed<Inverse> (a0, a2, w2);
+            butterflyToBitReversed<Inverse> (a1, a3, w2b);
+            butterflyToBitReversed<Inverse> (a0, a1, w1);
+            butterflyToBitReversed<Inverse> (a2, a3, w1);
+        }
+        else
+        {
+            butterfly<Inverse> (a0, a1, w1);
+            butterfly<Inverse> (a2, a3, w1);
+            butterfly<Inverse> (a0, a2, w2);
+            butterfly<Inverse> (a1, a3, w2b);
         }
     }
 
@@ -184,7 +215,7 @@ namespace
         pass: each group of four elements a quarter-block apart goes through both butterflies
         while it is in registers. The arithmetic is that of the two stages done one after the
         other. */
-    template <bool Inverse>
+    template <bool Inverse, bool InFrequency>
     void stagePair (double* x, size_t n, int level)
     {
         const size_t h = (size_t) 1 << level;
@@ -201,61 +232,7 @@ namespace
             {
                 Cx a0 = load (q0 + 2 * j), a1 = load (q1 + 2 * j);
                 Cx a2 = load (q2 + 2 * j), a3 = load (q3 + 2 * j);
-                butterfly<Inverse> (a0, a1, w1 + 2 * j);
-                butterfly<Inverse> (a2, a3, w1 + 2 * j);
-                butterfly<Inverse> (a0, a2, w2 + 2 * j);
-                butterfly<Inverse> (a1, a3, w2b + 2 * j);
-                store (q0 + 2 * j, a0);
-                store (q1 + 2 * j, a1);
-                store (q2 + 2 * j, a2);
-                store (q3 + 2 * j, a3);
-            }
-        }
-    }
-
-    /** The stage of span 2h over every block of x[0, n), decimating in frequency. */
-    template <bool Inverse>
-    void stageToBitReversed (double* x, size_t n, int level)
-    {
-        const size_t h = (size_t) 1 << level;
-        const double* w = spanFactors (level);
-        for (size_t s = 0; s < n; s += 2 * h)
-        {
-            double* p0 = x + 2 * s;
-            double* p1 = p0 + 2 * h;
-            for (size_t j = 0; j < h; ++j)
-            {
-                Cx a = load (p0 + 2 * j), b = load (p1 + 2 * j);
-                butterflyToBitReversed<Inverse> (a, b, w + 2 * j);
-                store (p0 + 2 * j, a);
-                store (p1 + 2 * j, b);
-            }
-        }
-    }
-
-    /** The stages of spans 4h and then 2h over every block of 4h elements of x[0, n) in a
-        single pass, decimating in frequency: stagePair() run backwards. */
-    template <bool Inverse>
-    void stagePairToBitReversed (double* x, size_t n, int level)
-    {
-        const size_t h = (size_t) 1 << level;
-        const double* w1 = spanFactors (level);
-        const double* w2 = spanFactors (level + 1);
-        const double* w2b = w2 + 2 * h;
-        for (size_t s = 0; s < n; s += 4 * h)
-        {
-            double* q0 = x + 2 * s;
-            double* q1 = q0 + 2 * h;
-            double* q2 = q1 + 2 * h;
-            double* q3 = q2 + 2 * h;
-            for (size_t j = 0; j < h; ++j)
-            {
-                Cx a0 = load (q0 + 2 * j), a1 = load (q1 + 2 * j);
-                Cx a2 = load (q2 + 2 * j), a3 = load (q3 + 2 * j);
-                butterflyToBitReversed<Inverse> (a0, a2, w2 + 2 * j);
-                butterflyToBitReversed<Inverse> (a1, a3, w2b + 2 * j);
-                butterflyToBitReversed<Inverse> (a0, a1, w1 + 2 * j);
-                butterflyToBitReversed<Inverse> (a2, a3, w1 + 2 * j);
+                quad<Inverse, InFrequency> (a0, a1, a2, a3, w1 + 2 * j, w2 + 2 * j, w2b + 2 * j);
                 store (q0 + 2 * j, a0);
                 store (q1 + 2 * j, a1);
                 store (q2 + 2 * j, a2);
@@ -265,9 +242,8 @@ namespace
     }
 
 #if KELVO_FFT_AVX
-    /** butterfly() on two neighbouring pairs at once: a and b hold two complex values each,
-        w points at their two factors. Every lane gets the same products, sums and
-        differences as in butterfly(), so the results are those of two butterfly() calls. */
+    /** times() on two complex values at once, w pointing at their two factors; every lane
+        gets the same products and sums. */
     template <bool Inverse>
     __attribute__ ((target ("avx"))) inline __m256d timesTwo (__m256d b, const double* w)
     {
@@ -280,26 +256,28 @@ namespace
         return _mm256_add_pd (direct, _mm256_xor_pd (crossed, negate));
     }
 
-    template <bool Inverse>
+    /** butterflyOf() on two neighbouring pairs at once: a and b hold two complex values
+        each, w points at their two factors. Every lane gets the same products, sums and
+        differences, so the results are those of two butterflyOf() calls. */
+    template <bool Inverse, bool InFrequency>
     __attribute__ ((target ("avx"))) inline void butterflyTwo (__m256d& a, __m256d& b, const double* w)
     {
-        const __m256d v = timesTwo<Inverse> (b, w);
         const __m256d u = a;
-        a = _mm256_add_pd (u, v);
-        b = _mm256_sub_pd (u, v);
-    }
-
-    /** butterflyToBitReversed() on two neighbouring pairs at once, as butterflyTwo(). */
-    template <bool Inverse>
-    __attribute__ ((target ("avx"))) inline void butterflyTwoToBitReversed (__m256d& a, __m256d& b, const double* w)
-    {
-        const __m256d u = a, v = b;
-        a = _mm256_add_pd (u, v);
-        b = timesTwo<Inverse> (_mm256_sub_pd (u, v), w);
+        if constexpr (InFrequency)
+        {
+            a = _mm256_add_pd (u, b);
+            b = timesTwo<Inverse> (_mm256_sub_pd (u, b), w);
+        }
+        else
+        {
+            const __m256d v = timesTwo<Inverse> (b, w);
+            a = _mm256_add_pd (u, v);
+            b = _mm256_sub_pd (u, v);
+        }
     }
 
     /** stagePair() for h >= 2, two neighbouring j at a time. */
-    template <bool Inverse>
+    template <bool Inverse, bool InFrequency>
     __attribute__ ((target ("avx"))) void stagePairTwo (double* x, size_t n, int level)
     {
         const size_t h = (size_t) 1 << level;
@@ -316,40 +294,20 @@ namespace
             {
                 __m256d a0 = _mm256_loadu_pd (q0 + 2 * j), a1 = _mm256_loadu_pd (q1 + 2 * j);
                 __m256d a2 = _mm256_loadu_pd (q2 + 2 * j), a3 = _mm256_loadu_pd (q3 + 2 * j);
-                butterflyTwo<Inverse> (a0, a1, w1 + 2 * j);
-                butterflyTwo<Inverse> (a2, a3, w1 + 2 * j);
-                butterflyTwo<Inverse> (a0, a2, w2 + 2 * j);
-                butterflyTwo<Inverse> (a1, a3, w2b + 2 * j);
-                _mm256_storeu_pd (q0 + 2 * j, a0);
-                _mm256_storeu_pd (q1 + 2 * j, a1);
-                _mm256_storeu_pd (q2 + 2 * j, a2);
-                _mm256_storeu_pd (q3 + 2 * j, a3);
-            }
-        }
-    }
-
-    /** stagePairToBitReversed() for h >= 2, two neighbouring j at a time. */
-    template <bool Inverse>
-    __attribute__ ((target ("avx"))) void stagePairTwoToBitReversed (double* x, size_t n, int level)
-    {
-        const size_t h = (size_t) 1 << level;
-        const double* w1 = spanFactors (level);
-        const double* w2 = spanFactors (level + 1);
-        const double* w2b = w2 + 2 * h;
-        for (size_t s = 0; s < n; s += 4 * h)
-        {
-            double* q0 = x + 2 * s;
-            double* q1 = q0 + 2 * h;
-            double* q2 = q1 + 2 * h;
-            double* q3 = q2 + 2 * h;
-            for (size_t j = 0; j < h; j += 2)
-            {
-                __m256d a0 = _mm256_loadu_pd (q0 + 2 * j), a1 = _mm256_loadu_pd (q1 + 2 * j);
-                __m256d a2 = _mm256_loadu_pd (q2 + 2 * j), a3 = _mm256_loadu_pd (q3 + 2 * j);
-                butterflyTwoToBitReversed<Inverse> (a0, a2, w2 + 2 * j);
-                butterflyTwoToBitReversed<Inverse> (a1, a3, w2b + 2 * j);
-                butterflyTwoToBitReversed<Inverse> (a0, a1, w1 + 2 * j);
-                butterflyTwoToBitReversed<Inverse> (a2, a3, w1 + 2 * j);
+                if constexpr (InFrequency)
+                {
+                    butterflyTwo<Inverse, true> (a0, a2, w2 + 2 * j);
+                    butterflyTwo<Inverse, true> (a1, a3, w2b + 2 * j);
+                    butterflyTwo<Inverse, true> (a0, a1, w1 + 2 * j);
+                    butterflyTwo<Inverse, true> (a2, a3, w1 + 2 * j);
+                }
+                else
+                {
+                    butterflyTwo<Inverse, false> (a0, a1, w1 + 2 * j);
+                    butterflyTwo<Inverse, false> (a2, a3, w1 + 2 * j);
+                    butterflyTwo<Inverse, false> (a0, a2, w2 + 2 * j);
+                    butterflyTwo<Inverse, false> (a1, a3, w2b + 2 * j);
+                }
                 _mm256_storeu_pd (q0 + 2 * j, a0);
                 _mm256_storeu_pd (q1 + 2 * j, a1);
                 _mm256_storeu_pd (q2 + 2 * j, a2);
@@ -370,17 +328,17 @@ namespace
 #endif
 
     /** stagePair(), on the widest registers the processor offers. */
-    template <bool Inverse>
+    template <bool Inverse, bool InFrequency>
     void joinStages (double* x, size_t n, int level)
     {
 #if KELVO_FFT_AVX
         if (level >= 1 && haveAvx())
         {
-            stagePairTwo<Inverse> (x, n, level);
+            stagePairTwo<Inverse, InFrequency> (x, n, level);
             return;
         }
 #endif
-        stagePair<Inverse> (x, n, level);
+        stagePair<Inverse, InFrequency> (x, n, level);
     }
 
     // Blocks up to this many elements (16 KiB) are finished stage by stage while they sit in
@@ -400,29 +358,15 @@ namespace
             const int levels = log2Of (n);
             int level = 0;
             if (levels % 2 != 0)
-                stage<Inverse> (x, n, level++);
+                stage<Inverse, false> (x, n, level++);
             for (; level < levels; level += 2)
-                joinStages<Inverse> (x, n, level);
+                joinStages<Inverse, false> (x, n, level);
             return;
         }
         const size_t quarter = n / 4;
         for (size_t q = 0; q < 4; ++q)
             transformBlock<Inverse> (x + 2 * q * quarter, quarter);
-        joinStages<Inverse> (x, n, log2Of (quarter));
-    }
-
-    /** stagePairToBitReversed(), on the widest registers the processor offers. */
-    template <bool Inverse>
-    void splitStages (double* x, size_t n, int level)
-    {
-#if KELVO_FFT_AVX
-        if (level >= 1 && haveAvx())
-        {
-            stagePairTwoToBitReversed<Inverse> (x, n, level);
-            return;
-        }
-#endif
-        stagePairToBitReversed<Inverse> (x, n, level);
+        joinStages<Inverse, false> (x, n, log2Of (quarter));
     }
 
     /** transformBlock() the other way round, decimating in frequency: the block x[0, n) in
@@ -435,13 +379,13 @@ namespace
         {
             const int levels = log2Of (n);
             for (int level = levels - 2; level >= 0; level -= 2)
-                splitStages<Inverse> (x, n, level);
+                joinStages<Inverse, true> (x, n, level);
             if (levels % 2 != 0)
-                stageToBitReversed<Inverse> (x, n, 0);
+                stage<Inverse, true> (x, n, 0);
             return;
         }
         const size_t quarter = n / 4;
-        splitStages<Inverse> (x, n, log2Of (quarter));
+        joinStages<Inverse, true> (x, n, log2Of (quarter));
         for (size_t q = 0; q < 4; ++q)
             transformBlockToBitReversed<Inverse> (x + 2 * q * quarter, quarter);
     }
