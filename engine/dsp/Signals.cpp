@@ -58,9 +58,10 @@ namespace
         bool haveSpare = false;
     };
 
-    /** makeSweep(), with the phase into `phase` when it is not null. */
+    /** makeSweep(), with the phase into `phase` when it is not null, and room for `room` more
+        samples in the signal's vector. */
     Sweep sweepWithPhase (double f0, double f1, double seconds, double fs, double amplitude, double fadeInHz,
-                          double fadeOutHz, detail::SweepPhase* phase)
+                          double fadeOutHz, detail::SweepPhase* phase, size_t room)
     {
         Sweep sweep;
         sweep.f0 = f0;
@@ -76,13 +77,13 @@ namespace
 
         const double rate = sweep.rate, duration = sweep.duration;
         const size_t n = (size_t) std::max (0.0, std::ceil (rate * h * fs));
+        sweep.signal.reserve (n + room);
         sweep.signal.assign (n, 0.0);
         sweep.window.assign (n, 1.0);
         if (phase != nullptr)
         {
-            // Left uninitialised: the pieces fill them, in parallel, on first touch.
+            // Left uninitialised: the pieces fill it, in parallel, on first touch.
             phase->length = n;
-            phase->grow.reset (new double[n]);
             phase->turn.reset (new double[2 * n]);
         }
 
@@ -104,8 +105,7 @@ namespace
                     w = 0.5 + 0.5 * std::cos (kPi * std::min (u, 1.0));
                 }
                 sweep.window[i] = w;
-                const double grow = std::exp (t / rate);
-                const double theta = 2.0 * kPi * f0 * rate * (grow - 1.0);
+                const double theta = 2.0 * kPi * f0 * rate * (std::exp (t / rate) - 1.0);
                 if (phase == nullptr)
                 {
                     sweep.signal[i] = w * amplitude * std::sin (theta);
@@ -115,7 +115,6 @@ namespace
                 double sine, cosine;
                 ::sincos (theta, &sine, &cosine);
                 sweep.signal[i] = w * amplitude * sine;
-                phase->grow[i] = grow;
                 phase->turn[2 * i] = cosine;
                 phase->turn[2 * i + 1] = sine;
             }
@@ -127,16 +126,16 @@ namespace
 Sweep makeSweep (double f0, double f1, double seconds, double fs, double amplitude,
                  double fadeInHz, double fadeOutHz)
 {
-    return sweepWithPhase (f0, f1, seconds, fs, amplitude, fadeInHz, fadeOutHz, nullptr);
+    return sweepWithPhase (f0, f1, seconds, fs, amplitude, fadeInHz, fadeOutHz, nullptr, 0);
 }
 
 namespace detail
 {
 
 Sweep makeSweep (double f0, double f1, double seconds, double fs, double amplitude, double fadeInHz,
-                 double fadeOutHz, SweepPhase& phase)
+                 double fadeOutHz, SweepPhase& phase, size_t room)
 {
-    return sweepWithPhase (f0, f1, seconds, fs, amplitude, fadeInHz, fadeOutHz, &phase);
+    return sweepWithPhase (f0, f1, seconds, fs, amplitude, fadeInHz, fadeOutHz, &phase, room);
 }
 
 std::vector<double> material (double fs, double seconds, uint32_t seed, double peak)

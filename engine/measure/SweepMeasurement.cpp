@@ -55,12 +55,6 @@ namespace
         return r < 0 ? r + n : r;
     }
 
-    template <typename T>
-    void release (std::vector<T>& v)
-    {
-        std::vector<T>().swap (v);
-    }
-
     /** The whole-sample offset of the largest magnitude in -before ... after - 1 (read
         circularly; the first one on ties, 0 for an empty window) and the fraction of a sample
         by which a parabola through it and its neighbours moves the peak. */
@@ -115,7 +109,7 @@ namespace
         double fs = 0.0, f0 = 0.0, f1 = 0.0, tailSeconds = 0.0;
         double low = 0.0, top = 0.0, amplitude = 0.0, rate = 0.0;
         double a1 = 0.0;          // half the distance to the second harmonic's response, s
-        Sweep sweep;              // its signal released once copied into `input`
+        Sweep sweep;              // its signal moved into `input`
         detail::SweepPhase phase; // the phase of each of its samples
         std::vector<double> input; // what every device is driven with: the sweep and the tail
         int nfft = 0, nfft2 = 0;  // the deconvolution's and the linear window's lengths
@@ -140,18 +134,15 @@ namespace
         plan.top = std::min (0.47 * fs, 1.5 * f1);
         const double seconds = secondsF0F1 * std::log (plan.top / start) / std::log (f1 / f0);
         plan.amplitude = std::pow (10.0, levelDb / 20.0);
-        // With the phase of every sample, from which the ideal harmonics are made.
+        // With the phase of every sample, from which the ideal harmonics are made, and room
+        // for the tail of silence that follows it in the input.
+        const size_t tail = (size_t) std::max (0.0, std::floor (fs * tailSeconds));
         plan.sweep = detail::makeSweep (start, plan.top, seconds, fs, plan.amplitude, plan.low, std::min (plan.top, f1),
-                                        plan.phase);
+                                        plan.phase, tail);
         plan.rate = plan.sweep.rate;
         const double rate = plan.rate;
-
-        // The sweep followed by the tail of silence.
-        const size_t tail = (size_t) std::max (0.0, std::floor (fs * tailSeconds));
-        plan.input.reserve (plan.sweep.signal.size() + tail);
-        plan.input.assign (plan.sweep.signal.begin(), plan.sweep.signal.end());
+        plan.input = std::move (plan.sweep.signal);
         plan.input.resize (plan.input.size() + tail, 0.0);
-        release (plan.sweep.signal);
 
         // Long enough that the highest separated harmonic, L ln(k + 1) ahead of the linear
         // response, does not wrap onto the recording.
@@ -262,10 +253,19 @@ namespace
         would reach 0.49 fs (and to the end of the n samples). */
     void fillIdealHarmonic (double* y, size_t n, const Sweep& sweep, const detail::SweepPhase& phase, int k)
     {
+        // The first sample where order k reaches the ceiling, found from the logarithm and
+        // settled by the comparison a sample-by-sample search would make.
         const double ceiling = kHarmonicCeiling * sweep.fs, start = sweep.f0;
         const size_t length = std::min (n, phase.length);
-        size_t end = 0;
-        while (end < length && (double) k * start * phase.grow[end] < ceiling)
+        auto below = [&sweep, ceiling, start, k] (size_t j)
+        {
+            return (double) k * start * std::exp ((double) j / sweep.fs / sweep.rate) < ceiling;
+        };
+        const double guess = std::ceil (std::log (ceiling / ((double) k * start)) * sweep.rate * sweep.fs);
+        size_t end = guess >= 0.0 ? (size_t) std::min (guess, (double) length) : 0;
+        while (end > 0 && ! below (end - 1))
+            --end;
+        while (end < length && below (end))
             ++end;
 
         const double* window = sweep.window.data();
@@ -375,26 +375,17 @@ namespace
     void record (Device& device, const SweepPlan& plan, int blockSize, detail::ParallelTasks& tasks,
                  const std::vector<int>& filterDone, Recording& out)
     {
+        // The recording is made where its impulse response is kept, and deconvolved there.
         const double fs = plan.fs;
-        std::vector<double> recorded;
-        {
-            auto outputs = run (device, plan.input, fs, blockSize, 2);
-            recorded = std::move (outputs[0]);
-        }
+        const auto n = (size_t) plan.nfft;
+        auto& ir = out.result.impulse_response;
+        ir.reserve (n);
+        detail::runKeepingFirst (device, plan.input, fs, blockSize, 2, ir);
         out.result.latency_reported = device.reportedLatency();
+        ir.resize (n, 0.0);
 
-        // The recording is deconvolved where its impulse response is kept.
         tasks.waitFor (filterDone);
-        {
-            const auto n = (size_t) plan.nfft;
-            auto& ir = out.result.impulse_response;
-            ir.reserve (n);
-            ir.assign (recorded.begin(), recorded.begin() + (std::ptrdiff_t) std::min (n, recorded.size()));
-            ir.resize (n, 0.0);
-            release (recorded);
-            plan.inverse->deconvolve (ir.data());
-        }
-        const auto& ir = out.result.impulse_response;
+        plan.inverse->deconvolve (ir.data());
 
         // Latency: the peak between half-way back to the second harmonic and the end of the tail.
         const Peak peak = findPeak (ir, (int64_t) std::trunc (fs * plan.a1), (int64_t) std::trunc (fs * plan.tailSeconds));
