@@ -316,6 +316,74 @@ namespace
         }
     }
 
+    /** times() by one factor, both lanes: `factor` holds (c, s, c, s). */
+    template <bool Inverse>
+    __attribute__ ((target ("avx"))) inline __m256d timesBoth (__m256d b, __m256d factor)
+    {
+        const __m256d c = _mm256_movedup_pd (factor);
+        const __m256d s = _mm256_permute_pd (factor, 0xF);
+        const __m256d direct = _mm256_mul_pd (b, c);
+        const __m256d crossed = _mm256_mul_pd (_mm256_permute_pd (b, 0x5), s);
+        const __m256d negate = Inverse ? _mm256_set_pd (0.0, -0.0, 0.0, -0.0) : _mm256_set_pd (-0.0, 0.0, -0.0, 0.0);
+        return _mm256_add_pd (direct, _mm256_xor_pd (crossed, negate));
+    }
+
+    template <bool Inverse, bool InFrequency>
+    __attribute__ ((target ("avx"))) inline void butterflyBoth (__m256d& a, __m256d& b, __m256d factor)
+    {
+        const __m256d u = a;
+        if constexpr (InFrequency)
+        {
+            a = _mm256_add_pd (u, b);
+            b = timesBoth<Inverse> (_mm256_sub_pd (u, b), factor);
+        }
+        else
+        {
+            const __m256d v = timesBoth<Inverse> (b, factor);
+            a = _mm256_add_pd (u, v);
+            b = _mm256_sub_pd (u, v);
+        }
+    }
+
+    /** stagePair() at level 0 (blocks of four elements), two blocks at a time: each register
+        lane holds the same element of one of the two blocks, so every lane gets the products,
+        sums and differences of stagePair(). n is a multiple of 8. */
+    template <bool Inverse, bool InFrequency>
+    __attribute__ ((target ("avx"))) void firstStagePairTwo (double* x, size_t n)
+    {
+        const double* w1 = spanFactors (0);
+        const double* w2 = spanFactors (1);
+        const __m256d f1 = _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (w1));
+        const __m256d f2 = _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (w2));
+        const __m256d f2b = _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (w2 + 2));
+        for (size_t s = 0; s < n; s += 8)
+        {
+            double* p = x + 2 * s;
+            const __m256d v0 = _mm256_loadu_pd (p), v1 = _mm256_loadu_pd (p + 4);      // block A: 0 1, 2 3
+            const __m256d v2 = _mm256_loadu_pd (p + 8), v3 = _mm256_loadu_pd (p + 12); // block B: 0 1, 2 3
+            __m256d a0 = _mm256_permute2f128_pd (v0, v2, 0x20), a1 = _mm256_permute2f128_pd (v0, v2, 0x31);
+            __m256d a2 = _mm256_permute2f128_pd (v1, v3, 0x20), a3 = _mm256_permute2f128_pd (v1, v3, 0x31);
+            if constexpr (InFrequency)
+            {
+                butterflyBoth<Inverse, true> (a0, a2, f2);
+                butterflyBoth<Inverse, true> (a1, a3, f2b);
+                butterflyBoth<Inverse, true> (a0, a1, f1);
+                butterflyBoth<Inverse, true> (a2, a3, f1);
+            }
+            else
+            {
+                butterflyBoth<Inverse, false> (a0, a1, f1);
+                butterflyBoth<Inverse, false> (a2, a3, f1);
+                butterflyBoth<Inverse, false> (a0, a2, f2);
+                butterflyBoth<Inverse, false> (a1, a3, f2b);
+            }
+            _mm256_storeu_pd (p, _mm256_permute2f128_pd (a0, a1, 0x20));
+            _mm256_storeu_pd (p + 4, _mm256_permute2f128_pd (a2, a3, 0x20));
+            _mm256_storeu_pd (p + 8, _mm256_permute2f128_pd (a0, a1, 0x31));
+            _mm256_storeu_pd (p + 12, _mm256_permute2f128_pd (a2, a3, 0x31));
+        }
+    }
+
     bool haveAvx()
     {
         static const bool avx = []
@@ -332,9 +400,14 @@ namespace
     void joinStages (double* x, size_t n, int level)
     {
 #if KELVO_FFT_AVX
-        if (level >= 1 && haveAvx())
+        if (haveAvx() && level >= 1)
         {
             stagePairTwo<Inverse, InFrequency> (x, n, level);
+            return;
+        }
+        if (haveAvx() && n % 8 == 0)
+        {
+            firstStagePairTwo<Inverse, InFrequency> (x, n);
             return;
         }
 #endif
