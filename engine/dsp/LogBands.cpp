@@ -80,16 +80,36 @@ void logSpectrum (const std::vector<std::complex<double>>& spectrum, int N, doub
     const double nn = (double) N * (double) N;
     if (N > 3)
     {
+        // The logarithm rises with its argument, so each band's peak level is the level of its
+        // largest argument: one logarithm per band rather than one per bin.
         const auto bands = bandsOfBins (N, fs, points);
         const size_t lastBin = std::min ((size_t) (N / 2), spectrum.size()); // bins 1 ... N/2 - 1
+        size_t band = count;   // the band being gathered; none yet
+        double largest = 0.0;  // its largest argument so far
+        bool any = false;      // it has an argument that is a number
+        auto settle = [&]
+        {
+            if (band < count && any)
+                dbOut[band] = std::max (dbOut[band], 10.0 * std::log10 (largest));
+        };
         for (size_t k = 1; k < lastBin; ++k)
         {
             if ((*bands)[k] < 0)
                 continue;
-            const auto band = (size_t) (*bands)[k];
-            const double level = 10.0 * std::log10 (magnitudeSquared (spectrum[k]) / nn * 2.0 / ref + 1e-30);
-            dbOut[band] = std::max (dbOut[band], level);
+            if ((size_t) (*bands)[k] != band)
+            {
+                settle();
+                band = (size_t) (*bands)[k];
+                any = false;
+            }
+            const double argument = magnitudeSquared (spectrum[k]) / nn * 2.0 / ref + 1e-30;
+            if (! any || largest < argument)
+            {
+                largest = argument;
+                any = ! std::isnan (argument);
+            }
         }
+        settle();
     }
 
     // Fill the empty bands between filled ones by straight lines. A band is only filled from
