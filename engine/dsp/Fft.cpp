@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -462,10 +463,98 @@ namespace
         for (size_t q = 0; q < 4; ++q)
             transformBlockToBitReversed<Inverse> (x + 2 * q * quarter, quarter);
     }
+
+    /** The forward transform into bit-reversed order, work on the bins, and the inverse
+        transform back, walked block by block (see filterInBitReversedOrder()). Each block is
+        split as the two transforms split it, into the quarters that each finishes on its own
+        after (forward) or before (inverse) the two stages that join them, so every butterfly
+        is the one the separate transforms make. */
+    class FilterWalk
+    {
+    public:
+        FilterWalk (double* data, const std::function<void (size_t, size_t)>& binWork) : x (data), work (binWork) {}
+
+        /** The block [0, m): the blocks of positions below m/4, the block [m/4, m/2), and the
+            mirrored halves of [m/2, m). */
+        void whole (size_t m)
+        {
+            if (m <= kCachedBlock)
+            {
+                forwardLeaf (0, m);
+                work (0, m);
+                inverseLeaf (0, m);
+                return;
+            }
+            const size_t q = m / 4;
+            forwardJoin (0, m);
+            whole (q);
+            block (q, q);
+            mirrored (2 * q, 3 * q, q);
+            inverseJoin (0, m);
+        }
+
+    private:
+        /** The block of positions [at, 2 at), whose quarters pair up from both ends. */
+        void block (size_t at, size_t m)
+        {
+            if (m <= kCachedBlock)
+            {
+                forwardLeaf (at, m);
+                work (at, at + m / 2);
+                inverseLeaf (at, m);
+                return;
+            }
+            const size_t q = m / 4;
+            forwardJoin (at, m);
+            mirrored (at, at + 3 * q, q);
+            mirrored (at + q, at + 2 * q, q);
+            inverseJoin (at, m);
+        }
+
+        /** [a, a + m) in the lower half of a block and [b, b + m) its mirror: quarter i of the
+            one mirrors quarter 3 - i of the other. */
+        void mirrored (size_t a, size_t b, size_t m)
+        {
+            if (m <= kCachedBlock)
+            {
+                forwardLeaf (a, m);
+                forwardLeaf (b, m);
+                work (a, a + m);
+                inverseLeaf (a, m);
+                inverseLeaf (b, m);
+                return;
+            }
+            const size_t q = m / 4;
+            forwardJoin (a, m);
+            forwardJoin (b, m);
+            for (size_t i = 0; i < 4; ++i)
+                mirrored (a + i * q, b + (3 - i) * q, q);
+            inverseJoin (a, m);
+            inverseJoin (b, m);
+        }
+
+        void forwardLeaf (size_t at, size_t m) { transformBlockToBitReversed<false> (x + 2 * at, m); }
+        void inverseLeaf (size_t at, size_t m) { transformBlock<true> (x + 2 * at, m); }
+        void forwardJoin (size_t at, size_t m) { joinStages<false, true> (x + 2 * at, m, log2Of (m / 4)); }
+        void inverseJoin (size_t at, size_t m) { joinStages<true, false> (x + 2 * at, m, log2Of (m / 4)); }
+
+        double* x;
+        const std::function<void (size_t, size_t)>& work;
+    };
 }
 
 namespace detail
 {
+
+void filterInBitReversedOrder (std::complex<double>* data, size_t n, const std::function<void (size_t, size_t)>& work)
+{
+    if (n < 2)
+    {
+        work (0, n);
+        return;
+    }
+    FilterWalk (reinterpret_cast<double*> (data), work).whole (n);
+}
 
 const double* twiddleFactors (int level)
 {

@@ -121,35 +121,20 @@ void filterRealSignal (double* y, size_t n, const Complex* factors, double nyqui
     const size_t half = n / 2;
     const int bits = log2Of (half);
     auto* z = reinterpret_cast<Complex*> (y);
-    fftStagesToBitReversed (z, half, false);
 
     // The pass below works with 2 X[k] and the inverse transform leaves n y; dividing by 2n,
     // a power of two, is exact wherever it is done, so the factors carry it.
     const double scale = 0.5 / (double) n;
-
-    // Position 0 holds bin 0, whose partner is bin n/2: both real.
-    {
-        const Complex a = z[0];
-        const double even = 2.0 * a.real(), odd = 2.0 * a.imag();
-        const Complex y0 = (even + odd) * (factors[0] * scale);
-        const Complex yHalf = (even - odd) * (nyquist * scale);
-        const Complex c = std::conj (yHalf);
-        z[0] = (y0 + c) + timesI (y0 - c);
-    }
-    // Position 1 holds bin n/4, its own partner: X = conj Z, and Z' = 2 conj Y.
-    if (half >= 2)
-        z[1] = 2.0 * std::conj (times (2.0 * std::conj (z[1]), factors[1] * scale));
-
-    // In the block of positions [2^j, 2^(j+1)) the bins pair up from both ends: position
-    // 2^j + i holds bin k, position 2^(j+1) - 1 - i bin n/2 - k.
     const Complex* pairs = pairFactors (bits);
-    for (int j = 1; j < bits; ++j)
+
+    // Positions p ... to - 1 of the block [base, 2 base) with their mirrors: position p holds
+    // bin k, position 3 base - 1 - p bin n/2 - k.
+    auto filterPairs = [z, factors, scale, pairs] (size_t base, size_t from, size_t to)
     {
-        const size_t base = (size_t) 1 << j;
         const Complex* w = pairs + (base / 2 - 1);
-        for (size_t i = 0; i < base / 2; ++i)
+        for (size_t p = from; p < to; ++p)
         {
-            const size_t p = base + i, q = 2 * base - 1 - i;
+            const size_t i = p - base, q = 3 * base - 1 - p;
             const Complex wk = std::conj (w[i]); // W^k = e^(-2 pi i k / n)
             const Complex a = z[p], b = std::conj (z[q]);
             const Complex even = a + b, odd = timesMinusI (a - b);
@@ -161,9 +146,37 @@ void filterRealSignal (double* y, size_t n, const Complex* factors, double nyqui
             z[p] = sum + timesI (difference);
             z[q] = std::conj (sum) + timesI (std::conj (difference));
         }
-    }
+    };
 
-    fftStages (z, half, true);
+    filterInBitReversedOrder (z, half, [&] (size_t from, size_t to)
+    {
+        if (from > 0)
+        {
+            // Within the lower half of one block [base, 2 base).
+            size_t base = 2;
+            while (2 * base <= from)
+                base *= 2;
+            filterPairs (base, from, to);
+            return;
+        }
+
+        // Position 0 holds bin 0, whose partner is bin n/2: both real.
+        if (to > 0)
+        {
+            const Complex a = z[0];
+            const double even = 2.0 * a.real(), odd = 2.0 * a.imag();
+            const Complex y0 = (even + odd) * (factors[0] * scale);
+            const Complex yHalf = (even - odd) * (nyquist * scale);
+            const Complex c = std::conj (yHalf);
+            z[0] = (y0 + c) + timesI (y0 - c);
+        }
+        // Position 1 holds bin n/4, its own partner: X = conj Z, and Z' = 2 conj Y.
+        if (to > 1)
+            z[1] = 2.0 * std::conj (times (2.0 * std::conj (z[1]), factors[1] * scale));
+        // The blocks [2^j, 2^(j+1)) below `to`, each pairing up from both ends.
+        for (size_t base = 2; base < to; base *= 2)
+            filterPairs (base, base, base + base / 2);
+    });
 }
 
 } // namespace kelvo::detail
