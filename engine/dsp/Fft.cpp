@@ -1,6 +1,7 @@
 #include "Fft.h"
 #include "MathConstants.h"
 #include "FftStages.h"
+#include "WideRegisters.h"
 
 #include <array>
 #include <cmath>
@@ -13,14 +14,6 @@
  #include <emmintrin.h>
 #endif
 
-// Where the compiler can build single functions for AVX, the joining stages use it when the
-// processor has it, two butterflies per instruction; otherwise SSE2 (or plain code) serves.
-#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
- #include <immintrin.h>
- #define KELVO_FFT_AVX 1
-#else
- #define KELVO_FFT_AVX 0
-#endif
 
 namespace kelvo
 {
@@ -28,6 +21,9 @@ namespace kelvo
 namespace
 {
     using detail::log2Of;
+#if KELVO_FFT_AVX
+    using detail::haveAvx;
+#endif
 
     // Butterfly spans up to 2^kMaxLevels; far beyond any length that fits in memory.
     constexpr int kMaxLevels = 48;
@@ -385,15 +381,6 @@ namespace
         }
     }
 
-    bool haveAvx()
-    {
-        static const bool avx = []
-        {
-            __builtin_cpu_init();
-            return __builtin_cpu_supports ("avx") != 0;
-        }();
-        return avx;
-    }
 #endif
 
     /** stagePair(), on the widest registers the processor offers. */

@@ -1,5 +1,6 @@
 #include "RealFft.h"
 #include "MathConstants.h"
+#include "WideRegisters.h"
 
 #include <array>
 #include <cmath>
@@ -32,6 +33,63 @@ namespace
     inline Complex timesMinusI (Complex a) { return { a.imag(), -a.real() }; }
 
     constexpr int kMaxLevels = 48;
+
+#if KELVO_FFT_AVX
+    /** The pair pass of filterRealSignal() on two neighbouring positions p, p + 1 and their
+        mirrors q, q - 1 at once, each lane with the arithmetic of one pair: the same
+        products, sums and differences, so the same numbers. */
+    struct TwoPairs
+    {
+        using V = __m256d;
+
+        // (re, im) of two complex values: the imaginary parts' sign, and both signs of
+        // i z = (-im, re) and -i z = (im, -re) after swapping the parts.
+        static constexpr double kMinus = -0.0;
+
+        __attribute__ ((target ("avx"))) static V conj (V z) { return _mm256_xor_pd (z, _mm256_set_pd (kMinus, 0.0, kMinus, 0.0)); }
+        __attribute__ ((target ("avx"))) static V swapParts (V z) { return _mm256_permute_pd (z, 0x5); }
+        __attribute__ ((target ("avx"))) static V timesI (V z) { return _mm256_xor_pd (swapParts (z), _mm256_set_pd (0.0, kMinus, 0.0, kMinus)); }
+        __attribute__ ((target ("avx"))) static V timesMinusI (V z) { return _mm256_xor_pd (swapParts (z), _mm256_set_pd (kMinus, 0.0, kMinus, 0.0)); }
+        __attribute__ ((target ("avx"))) static V swapLanes (V z) { return _mm256_permute2f128_pd (z, z, 0x01); }
+
+        /** a * f by the plain formula (re a re f - im a im f, re a im f + im a re f), lane by lane. */
+        __attribute__ ((target ("avx"))) static V times (V a, V f)
+        {
+            const V direct = _mm256_mul_pd (a, _mm256_movedup_pd (f));                   // (re a re f, im a re f)
+            const V crossed = _mm256_mul_pd (swapParts (a), _mm256_permute_pd (f, 0xF));  // (im a im f, re a im f)
+            return _mm256_add_pd (direct, _mm256_xor_pd (crossed, _mm256_set_pd (0.0, kMinus, 0.0, kMinus)));
+        }
+
+        /** a * conj f. */
+        __attribute__ ((target ("avx"))) static V timesConj (V a, V f)
+        {
+            const V direct = _mm256_mul_pd (a, _mm256_movedup_pd (f));
+            const V crossed = _mm256_mul_pd (swapParts (a), _mm256_permute_pd (f, 0xF));
+            return _mm256_add_pd (direct, _mm256_xor_pd (crossed, _mm256_set_pd (kMinus, 0.0, kMinus, 0.0)));
+        }
+
+        __attribute__ ((target ("avx"))) static void run (Complex* z, const Complex* w, const Complex* factors,
+                                                            double scale, size_t p, size_t q)
+        {
+            auto* zp = reinterpret_cast<double*> (z + p);
+            auto* zq = reinterpret_cast<double*> (z + q - 1);
+            const V s = _mm256_set1_pd (scale);
+            const V a = _mm256_loadu_pd (zp);
+            const V b = conj (swapLanes (_mm256_loadu_pd (zq)));
+            const V wv = _mm256_loadu_pd (reinterpret_cast<const double*> (w));
+            const V even = _mm256_add_pd (a, b), odd = timesMinusI (_mm256_sub_pd (a, b));
+            const V t = timesConj (odd, wv);
+            const V hp = _mm256_mul_pd (_mm256_loadu_pd (reinterpret_cast<const double*> (factors + p)), s);
+            const V hq = _mm256_mul_pd (swapLanes (_mm256_loadu_pd (reinterpret_cast<const double*> (factors + q - 1))), s);
+            const V yk = times (_mm256_add_pd (even, t), hp);
+            const V yPartner = times (conj (_mm256_sub_pd (even, t)), hq);
+            const V c = conj (yPartner);
+            const V sum = _mm256_add_pd (yk, c), difference = times (_mm256_sub_pd (yk, c), wv);
+            _mm256_storeu_pd (zp, _mm256_add_pd (sum, timesI (difference)));
+            _mm256_storeu_pd (zq, swapLanes (_mm256_add_pd (conj (sum), timesI (conj (difference)))));
+        }
+    };
+#endif
 
     /** The factors W^k of the bin pairs of filterRealSignal() for transforms of n = 2^(bits+1)
         real samples, in the order the pass meets them: for each block [2^j, 2^(j+1)) of
@@ -132,7 +190,13 @@ void filterRealSignal (double* y, size_t n, const Complex* factors, double nyqui
     auto filterPairs = [z, factors, scale, pairs] (size_t base, size_t from, size_t to)
     {
         const Complex* w = pairs + (base / 2 - 1);
-        for (size_t p = from; p < to; ++p)
+        size_t p = from;
+#if KELVO_FFT_AVX
+        if (haveAvx())
+            for (; p + 1 < to; p += 2)
+                TwoPairs::run (z, w + (p - base), factors, scale, p, 3 * base - 1 - p);
+#endif
+        for (; p < to; ++p)
         {
             const size_t i = p - base, q = 3 * base - 1 - p;
             const Complex wk = std::conj (w[i]); // W^k = e^(-2 pi i k / n)
