@@ -42,8 +42,8 @@ namespace
     {
         using V = __m256d;
 
-        // (re, im) of two complex values: the imaginary parts' sign, and both signs of
-        // i z = (-im, re) and -i z = (im, -re) after swapping the parts.
+        // A register holds two complex values as (re, im, re, im); xor with -0.0 in a lane
+        // flips that lane's sign, exactly.
         static constexpr double kMinus = -0.0;
 
         __attribute__ ((target ("avx"))) static V conj (V z) { return _mm256_xor_pd (z, _mm256_set_pd (kMinus, 0.0, kMinus, 0.0)); }
