@@ -10,6 +10,7 @@
 #include "LinearPicture.h"
 #include "Num.h"
 #include "Palette.h"
+#include "Ticks.h"
 
 #include <cmath>
 #include <limits>
@@ -137,7 +138,10 @@ void drawSpectrumView (Frame& f, const ImdData& d)
     // plot stays empty. A tone spacing that is not positive (no f1) gives no ticks either.
     const double xStep = span ? 2 * d.f1 : std::numeric_limits<double>::quiet_NaN();
     drawGridLin (f, plot, xStep, range.step, tr (lang, "u.kHz"), tr (lang, "imd.yspec", { f2Text (d.f2, lang) }),
-                 [] (double x) { return juce::String (x / 1000, 2); }, d.f2);
+                 [decimals = labelDecimalsAtLeast (2, xStep / 1000, d.f2 / 1000)] (double x)
+                 {
+                     return juce::String (x / 1000, decimals);
+                 }, d.f2);
     if (! span)
         return;
 

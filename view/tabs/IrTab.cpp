@@ -51,8 +51,9 @@ void drawHeader (Frame& f)
 
 void drawTimeGrid (Frame& f, const Plot& plot)
 {
-    drawGridLin (f, plot, irTimeStep (plot.xMax), 20, tr (f.st.lang, "dyn.s"), tr (f.st.lang, "ir.y"),
-                 [] (double t) { return num (t, 1); }, 0);
+    const double step = irTimeStep (plot.xMax);
+    drawGridLin (f, plot, step, 20, tr (f.st.lang, "dyn.s"), tr (f.st.lang, "ir.y"),
+                 [step] (double t) { return irTimeLabel (t, step); }, 0);
 }
 
 void decayCurve (Frame& f, const Plot& plot, const std::vector<double>& t, const std::vector<double>& db,

@@ -117,6 +117,20 @@ TEST (IrPicture, TimeAxisRunsToTheLongestResult)
     }
 }
 
+// One decimal on the 0.5 s grid; two on the 0.25 s grid, where one decimal would read
+// 0.0, 0.3, 0.5, 0.8.
+TEST (IrPicture, TimeLabelsReadTheirTicksExactly)
+{
+    struct Case { double t, step; const char* text; };
+    const Case cases[] = {
+        { 0, 0.25, "0.00" }, { 0.25, 0.25, "0.25" }, { 0.5, 0.25, "0.50" }, { 0.75, 0.25, "0.75" },
+        { 3, 0.25, "3.00" },
+        { 0, 0.5, "0.0" }, { 0.5, 0.5, "0.5" }, { 1, 0.5, "1.0" }, { 4, 0.5, "4.0" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (irTimeLabel (c.t, c.step), c.text) << c.t << " s on a " << c.step << " s grid";
+}
+
 TEST (IrPicture, DecayBelowTheFloorBecomesGaps)
 {
     const auto out = belowFloorAsGaps ({ -99.9, -100, -100.1, -999, kNaN, 7 });
