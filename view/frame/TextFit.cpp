@@ -30,6 +30,27 @@ float shrunkTextSize (float size, float maxWidth, const std::function<float (flo
     return drawn;
 }
 
+juce::String ellipsized (const juce::String& text, float maxWidth,
+                         const std::function<float (const juce::String&)>& widthOf)
+{
+    if (widthOf (text) <= maxWidth)
+        return text;
+    const juce::String ellipsis (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
+    const auto cut = [&] (int length) { return text.substring (0, length).trimEnd() + ellipsis; };
+
+    // A longer start is never narrower: the longest that fits is found by halving.
+    int fits = 0, tooLong = text.length();
+    while (tooLong - fits > 1)
+    {
+        const int mid = (fits + tooLong) / 2;
+        if (widthOf (cut (mid)) <= maxWidth)
+            fits = mid;
+        else
+            tooLong = mid;
+    }
+    return fits > 0 && text.substring (0, fits).trimEnd().isNotEmpty() ? cut (fits) : juce::String();
+}
+
 juce::Rectangle<float> fitClip (float x, float y, float maxWidth, float size, int align)
 {
     float x0 = x;

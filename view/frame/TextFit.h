@@ -26,4 +26,10 @@ float shrunkTextSize (float size, float maxWidth, const std::function<float (flo
     (NVG_ALIGN_RIGHT). */
 juce::Rectangle<float> fitClip (float x, float y, float maxWidth, float size, int align);
 
+/** A text cut to `maxWidth` as `widthOf` measures it: the text itself when it fits, else its
+    longest start that fits with an ellipsis (U+2026) after it, trailing spaces dropped before
+    the ellipsis; empty when not even one character and the ellipsis fit. */
+juce::String ellipsized (const juce::String& text, float maxWidth,
+                         const std::function<float (const juce::String&)>& widthOf);
+
 } // namespace kelvo::ui
