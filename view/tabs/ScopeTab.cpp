@@ -7,6 +7,7 @@
 #include "Num.h"
 #include "Palette.h"
 #include "ScopePicture.h"
+#include "TabMarks.h"
 #include "Ticks.h"
 
 #include <cmath>
@@ -46,9 +47,13 @@ void drawTimeView (Frame& f, const ScopeSources& src, ScopeIndex index, double f
         if (src.shown[chain])
             curve (f.vg, plot, times, scopeRecord (*src.result[chain], index).out, colour (kCurveColour[chain]), 2);
 
+    // Above the input's last sample, or at the nearest place inside the plot when that lies
+    // across its border (a last sample at full scale).
     const float labelY = plotY (plot, input.back()) - 8;
+    TakenList taken;
     if (std::isfinite (labelY))
-        parts::text (f.vg, "sans", 11, plot.x + plot.w - 4, labelY, tr (lang, "sc.in"), kLabel, NVG_ALIGN_RIGHT);
+        drawPlacedText (f.vg, "sans", 11, plot.x + plot.w - 4, labelY, tr (lang, "sc.in"), kLabel, NVG_ALIGN_RIGHT,
+                        taken, plotRectangle (plot));
 }
 
 void drawTransferView (Frame& f, const ScopeSources& src, ScopeIndex index, double fullScale)
