@@ -1,7 +1,8 @@
 // Whole frames of the window on the recording canvas, drawn from the documents the built
 // KelvoCli writes for reference models 1, 3, 5 and 6: on every tab and view, in both
-// languages, at the editor's smallest, design and largest sizes, no text is drawn over
-// another text, over a cursor readout or across a plot's border.
+// languages, at the editor's smallest, design and largest sizes, with the cursors at rest and
+// following the pointer, no text is drawn over another text, over a cursor readout or across
+// a plot's border.
 #include "FrameContent.h"
 #include "FrameGeometry.h"
 #include "FrameLoop.h"
@@ -41,6 +42,10 @@ const ShownView kViews[] = {
 
 const test::WindowSize kSizes[] = { { 1000, 625, 0.78125f }, { 1280, 800, 1.0f }, { 1860, 1160, 1.45f } };
 
+/** Where the pointer is, in logical pixels of the window: nowhere (the cursors at rest, as in
+    the screenshots), then over the left, the middle and the right of the plots. */
+const juce::Point<float> kPointers[] = { { -1, -1 }, { 420, 420 }, { 790, 300 }, { 1190, 520 } };
+
 /** Reference model `model` measured through every group and checked, read into one result as
     the plug-in reads its two documents; measured once per test program. */
 std::shared_ptr<const ChainResult> measuredModel (int model)
@@ -63,13 +68,14 @@ std::shared_ptr<const ChainResult> measuredModel (int model)
 
 struct TextOverlap : ::testing::TestWithParam<int>
 {
-    /** Draws the whole frame as the view does, without a pointer, into the recording. */
-    void drawFrame (const State& state, const test::WindowSize& size)
+    /** Draws the whole frame as the view does into the recording, with the pointer at a logical
+        position (none for a negative x). */
+    void drawFrame (const State& state, const test::WindowSize& size, juce::Point<float> pointer)
     {
         canvas.drawn.clear();
         std::vector<Hit> hits;
-        const FrameInput input { size.width, size.height, {} };
-        Frame f = beginFrame (canvas.vg, input, uiScale ((float) size.width, (float) size.height), 1.0, true, hits);
+        const FrameInput input { size.width, size.height, (pointer * size.scale).roundToInt() };
+        Frame f = beginFrame (canvas.vg, input, uiScale ((float) size.width, (float) size.height), 1.0, pointer.x < 0, hits);
         f.st = state;
         f.diff = substituteDifference (f.st);
         drawTop (f);
@@ -110,11 +116,16 @@ TEST_P (TextOverlap, NoTextOverAnother)
                 st.phase = view.second;
                 st.imdView = st.dynView = st.scopeView = st.irView = view.second ? 1 : 0;
 
-                drawFrame (st, size);
-                const auto boxes = test::textBoxes (canvas);
-                EXPECT_GT (boxes.size(), 20u);
-                for (const auto& [a, b] : test::overlappingBoxes (boxes))
-                    ADD_FAILURE() << a.describe() << " overlaps " << b.describe();
+                for (const auto pointer : kPointers)
+                {
+                    SCOPED_TRACE (pointer.x < 0 ? juce::String ("no pointer")
+                                                : "pointer at " + juce::String (pointer.x) + ", " + juce::String (pointer.y));
+                    drawFrame (st, size, pointer);
+                    const auto boxes = test::textBoxes (canvas);
+                    EXPECT_GT (boxes.size(), 20u);
+                    for (const auto& [a, b] : test::overlappingBoxes (boxes))
+                        ADD_FAILURE() << a.describe() << " overlaps " << b.describe();
+                }
             }
 }
 
