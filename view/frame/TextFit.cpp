@@ -51,14 +51,18 @@ juce::String ellipsized (const juce::String& text, float maxWidth,
     return fits > 0 && text.substring (0, fits).trimEnd().isNotEmpty() ? cut (fits) : juce::String();
 }
 
+float alignedLeft (float x, float width, int align)
+{
+    if ((align & NVG_ALIGN_CENTER) != 0)
+        return x - width / 2.0f;
+    if ((align & NVG_ALIGN_RIGHT) != 0)
+        return x - width;
+    return x;
+}
+
 juce::Rectangle<float> fitClip (float x, float y, float maxWidth, float size, int align)
 {
-    float x0 = x;
-    if ((align & NVG_ALIGN_CENTER) != 0)
-        x0 = x - maxWidth / 2.0f;
-    else if ((align & NVG_ALIGN_RIGHT) != 0)
-        x0 = x - maxWidth;
-    return { x0, y - 1.2f * size, maxWidth, 1.6f * size };
+    return { alignedLeft (x, maxWidth, align), y - 1.2f * size, maxWidth, 1.6f * size };
 }
 
 } // namespace kelvo::ui

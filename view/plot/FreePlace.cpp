@@ -1,6 +1,6 @@
 #include "FreePlace.h"
 
-#include <nanovg.h>
+#include "TextFit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,12 +83,7 @@ std::optional<juce::Rectangle<float>> nearestFreePlace (const juce::Rectangle<fl
 
 juce::Rectangle<float> textPlace (float x, float baseline, float width, float size, int align)
 {
-    float left = x;
-    if ((align & NVG_ALIGN_CENTER) != 0)
-        left = x - width / 2;
-    else if ((align & NVG_ALIGN_RIGHT) != 0)
-        left = x - width;
-    return { left - 2, baseline - size, width + 4, size + 3 };
+    return { alignedLeft (x, width, align) - 2, baseline - size, width + 4, size + 3 };
 }
 
 juce::Point<float> placeText (const juce::Rectangle<float>& wanted, TakenList& taken,
