@@ -195,6 +195,29 @@ TEST_F (TopBar, LongNoticeIsCutBeforeTheTabsLeaveTheBar)
     EXPECT_GT (update[0]->area.getWidth(), 40);
 }
 
+// A bar too narrow for the titles even at 11 and without a notice: they are clipped at the
+// room's end, a title cut there takes presses only on its drawn part and one wholly past it
+// takes none, so that nothing hidden lies over the live switch.
+TEST_F (TopBar, TitlesPastTheRoomTakeNoPresses)
+{
+    frame.width = 900;
+    draw();
+    const float liveX = of (Act::Live)[0]->area.getX() + 4; // the switch's track
+    const float roomEnd = liveX - 12;
+    const auto tabs = of (Act::Tab);
+    ASSERT_GE (tabs.size(), 2u);
+    ASSERT_LT (tabs.size(), 9u); // the last titles lie wholly past the room
+    for (size_t i = 0; i < tabs.size(); ++i)
+    {
+        EXPECT_EQ (tabs[i]->param, (int) i);
+        EXPECT_LE (tabs[i]->area.getRight(), roomEnd + 0.01f) << i;
+    }
+    // The last clickable title is the one cut at the room's end.
+    EXPECT_NEAR (tabs.back()->area.getRight(), roomEnd, 0.01);
+    EXPECT_LT (tabs.back()->area.getWidth(),
+               widthIn ("sans", 11, tr (kRussian, kTabKeysForTest[tabs.size() - 1])) - 0.5f);
+}
+
 // Hit regions of the top bar with notices of growing length, at the editor's three sizes and
 // in both languages: a press on the live switch, the language control and Measure always
 // reaches them; tab hits never overlap them, each other or the space past the room's end.
