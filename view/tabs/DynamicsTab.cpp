@@ -9,6 +9,7 @@
 #include "LinearPicture.h"
 #include "Num.h"
 #include "Palette.h"
+#include "TabMarks.h"
 #include "TabParts.h"
 
 #include <cmath>
@@ -72,6 +73,7 @@ void drawStaticView (Frame& f, const DynamicsSources& src)
     parts::cursorLine (f, plot, cx);
 
     std::vector<CursorRow> rows;
+    TakenList taken; // the curves' names, then the readout
     for (size_t chain : { 1u, 0u }) // B first, so that A lies on top
     {
         if (! src.shown[chain])
@@ -84,7 +86,8 @@ void drawStaticView (Frame& f, const DynamicsSources& src)
         {
             const float lx = plotX (plot, c.x.back()) - 4, ly = plotY (plot, c.y.back()) - 8;
             if (std::isfinite (lx) && std::isfinite (ly))
-                parts::text (f.vg, "sans500", 11, lx, ly, name, kCurveColour[chain], NVG_ALIGN_RIGHT);
+                drawPlacedText (f.vg, "sans500", 11, lx, ly, name, kCurveColour[chain], NVG_ALIGN_RIGHT, taken,
+                                plotRectangle (plot));
         }
         const double out = valueAt (c, cin);
         parts::marker (f, cx, plotY (plot, out), kCurveColour[chain]);
@@ -92,7 +95,7 @@ void drawStaticView (Frame& f, const DynamicsSources& src)
         rows.insert (rows.begin(), { name, tr (lang, "dyn.cur.out", { num (out, 1), num (reduction, 1) + " " + tr (lang, "u.dB") }),
                                      kRowColour[chain] });
     }
-    cursorBox (f, cx + 16, plot.y + 8, tr (lang, "dyn.cur.in", { num (cin, 1, true) }), rows);
+    cursorBox (f, plot, cx + 16, plot.y + 8, tr (lang, "dyn.cur.in", { num (cin, 1, true) }), rows, taken);
     drawReadouts (f, src, false);
 }
 
@@ -107,10 +110,14 @@ void drawTimingView (Frame& f, const DynamicsSources& src)
     const auto& ref = src.dyn ((size_t) src.reference);
     for (double t : { ref.t_up, ref.t_down })
         curve (f.vg, plot, { t, t }, { plot.yMin, plot.yMax }, colour (kMuted), 1, 3, 4);
+    TakenList taken; // the step's label, then the readout
     const float stepX = plotX (plot, ref.t_up) + 6;
     if (std::isfinite (stepX))
-        parts::text (f.vg, "sans", 10, stepX, plot.y + 14,
-                     tr (lang, "dyn.step", { num (ref.low, 0, true), num (ref.high, 0, true) }), kLabel, NVG_ALIGN_LEFT);
+    {
+        const auto step = tr (lang, "dyn.step", { num (ref.low, 0, true), num (ref.high, 0, true) });
+        parts::text (f.vg, "sans", 10, stepX, plot.y + 14, step, kLabel, NVG_ALIGN_LEFT);
+        taken.push_back (textPlace (stepX, plot.y + 14, textWidth (f.vg, step), 10, NVG_ALIGN_LEFT));
+    }
 
     // With the pointer elsewhere the cursor rests after the step up; a result without a
     // step time gives it no place to rest, and the tab then has no cursor.
@@ -135,7 +142,8 @@ void drawTimingView (Frame& f, const DynamicsSources& src)
                                      kRowColour[chain] });
     }
     if (cursor)
-        cursorBox (f, cx + 16, plot.y + 30, tr (lang, "dyn.cur.t", { msAfterStep (tc, ref.t_up, ref.t_down) }), rows);
+        cursorBox (f, plot, cx + 16, plot.y + 30, tr (lang, "dyn.cur.t", { msAfterStep (tc, ref.t_up, ref.t_down) }),
+                   rows, taken);
     drawReadouts (f, src, true);
 }
 

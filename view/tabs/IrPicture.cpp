@@ -2,6 +2,7 @@
 
 #include "Num.h"
 #include "Palette.h"
+#include "Ticks.h"
 
 #include <array>
 #include <cmath>
@@ -51,6 +52,11 @@ Plot irPlot (float width, float height, double span)
 double irTimeStep (double span)
 {
     return span > 3 ? 0.5 : 0.25;
+}
+
+juce::String irTimeLabel (double t, double step)
+{
+    return num (t, labelDecimalsAtLeast (1, step));
 }
 
 juce::String rtText (const Decay& d, Lang lang)

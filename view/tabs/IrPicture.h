@@ -39,6 +39,10 @@ Plot irPlot (float width, float height, double span);
 /** The time grid's step: 0.5 s when the axis is longer than 3 s, else 0.25 s. */
 double irTimeStep (double span);
 
+/** A time label of a grid of `step` seconds: one decimal ("0.5", "4.0"), or two on the
+    0.25 s grid, whose labels one decimal would round ("0.25", "0.75", "1.00"). */
+juce::String irTimeLabel (double t, double step);
+
 /** A decay's RT60 text: "RT60 1.20 s (T30)" (ir.rt, two decimals and the evaluation range)
     when its RT60 is positive, else "RT60 undetermined" (ir.nort). */
 juce::String rtText (const Decay& d, Lang lang);

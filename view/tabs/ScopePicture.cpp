@@ -2,6 +2,7 @@
 
 #include "LinearPicture.h"
 #include "Palette.h"
+#include "Ticks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,9 +73,9 @@ std::optional<TimeAxis> scopeTimeAxis (size_t samples, double fs)
     return TimeAxis { span, span > 15 ? 2.0 : span > 4 ? 0.5 : 0.25 };
 }
 
-juce::String scopeTimeLabel (double ms)
+juce::String scopeTimeLabel (double ms, double stepMs)
 {
-    return juce::String (ms, ms < 1 ? 2 : 1);
+    return juce::String (ms, labelDecimalsAtLeast (ms < 1 ? 2 : 1, stepMs));
 }
 
 std::vector<double> sampleTimes (size_t n, double fs)
