@@ -41,11 +41,13 @@ namespace
     };
 
     /** The least-squares line of level against time over the points from the first at or below
-        -5 dB up to (not including) the first at or below `endDb`. None when the curve never
-        reaches `endDb` or fewer than three points lie before it. */
+        -5 dB up to (not including) the first at or below `endDb`, and how straight the curve
+        runs through that range. None when the curve never reaches `endDb` or fewer than three
+        points lie before it. */
     bool fitDecay (const DecayCurve& c, double endDb, DecayFit& fit)
     {
-        double n = 0.0, st = 0.0, sl = 0.0, stt = 0.0, stl = 0.0, sll = 0.0;
+        size_t first = c.t.size(), end = c.t.size();
+        double n = 0.0, st = 0.0, sl = 0.0, stt = 0.0, stl = 0.0;
         bool reachedEnd = false;
         for (size_t i = 0; i < c.t.size(); ++i)
         {
@@ -53,23 +55,45 @@ namespace
             if (level <= endDb)
             {
                 reachedEnd = true;
+                end = i;
                 break;
             }
             if (level <= kFitStartDb)
             {
+                first = std::min (first, i);
                 n += 1.0;
                 st += c.t[i];
                 sl += level;
                 stt += c.t[i] * c.t[i];
                 stl += c.t[i] * level;
-                sll += level * level;
             }
         }
         if (! reachedEnd || n < 3.0)
             return false;
-        const double sxy = n * stl - st * sl, sxx = n * stt - st * st, syy = n * sll - sl * sl;
-        fit.slope = sxy / sxx;
-        fit.nonLinearity = syy > 0.0 ? 1000.0 * (1.0 - sxy * sxy / (sxx * syy)) : 0.0;
+        fit.slope = (n * stl - st * sl) / (n * stt - st * st);
+
+        // How straight the decay is, over the fitted points and the point that ends the range:
+        // a curve that sits level and then drops past the end between two points fits a flat
+        // line through the level points alone. The correlation is summed about the means: the
+        // plain sums of squares cancel to rounding noise on a curve that hardly moves.
+        double mt = 0.0, ml = 0.0, count = 0.0;
+        for (size_t i = first; i <= end; ++i)
+        {
+            mt += c.t[i];
+            ml += c.edc_db[i];
+            count += 1.0;
+        }
+        mt /= count;
+        ml /= count;
+        double sxy = 0.0, sxx = 0.0, syy = 0.0;
+        for (size_t i = first; i <= end; ++i)
+        {
+            const double dt = c.t[i] - mt, dl = c.edc_db[i] - ml;
+            sxy += dt * dl;
+            sxx += dt * dt;
+            syy += dl * dl;
+        }
+        fit.nonLinearity = syy > 0.0 && sxx > 0.0 ? 1000.0 * (1.0 - sxy * sxy / (sxx * syy)) : 1000.0;
         return true;
     }
 

@@ -61,8 +61,8 @@ namespace detail
     -35 dB, between -5 and -25 dB (T20). A fit needs the curve to reach its lower end and at
     least three points on the way, must fall, and must lie close to a straight line: a
     non-linearity 1000 (1 - r^2) above 10 per mille (r the correlation of level and time over
-    the fitted points) marks a curve that is no single decay, such as a lone echo. Otherwise
-    rt60 stays -1. `band` is copied into the curve. */
+    the fitted points and the point that ends the range) marks a curve that is no single decay,
+    such as a lone echo. Otherwise rt60 stays -1. `band` is copied into the curve. */
 DecayCurve schroeder (const std::vector<double>& response, double fs, uint64_t limit, double band);
 
 } // namespace detail

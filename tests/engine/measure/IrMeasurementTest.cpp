@@ -165,6 +165,15 @@ TEST (Schroeder, DecayFits)
             loneEcho[(size_t) (0.2 * kRate) + i] = gain * burst[i];
     }
 
+    // A click, a faint hiss and one sample 0.2 s later: the curve sits at -6.7 dB, falling
+    // by 2e-7 dB as the hiss goes by, and then drops past -35 dB at once. The points in the
+    // range lie on a straight line, but one that takes years to fall 60 dB.
+    std::vector<double> clickAndTick ((size_t) (0.5 * kRate), 0.0);
+    clickAndTick[0] = 1.0;
+    for (size_t i = 1; i < (size_t) (0.2 * kRate); ++i)
+        clickAndTick[i] = 1e-6;
+    clickAndTick[(size_t) (0.2 * kRate)] = std::sqrt (0.27);
+
     // A response that does not decay: its curve is 10 log10(1 - t / 1 s), -20 dB at 0.99 s.
     const std::vector<double> flat ((size_t) kRate, 0.5);
     std::vector<double> click ((size_t) kRate, 0.0);
@@ -186,6 +195,7 @@ TEST (Schroeder, DecayFits)
         { "too short to fit", exponentialDecay (1500.0, 0.5), -1.0, 0 },
         { "one click", click, -1.0, 0 },
         { "lone echo: not a straight decay", loneEcho, -1.0, 0 },
+        { "level, then down at once", clickAndTick, -1.0, 0 },
         { "no decay", flat, -1.0, 0 },
         { "silence", std::vector<double> ((size_t) kRate, 0.0), -1.0, 0 },
     };
