@@ -6,8 +6,8 @@
 #include "BlockRunner.h"
 #include "ToneMeasurement.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <limits>
 
