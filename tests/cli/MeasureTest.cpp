@@ -180,7 +180,7 @@ TEST_F (EveryGroupOnThePeakingEq, ConsoleReportInRunOrder)
         EXPECT_EQ (out[(size_t) i].rfind ("тон ", 0), 0u) << out[(size_t) i];
     EXPECT_EQ (out[1].rfind ("тон   999.8 Гц: усил. +9.000 дБ  THD <", 0), 0u) << out[1];
     EXPECT_EQ (out[4].rfind ("IMD SMPTE ", 0), 0u) << out[4];
-    EXPECT_EQ (out[5], "статика: сжатия нет; атака -1.0 мс, релиз -1.0 мс");
+    EXPECT_EQ (out[5], "статика: сжатия нет; атака не определена, релиз не определён");
     EXPECT_EQ (out[6].rfind ("задержка измерена 0.0", 0), 0u) << out[6];
     EXPECT_EQ (out[6].find ("РАСХОЖДЕНИЕ"), std::string::npos) << out[6];
     EXPECT_EQ (out[7], "IR: RT60 не определено"); // a resonance far too short to fit a decay
@@ -291,12 +291,13 @@ TEST_F (EveryGroupOnThePeakingEq, DynamicsStepShowsNoCompression)
     const juce::var& d = m.doc;
     const juce::var& timing = d["timing"];
     EXPECT_EQ (Measured::keysOf (timing),
-               "t,gr_db,low,high,t_up,t_down,attack_ms,release_ms,attack1090_ms,release1090_ms");
+               "t,gr_db,low,high,t_up,t_down,attack_ms,release_ms,attack1090_ms,release1090_ms,resolution_ms");
     EXPECT_EQ ((double) timing["low"], -36.0);
     EXPECT_EQ ((double) timing["high"], -12.0);
     EXPECT_EQ ((double) timing["t_up"], 1.0);
     EXPECT_EQ ((double) timing["t_down"], 2.0);
-    EXPECT_EQ ((double) timing["attack_ms"], -1.0);
+    EXPECT_TRUE (timing["attack_ms"].isVoid()); // no response: undetermined
+    EXPECT_NEAR ((double) timing["resolution_ms"], 1.25, 1e-9); // a period and a hop after the step
     // 3.5 s tracked every 12 samples, thinned to every 15th point.
     EXPECT_EQ (timing["t"].size(), timing["gr_db"].size());
     EXPECT_GE (timing["t"].size(), 900);
@@ -423,6 +424,49 @@ TEST (MeasureCommand, DifferenceIsAlignedByTheMeasuredLatencies)
     EXPECT_EQ (r.err, "нужно от 1 до 6 плагинов\n");
     EXPECT_EQ (r.out, "");
     EXPECT_FALSE (juce::File (out).exists());
+}
+
+TEST (MeasureCommand, NullDifferenceIsSummarisedAsUndetermined)
+{
+    // The compressor model against itself: both chains compute the same samples, so A - B is
+    // silent. Nothing of it is summarised as a signal: no latency (and no mismatch), no
+    // output on the static curve, no make-up gain, compression, ratio or times, no gain change
+    // on the track, no RT60, and the scope's output is not shifted by a latency it does not have.
+    const TempFolder folder;
+    const Measured m = kelvo::test::measure (folder, "null.json", { "--diff", "--slot=ref#5", "--slot-b=ref#5",
+                                                                    "--only=dyn,sweep,scope,ir" });
+    ASSERT_EQ (m.process.status, 0) << m.process.err;
+    ASSERT_TRUE (m.doc.isObject()) << m.readProblem;
+    const auto& d = m.doc;
+    EXPECT_EQ ((int) d["lat_a"], 0);
+    EXPECT_EQ ((int) d["lat_b"], 0);
+
+    EXPECT_TRUE (d["sweep"]["latency_measured"].isVoid());
+    const auto& curve = d["static"];
+    ASSERT_EQ (curve["out"].size(), 34);
+    for (int i = 0; i < 34; ++i)
+        EXPECT_EQ ((double) curve["out"][i], -999.0) << i;
+    EXPECT_FALSE ((bool) curve["compresses"]);
+    EXPECT_TRUE (curve["ratio"].isVoid());
+    EXPECT_TRUE (curve["makeup_db"].isVoid());
+
+    const auto& timing = d["timing"];
+    for (const char* key : { "attack_ms", "release_ms", "attack1090_ms", "release1090_ms" })
+        EXPECT_TRUE (timing[key].isVoid()) << key;
+    ASSERT_GE (timing["gr_db"].size(), 900);
+    for (int i = 0; i < timing["gr_db"].size(); ++i)
+        ASSERT_EQ ((double) timing["gr_db"][i], -999.0) << i;
+
+    EXPECT_TRUE (d["ir"]["broad"]["rt60"].isVoid());
+    for (int b = 0; b < d["ir"]["bands"].size(); ++b)
+        EXPECT_TRUE (d["ir"]["bands"][b]["rt60"].isVoid()) << b;
+    EXPECT_TRUE (d["scope"]["latency"].isVoid());
+
+    const auto out = lines (m.process.out);
+    ASSERT_EQ (out.size(), 4u) << m.process.out;
+    EXPECT_EQ (out[0], "статика: выхода нет; атака не определена, релиз не определён");
+    EXPECT_EQ (out[1], "задержка не определена: нет сигнала на выходе, заявлена 0");
+    EXPECT_EQ (out[2], "IR: RT60 не определено");
 }
 
 TEST (MeasureCommand, LatencyLineFlagsADeclaredLatencyThatIsNotTheMeasuredOne)

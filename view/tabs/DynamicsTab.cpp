@@ -33,6 +33,13 @@ juce::String chainName (size_t chain, bool diff)
     return chain == 0 ? chainALabel (diff) : juce::String ("B");
 }
 
+/** A reading that is not a number on a curve that has points lies in a gap: where the chain
+    gave no output. */
+bool silentAt (const DynCurve& c, double value)
+{
+    return std::isnan (value) && std::min (c.x.size(), c.y.size()) >= 2;
+}
+
 Plot dynamicsPlot (const Frame& f, double yMin, double yMax, double xMin, double xMax)
 {
     auto plot = standardPlot (f.width, f.height);
@@ -52,8 +59,9 @@ void drawReadouts (Frame& f, const DynamicsSources& src, bool timing)
         if (! src.shown[chain])
             continue;
         const auto name = chainName (chain, f.diff);
-        const auto line = timing ? timingReadout (name, src.dyn (chain), f.st.lang)
-                                 : staticReadout (name, src.dyn (chain), f.st.lang);
+        const bool difference = f.diff && chain == 0;
+        const auto line = timing ? timingReadout (name, src.dyn (chain), f.st.lang, difference)
+                                 : staticReadout (name, src.dyn (chain), f.st.lang, difference);
         parts::text (f.vg, "sans", 12, f.width - 30, baseline, line, kReadoutColour[chain], NVG_ALIGN_RIGHT);
         baseline += kReadoutSpacing;
     }
@@ -92,8 +100,10 @@ void drawStaticView (Frame& f, const DynamicsSources& src)
         const double out = valueAt (c, cin);
         parts::marker (f, cx, plotY (plot, out), kCurveColour[chain]);
         const double reduction = d.makeup_db + cin - out;
-        rows.insert (rows.begin(), { name, tr (lang, "dyn.cur.out", { num (out, 1), num (reduction, 1) + " " + tr (lang, "u.dB") }),
-                                     kRowColour[chain] });
+        // Between points without output there is no output to read, and no reduction.
+        const auto value = silentAt (c, out) ? parts::noOutputText (f.diff && chain == 0, lang)
+                                             : tr (lang, "dyn.cur.out", { num (out, 1), num (reduction, 1) + " " + tr (lang, "u.dB") });
+        rows.insert (rows.begin(), { name, value, kRowColour[chain] });
     }
     cursorBox (f, plot, cx + 16, plot.y + 8, tr (lang, "dyn.cur.in", { num (cin, 1, true) }), rows, taken);
     drawReadouts (f, src, false);
@@ -138,8 +148,9 @@ void drawTimingView (Frame& f, const DynamicsSources& src)
             continue;
         const double change = valueAt (c, tc);
         parts::marker (f, cx, plotY (plot, change), kCurveColour[chain]);
-        rows.insert (rows.begin(), { chainName (chain, f.diff), num (change, 2, true) + " " + tr (lang, "u.dB"),
-                                     kRowColour[chain] });
+        const auto value = silentAt (c, change) ? parts::noOutputText (f.diff && chain == 0, lang)
+                                                : num (change, 2, true) + " " + tr (lang, "u.dB");
+        rows.insert (rows.begin(), { chainName (chain, f.diff), value, kRowColour[chain] });
     }
     if (cursor)
         cursorBox (f, plot, cx + 16, plot.y + 30, tr (lang, "dyn.cur.t", { msAfterStep (tc, ref.t_up, ref.t_down) }),

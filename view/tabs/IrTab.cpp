@@ -97,7 +97,7 @@ void drawOctaveView (Frame& f, const Plot& plot, const ChainResult& r)
     for (size_t i = 0; i < n; ++i)
         decayCurve (f, plot, bands[i].t, bands[i].edc_db, colour (bandColour (i)), 1.5f);
 
-    const auto readout = octaveReadout (r.ir.broad, f.st.viewChain, lang);
+    const auto readout = octaveReadout (r.ir.broad, f.st.viewChain, lang, f.diff);
     text (f.vg, 12, f.width - 30, kReadoutBaseline, readout.text, readout.colour, NVG_ALIGN_RIGHT);
 
     // The legend's own place, from baseline 106 down at the right, lies across the plot's top

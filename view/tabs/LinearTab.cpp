@@ -7,6 +7,7 @@
 #include "LevelControl.h"
 #include "LinearPicture.h"
 #include "Palette.h"
+#include "TabParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -166,7 +167,8 @@ void drawCursor (Frame& f, const Plot& plot, const LinearSources& src, TakenList
     for (const auto& r : linearReadings (src, f.diff, freq))
     {
         drawMarker (f, cx, plotY (plot, phase ? r.phaseDeg : r.magnitudeDb), r.curveColour);
-        rows.push_back ({ r.label, readoutValue (r.magnitudeDb, r.phaseDeg, lang), r.textColour });
+        rows.push_back ({ r.label, r.noOutput ? parts::noOutputText (f.diff, lang) : readoutValue (r.magnitudeDb, r.phaseDeg, lang),
+                          r.textColour });
     }
 
     if (! rows.empty())

@@ -111,7 +111,11 @@ std::vector<parts::ColouredText> scopeLatencyTexts (const State& st, bool diff, 
     const auto entry = [&] (const ChainResult* r, const juce::String& name, unsigned rgb)
     {
         if (r != nullptr && r->hasScope)
-            out.push_back ({ name + " " + juce::String (r->scopeLatency) + " " + tr (lang, "u.smp"), rgb });
+        {
+            // No unit after a latency that could not be measured.
+            const auto samples = parts::latencyText (r->scopeLatency, lang);
+            out.push_back ({ name + " " + (r->scopeLatency ? samples + " " + tr (lang, "u.smp") : samples), rgb });
+        }
     };
     entry (diff ? nullptr : st.results[kTargetB].get(), "B", kSecondary);
     entry (st.results[kTargetA].get(), chainALabel (diff), kAccent);
