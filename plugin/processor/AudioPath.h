@@ -16,12 +16,20 @@ namespace kelvo::ui
 
     The audio thread only calls process(): one compare-and-swap of the spin lock per block; a
     block that finds the lock held passes through dry and is counted as skipped. It never
-    waits and, with instances that do not allocate, allocates nothing.
+    waits and, with instances that do not allocate, allocates nothing. Each instance plays
+    through its StereoAdapter, so a mono plug-in plays dual mono and no channel goes silent
+    for a plug-in's layout.
 
     Everything else takes the lock by spinning (the framework's spin lock yields while it
-    waits) and holds it only briefly: to move instances in or out, to forward prepare and
-    release, to read latencies or states. Instances are created and deleted outside it,
-    except when the whole set goes at once.
+    waits) and holds it only briefly: to move instances in or out, to prepare and release
+    them, to read latencies or states. Instances are created and deleted outside it.
+
+    The host's prepare may come on any thread, but hosted plug-ins are set up on the message
+    thread only, and their hosting takes the message thread's lock while it does so. So a
+    prepare is two steps: requestPreparation() stores the host's figures on the host's thread,
+    and applyPreparation() prepares the instances at them on the message thread. In between
+    the audio path passes audio dry: the instances are still prepared for other figures, and
+    a block longer than they expect would overrun their buffers.
 
     reset() never waits either, since hosts may call it on the audio thread: when the lock is
     busy the reset is left pending and the next block that gets the lock carries it out
@@ -38,32 +46,46 @@ public:
         passed on (each instance gets a cleared scratch buffer). Audio thread. */
     void process (juce::AudioBuffer<float>& buffer);
 
-    /** Stores the settings, then prepares every instance for 2 in, 2 out at them. */
+    /** Stores the host's figures; until applyPreparation() has prepared the instances at
+        them, blocks pass dry. Any thread. */
+    void requestPreparation (double sampleRate, int maximumBlockSize);
+
+    /** Prepares every instance at the figures last requested (the ones that had none, for
+        the first time; the others are released first, so that their plug-ins set themselves up
+        again), then runs one silent block through each so that nothing is sized on the audio
+        thread. Message thread. */
+    void applyPreparation();
+
+    /** Both steps at once, on the message thread. */
     void prepare (double sampleRate, int maximumBlockSize);
 
-    /** Releases every instance's resources. */
+    /** True while figures requested by the host have not been applied to the instances. */
+    bool preparationPending() const { return requested.load() != applied.load(); }
+
+    /** Releases every instance's resources. Message thread. */
     void release();
 
     /** Resets every instance, now when the lock is free, else before the next block. */
     void reset();
 
     //==============================================================================
-    /** First half of a rebuild: a new set holding every current instance and bypass flag;
-        the current set is left empty, so the audio path plays nothing (dry) until install(). */
+    /** First half of a rebuild: a new set holding every current instance, adapter and
+        bypass flag; the current set is left empty, so the audio path plays nothing (dry)
+        until install(). */
     struct Taken
     {
         std::unique_ptr<InstanceSet> set;
-        juce::uint32 preparations = 0;  // prepare() calls so far, to notice one made meanwhile
+        juce::uint32 preparations = 0;  // preparations applied so far, to notice one made meanwhile
     };
     Taken takeInstances();
 
     /** Second half: `taken.set` becomes the played set and the previous one (without
-        instances) is returned to be deleted outside the lock. When the host prepared the
-        path in between, the new set is prepared again at the current settings, so that
-        reused instances do not keep an older preparation. */
+        instances) is returned to be deleted outside the lock. An instance without an adapter
+        gets one first. When a preparation was applied in between, the new set is prepared
+        again at the current settings, so that reused instances do not keep an older one. */
     std::unique_ptr<InstanceSet> install (Taken taken);
 
-    /** Deletes the whole set with every instance, under the lock. */
+    /** Takes the whole set out under the lock and deletes it with every instance after. */
     void deleteAll();
 
     /** Runs fn (const InstanceSet*) under the lock (null when there is no set yet) and
@@ -75,7 +97,8 @@ public:
         return fn (static_cast<const InstanceSet*> (set.get()));
     }
 
-    /** The summed latency of the played chain's instances that are open and not bypassed. */
+    /** The summed latency of the played chain's instances that are open and not bypassed (of
+        a dual-mono pair, the larger one). */
     int latency() const;
 
     //==============================================================================
@@ -95,6 +118,7 @@ public:
 private:
     void prepareAll (const InstanceSet& instances);
     void resetAll();
+    void releaseAll();
 
     mutable juce::SpinLock spin;        // guards `set`, `midiScratch` and everything reached through them
     std::unique_ptr<InstanceSet> set;   // null until the first rebuild
@@ -104,7 +128,8 @@ private:
     std::atomic<bool> resetPending { false };
     std::atomic<double> rate { 48000.0 };
     std::atomic<int> block { 512 };
-    juce::uint32 preparations = 0;      // guarded by spin
+    std::atomic<juce::uint32> requested { 0 };  // preparations the host asked for
+    std::atomic<juce::uint32> applied { 0 };    // the last of them applied to the instances
     juce::MidiBuffer midiScratch;       // handed to every instance instead of the host's MIDI
 };
 

@@ -472,9 +472,12 @@ TEST (AudioPath, APrepareDuringARebuildReachesTheRebuiltInstances)
     // Without a prepare in between, a rebuild prepares nothing again.
     path.install (path.takeInstances());
     EXPECT_EQ (instance->prepares, 1);
+    // A prepared instance is released before it is prepared again, so that its plug-in
+    // sets itself up for the new figures.
     path.prepare (44100.0, 32);
     EXPECT_EQ (instance->prepares, 2);
+    EXPECT_EQ (instance->releases, 1);
     EXPECT_EQ (instance->lastRate, 44100.0);
     path.release();
-    EXPECT_EQ (instance->releases, 1);
+    EXPECT_EQ (instance->releases, 2);
 }
