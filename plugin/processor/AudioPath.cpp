@@ -28,14 +28,20 @@ void AudioPath::process (juce::AudioBuffer<float>& buffer)
     if (preparationPending())
         return;
 
-    if (! spin.tryEnter())
+    // Playing shares the lock with readers; a pending reset needs it to itself, and waits
+    // for a later block when a reader is there.
+    const bool exclusive = resetPending.load (std::memory_order_relaxed) && spin.tryEnter();
+    if (! exclusive && ! spin.tryEnterShared())
     {
         skippedCount.fetch_add (1, std::memory_order_relaxed);
         return;
     }
 
-    if (resetPending.exchange (false))
+    if (exclusive)
+    {
+        resetPending.store (false);
         resetAll();
+    }
 
     if (set != nullptr)
     {
@@ -48,7 +54,10 @@ void AudioPath::process (juce::AudioBuffer<float>& buffer)
                 adapters[i]->process (buffer, midiScratch);
     }
 
-    spin.exit();
+    if (exclusive)
+        spin.exit();
+    else
+        spin.exitShared();
 }
 
 void AudioPath::requestPreparation (double sampleRate, int maximumBlockSize)
@@ -60,7 +69,7 @@ void AudioPath::requestPreparation (double sampleRate, int maximumBlockSize)
 
 void AudioPath::applyPreparation()
 {
-    const juce::SpinLock::ScopedLockType hold (spin);
+    const SetLock::ScopedExclusive hold (spin);
     const juce::uint32 wanted = requested.load();
     if (set != nullptr)
         prepareAll (*set);
@@ -90,7 +99,7 @@ void AudioPath::prepareAll (const InstanceSet& instances)
 
 void AudioPath::release()
 {
-    const juce::SpinLock::ScopedLockType hold (spin);
+    const SetLock::ScopedExclusive hold (spin);
     releaseAll();
 }
 
@@ -131,7 +140,7 @@ AudioPath::Taken AudioPath::takeInstances()
     Taken taken;
     taken.set = std::make_unique<InstanceSet>();
 
-    const juce::SpinLock::ScopedLockType hold (spin);
+    const SetLock::ScopedExclusive hold (spin);
     taken.preparations = applied.load();
     if (set != nullptr)
         for (size_t chain = 0; chain < 2; ++chain)
@@ -151,7 +160,7 @@ std::unique_ptr<InstanceSet> AudioPath::install (Taken taken)
 {
     taken.set->adaptAll();
 
-    const juce::SpinLock::ScopedLockType hold (spin);
+    const SetLock::ScopedExclusive hold (spin);
     std::swap (set, taken.set);
     if (applied.load() != taken.preparations)
         prepareAll (*set);
@@ -162,7 +171,7 @@ void AudioPath::deleteAll()
 {
     std::unique_ptr<InstanceSet> gone;
     {
-        const juce::SpinLock::ScopedLockType hold (spin);
+        const SetLock::ScopedExclusive hold (spin);
         std::swap (gone, set);
     }
     // Out of the audio path's reach: deleting a hosted instance waits for the message
@@ -172,7 +181,7 @@ void AudioPath::deleteAll()
 
 int AudioPath::latency() const
 {
-    const juce::SpinLock::ScopedLockType hold (spin);
+    const SetLock::ScopedShared hold (spin);
     if (set == nullptr)
         return 0;
 

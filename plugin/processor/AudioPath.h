@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InstanceSet.h"
+#include "SetLock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -14,15 +15,17 @@ namespace kelvo::ui
     the chain being played and the block counters. A plain class, so that tests drive it
     block by block without a host.
 
-    The audio thread only calls process(): one compare-and-swap of the spin lock per block; a
-    block that finds the lock held passes through dry and is counted as skipped. It never
-    waits and, with instances that do not allocate, allocates nothing. Each instance plays
-    through its StereoAdapter, so a mono plug-in plays dual mono and no channel goes silent
-    for a plug-in's layout.
+    The audio thread only calls process(): one try of the spin lock per block, shared (a
+    second, exclusive one only while a reset is pending); a block that finds the lock held
+    exclusively passes through dry and is counted as skipped. It never waits and, with
+    instances that do not allocate, allocates nothing. Each instance plays through its
+    StereoAdapter, so a mono plug-in plays dual mono and no channel goes silent for a
+    plug-in's layout.
 
-    Everything else takes the lock by spinning (the framework's spin lock yields while it
-    waits) and holds it only briefly: to move instances in or out, to prepare and release
-    them, to read latencies or states. Instances are created and deleted outside it.
+    Everything else takes the lock by spinning and holds it only briefly: exclusively to move
+    instances in or out, to prepare, release and reset them and to hand them states; shared
+    (withInstances) to read their states, names or latencies, which leaves the audio path
+    playing. Instances are created and deleted outside it.
 
     The host's prepare may come on any thread, but hosted plug-ins are set up on the message
     thread only, and their hosting takes the message thread's lock while it does so. So a
@@ -88,12 +91,22 @@ public:
     /** Takes the whole set out under the lock and deletes it with every instance after. */
     void deleteAll();
 
-    /** Runs fn (const InstanceSet*) under the lock (null when there is no set yet) and
-        returns what it returns. For short work only: the audio path skips meanwhile. */
+    /** Runs fn (const InstanceSet*) with the lock held shared (null when there is no set
+        yet) and returns what it returns. For reading the instances only (their states,
+        names, latencies): the audio path goes on playing meanwhile, and no instance can go. */
     template <typename Fn>
     auto withInstances (Fn&& fn) const
     {
-        const juce::SpinLock::ScopedLockType hold (spin);
+        const SetLock::ScopedShared hold (spin);
+        return fn (static_cast<const InstanceSet*> (set.get()));
+    }
+
+    /** Runs fn (const InstanceSet*) with the lock held exclusively, for what changes the
+        instances (handing them states). Short work only: the audio path skips meanwhile. */
+    template <typename Fn>
+    auto changingInstances (Fn&& fn)
+    {
+        const SetLock::ScopedExclusive hold (spin);
         return fn (static_cast<const InstanceSet*> (set.get()));
     }
 
@@ -113,14 +126,14 @@ public:
     juce::int64 skipped() const { return skippedCount.load(); }
 
     /** The lock itself, for code that must hold it across several steps (and for tests). */
-    juce::SpinLock& lock() const { return spin; }
+    SetLock& lock() const { return spin; }
 
 private:
     void prepareAll (const InstanceSet& instances);
     void resetAll();
     void releaseAll();
 
-    mutable juce::SpinLock spin;        // guards `set`, `midiScratch` and everything reached through them
+    mutable SetLock spin;               // guards `set`, `midiScratch` and everything reached through them
     std::unique_ptr<InstanceSet> set;   // null until the first rebuild
     std::atomic<int> playing { 0 };
     std::atomic<juce::int64> blockCount { 0 };

@@ -26,7 +26,8 @@ namespace kelvo::ui
     the editor's size.
 
     Threads: the host's audio thread calls processBlock only, which never waits (one try of
-    the spin lock per block; a busy lock passes the block dry and counts it). Prepare,
+    the spin lock per block, which it shares with code that only reads the instances; a lock
+    held to change them passes the block dry and counts it). Prepare,
     release, reset and state calls come on whatever thread the host uses. Chain rebuilds,
     instance creation, the hosted plug-ins' setup and the editor belong to the message
     thread: a prepare or release from another thread is carried out there, the calling thread

@@ -145,7 +145,7 @@ void KelvoFx::keepLoadedStates (const std::vector<SavedSlotState>& states)
 
 void KelvoFx::handStates (const std::vector<SavedSlotState>& states)
 {
-    audio.withInstances ([&] (const InstanceSet* set)
+    audio.changingInstances ([&] (const InstanceSet* set)
     {
         if (set == nullptr)
             return;

@@ -8,8 +8,8 @@ juce::String KelvoFx::slotStateArg (int chain, int slot, juce::String& error)
     error.clear();
     WorkFolder& folder = session.worker.workFolder();
 
-    // The spin lock is held only while the state is read: the instance cannot go meanwhile,
-    // and the audio path skips only for that short time. The folder and the file, which can
+    // The spin lock is held, shared, only while the state is read: the instance cannot go
+    // meanwhile, and the audio path goes on playing it. The folder and the file, which can
     // take milliseconds, are written after it is released.
     juce::MemoryBlock state;
     const bool hosted = audio.withInstances ([&] (const InstanceSet* set)

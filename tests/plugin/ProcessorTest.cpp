@@ -226,7 +226,7 @@ TEST (Processor, ABlockThatFindsTheLockHeldPassesDryAndIsCounted)
     juce::MidiBuffer midi;
 
     {
-        const juce::SpinLock::ScopedLockType hold (f.fx->audio.lock());
+        const kelvo::ui::SetLock::ScopedExclusive hold (f.fx->audio.lock());
         f.fx->processBlock (buffer, midi);
     }
     EXPECT_TRUE (kelvo::test::sameSamples (buffer, input));
@@ -236,6 +236,16 @@ TEST (Processor, ABlockThatFindsTheLockHeldPassesDryAndIsCounted)
     f.fx->processBlock (buffer, midi);
     EXPECT_FALSE (kelvo::test::sameSamples (buffer, input));
     EXPECT_EQ (f.fx->audio.blocks(), 2);
+    EXPECT_EQ (f.fx->audio.skipped(), 1);
+
+    // A reader (a state written for a measurement, a project saved) leaves the block playing.
+    buffer = input;
+    f.fx->audio.withInstances ([&] (const kelvo::ui::InstanceSet*)
+    {
+        f.fx->processBlock (buffer, midi);
+        return 0;
+    });
+    EXPECT_TRUE (kelvo::test::sameSamples (buffer, kelvo::test::throughModels ({ 0 }, input, 48000.0, 512)));
     EXPECT_EQ (f.fx->audio.skipped(), 1);
 }
 
@@ -348,7 +358,7 @@ TEST (Processor, ResetNeverWaitsAndABusyLockDefersItToTheNextBlock)
     // lock starts from silence.
     f.play (kelvo::test::testSignal (4800), 480);
     {
-        const juce::SpinLock::ScopedLockType hold (f.fx->audio.lock());
+        const kelvo::ui::SetLock::ScopedExclusive hold (f.fx->audio.lock());
         auto reset = std::async (std::launch::async, [&] { f.fx->reset(); });
         const bool returned = reset.wait_for (std::chrono::seconds (10)) == std::future_status::ready;
         EXPECT_TRUE (returned) << "reset waited for the spin lock";
@@ -425,7 +435,7 @@ TEST (Processor, KelvoDevArgsBuildTheChainsAtConstructionAndKelvoLogCountsBlocks
         juce::MidiBuffer midi;
         f.fx->processBlock (buffer, midi);
         {
-            const juce::SpinLock::ScopedLockType hold (f.fx->audio.lock());
+            const kelvo::ui::SetLock::ScopedExclusive hold (f.fx->audio.lock());
             f.fx->processBlock (buffer, midi);
         }
         f.fx->processBlock (buffer, midi);
