@@ -11,8 +11,7 @@
 // processBlock takes, and the allocations the audio thread made (the goal is none). Usage:
 //   live_plans_bench [plans]   (default 20)
 
-#include "AllocationLogger.h"
-#include "KelvoFx.h"
+#include "SimulatedAudioThread.h"
 
 #include <juce_events/juce_events.h>
 
@@ -27,6 +26,8 @@
 namespace
 {
 using Clock = std::chrono::steady_clock;
+using kelvo::bench::AudioFigures;
+using kelvo::bench::percentile;
 
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 64;
@@ -42,53 +43,6 @@ struct DroppingRunner : public kelvo::ui::JobRunner
     void start (std::vector<kelvo::ui::Job> batch) override { jobs += batch.size(); }
     size_t jobs = 0;
 };
-
-struct AudioFigures
-{
-    std::vector<double> blockUs;
-    uint64_t allocations = 0;
-};
-
-/** Calls processBlock once per period until `stop`, timing each call. */
-void audioThread (kelvo::ui::KelvoFx& fx, std::atomic<bool>& stop, AudioFigures& figures)
-{
-    juce::AudioBuffer<float> buffer (2, kBlock);
-    juce::MidiBuffer midi;
-    juce::Random random (3);
-    figures.blockUs.reserve (100000);
-
-    const bool counting = kelvo::alloc::available();
-    const uint64_t before = kelvo::alloc::count.load();
-    if (counting)
-        kelvo::alloc::armedThread.exchange (kelvo::alloc::currentThread());
-
-    auto next = Clock::now();
-    while (! stop.load())
-    {
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < kBlock; ++i)
-                buffer.setSample (ch, i, 0.25f * (random.nextFloat() * 2.0f - 1.0f));
-
-        const auto start = Clock::now();
-        fx.processBlock (buffer, midi);
-        figures.blockUs.push_back (std::chrono::duration<double, std::micro> (Clock::now() - start).count());
-
-        next += kPeriod;
-        std::this_thread::sleep_until (next);
-    }
-
-    if (counting)
-        kelvo::alloc::armedThread.exchange (0);
-    figures.allocations = counting ? kelvo::alloc::count.load() - before : 0;
-}
-
-double percentile (std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort (values.begin(), values.end());
-    return values[std::min (values.size() - 1, (size_t) (p * (double) (values.size() - 1)))];
-}
 }
 
 int main (int argc, char** argv)
@@ -127,7 +81,7 @@ int main (int argc, char** argv)
 
         std::atomic<bool> stop { false };
         AudioFigures audio;
-        std::thread player ([&] { audioThread (fx, stop, audio); });
+        std::thread player ([&] { kelvo::bench::playInRealTime (fx, kBlock, kPeriod, stop, audio); });
         std::this_thread::sleep_for (std::chrono::milliseconds (500));  // the audio thread settles
 
         const auto blocksBefore = fx.audio.blocks();
@@ -153,17 +107,12 @@ int main (int argc, char** argv)
         const int stateFiles = 2 * (int) std::size (kPlugins);
         std::printf ("live plans: %d plans of chain A (%zu plug-ins, %d instances), each writing %d state files; "
                      "%zu jobs planned\n", plans, std::size (kPlugins), instances, stateFiles, runner.jobs);
-        std::printf ("  audio path: %lld blocks of %d samples at %.0f Hz during the plans, %lld skipped (spin lock busy)\n",
-                     (long long) blocks, kBlock, kRate, (long long) skipped);
+        std::printf ("  audio path: %lld blocks of %d samples at %.0f Hz (one every %.0f us) during the plans, "
+                     "%lld skipped (spin lock busy)\n", (long long) blocks, kBlock, kRate,
+                     std::chrono::duration<double, std::micro> (kPeriod).count(), (long long) skipped);
         std::printf ("  message thread per plan: median %.2f ms, worst %.2f ms (%.3f ms per state file)\n",
                      percentile (planMs, 0.5), percentile (planMs, 1.0), percentile (planMs, 0.5) / stateFiles);
-        std::printf ("  processBlock: median %.1f us, p99.9 %.1f us, worst %.1f us (period %.0f us)\n",
-                     percentile (audio.blockUs, 0.5), percentile (audio.blockUs, 0.999), percentile (audio.blockUs, 1.0),
-                     std::chrono::duration<double, std::micro> (kPeriod).count());
-        if (kelvo::alloc::available())
-            std::printf ("  allocations on the audio thread: %llu\n", (unsigned long long) audio.allocations);
-        else
-            std::printf ("  allocations on the audio thread: not counted in this build\n");
+        kelvo::bench::printAudioFigures (audio);
     }
     work.deleteRecursively();
     return 0;
