@@ -183,6 +183,7 @@ namespace
 }
 
 #define KELVO_REQUIRE_ARDOUR()                                                                      \
+    KELVO_REQUIRE_BUNDLE_WITHOUT_SANITIZER();                                                       \
     if (! ardourInstalled())                                                                        \
         GTEST_SKIP() << "Ardour 7 is not installed (Debian's ardour provides ardour7-lua, "          \
                         "ardour7-new_session and the VST3 scanner)"
