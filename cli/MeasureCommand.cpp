@@ -2,6 +2,7 @@
 #include "MeasureDocument.h"
 #include "MeasureReport.h"
 #include "MeasureValues.h"
+#include "OpenChain.h"
 #include "OpenedChains.h"
 #include "Options.h"
 #include "SlotSyntax.h"
@@ -289,6 +290,9 @@ int measure (const juce::String& plugin, const juce::StringArray& args)
     head.block = s.block;
     head.level = s.level;
     head.measuredAt = juce::Time::getCurrentTime().toISO8601 (true);
+    head.passedThrough = passedThrough (chainA->devices, "A");
+    if (chainB != nullptr)
+        head.passedThrough.addArray (passedThrough (chainB->devices, "B"));
 
     Run run { s, view, ref::Gain (1.0), documentHead (head) };
 

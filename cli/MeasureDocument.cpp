@@ -60,6 +60,10 @@ JsonObject documentHead (const DocumentHead& head)
         .set ("block", head.block)
         .set ("level", head.level)
         .set ("measured_at", head.measuredAt);
+
+    // Said only when a slot plays part of the pair; the plug-in's reader does not use it.
+    if (! head.passedThrough.isEmpty())
+        document.set ("passed_through", head.passedThrough);
     return document;
 }
 

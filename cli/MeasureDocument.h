@@ -45,9 +45,11 @@ struct DocumentHead
     int block = 0;
     double level = 0.0;    // test level, dBFS
     juce::String measuredAt;
+    juce::Array<juce::var> passedThrough;  // slots that leave a channel unprocessed (passedThrough())
 };
 
-/** The top-level object with its keys "plugin" ... "measured_at"; the groups' keys follow. */
+/** The top-level object with its keys "plugin" ... "measured_at", then "passed_through" when a
+    slot leaves a channel unprocessed; the groups' keys follow. */
 JsonObject documentHead (const DocumentHead& head);
 
 /** One tone of "tones", after its detection limits and method floor were set from the

@@ -487,16 +487,15 @@ TEST (MeasureCommand, ChannelViewsOfRealPlugins)
     // A stereo plug-in that treats both channels alike at unity gain below its threshold
     // (ZamCompX2): left, right and mid are the input, and the side view of the anti-phase
     // pair (x, -x) is the input too. A mono plug-in in a stereo slot (ZamEQ2, flat by
-    // default) passes the left channel only: the right is silent and mid and side are half
-    // the left, 20 log10(1/2) = -6.02 dB. Any other channel text is the left channel.
+    // default) runs dual mono, one instance per channel, so every view is the input as well:
+    // the right channel as the left, never silent. Any other channel text is the left channel.
     struct Case { std::string plugin; std::string channel; double gainDb; };
     const std::string stereo = plugins::kZamCompX2, mono = plugins::kZamEq2;
     KELVO_REQUIRE_PLUGIN (stereo);
     KELVO_REQUIRE_PLUGIN (mono);
-    const double half = db (0.5), silent = -600.0;
     const Case cases[] {
         { stereo, "L", 0.0 }, { stereo, "R", 0.0 }, { stereo, "M", 0.0 }, { stereo, "S", 0.0 },
-        { mono, "L", 0.0 },   { mono, "R", silent }, { mono, "M", half },  { mono, "S", half },
+        { mono, "L", 0.0 },   { mono, "R", 0.0 },   { mono, "M", 0.0 },   { mono, "S", 0.0 },
         { mono, "r", 0.0 },   { mono, "Mid", 0.0 },
     };
 
@@ -510,6 +509,43 @@ TEST (MeasureCommand, ChannelViewsOfRealPlugins)
         ASSERT_TRUE (m.doc.isObject()) << m.readProblem;
         EXPECT_EQ (m.doc["channel"].toString().toStdString(), c.channel);
         EXPECT_NEAR ((double) m.doc["tones"][1]["gain_db"], c.gainDb, 0.05);
+    }
+}
+
+TEST (MeasureCommand, AMonoPlugInRunsDualMonoAndALayoutThatCannotSaysWhatPassesThrough)
+{
+    // The fixtures set to the peaking EQ model. KelvoRefMono (one channel in, one out) runs
+    // dual mono: the right channel and the mid read as the left, all the biquad's closed form.
+    // KelvoRefSplit (one in, two out) processes the left channel only: the right one passes
+    // through unchanged (0 dB), and the document names it under "passed_through", a key it
+    // leaves out when every slot processes both channels.
+    struct Case { std::string plugin, channel; bool processed, passedThrough; };
+    const std::string mono = KELVO_REF_MONO_VST3, split = KELVO_REF_SPLIT_VST3;
+    const Case cases[] {
+        { mono, "L", true, false }, { mono, "R", true, false }, { mono, "M", true, false },
+        { split, "L", true, true }, { split, "R", false, true },
+    };
+
+    const TempFolder folder;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.plugin + " --channel=" + c.channel);
+        const Measured m = kelvo::test::measure (folder, "mono.json",
+                                                 { c.plugin, "--set=Model=0.5", "--channel=" + c.channel, "--only=tones" });
+        ASSERT_EQ (m.process.status, 0) << m.process.err;
+        ASSERT_TRUE (m.doc.isObject()) << m.readProblem;
+        for (int i = 0; i < m.doc["tones"].size(); ++i)
+        {
+            const double f = m.doc["tones"][i]["freq"];
+            EXPECT_NEAR ((double) m.doc["tones"][i]["gain_db"], c.processed ? db (std::abs (peakingResponse (f))) : 0.0, 0.01) << f;
+        }
+
+        EXPECT_EQ (m.doc.hasProperty ("passed_through"), c.passedThrough);
+        if (c.passedThrough)
+        {
+            EXPECT_EQ (juce::JSON::toString (m.doc["passed_through"], true),
+                       R"([{"chain": "A", "slot": 1, "plugin": "KelvoRefSplit", "channels": ["R"]}])");
+        }
     }
 }
 
