@@ -5,6 +5,7 @@
 #include "BlockRunner.h"
 #include "Hammerstein.h"
 #include "ParallelTasks.h"
+#include "SilenceFloor.h"
 #include "WindowedSegment.h"
 #include "Signals.h"
 #include "SweepDeconvolution.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -62,6 +64,7 @@ namespace
     {
         int64_t offset = 0;
         double fraction = 0.0;
+        double magnitude = 0.0; // |response| at the offset
     };
 
     Peak findPeak (const std::vector<double>& response, int64_t before, int64_t after)
@@ -83,6 +86,7 @@ namespace
             }
         }
 
+        peak.magnitude = best;
         const double ym = at (peak.offset - 1), y0 = at (peak.offset), yp = at (peak.offset + 1);
         const double den = ym - 2.0 * y0 + yp;
         peak.fraction = std::abs (den) > 1e-12 ? 0.5 * (ym - yp) / den : 0.0;
@@ -389,9 +393,12 @@ namespace
 
         // Latency: the peak between half-way back to the second harmonic and the end of the tail.
         const Peak peak = findPeak (ir, (int64_t) std::trunc (fs * plan.a1), (int64_t) std::trunc (fs * plan.tailSeconds));
-        out.result.latency_measured = (double) peak.offset + peak.fraction;
-        // A response blown up to infinity can leave the fraction NaN; the windows then start at
-        // the whole-sample peak rather than at an undefined integer.
+        // A response below the silence floor has no peak to find: its latency is undetermined.
+        out.result.latency_measured = peak.magnitude < kSilenceFloorGain ? std::numeric_limits<double>::quiet_NaN()
+                                                                        : (double) peak.offset + peak.fraction;
+        // A response blown up to infinity can leave the fraction NaN, and a silent one has no
+        // latency; the windows then start at the whole-sample peak rather than at an undefined
+        // integer.
         const double delay = std::isfinite (out.result.latency_measured) ? (double) std::llround (out.result.latency_measured)
                                                                          : (double) peak.offset;
 
