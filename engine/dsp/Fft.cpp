@@ -239,12 +239,11 @@ namespace
     }
 
 #if KELVO_FFT_AVX
-    /** times() on two complex values at once, w pointing at their two factors; every lane
-        gets the same products and sums. */
+    /** times() on two complex values at once, `factors` holding their two factors as
+        (c0, s0, c1, s1); every lane gets the same products and sums. */
     template <bool Inverse>
-    __attribute__ ((target ("avx"))) inline __m256d timesTwo (__m256d b, const double* w)
+    __attribute__ ((target ("avx"))) inline __m256d timesTwo (__m256d b, __m256d factors)
     {
-        const __m256d factors = _mm256_loadu_pd (w);
         const __m256d c = _mm256_movedup_pd (factors);        // (c0, c0, c1, c1)
         const __m256d s = _mm256_permute_pd (factors, 0xF);   // (s0, s0, s1, s1)
         const __m256d direct = _mm256_mul_pd (b, c);
@@ -253,23 +252,44 @@ namespace
         return _mm256_add_pd (direct, _mm256_xor_pd (crossed, negate));
     }
 
-    /** butterflyOf() on two neighbouring pairs at once: a and b hold two complex values
-        each, w points at their two factors. Every lane gets the same products, sums and
-        differences, so the results are those of two butterflyOf() calls. */
+    /** butterflyOf() on two pairs at once: a and b hold two complex values each, `factors`
+        their two factors. Every lane gets the same products, sums and differences, so the
+        results are those of two butterflyOf() calls. */
     template <bool Inverse, bool InFrequency>
-    __attribute__ ((target ("avx"))) inline void butterflyTwo (__m256d& a, __m256d& b, const double* w)
+    __attribute__ ((target ("avx"))) inline void butterflyTwo (__m256d& a, __m256d& b, __m256d factors)
     {
         const __m256d u = a;
         if constexpr (InFrequency)
         {
             a = _mm256_add_pd (u, b);
-            b = timesTwo<Inverse> (_mm256_sub_pd (u, b), w);
+            b = timesTwo<Inverse> (_mm256_sub_pd (u, b), factors);
         }
         else
         {
-            const __m256d v = timesTwo<Inverse> (b, w);
+            const __m256d v = timesTwo<Inverse> (b, factors);
             a = _mm256_add_pd (u, v);
             b = _mm256_sub_pd (u, v);
+        }
+    }
+
+    /** quad() on two groups of four at once, with the factors of each span's butterflies. */
+    template <bool Inverse, bool InFrequency>
+    __attribute__ ((target ("avx"))) inline void quadTwo (__m256d& a0, __m256d& a1, __m256d& a2, __m256d& a3,
+                                                          __m256d w1, __m256d w2, __m256d w2b)
+    {
+        if constexpr (InFrequency)
+        {
+            butterflyTwo<Inverse, true> (a0, a2, w2);
+            butterflyTwo<Inverse, true> (a1, a3, w2b);
+            butterflyTwo<Inverse, true> (a0, a1, w1);
+            butterflyTwo<Inverse, true> (a2, a3, w1);
+        }
+        else
+        {
+            butterflyTwo<Inverse, false> (a0, a1, w1);
+            butterflyTwo<Inverse, false> (a2, a3, w1);
+            butterflyTwo<Inverse, false> (a0, a2, w2);
+            butterflyTwo<Inverse, false> (a1, a3, w2b);
         }
     }
 
@@ -291,54 +311,13 @@ namespace
             {
                 __m256d a0 = _mm256_loadu_pd (q0 + 2 * j), a1 = _mm256_loadu_pd (q1 + 2 * j);
                 __m256d a2 = _mm256_loadu_pd (q2 + 2 * j), a3 = _mm256_loadu_pd (q3 + 2 * j);
-                if constexpr (InFrequency)
-                {
-                    butterflyTwo<Inverse, true> (a0, a2, w2 + 2 * j);
-                    butterflyTwo<Inverse, true> (a1, a3, w2b + 2 * j);
-                    butterflyTwo<Inverse, true> (a0, a1, w1 + 2 * j);
-                    butterflyTwo<Inverse, true> (a2, a3, w1 + 2 * j);
-                }
-                else
-                {
-                    butterflyTwo<Inverse, false> (a0, a1, w1 + 2 * j);
-                    butterflyTwo<Inverse, false> (a2, a3, w1 + 2 * j);
-                    butterflyTwo<Inverse, false> (a0, a2, w2 + 2 * j);
-                    butterflyTwo<Inverse, false> (a1, a3, w2b + 2 * j);
-                }
+                quadTwo<Inverse, InFrequency> (a0, a1, a2, a3, _mm256_loadu_pd (w1 + 2 * j), _mm256_loadu_pd (w2 + 2 * j),
+                                               _mm256_loadu_pd (w2b + 2 * j));
                 _mm256_storeu_pd (q0 + 2 * j, a0);
                 _mm256_storeu_pd (q1 + 2 * j, a1);
                 _mm256_storeu_pd (q2 + 2 * j, a2);
                 _mm256_storeu_pd (q3 + 2 * j, a3);
             }
-        }
-    }
-
-    /** times() by one factor, both lanes: `factor` holds (c, s, c, s). */
-    template <bool Inverse>
-    __attribute__ ((target ("avx"))) inline __m256d timesBoth (__m256d b, __m256d factor)
-    {
-        const __m256d c = _mm256_movedup_pd (factor);
-        const __m256d s = _mm256_permute_pd (factor, 0xF);
-        const __m256d direct = _mm256_mul_pd (b, c);
-        const __m256d crossed = _mm256_mul_pd (_mm256_permute_pd (b, 0x5), s);
-        const __m256d negate = Inverse ? _mm256_set_pd (0.0, -0.0, 0.0, -0.0) : _mm256_set_pd (-0.0, 0.0, -0.0, 0.0);
-        return _mm256_add_pd (direct, _mm256_xor_pd (crossed, negate));
-    }
-
-    template <bool Inverse, bool InFrequency>
-    __attribute__ ((target ("avx"))) inline void butterflyBoth (__m256d& a, __m256d& b, __m256d factor)
-    {
-        const __m256d u = a;
-        if constexpr (InFrequency)
-        {
-            a = _mm256_add_pd (u, b);
-            b = timesBoth<Inverse> (_mm256_sub_pd (u, b), factor);
-        }
-        else
-        {
-            const __m256d v = timesBoth<Inverse> (b, factor);
-            a = _mm256_add_pd (u, v);
-            b = _mm256_sub_pd (u, v);
         }
     }
 
@@ -360,20 +339,7 @@ namespace
             const __m256d v2 = _mm256_loadu_pd (p + 8), v3 = _mm256_loadu_pd (p + 12); // block B: 0 1, 2 3
             __m256d a0 = _mm256_permute2f128_pd (v0, v2, 0x20), a1 = _mm256_permute2f128_pd (v0, v2, 0x31);
             __m256d a2 = _mm256_permute2f128_pd (v1, v3, 0x20), a3 = _mm256_permute2f128_pd (v1, v3, 0x31);
-            if constexpr (InFrequency)
-            {
-                butterflyBoth<Inverse, true> (a0, a2, f2);
-                butterflyBoth<Inverse, true> (a1, a3, f2b);
-                butterflyBoth<Inverse, true> (a0, a1, f1);
-                butterflyBoth<Inverse, true> (a2, a3, f1);
-            }
-            else
-            {
-                butterflyBoth<Inverse, false> (a0, a1, f1);
-                butterflyBoth<Inverse, false> (a2, a3, f1);
-                butterflyBoth<Inverse, false> (a0, a2, f2);
-                butterflyBoth<Inverse, false> (a1, a3, f2b);
-            }
+            quadTwo<Inverse, InFrequency> (a0, a1, a2, a3, f1, f2, f2b);
             _mm256_storeu_pd (p, _mm256_permute2f128_pd (a0, a1, 0x20));
             _mm256_storeu_pd (p + 4, _mm256_permute2f128_pd (a2, a3, 0x20));
             _mm256_storeu_pd (p + 8, _mm256_permute2f128_pd (a0, a1, 0x31));
