@@ -19,17 +19,6 @@ struct ProcessResult
     then closes it, and collects standard output and standard error separately. */
 ProcessResult runProcess (const std::vector<std::string>& argv, const std::string& input = {});
 
-/** Whether a program built elsewhere (a third-party host) can load the modules of this build.
-    Not in a sanitizer build: its modules need the sanitizers' runtimes, which such a program
-    takes only preloaded, and the hosts installed here then hang at their own exit, in a
-    library of theirs (`curl --version` does the same). Tests of the plug-in in a third-party
-    host skip themselves there. */
-#if defined (__SANITIZE_ADDRESS__)
-inline constexpr bool kForeignHostsLoadOurModules = false;
-#else
-inline constexpr bool kForeignHostsLoadOurModules = true;
-#endif
-
 /** The path of KelvoCli, built beside the tests. */
 const char* cliPath();
 
