@@ -1,6 +1,7 @@
 #include "KelvoFx.h"
 
 #include "BuiltinRef.h"
+#include "PluginModule.h"
 
 #include <cstdio>
 
@@ -13,6 +14,8 @@ namespace
     std::unique_ptr<juce::PluginDescription> firstTypeIn (juce::AudioPluginFormatManager& formats, const juce::String& path)
     {
         const juce::String file = juce::File::getCurrentWorkingDirectory().getChildFile (path).getFullPathName();
+        if (! hasLoadableModule (juce::File (file)))
+            return nullptr;
 
         juce::OwnedArray<juce::PluginDescription> types;
         for (auto* format : formats.getFormats())

@@ -2,8 +2,11 @@
 
 #include "KelvoFxEditor.h"
 #include "SlotWindow.h"
+#include "Utf8Text.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace kelvo::ui
 {
@@ -27,7 +30,7 @@ KelvoFx::KelvoFx (ToolSettings tool, juce::File temporaryFolder)
     const char* const devArgs = std::getenv ("KELVO_DEV_ARGS");
     if (devArgs != nullptr)
     {
-        const auto args = juce::StringArray::fromTokens (juce::String::fromUTF8 (devArgs), "|", "");
+        const auto args = juce::StringArray::fromTokens (utf8WithReplacements (devArgs, std::strlen (devArgs)), "|", "");
         runOnMessageThread ([this, args] { session.applyArgs (args); });
     }
 }

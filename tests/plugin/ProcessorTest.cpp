@@ -2,6 +2,7 @@
 #include "BuiltinRef.h"
 #include "KelvoFx.h"
 #include "MessageLoop.h"
+#include "PluginModule.h"
 #include "StderrCapture.h"
 #include "TempFolder.h"
 #include "ThirdPartyPlugins.h"
@@ -10,12 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <atomic>
+#include <fcntl.h>
+#include <functional>
 #include <future>
 #include <memory>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using kelvo::ui::KelvoFx;
 using kelvo::ui::Session;
@@ -306,6 +311,70 @@ TEST (Processor, AMissingPlugInLogsItsLineAtEachRebuildAndIsSkipped)
     EXPECT_EQ (f.fx->session.snapshot().chains[0].size(), 2u);
 }
 
+TEST (Processor, OnlyABundleWhoseModuleIsARegularFileIsLoaded)
+{
+    Fixture f;
+    const juce::File realModule = kelvo::ui::vst3ModuleOf (juce::File (KELVO_REF_VST3));
+    ASSERT_TRUE (realModule.existsAsFile());
+
+    // A bundle with its module made by `make` (given the module's path).
+    struct Case
+    {
+        const char* what;
+        std::function<bool (const juce::File& module)> make;
+        bool opens;
+    };
+    const Case cases[] {
+        { "FIFO", [] (const juce::File& m) { return ::mkfifo (m.getFullPathName().toRawUTF8(), 0600) == 0; }, false },
+        { "folder", [] (const juce::File& m) { return m.createDirectory().wasOk(); }, false },
+        { "link to /dev/zero", [] (const juce::File& m) { return ::symlink ("/dev/zero", m.getFullPathName().toRawUTF8()) == 0; }, false },
+        { "missing", [] (const juce::File&) { return true; }, false },
+        { "not a library", [] (const juce::File& m) { return m.replaceWithText ("not a library"); }, false },
+        { "link to a real module", [&] (const juce::File& m) { return ::symlink (realModule.getFullPathName().toRawUTF8(), m.getFullPathName().toRawUTF8()) == 0; }, true },
+    };
+
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const juce::String name = "Bundle" + juce::String (n++);
+        const juce::File bundle = f.temp.folder.getChildFile (name + ".vst3");
+        const juce::File module = kelvo::ui::vst3ModuleOf (bundle);
+        ASSERT_TRUE (module.getParentDirectory().createDirectory());
+        ASSERT_TRUE (c.make (module));
+
+        // Should a FIFO be opened after all, someone writing to it lets the open return (and
+        // says so), so that the test fails instead of hanging.
+        struct stat info {};
+        const bool fifo = ::lstat (module.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode);
+        std::atomic<bool> done { false }, opened { false };
+        std::thread watchdog ([&]
+        {
+            for (int i = 0; fifo && i < 600 && ! done; ++i)
+            {
+                const int fd = ::open (module.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                {
+                    opened = true;
+                    ::close (fd);
+                    return;
+                }
+                std::this_thread::sleep_for (std::chrono::milliseconds (50));
+            }
+        });
+
+        f.fx->session.clearChain (0);
+        f.buildSlots (0, { pluginSlot (bundle.getFullPathName()) });
+        done = true;
+        watchdog.join();
+
+        EXPECT_FALSE (opened) << "the module was opened";
+        const auto instances = f.instances (0);
+        ASSERT_EQ (instances.size(), 1u);
+        EXPECT_EQ (instances[0] != nullptr, c.opens);
+    }
+}
+
 TEST (Processor, LatencyFollowsThePlayingChainAndItsActiveSlots)
 {
     namespace plugins = kelvo::test::plugins;
@@ -409,7 +478,8 @@ TEST (Processor, AHostedPlugInsFirstBlockAllocatesNothingEither)
 
 TEST (Processor, KelvoDevArgsBuildTheChainsAtConstructionAndKelvoLogCountsBlocks)
 {
-    const ScopedEnvironment args ("KELVO_DEV_ARGS", "--a=ref#0|--a=ref#6|--b=builtin#1|--mode=imd|--channel=R\t--out=/x");
+    // Ending inside a multi-byte character, as any environment may.
+    const ScopedEnvironment args ("KELVO_DEV_ARGS", "--a=ref#0|--a=ref#6|--b=builtin#1|--mode=imd|--channel=R\t--out=/x|--level=1e300|--x=\xe2\x82");
     const ScopedEnvironment log ("KELVO_LOG", "1");
     kelvo::test::StderrCapture captured;
     {
@@ -419,6 +489,7 @@ TEST (Processor, KelvoDevArgsBuildTheChainsAtConstructionAndKelvoLogCountsBlocks
         EXPECT_EQ (state.chains[1].size(), 1u);
         EXPECT_EQ (state.mode, 3);
         EXPECT_EQ (state.channel, "L");
+        EXPECT_EQ (state.level, 6.0);
 
         const auto names = f.fx->audio.withInstances ([] (const kelvo::ui::InstanceSet* set)
         {

@@ -444,8 +444,9 @@ TEST (SessionRestore, ForgedValuesAreClampedOrDroppedAndStatesStayWithTheirSlots
     source.setModel (0, 0, 4);
     const juce::String fixtureState = slotStates (source.save())[0].second.toBase64Encoding();
 
+    // More slots than a chain holds, yet few enough elements for a block to be read at all.
     juce::String slots;
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < 100; ++i)
         slots << "<Slot ref=\"" << (i % 7) << "\"/>";
 
     // Chain A: a model that does not exist, a path that would add an argument to the tool's
