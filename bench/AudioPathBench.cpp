@@ -13,8 +13,7 @@
 // thread made (counted by the allocation logger; the goal is none). Usage:
 //   audio_path_bench [seconds]   (default 10)
 
-#include "AllocationLogger.h"
-#include "KelvoFx.h"
+#include "SimulatedAudioThread.h"
 
 #include <juce_events/juce_events.h>
 
@@ -29,53 +28,7 @@
 namespace
 {
 using Clock = std::chrono::steady_clock;
-
-struct AudioFigures
-{
-    std::vector<double> blockUs;  // time of every processBlock call
-    uint64_t allocations = 0;
-};
-
-/** Calls processBlock once per millisecond until `stop`, timing each call. */
-void audioThread (kelvo::ui::KelvoFx& fx, std::atomic<bool>& stop, AudioFigures& figures)
-{
-    juce::AudioBuffer<float> buffer (2, 48);
-    juce::MidiBuffer midi;
-    juce::Random random (3);
-    figures.blockUs.reserve (200000);
-
-    const bool counting = kelvo::alloc::available();
-    const uint64_t before = kelvo::alloc::count.load();
-    if (counting)
-        kelvo::alloc::armedThread.exchange (kelvo::alloc::currentThread());
-
-    auto next = Clock::now();
-    while (! stop.load())
-    {
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                buffer.setSample (ch, i, 0.25f * (random.nextFloat() * 2.0f - 1.0f));
-
-        const auto start = Clock::now();
-        fx.processBlock (buffer, midi);
-        figures.blockUs.push_back (std::chrono::duration<double, std::micro> (Clock::now() - start).count());
-
-        next += std::chrono::milliseconds (1);
-        std::this_thread::sleep_until (next);
-    }
-
-    if (counting)
-        kelvo::alloc::armedThread.exchange (0);
-    figures.allocations = counting ? kelvo::alloc::count.load() - before : 0;
-}
-
-double percentile (std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort (values.begin(), values.end());
-    return values[std::min (values.size() - 1, (size_t) (p * (double) (values.size() - 1)))];
-}
+using kelvo::bench::AudioFigures;
 }
 
 int main (int argc, char** argv)
@@ -106,7 +59,7 @@ int main (int argc, char** argv)
 
         std::atomic<bool> stop { false };
         AudioFigures audio;
-        std::thread player ([&] { audioThread (fx, stop, audio); });
+        std::thread player ([&] { kelvo::bench::playInRealTime (fx, 48, std::chrono::milliseconds (1), stop, audio); });
 
         // The message thread's share: one edit or one state file every 2 ms.
         int rebuilds = 0, stateFiles = 0, failures = 0;
@@ -134,13 +87,8 @@ int main (int argc, char** argv)
 
         std::printf ("audio path: %zu blocks of 48 samples at 48 kHz (1 ms) against %d rebuilds and %d state files (%d failed)\n",
                      audio.blockUs.size(), rebuilds, stateFiles, failures);
-        std::printf ("  processBlock: median %.1f us, p99.9 %.1f us, worst %.1f us\n",
-                     percentile (audio.blockUs, 0.5), percentile (audio.blockUs, 0.999), percentile (audio.blockUs, 1.0));
         std::printf ("  skipped (spin lock busy): %lld of %lld blocks\n", (long long) fx.audio.skipped(), (long long) fx.audio.blocks());
-        if (kelvo::alloc::available())
-            std::printf ("  allocations on the audio thread: %llu\n", (unsigned long long) audio.allocations);
-        else
-            std::printf ("  allocations on the audio thread: not counted in this build\n");
+        kelvo::bench::printAudioFigures (audio);
     }
     work.deleteRecursively();
     return 0;

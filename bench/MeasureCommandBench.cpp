@@ -1,7 +1,12 @@
-// Wall time and peak memory of whole KelvoCli measure runs, as a user or the plug-in sees
-// them (a process started, a chain opened, the groups measured, the document written), side
-// by side with the floor no implementation of the methods can beat by much: FFTW doing, in
-// this process, the transforms the methods need.
+// CPU time, wall time and peak memory of whole KelvoCli measure runs, as a user or the
+// plug-in sees them (a process started, a chain opened, the groups measured, the document
+// written), side by side with the floor no implementation of the methods can beat by much:
+// FFTW doing, in this process, the transforms the methods need.
+//
+// The floor runs on one thread, while a run spreads its sweeps over a few: its wall time
+// beside the floor flatters it, and a plug-in re-measuring live costs the host's machine
+// every CPU second of it. So the goal is set on CPU time (user and system time of the whole
+// process, all its threads); wall time is shown beside it.
 //
 //  - every group on the peaking-EQ reference model (ref#3), and on a real plug-in (ZamEQ2)
 //    when it is installed;
@@ -12,7 +17,7 @@
 //    the group's transforms once each, real inputs as real transforms: a transform forward
 //    for every spectrum analysed, forward and back for every deconvolution, nothing twice
 //    (the Hammerstein sweep's own transforms serve the device and the identity reference
-//    alike);
+//    alike), timed in CPU time;
 //  - the peak resident memory of each run;
 //  - one serve request re-measuring only the fast sweep of a chain the server has already
 //    opened (what the plug-in's live mode sends most).
@@ -20,8 +25,8 @@
 // The runs and the floors are measured in rounds, one of each per round, so that a machine
 // shared with other work weighs on both alike; each figure is the median over the rounds.
 //
-// Goals: a full run of ref#3 within 2x its floor; peak memory under 400 MiB; a cached
-// fast-sweep request answered in under 150 ms.
+// Goals: a full run of ref#3 within 1.5x its floor in CPU time; peak memory under 400 MiB; a
+// cached fast-sweep request answered in under 150 ms.
 //
 // Options: --rounds=N (default 5); --model=ref#3 or --model=ZamEQ2 (default both);
 // --before=PATH: another KelvoCli (an earlier build) measured in the same rounds and reported
@@ -40,6 +45,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -58,7 +64,7 @@ namespace
 const std::string kThisCli = KELVO_CLI_PATH;
 const std::string kZamEq2 = kelvo::test::plugins::kZamEq2;
 
-constexpr double kGoalRatio = 2.0;
+constexpr double kGoalCpuRatio = 1.5;
 constexpr double kGoalMemoryMiB = 400.0;
 constexpr double kGoalCachedFastMs = 150.0;
 
@@ -197,7 +203,8 @@ TransformList groupTransforms (const std::string& group)
 class Floor
 {
 public:
-    /** Wall time of the transforms of `list`, ms. */
+    /** CPU time of the transforms of `list`, ms (on one thread, so its wall time on an idle
+        machine; unlike that, not lengthened by other work on a busy one). */
     double time (const TransformList& list)
     {
         std::map<int, std::unique_ptr<Plans>> plans;
@@ -205,7 +212,7 @@ public:
             if (plans.count (t.size) == 0)
                 plans.emplace (t.size, std::make_unique<Plans> (t.size));
 
-        const double start = nowMs();
+        const double start = threadCpuMs();
         for (const auto& t : list)
         {
             Plans& p = *plans.at (t.size);
@@ -216,10 +223,17 @@ public:
                     fftw_execute (p.back); // destroys the spectrum; the next forward remakes it
             }
         }
-        return nowMs() - start;
+        return threadCpuMs() - start;
     }
 
 private:
+    static double threadCpuMs()
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1e6;
+    }
+
     struct Plans
     {
         explicit Plans (int n)
@@ -269,9 +283,15 @@ std::string outFolder()
 struct RunStats
 {
     bool ok = false;
-    double ms = 0.0;
+    double ms = 0.0;    // wall time
+    double cpuMs = 0.0; // user and system time of the process and all its threads
     double peakMiB = 0.0;
 };
+
+double msOf (const timeval& t)
+{
+    return (double) t.tv_sec * 1000.0 + (double) t.tv_usec / 1000.0;
+}
 
 /** Runs the KelvoCli at `cli` with `args`, its output discarded. */
 RunStats runCli (const std::string& cli, const std::vector<std::string>& args)
@@ -298,6 +318,7 @@ RunStats runCli (const std::string& cli, const std::vector<std::string>& args)
     rusage usage {};
     while (wait4 (pid, &status, 0, &usage) < 0 && errno == EINTR) {}
     stats.ms = nowMs() - start;
+    stats.cpuMs = msOf (usage.ru_utime) + msOf (usage.ru_stime);
     stats.peakMiB = (double) usage.ru_maxrss / 1024.0; // kibibytes on Linux
     stats.ok = WIFEXITED (status) && WEXITSTATUS (status) == 0;
     return stats;
@@ -449,49 +470,72 @@ double cachedFastSweep (const std::string& cli, const Model& model, int requests
 struct Samples
 {
     std::map<std::string, std::vector<double>> ms;      // run -> wall times
+    std::map<std::string, std::vector<double>> cpuMs;   // run -> CPU times
     std::map<std::string, double> peakMiB;              // run -> largest peak memory
     std::map<std::string, std::vector<double>> floorMs; // group -> FFTW times
     std::vector<double> wholeFloorMs;
     std::vector<std::string> failed;
 };
 
+/** a / b as text, "-" where the floor is too small to divide by. */
+std::string ratioText (double a, double b)
+{
+    char text[32] = "-";
+    if (b > 0.05)
+        std::snprintf (text, sizeof text, "%.2f", a / b);
+    return text;
+}
+
 void report (const std::string& cli, const Model& model, Samples& s, int rounds)
 {
     const std::string m = model.label;
-    auto run = [&s] (const std::string& key) { return median (s.ms[key]); };
-    const double base = run ("none"), all = run ("all"), sweep = run ("sweep") - base;
+
+    /** A group's own time out of a set of runs: its run less start-up; "thd" and "scope" less
+        the full sweep too, which the whole run measures once for all three. */
+    struct Own
+    {
+        std::map<std::string, std::vector<double>>& runs;
+
+        double operator() (const std::string& group) const
+        {
+            const double base = median (runs["none"]);
+            double own = median (runs[group]) - base;
+            if (group == "thd" || group == "scope")
+                own -= median (runs["sweep"]) - base;
+            return own;
+        }
+    };
+    const Own wall { s.ms }, cpu { s.cpuMs };
+    const double wallBase = median (s.ms["none"]), cpuBase = median (s.cpuMs["none"]);
+    const double wallAll = median (s.ms["all"]), cpuAll = median (s.cpuMs["all"]);
     const double wholeFloor = median (s.wholeFloorMs);
 
     std::printf ("\n%s with %s, median of %d rounds\n", m.c_str(), cli.c_str(), rounds);
-    std::printf ("  %-10s %10s %7s %12s %8s %10s\n", "group", "run (ms)", "share", "floor (ms)", "ratio", "peak MiB");
+    std::printf ("  %-10s %9s %7s %10s %11s %10s %11s %9s\n", "group", "CPU (ms)", "share", "wall (ms)", "floor (ms)",
+                 "CPU ratio", "wall ratio", "peak MiB");
     for (const char* g : kGroups)
     {
-        const std::string group = g;
-        double own = run (group) - base;
-        if (group == "thd" || group == "scope")
-            own -= sweep; // the whole run measures the full sweep once, for all three
-        const double floor = median (s.floorMs[group]);
-        char ratio[32] = "-";
-        if (floor > 0.05)
-            std::snprintf (ratio, sizeof ratio, "%.2f", own / floor);
-        std::printf ("  %-10s %10.0f %6.1f%% %12.1f %8s %10.1f\n", g, own, 100.0 * own / (all - base), floor, ratio,
-                     s.peakMiB[group]);
+        const double c = cpu (g), w = wall (g), floor = median (s.floorMs[g]);
+        std::printf ("  %-10s %9.0f %6.1f%% %10.0f %11.1f %10s %11s %9.1f\n", g, c, 100.0 * c / (cpuAll - cpuBase), w,
+                     floor, ratioText (c, floor).c_str(), ratioText (w, floor).c_str(), s.peakMiB[g]);
     }
-    std::printf ("  %-10s %10.0f %7s %12s %8s %10.1f\n", "(start-up)", base, "", "", "", s.peakMiB["none"]);
-    std::printf ("  %-10s %10.0f %7s %12.1f %8.2f %10.1f\n", "every", all, "", wholeFloor, all / wholeFloor,
-                 s.peakMiB["all"]);
+    std::printf ("  %-10s %9.0f %7s %10.0f %11s %10s %11s %9.1f\n", "(start-up)", cpuBase, "", wallBase, "", "", "",
+                 s.peakMiB["none"]);
+    std::printf ("  %-10s %9.0f %7s %10.0f %11.1f %10.2f %11.2f %9.1f\n", "every", cpuAll, "", wallAll, wholeFloor,
+                 cpuAll / wholeFloor, wallAll / wholeFloor, s.peakMiB["all"]);
 
     const double fast = cachedFastSweep (cli, model, 9);
     std::printf ("  cached fast-sweep request %.1f ms\n", fast);
 
-    const bool ratioOk = all / wholeFloor <= kGoalRatio;
+    const bool ratioOk = cpuAll / wholeFloor <= kGoalCpuRatio;
     double peak = 0.0;
     for (const auto& [key, mib] : s.peakMiB)
         peak = std::max (peak, mib);
     const bool memoryOk = peak < kGoalMemoryMiB;
     const bool fastOk = fast < kGoalCachedFastMs;
-    std::printf ("  every group %.0f ms = %.2f x the FFTW floor: %s (goal: within %.0fx)\n", all, all / wholeFloor,
-                 ratioOk ? "within goal" : "OUTSIDE GOAL", kGoalRatio);
+    std::printf ("  every group %.0f ms of CPU = %.2f x the FFTW floor: %s (goal: within %.1fx); wall %.0f ms = %.2f x\n",
+                 cpuAll, cpuAll / wholeFloor, ratioOk ? "within goal" : "OUTSIDE GOAL", kGoalCpuRatio, wallAll,
+                 wallAll / wholeFloor);
     std::printf ("  peak resident memory %.1f MiB: %s (goal: under %.0f MiB)\n", peak,
                  memoryOk ? "within goal" : "OUTSIDE GOAL", kGoalMemoryMiB);
     std::printf ("  cached fast sweep %.1f ms: %s (goal: under %.0f ms)\n", fast,
@@ -563,6 +607,7 @@ int main (int argc, char** argv)
                         continue;
                     }
                     samples[c].ms[key].push_back (stats.ms);
+                    samples[c].cpuMs[key].push_back (stats.cpuMs);
                     samples[c].peakMiB[key] = std::max (samples[c].peakMiB[key], stats.peakMiB);
                 }
             for (auto& s : samples)

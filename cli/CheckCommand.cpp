@@ -116,13 +116,17 @@ int check (const juce::String& plugin, const juce::StringArray& args)
                               .set ("budget_us", perf[k].budget_us)
                               .set ("headroom", time (perf[k], perf[k].headroom)));
 
-        const auto document = JsonObject()
-                                  .set ("plugin", juce::String::fromUTF8 (chain.name().c_str()))
-                                  .set ("file", plugin)
-                                  .set ("fs", fs)
-                                  .set ("measured_at", juce::Time::getCurrentTime().toISO8601 (true))
-                                  .set ("checks", checks)
-                                  .set ("perf", perfRows);
+        auto document = JsonObject()
+                            .set ("plugin", juce::String::fromUTF8 (chain.name().c_str()))
+                            .set ("file", plugin)
+                            .set ("fs", fs)
+                            .set ("measured_at", juce::Time::getCurrentTime().toISO8601 (true))
+                            .set ("checks", checks)
+                            .set ("perf", perfRows);
+
+        // Said only when a slot plays part of the pair; the plug-in's reader does not use it.
+        if (const auto unprocessed = passedThrough (devices, "A"); ! unprocessed.isEmpty())
+            document.set ("passed_through", unprocessed);
 
         // A document that was asked for and not written is a failure, not a silent success.
         const auto written = writeJsonFile (document, out);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace
@@ -46,6 +47,14 @@ int main (int argc, char* argv[])
 {
     // Before anything creates a descriptor.
     openClosedStandardDescriptors();
+
+    // A measurement allocates large buffers (up to tens of megabytes) and frees them, and the
+    // next one allocates them again. Kept in the heap rather than handed back to the system,
+    // they are reused as they are; handed back, each would be mapped afresh and every page of
+    // it faulted in and cleared by the system again. A served request gives them back once
+    // it is answered (serve()), so that an idle server holds little.
+    mallopt (M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+    mallopt (M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
 
     int status = 0;
     {

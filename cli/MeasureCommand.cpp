@@ -2,6 +2,7 @@
 #include "MeasureDocument.h"
 #include "MeasureReport.h"
 #include "MeasureValues.h"
+#include "OpenChain.h"
 #include "OpenedChains.h"
 #include "Options.h"
 #include "SlotSyntax.h"
@@ -203,7 +204,8 @@ namespace
     void runScope (Run& run, const SweepResult& sweep)
     {
         const auto& s = run.settings;
-        const int latency = roundLatency (sweep.latency_measured);
+        // Without output there is no latency to remove: the output is shown as it came.
+        const std::optional<int> latency = measuredLatency (sweep.latency_measured);
 
         std::vector<ScopeSet> sets;
         for (const double f : kScopeFreqs)
@@ -211,19 +213,20 @@ namespace
             ScopeSet set;
             set.freq = f;
             for (size_t w = 0; w < set.waves.size(); ++w)
-                set.waves[w] = measureScope (run.view, s.fs, kScopeWaves[w], f, s.level, latency, s.block);
+                set.waves[w] = measureScope (run.view, s.fs, kScopeWaves[w], f, s.level, latency.value_or (0), s.block);
             sets.push_back (std::move (set));
         }
 
         run.document.set ("scope", scopeObject (sets, latency));
     }
 
-    /** The latency of one chain of a difference measurement, in whole samples. */
-    int chainLatency (Device& chain, const Settings& s)
+    /** The latency of one chain of a difference measurement, in whole samples; none when the
+        chain gives no output. */
+    std::optional<int> chainLatency (Device& chain, const Settings& s)
     {
         const SweepResult sweep = measureSweep (chain, s.fs, kLatencySweepLevel, kSweepF0, kSweepF1, 2.0, 0.5, 2,
                                                 s.block, 0.0);
-        return roundLatency (sweep.latency_measured);
+        return measuredLatency (sweep.latency_measured);
     }
 }
 
@@ -257,18 +260,19 @@ int measure (const juce::String& plugin, const juce::StringArray& args)
 
     std::shared_ptr<Opened> chainB;
     std::unique_ptr<DiffDevice> difference;
-    int latencyA = 0, latencyB = 0;
+    std::optional<int> latencyA = 0, latencyB = 0;
     if (s.diff)
     {
         chainB = openChainCached ({}, args, s.fs, s.block, kSlotBPrefix);
         if (chainB == nullptr)
             return kExitNoChain;
 
-        // The earlier chain waits for the later one, so both reach the difference together.
+        // The earlier chain waits for the later one, so both reach the difference together. A
+        // chain without output has no latency to wait for.
         latencyA = chainLatency (chainA->chain, s);
         latencyB = chainLatency (chainB->chain, s);
-        difference = std::make_unique<DiffDevice> (&chainA->chain, &chainB->chain, std::max (0, latencyB - latencyA),
-                                                   std::max (0, latencyA - latencyB));
+        const int a = latencyA.value_or (0), b = latencyB.value_or (0);
+        difference = std::make_unique<DiffDevice> (&chainA->chain, &chainB->chain, std::max (0, b - a), std::max (0, a - b));
     }
 
     Device& measured = difference != nullptr ? static_cast<Device&> (*difference) : chainA->chain;
@@ -286,6 +290,9 @@ int measure (const juce::String& plugin, const juce::StringArray& args)
     head.block = s.block;
     head.level = s.level;
     head.measuredAt = juce::Time::getCurrentTime().toISO8601 (true);
+    head.passedThrough = passedThrough (chainA->devices, "A");
+    if (chainB != nullptr)
+        head.passedThrough.addArray (passedThrough (chainB->devices, "B"));
 
     Run run { s, view, ref::Gain (1.0), documentHead (head) };
 

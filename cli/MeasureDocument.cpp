@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kelvo::cli
 {
@@ -19,6 +20,18 @@ namespace
         for (int k = 1; k <= orders; ++k)
             list.add (arr ((size_t) k < rows.size() ? rows[(size_t) k] : std::vector<double>()));
         return juce::var (std::move (list));
+    }
+
+    /** A whole number, or null when there is none. */
+    juce::var intOrNull (std::optional<int> value)
+    {
+        return value ? juce::var (*value) : juce::var();
+    }
+
+    /** A time or RT60 the engine marks as undetermined with -1: null. */
+    juce::var nullIfNegative (double value)
+    {
+        return value >= 0.0 ? juce::var (value) : juce::var();
     }
 
     juce::var scopeTrace (const ScopeResult& scope)
@@ -39,14 +52,18 @@ JsonObject documentHead (const DocumentHead& head)
 
     if (head.diff)
         document.set ("diff", true)
-            .set ("lat_a", head.latencyA)
-            .set ("lat_b", head.latencyB);
+            .set ("lat_a", intOrNull (head.latencyA))
+            .set ("lat_b", intOrNull (head.latencyB));
 
     document.set ("file", head.file)
         .set ("fs", head.fs)
         .set ("block", head.block)
         .set ("level", head.level)
         .set ("measured_at", head.measuredAt);
+
+    // Said only when a slot plays part of the pair; the plug-in's reader does not use it.
+    if (! head.passedThrough.isEmpty())
+        document.set ("passed_through", head.passedThrough);
     return document;
 }
 
@@ -128,7 +145,7 @@ juce::var staticObject (const std::vector<StaticPoint>& curve, const StaticSumma
     for (const auto& point : curve)
     {
         in.push_back (point.in);
-        out.push_back (point.out);
+        out.push_back (isSilent (point) ? std::numeric_limits<double>::quiet_NaN() : point.out);
         steady.push_back (point.steady);
     }
 
@@ -161,10 +178,11 @@ juce::var timingObject (const TimingResult& timing, const TimingStep& step)
         .set ("high", step.high)
         .set ("t_up", step.up)
         .set ("t_down", step.down)
-        .set ("attack_ms", timing.attack_ms)
-        .set ("release_ms", timing.release_ms)
-        .set ("attack1090_ms", timing.attack1090_ms)
-        .set ("release1090_ms", timing.release1090_ms);
+        .set ("attack_ms", nullIfNegative (timing.attack_ms))
+        .set ("release_ms", nullIfNegative (timing.release_ms))
+        .set ("attack1090_ms", nullIfNegative (timing.attack1090_ms))
+        .set ("release1090_ms", nullIfNegative (timing.release1090_ms))
+        .set ("resolution_ms", timing.resolution_ms);
 }
 
 juce::var thdCurveObject (const ThdCurve& curve)
@@ -209,7 +227,7 @@ juce::var hammerObject (const SweepResult& kernels)
         .set ("hammer_range_db", kRangeDb);
 }
 
-juce::var scopeObject (const std::vector<ScopeSet>& sets, int latency)
+juce::var scopeObject (const std::vector<ScopeSet>& sets, std::optional<int> latency)
 {
     juce::Array<juce::var> freqs;
     for (const auto& set : sets)
@@ -222,7 +240,7 @@ juce::var scopeObject (const std::vector<ScopeSet>& sets, int latency)
 
     return JsonObject()
         .set ("freqs", freqs)
-        .set ("latency", latency);
+        .set ("latency", intOrNull (latency));
 }
 
 juce::var perfCurveObject (const std::vector<PerfPoint>& curve)
@@ -247,7 +265,7 @@ juce::var decayObject (const DecayCurve& decay)
 {
     return JsonObject()
         .set ("band", decay.band)
-        .set ("rt60", decay.rt60)
+        .set ("rt60", nullIfNegative (decay.rt60))
         .set ("rt_from", (int) decay.rt_from)
         .set ("t", arr (decay.t))
         .set ("edc_db", arr (decay.edc_db));

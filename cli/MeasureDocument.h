@@ -14,6 +14,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,9 @@
 
     Levels are written as levelDb() of the records' linear ratios. Arrays of doubles go
     through arr(), so a point that was not measured (NaN) or is infinite reads -999; a single
-    double that is not finite is written as null. */
+    double that is not finite is written as null. A value the measurement could not determine
+    is null too: a ratio or make-up gain (NaN in the records), a time or RT60 (-1 in the
+    records), a latency of a response without output. */
 namespace kelvo::cli
 {
 
@@ -34,16 +37,19 @@ struct DocumentHead
     int slots = 0;         // slots of chain A
     juce::String channel;  // the --channel= text as given
     bool diff = false;     // a difference measurement: "diff", "lat_a" and "lat_b" are written
-    int latencyA = 0;      // measured latency of chain A, whole samples
-    int latencyB = 0;      // the same for chain B
+    std::optional<int> latencyA; // measured latency of chain A, whole samples; none when it
+                                 // gave no output
+    std::optional<int> latencyB; // the same for chain B
     juce::String file;     // the positional argument as given
     double fs = 0.0;
     int block = 0;
     double level = 0.0;    // test level, dBFS
     juce::String measuredAt;
+    juce::Array<juce::var> passedThrough;  // slots that leave a channel unprocessed (passedThrough())
 };
 
-/** The top-level object with its keys "plugin" ... "measured_at"; the groups' keys follow. */
+/** The top-level object with its keys "plugin" ... "measured_at", then "passed_through" when a
+    slot leaves a channel unprocessed; the groups' keys follow. */
 JsonObject documentHead (const DocumentHead& head);
 
 /** One tone of "tones", after its detection limits and method floor were set from the
@@ -56,7 +62,8 @@ juce::var imdObject (const ImdResult& imd);
 /** "imd_curve": the test levels (dBFS) and the measurement at each of them. */
 juce::var imdCurveObject (const std::vector<double>& levels, const std::vector<ImdResult>& curve);
 
-/** "static": the static curve and its summary. */
+/** "static": the static curve and its summary; the output of a point without output
+    (isSilent()) is written as not measured. */
 juce::var staticObject (const std::vector<StaticPoint>& curve, const StaticSummary& summary);
 
 /** The level step the attack/release timing played: levels in dBFS, the times of the step
@@ -67,7 +74,8 @@ struct TimingStep
     double up = 0.0, down = 0.0;
 };
 
-/** "timing": the gain-change track, thinned to at most about 900 points, and its times. */
+/** "timing": the gain-change track, thinned to at most about 900 points, its times, and the
+    resolution they were read at. */
 juce::var timingObject (const TimingResult& timing, const TimingStep& step);
 
 /** "thd_curve": the stepped-tone THD and aliasing; a point without harmonics in band has no
@@ -89,8 +97,9 @@ struct ScopeSet
     std::array<ScopeResult, 4> waves;
 };
 
-/** "scope": one object per frequency and the latency the output was aligned by. */
-juce::var scopeObject (const std::vector<ScopeSet>& sets, int latency);
+/** "scope": one object per frequency and the latency the output was aligned by; null when
+    the chain gave no output to measure a latency from (the output is then not shifted). */
+juce::var scopeObject (const std::vector<ScopeSet>& sets, std::optional<int> latency);
 
 /** "perf_curve": block sizes and the times in percent of each block's budget. */
 juce::var perfCurveObject (const std::vector<PerfPoint>& curve);

@@ -40,6 +40,18 @@ namespace
         return juce::String (db, 1).toStdString();
     }
 
+    /** A time of the timing measurement: "%.1f мс"; "≤" and the resolution rounded up to a
+        tenth when it lies at or below it (all it says is that the device reacted within it);
+        `none` when it was not found. */
+    std::string timeText (double ms, double resolution, const char* none)
+    {
+        if (! (ms >= 0.0))
+            return none;
+        if (ms <= resolution + 1e-9)
+            return format ("≤ %.1f мс", std::ceil (resolution * 10.0 - 1e-6) / 10.0);
+        return format ("%.1f мс", ms);
+    }
+
     /** "<" and a level rounded to a whole number of dB, ties to even; a limit that is not a
         number is named as such rather than rounded. */
     std::string below (double db)
@@ -69,15 +81,23 @@ std::string imdLine (const ImdResult& imd)
 
 std::string dynamicsLine (const StaticSummary& summary, const TimingResult& timing)
 {
-    const std::string statics = summary.compresses
-                                  ? format ("статика: сжатие с %.1f dBFS, 1:%.2f; ", summary.knee_db, summary.ratio)
-                                  : std::string ("статика: сжатия нет; ");
+    std::string statics;
+    if (! summary.compresses)
+        statics = std::isnan (summary.makeup_db) ? "статика: выхода нет; " : "статика: сжатия нет; ";
+    else if (std::isnan (summary.ratio))
+        statics = format ("статика: сжатие с %.1f dBFS, наклон не определён; ", summary.knee_db);
+    else
+        statics = format ("статика: сжатие с %.1f dBFS, 1:%.2f; ", summary.knee_db, summary.ratio);
 
-    return statics + format ("атака %.1f мс, релиз %.1f мс\n", timing.attack_ms, timing.release_ms);
+    return statics + "атака " + timeText (timing.attack_ms, timing.resolution_ms, "не определена") + ", релиз "
+         + timeText (timing.release_ms, timing.resolution_ms, "не определён") + "\n";
 }
 
 std::string latencyLine (const SweepResult& sweep)
 {
+    if (std::isnan (sweep.latency_measured))
+        return format ("задержка не определена: нет сигнала на выходе, заявлена %d\n", sweep.latency_reported);
+
     const bool mismatch = roundLatency (sweep.latency_measured) != sweep.latency_reported;
     return format ("задержка измерена %.2f, заявлена %d%s\n", sweep.latency_measured, sweep.latency_reported,
                    mismatch ? "  << РАСХОЖДЕНИЕ" : "");

@@ -23,11 +23,14 @@ std::string toneLine (const ToneResult& tone);
 /** "IMD SMPTE ... дБ". */
 std::string imdLine (const ImdResult& imd);
 
-/** The static summary and the attack and release times on one line. */
+/** The static summary and the attack and release times on one line: where compression starts
+    and the top slope, that the slope or a time is undetermined, that the curve has no output
+    at all, and a time at the resolution of the timing as "≤" that resolution. */
 std::string dynamicsLine (const StaticSummary& summary, const TimingResult& timing);
 
 /** Measured and declared latency; "  << РАСХОЖДЕНИЕ" when the measured one, rounded to whole
-    samples, is not the declared one. */
+    samples, is not the declared one. A response without output has no measured latency, and
+    the line says so. */
 std::string latencyLine (const SweepResult& sweep);
 
 /** "-> " and the path of the document just written. */

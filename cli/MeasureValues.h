@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 /** The two conversions the measure command's console report and its document share. */
 namespace kelvo::cli
@@ -26,6 +27,15 @@ inline int roundLatency (double samples)
     if (! std::isfinite (samples))
         return 0;
     return (int) std::round (std::clamp (samples, -kLimit, kLimit));
+}
+
+/** A measured latency as roundLatency() gives it, or none when the measurement could not
+    determine one (a response without output is NaN). */
+inline std::optional<int> measuredLatency (double samples)
+{
+    if (! std::isfinite (samples))
+        return std::nullopt;
+    return roundLatency (samples);
 }
 
 } // namespace kelvo::cli

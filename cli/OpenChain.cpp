@@ -1,5 +1,6 @@
 #include "OpenChain.h"
 
+#include "JsonWriting.h"
 #include "Options.h"
 #include "RefModels.h"
 #include "SlotSyntax.h"
@@ -88,7 +89,7 @@ bool applySpec (PluginDevice& device, const juce::StringArray& parts, bool apply
         if (lastState != nullptr && *lastState == bytes)
             continue;
 
-        device.inst->setStateInformation (bytes.getData(), (int) bytes.getSize());
+        device.setState (bytes.getData(), (int) bytes.getSize());
         if (lastState != nullptr)
             *lastState = bytes;
     }
@@ -164,6 +165,29 @@ bool openChain (const juce::String& plugin, const juce::StringArray& args, doubl
     }
 
     return true;
+}
+
+juce::Array<juce::var> passedThrough (const std::vector<std::unique_ptr<Device>>& devices, const juce::String& chain)
+{
+    juce::Array<juce::var> slots;
+    for (size_t i = 0; i < devices.size(); ++i)
+    {
+        const auto* hosted = dynamic_cast<const PluginDevice*> (devices[i].get());
+        if (hosted == nullptr || hosted->processedChannels() >= 2)
+            continue;
+
+        // The plug-in processes the first channels it has; the rest of the pair stays dry.
+        juce::Array<juce::var> channels;
+        for (int ch = hosted->processedChannels(); ch < 2; ++ch)
+            channels.add (ch == 0 ? "L" : "R");
+
+        slots.add (JsonObject()
+                       .set ("chain", chain)
+                       .set ("slot", (int) i + 1)
+                       .set ("plugin", juce::String::fromUTF8 (hosted->name().c_str()))
+                       .set ("channels", channels));
+    }
+    return slots;
 }
 
 } // namespace kelvo::cli

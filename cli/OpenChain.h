@@ -31,4 +31,11 @@ bool openChain (const juce::String& plugin, const juce::StringArray& args, doubl
                 std::vector<std::unique_ptr<Device>>& devices, ChainDevice& chain, const juce::String& prefix,
                 std::vector<juce::MemoryBlock>* states = nullptr);
 
+/** The slots of `devices` whose plug-in leaves some of a stereo chain's channels as they
+    came (its buses fit neither stereo nor dual mono), for the documents: one object per such
+    slot with "chain" (`chain`, the chain's tag), "slot" (counted from 1), "plugin" (its name)
+    and "channels" (the names of the channels that pass through unprocessed, "L" and "R").
+    Empty when every slot processes both channels. */
+juce::Array<juce::var> passedThrough (const std::vector<std::unique_ptr<Device>>& devices, const juce::String& chain);
+
 } // namespace kelvo::cli

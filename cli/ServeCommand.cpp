@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <string>
 #include <sys/types.h>
 #include <unistd.h>
@@ -143,6 +144,9 @@ int serve()
         const juce::String reply = answer (requestFields (line)) + "\n";
         if (! writeAll (replies, reply.toRawUTF8(), reply.getNumBytesAsUTF8()))
             break;
+
+        // The request's buffers, kept for reuse while it ran (main()), go back to the system.
+        malloc_trim (0);
     }
 
     ::close (replies);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Renders the plug-in's editor into build/screenshots/ for people to look at: every tab (the
 # harmonics tab with each of its three views) of a session whose chain A is reference model
-# 3, 5 or 6 and whose result is that model's measure and check documents, written by the
+# 1, 3, 5 or 6 and whose result is that model's measure and check documents, written by the
 # built KelvoCli first (live re-measuring off, so the pictures show those documents); in
 # Russian and in English; at the editor's smallest, design and largest sizes. Each picture
 # is a PNG with the frame's hit list as JSON beside it, drawn on a virtual display with
@@ -13,13 +13,13 @@ out=build/screenshots
 docs="$out/documents"
 mkdir -p "$out" "$docs"
 
-for model in 3 5 6; do
+for model in 1 3 5 6; do
   build/cli/KelvoCli measure "ref#$model" --out="$docs/ref$model.json" >/dev/null 2>&1
   build/cli/KelvoCli check "ref#$model" --out="$docs/ref$model-checks.json" >/dev/null 2>&1
 done
 
 tabs=0,1,1:1,1:2,2,3,4,5,6,7,8
-for model in 3 5 6; do
+for model in 1 3 5 6; do
   for lang in ru en; do
     language=()
     [ "$lang" = en ] && language=(--lang=en)

@@ -1,8 +1,8 @@
 #include "ToneAnalysis.h"
 
 #include "BinPower.h"
-#include "Fft.h"
 #include "LogBands.h"
+#include "RealFft.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,11 +64,14 @@ ToneResult analyzeFrame (const std::vector<double>& signal, uint64_t offset, int
     const int64_t n = N;
     const int64_t half = n / 2;
 
-    std::vector<std::complex<double>> spectrum ((size_t) N);
-    for (size_t i = 0; i < (size_t) N; ++i)
-        if (offset < signal.size() && i < signal.size() - offset)
-            spectrum[i] = signal[(size_t) offset + i];
-    fft (spectrum, false);
+    // The frame is real: bins 0 ... N/2 are the whole of its spectrum.
+    std::vector<std::complex<double>> spectrum ((size_t) half + 1);
+    const size_t available = offset < signal.size() ? (size_t) (signal.size() - offset) : 0;
+    const double* frame = signal.data() + (available > 0 ? offset : 0);
+    detail::realTransform (spectrum.data(), (size_t) N, [frame, available] (size_t i)
+    {
+        return i < available ? frame[i] : 0.0;
+    });
 
     auto power = [&] (int64_t k) { return detail::binPower (spectrum[(size_t) k], k, n); };
 

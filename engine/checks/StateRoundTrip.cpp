@@ -20,25 +20,27 @@ CheckResult checkStateRoundTrip (Device& chain, const std::vector<std::unique_pt
     if (material.empty())
         return detail::nothingProcessed (r);
 
-    std::vector<juce::AudioPluginInstance*> plugins;
+    std::vector<PluginDevice*> plugins;
     for (const auto& d : devices)
         if (auto* p = dynamic_cast<PluginDevice*> (d.get()); p != nullptr && p->inst != nullptr)
-            plugins.push_back (p->inst.get());
+            plugins.push_back (p);
 
     std::vector<juce::MemoryBlock> saved (plugins.size());
     for (size_t k = 0; k < plugins.size(); ++k)
-        plugins[k]->getStateInformation (saved[k]);
+        plugins[k]->inst->getStateInformation (saved[k]);
 
     const auto before = run (chain, material, fs, 512, 2);
 
     juce::Random random (99);
+    // The edits reach a dual-mono plug-in's twin as any edit does; the saved state goes to
+    // both instances.
     for (auto* p : plugins)
-        for (auto* parameter : p->getParameters())
+        for (auto* parameter : p->inst->getParameters())
             if (parameter->isAutomatable())
                 parameter->setValueNotifyingHost (random.nextFloat());
 
     for (size_t k = 0; k < plugins.size(); ++k)
-        plugins[k]->setStateInformation (saved[k].getData(), (int) saved[k].getSize());
+        plugins[k]->setState (saved[k].getData(), (int) saved[k].getSize());
 
     const auto after = run (chain, material, fs, 512, 2);
 

@@ -24,33 +24,53 @@ namespace
     };
 }
 
+namespace
+{
+    /** The loop of run(): `signal` copied to each of `numChannels` channels through `device` in
+        blocks of `blockSize`. Once the device is prepared, allocate() makes room for the
+        output; after each block, keep (blocks, start, n) takes what it wants of it. */
+    template <typename Allocate, typename Keep>
+    void runEveryBlock (Device& device, const std::vector<double>& signal, double fs, int blockSize, int numChannels,
+                        Allocate&& allocate, Keep&& keep)
+    {
+        assert (blockSize > 0 && numChannels >= 0);
+        // Out-of-contract sizes must still end the loop and stay inside the buffers.
+        blockSize = std::max (1, blockSize);
+        const size_t channels = (size_t) std::max (0, numChannels);
+
+        device.prepare (fs, blockSize);
+
+        const size_t length = signal.size();
+        allocate();
+        FloatBlocks blocks (channels, blockSize);
+
+        for (size_t start = 0; start < length; start += (size_t) blockSize)
+        {
+            const size_t n = std::min (length - start, (size_t) blockSize);
+            for (size_t ch = 0; ch < channels; ++ch)
+                for (size_t i = 0; i < n; ++i)
+                    blocks.data[ch][i] = (float) signal[start + i];
+
+            device.process (blocks.ptrs.data(), (int) channels, (int) n);
+            keep (blocks, start, n);
+        }
+    }
+}
+
 std::vector<std::vector<double>> run (Device& device, const std::vector<double>& signal, double fs,
                                       int blockSize, int numChannels)
 {
-    assert (blockSize > 0 && numChannels >= 0);
-    // Out-of-contract sizes must still end the loop and stay inside the buffers.
-    blockSize = std::max (1, blockSize);
     const size_t channels = (size_t) std::max (0, numChannels);
-
-    device.prepare (fs, blockSize);
-
-    const size_t length = signal.size();
-    std::vector<std::vector<double>> out (channels, std::vector<double> (length, 0.0));
-    FloatBlocks blocks (channels, blockSize);
-
-    for (size_t start = 0; start < length; start += (size_t) blockSize)
-    {
-        const size_t n = std::min (length - start, (size_t) blockSize);
-        for (size_t ch = 0; ch < channels; ++ch)
-            for (size_t i = 0; i < n; ++i)
-                blocks.data[ch][i] = (float) signal[start + i];
-
-        device.process (blocks.ptrs.data(), (int) channels, (int) n);
-
-        for (size_t ch = 0; ch < channels; ++ch)
-            for (size_t i = 0; i < n; ++i)
-                out[ch][start + i] = (double) blocks.data[ch][i];
-    }
+    std::vector<std::vector<double>> out;
+    runEveryBlock (
+        device, signal, fs, blockSize, numChannels,
+        [&out, &signal, channels] { out.assign (channels, std::vector<double> (signal.size(), 0.0)); },
+        [&out, channels] (const FloatBlocks& blocks, size_t start, size_t n)
+        {
+            for (size_t ch = 0; ch < channels; ++ch)
+                for (size_t i = 0; i < n; ++i)
+                    out[ch][start + i] = (double) blocks.data[ch][i];
+        });
     return out;
 }
 
@@ -102,6 +122,20 @@ std::vector<std::vector<double>> runBlocks (Device& device, const std::vector<st
 std::vector<std::vector<double>> stereo (const std::vector<double>& left, const std::vector<double>& right)
 {
     return { left, right };
+}
+
+void runKeepingFirst (Device& device, const std::vector<double>& signal, double fs, int blockSize, int numChannels,
+                      std::vector<double>& first)
+{
+    runEveryBlock (
+        device, signal, fs, blockSize, numChannels,
+        [&first, &signal] { first.assign (signal.size(), 0.0); },
+        [&first, numChannels] (const FloatBlocks& blocks, size_t start, size_t n)
+        {
+            if (numChannels > 0)
+                for (size_t i = 0; i < n; ++i)
+                    first[start + i] = (double) blocks.data[0][i];
+        });
 }
 
 } // namespace detail

@@ -34,5 +34,11 @@ std::vector<std::vector<double>> runBlocks (Device& device, const std::vector<st
 /** A two-channel signal: copies of `left` and `right`, in that order (lengths may differ). */
 std::vector<std::vector<double>> stereo (const std::vector<double>& left, const std::vector<double>& right);
 
+/** run(), keeping only the output of channel 0, in `first` (resized to the signal's length;
+    a capacity reserved beforehand is kept, so that a caller can make room for what it adds).
+    The device still processes `numChannels` channels; with none, `first` is silent. */
+void runKeepingFirst (Device& device, const std::vector<double>& signal, double fs, int blockSize, int numChannels,
+                      std::vector<double>& first);
+
 } // namespace detail
 } // namespace kelvo

@@ -2,6 +2,7 @@
 
 #include <complex>
 #include <cstddef>
+#include <functional>
 #include <utility>
 
 /** The two halves of kelvo::fft(), for callers that fold their own per-element work into the
@@ -157,5 +158,29 @@ inline void permuteBitReversed (std::complex<double>* x, size_t n)
 /** Every butterfly stage of fft() on x[0, n), n a power of two, already in bit-reversed
     order. The inverse is left undivided: its results are n times those of fft(). */
 void fftStages (std::complex<double>* x, size_t n, bool inverse);
+
+/** The same transform decimating in frequency: x[0, n) in natural order, the result left in
+    bit-reversed order (permuteBitReversed() would put it in natural order), the inverse
+    undivided. Within rounding the numbers of fftStages(), not bit for bit. For work done on
+    a spectrum in any order of its bins and transformed back with fftStages(), it saves both
+    permutations. */
+void fftStagesToBitReversed (std::complex<double>* x, size_t n, bool inverse);
+
+/** fftStagesToBitReversed (x, n, false), work on the bins in bit-reversed order, and
+    fftStages (x, n, true), with the same numbers, but walked block by block, so that each
+    block's bins are worked on and transformed back while they are still in the cache.
+
+    work (from, to) is called for ranges of positions that together cover [0, n) once, each
+    when its bins and those of its mirror are transformed and not yet transformed back: the
+    bins of a real signal's transform pair up across the mirror, position p of the block
+    [2^j, 2^(j+1)) with position 3 2^j - 1 - p. A range starting at 0 is [0, 2^k) and holds
+    whole blocks; any other range lies in the lower half of one block, and it is called
+    for the pairs whose lower position it holds. */
+void filterInBitReversedOrder (std::complex<double>* x, size_t n, const std::function<void (size_t, size_t)>& work);
+
+/** The factors of the butterfly span 2^(level + 1) that both transforms use: cos(j 2 pi / d)
+    and sin(j 2 pi / d) for j = 0 ... d/2 - 1, interleaved, d = 2^(level + 1). Built once per
+    process, on first use; a forward transform takes their conjugates. */
+const double* twiddleFactors (int level);
 
 } // namespace kelvo::detail

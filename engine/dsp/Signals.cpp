@@ -57,54 +57,86 @@ namespace
         double spare = 0.0;
         bool haveSpare = false;
     };
+
+    /** makeSweep(), with the phase into `phase` when it is not null, and room for `room` more
+        samples in the signal's vector. */
+    Sweep sweepWithPhase (double f0, double f1, double seconds, double fs, double amplitude, double fadeInHz,
+                          double fadeOutHz, detail::SweepPhase* phase, size_t room)
+    {
+        Sweep sweep;
+        sweep.f0 = f0;
+        sweep.f1 = f1;
+        sweep.fs = fs;
+        sweep.amplitude = amplitude;
+
+        const double h = std::log (f1 / f0);
+        // A whole number of start-frequency cycles per time constant.
+        const double k = std::round (seconds * f0 / h);
+        sweep.rate = k / f0;
+        sweep.duration = sweep.rate * h;
+
+        const double rate = sweep.rate, duration = sweep.duration;
+        const size_t n = (size_t) std::max (0.0, std::ceil (rate * h * fs));
+        sweep.signal.reserve (n + room);
+        sweep.signal.assign (n, 0.0);
+        sweep.window.assign (n, 1.0);
+        if (phase != nullptr)
+        {
+            // Left uninitialised: the pieces fill it, in parallel, on first touch.
+            phase->length = n;
+            phase->turn.reset (new double[2 * n]);
+        }
+
+        const double tIn = f0 < fadeInHz ? rate * std::log (fadeInHz / f0) : 0.0;
+        const double tOut = (f0 < fadeOutHz && fadeOutHz < f1) ? rate * std::log (fadeOutHz / f0) : duration;
+
+        // Each sample on its own: long sweeps are made in pieces, in parallel.
+        detail::parallelFor (n, kMinPiece, [&] (size_t from, size_t to)
+        {
+            for (size_t i = from; i < to; ++i)
+            {
+                const double t = (double) i / fs;
+                double w = 1.0;
+                if (t < tIn)
+                    w = 0.5 - 0.5 * std::cos (kPi * t / tIn);
+                if (t > tOut)
+                {
+                    const double u = (t - tOut) / (duration - tOut);
+                    w = 0.5 + 0.5 * std::cos (kPi * std::min (u, 1.0));
+                }
+                sweep.window[i] = w;
+                const double theta = 2.0 * kPi * f0 * rate * (std::exp (t / rate) - 1.0);
+                if (phase == nullptr)
+                {
+                    sweep.signal[i] = w * amplitude * std::sin (theta);
+                    continue;
+                }
+                // The library's sine and cosine of one argument, the sine the same as alone.
+                double sine, cosine;
+                ::sincos (theta, &sine, &cosine);
+                sweep.signal[i] = w * amplitude * sine;
+                phase->turn[2 * i] = cosine;
+                phase->turn[2 * i + 1] = sine;
+            }
+        });
+        return sweep;
+    }
 }
 
 Sweep makeSweep (double f0, double f1, double seconds, double fs, double amplitude,
                  double fadeInHz, double fadeOutHz)
 {
-    Sweep sweep;
-    sweep.f0 = f0;
-    sweep.f1 = f1;
-    sweep.fs = fs;
-    sweep.amplitude = amplitude;
-
-    const double h = std::log (f1 / f0);
-    // A whole number of start-frequency cycles per time constant.
-    const double k = std::round (seconds * f0 / h);
-    sweep.rate = k / f0;
-    sweep.duration = sweep.rate * h;
-
-    const double rate = sweep.rate, duration = sweep.duration;
-    const size_t n = (size_t) std::max (0.0, std::ceil (rate * h * fs));
-    sweep.signal.assign (n, 0.0);
-    sweep.window.assign (n, 1.0);
-
-    const double tIn = f0 < fadeInHz ? rate * std::log (fadeInHz / f0) : 0.0;
-    const double tOut = (f0 < fadeOutHz && fadeOutHz < f1) ? rate * std::log (fadeOutHz / f0) : duration;
-
-    // Each sample on its own: long sweeps are made in pieces, in parallel.
-    detail::parallelFor (n, kMinPiece, [&] (size_t from, size_t to)
-    {
-        for (size_t i = from; i < to; ++i)
-        {
-            const double t = (double) i / fs;
-            double w = 1.0;
-            if (t < tIn)
-                w = 0.5 - 0.5 * std::cos (kPi * t / tIn);
-            if (t > tOut)
-            {
-                const double u = (t - tOut) / (duration - tOut);
-                w = 0.5 + 0.5 * std::cos (kPi * std::min (u, 1.0));
-            }
-            sweep.window[i] = w;
-            sweep.signal[i] = w * amplitude * std::sin (2.0 * kPi * f0 * rate * (std::exp (t / rate) - 1.0));
-        }
-    });
-    return sweep;
+    return sweepWithPhase (f0, f1, seconds, fs, amplitude, fadeInHz, fadeOutHz, nullptr, 0);
 }
 
 namespace detail
 {
+
+Sweep makeSweep (double f0, double f1, double seconds, double fs, double amplitude, double fadeInHz,
+                 double fadeOutHz, SweepPhase& phase, size_t room)
+{
+    return sweepWithPhase (f0, f1, seconds, fs, amplitude, fadeInHz, fadeOutHz, &phase, room);
+}
 
 std::vector<double> material (double fs, double seconds, uint32_t seed, double peak)
 {

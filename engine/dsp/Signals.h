@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 /** Test signals built in memory: the synchronised exponential sine sweep and seeded
@@ -32,6 +33,22 @@ Sweep makeSweep (double f0, double f1, double seconds, double fs, double amplitu
 
 namespace detail
 {
+
+/** More of each sample's phase than the sweep's sine, for work on the sweep's harmonics:
+    turn[i] = e^(i theta), theta the argument of the sine of sample i (cosine and sine
+    interleaved, the sine the very one of the sample), for i below `length`. */
+struct SweepPhase
+{
+    size_t length = 0;
+    std::unique_ptr<double[]> turn;
+};
+
+/** makeSweep(), with the phase of every sample into `phase` as well: the sine and cosine
+    come out of one evaluation, for little more than the sine alone. The signal's vector has
+    room for `room` more samples, which a caller can add without moving it. The sweep is the
+    same to the last bit. */
+Sweep makeSweep (double f0, double f1, double seconds, double fs, double amplitude, double fadeInHz,
+                 double fadeOutHz, SweepPhase& phase, size_t room);
 
 /** floor(seconds * fs) samples of program-like material: pink noise from a generator seeded
     with `seed`, a 220 Hz sine, and a 64-sample decaying click every quarter second starting at

@@ -1,7 +1,9 @@
 #include "SweepDeconvolution.h"
 #include "MathConstants.h"
 
+#include "FftStages.h"
 #include "ParallelTasks.h"
+#include "RealFft.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,50 +19,51 @@ namespace
 SweepDeconvolution::SweepDeconvolution (int size, double sampleRate, double sweepRate, double sweepStartHz,
                                         double amplitude, Filter when)
     : nfft (std::max (0, size)), fs (sampleRate), rate (sweepRate), startHz (sweepStartHz),
-      gain (2.0 / (sampleRate * amplitude))
+      gain (2.0 / (sampleRate * amplitude)), bits (log2Of (std::max<size_t> (1, binCount())))
 {
-    filter.assign (binCount() + 1, 0.0);
+    filter.assign (binCount(), 0.0);
+    // A real signal's bin at nfft/2 is real and has no mirror: only the real part of its
+    // factor keeps the result real.
+    if (binCount() > 0)
+        nyquist = factorAt (binCount()).real();
     if (when == Filter::now)
         parallelFor (binCount(), kMinPiece, [this] (size_t from, size_t to) { computeBins (from, to); });
 }
 
-void SweepDeconvolution::computeBins (size_t from, size_t to)
+std::complex<double> SweepDeconvolution::factorAt (size_t j) const
 {
-    const size_t half = binCount();
-    for (size_t i = from; i < std::min (to, half); ++i)
-    {
-        const int j = (int) i + 1;
-        const double f = (double) j * fs / (double) nfft;
-        const double phi = -2.0 * kPi * f * rate * (1.0 - std::log (f / startHz)) + kPi / 4.0;
-        filter[(size_t) j] = std::polar (gain * std::sqrt (f / rate), phi);
-    }
-    // A real signal's bin at nfft/2 is real and has no mirror: only the real part of its
-    // factor keeps the result real.
-    if (half > 0 && from < half && to >= half)
-        filter[half] = filter[half].real();
+    const double f = (double) j * fs / (double) nfft;
+    const double phi = -2.0 * kPi * f * rate * (1.0 - std::log (f / startHz)) + kPi / 4.0;
+    return std::polar (gain * std::sqrt (f / rate), phi);
 }
 
-void SweepDeconvolution::filterInPlace (std::complex<double>* z) const
+void SweepDeconvolution::computeBins (size_t from, size_t to)
 {
-    const size_t n = (size_t) nfft, half = n / 2;
-    fftStages (z, n, false);
-
-    // The factors of the negative frequencies are the conjugates of the positive ones, so a
-    // real input stays real, and a complex one made of two real signals keeps them apart.
-    // (A pass of its own: folded into the permutation below, the products would slow the
-    // permutation down by more than the pass costs.)
-    const std::complex<double>* w = filter.data();
-    z[0] = 0.0;
-    for (size_t j = 1; j < half; ++j)
+    to = std::min (to, binCount());
+    if (from >= to)
+        return;
+    // Entry p holds bin reverseBits (p, bits), counted up in reversed order along the piece.
+    const size_t top = binCount() >> 1;
+    size_t j = reverseBits (from, bits);
+    for (size_t p = from; p < to; ++p)
     {
-        z[j] *= w[j];
-        z[n - j] *= std::conj (w[j]);
+        filter[p] = j == 0 ? 0.0 : factorAt (j); // DC removed
+        size_t bit = top;
+        while (j & bit)
+        {
+            j ^= bit;
+            bit >>= 1;
+        }
+        j |= bit;
     }
-    z[half] *= w[half].real();
+}
 
-    // Back to bit-reversed order for the inverse.
-    permuteBitReversed (z, n);
-    fftStages (z, n, true);
+void SweepDeconvolution::deconvolve (double* y) const
+{
+    if (nfft == 1)
+        y[0] = 0.0; // nothing but DC, which the filter removes
+    else if (nfft >= 2)
+        filterRealSignal (y, (size_t) nfft, filter.data(), nyquist);
 }
 
 } // namespace kelvo::detail

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "FftStages.h"
-
 #include <complex>
 #include <cstddef>
 #include <vector>
@@ -20,8 +18,9 @@ namespace kelvo::detail
 
     The filter (nfft/2 + 1 complex values) is computed once, at construction or in pieces
     by computeBins(), and shared by every deconvolution of the measurement: one sweep, one
-    filter. Deconvolving does not change the object, so several threads may deconvolve with
-    it at once.
+    filter. It is kept in the order in which the transform of a real signal leaves its bins
+    (filterRealSignal()), so that a deconvolution needs no permutation. Deconvolving does not
+    change the object, so several threads may deconvolve with it at once.
 */
 class SweepDeconvolution
 {
@@ -40,46 +39,28 @@ public:
 
     int size() const { return nfft; }
 
-    /** The number of filter bins to compute, nfft/2. */
+    /** The number of filter entries to compute, nfft/2. */
     size_t binCount() const { return (size_t) nfft / 2; }
 
-    /** Computes the filter's bins from ... to - 1 of binCount() (each needed once; several
-        threads may compute disjoint pieces at once). Every bin must have been computed
+    /** Computes the filter's entries from ... to - 1 of binCount() (each needed once; several
+        threads may compute disjoint pieces at once). Every entry must have been computed
         before the first deconvolution of a filter made with Filter::inPieces. */
     void computeBins (size_t from, size_t to);
 
-    /** Two deconvolutions for the price of one, in a work area of size() complex values that
-        the caller provides (and may reuse): `pair (i)` gives sample i of two real signals a
-        and b as a[i] + i b[i], for i = 0 ... size() - 1. Both travel through one transform;
-        the filter maps real signals to real ones, so they come back apart, a's in the real
-        parts of `work` and b's in the imaginary parts, each still to be multiplied by
-        scale() (the division of the inverse transform, left to whoever reads them). Only
-        signals of like level should share a transform, as each carries the other's
-        rounding. */
-    template <typename Pair>
-    void deconvolveInto (std::complex<double>* work, Pair&& pair) const
-    {
-        const auto n = (size_t) nfft;
-        if (n < 2)
-        {
-            for (size_t i = 0; i < n; ++i)
-                work[i] = pair (i);
-            return;
-        }
-        scatterBitReversed (work, n, pair);
-        filterInPlace (work);
-    }
-
-    /** What the values deconvolveInto() leaves are to be multiplied by: 1 / size(). */
-    double scale() const { return nfft > 0 ? 1.0 / (double) nfft : 1.0; }
+    /** Deconvolves the real signal y[0 ... size()) in place: the caller writes the signal,
+        cut or zero-padded to size() samples, and reads the impulse response from the same
+        place. No work area is needed besides. */
+    void deconvolve (double* y) const;
 
 private:
-    /** Forward transform of the bit-reversed `work`, the filter, and the inverse transform. */
-    void filterInPlace (std::complex<double>* work) const;
+    /** The filter's factor at bin j, 1 <= j <= nfft/2. */
+    std::complex<double> factorAt (size_t j) const;
 
     int nfft;
     double fs, rate, startHz, gain;
-    std::vector<std::complex<double>> filter; // bins 0 ... nfft/2
+    int bits;                                 // log2 (nfft/2)
+    std::vector<std::complex<double>> filter; // bin reverseBits (p, bits) at p, p < nfft/2
+    double nyquist = 0.0;                     // the real factor of bin nfft/2
 };
 
 } // namespace kelvo::detail

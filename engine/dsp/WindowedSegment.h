@@ -13,22 +13,20 @@ namespace kelvo::detail
     sample nearest t0 is put at time zero, and the remaining fraction of a sample is taken
     out as a linear phase. Times before the start of `response` wrap to its end, as the
     response of a circular deconvolution does. nfft is a power of two.
+
+    The segment is real, so it goes through the transform of a real signal (half the work of
+    a complex one); the bins above nfft/2 are the conjugates of those below.
 */
 std::vector<std::complex<double>> segmentSpectrum (const std::vector<double>& response, double t0,
                                                    double preSeconds, double postSeconds, int nfft, double fs);
 
-/** A response held elsewhere: `length` samples, sample i being data[i * stride] * scale. It
-    reads the real (data = the buffer) or the imaginary parts (data = the buffer + 1, stride
-    2) of a complex buffer, scaled on the way as an inverse transform would have left them. */
+/** A response held elsewhere: `length` samples from `data`. */
 struct ResponseView
 {
-    ResponseView (const double* samples, size_t count, size_t step, double factor)
-        : data (samples), length (count), stride (step), scale (factor) {}
+    ResponseView (const double* samples, size_t count) : data (samples), length (count) {}
 
     const double* data;
     size_t length;
-    size_t stride;
-    double scale;
 };
 
 /** segmentSpectrum() of a response held in a ResponseView; the same values as for a vector of

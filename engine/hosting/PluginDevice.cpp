@@ -88,14 +88,25 @@ bool PluginDevice::open (const juce::String& path, int index, double rate, int b
         return false;
     }
 
+    // The adapter refers to the instance it runs: it goes first.
+    stereo.reset();
     inst = manager.createPluginInstance (*classes[index], rate, block, error);
     if (inst == nullptr)
         return false;
 
     // Measurements drive the main stereo path only: side-chains and extra outputs stay off.
-    for (const bool isInput : { true, false })
-        for (int bus = inst->getBusCount (isInput) - 1; bus > 0; --bus)
-            inst->getBus (isInput, bus)->enable (false);
+    useMainBusesInStereo (*inst, rate, block);
+
+    // A mono plug-in gets a twin for the right channel, as a DAW runs it on a stereo track.
+    std::unique_ptr<juce::AudioPluginInstance> twin;
+    if (isMonoInstance (*inst))
+    {
+        juce::String ignored;
+        twin = manager.createPluginInstance (*classes[index], rate, block, ignored);
+        if (twin != nullptr)
+            useMainBusesInStereo (*twin, rate, block);
+    }
+    stereo = std::make_unique<StereoAdapter> (*inst, std::move (twin));
 
     sampleRate = 0.0;
     prepare (rate, block);
@@ -116,17 +127,22 @@ bool PluginDevice::setParam (const juce::String& name, float value)
     return true;
 }
 
+StereoAdapter& PluginDevice::adapter()
+{
+    if (stereo == nullptr || &stereo->instance() != inst.get())
+        stereo = std::make_unique<StereoAdapter> (*inst, nullptr);
+    return *stereo;
+}
+
 void PluginDevice::prepare (double rate, int block)
 {
-    if (sampleRate > 0.0)
-        inst->releaseResources();
-
+    // The adapter releases an instance it prepared before, so that the plug-in sets itself
+    // up for the new figures.
     sampleRate = rate;
     blockSize = block;
 
-    inst->setPlayConfigDetails (2, 2, rate, block);
-    inst->prepareToPlay (rate, block);
-    inst->reset();
+    adapter().prepare (rate, block);
+    adapter().reset();
 }
 
 void PluginDevice::process (float* const* channels, int numChannels, int numSamples)
@@ -144,7 +160,7 @@ void PluginDevice::process (float* const* channels, int numChannels, int numSamp
     // A view of exactly the channels and samples of this call (no allocation below 32 channels).
     juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), needed, numSamples);
     juce::MidiBuffer midi;
-    inst->processBlock (view, midi);
+    adapter().process (view, midi);
 
     for (int ch = 0; ch < numChannels; ++ch)
         juce::FloatVectorOperations::copy (channels[ch], buffer.getReadPointer (ch), numSamples);
@@ -152,12 +168,22 @@ void PluginDevice::process (float* const* channels, int numChannels, int numSamp
 
 int PluginDevice::reportedLatency() const
 {
-    return inst->getLatencySamples();
+    return stereo != nullptr && &stereo->instance() == inst.get() ? stereo->latency() : inst->getLatencySamples();
 }
 
 std::string PluginDevice::name() const
 {
     return inst->getName().toStdString();
+}
+
+void PluginDevice::setState (const void* data, int sizeInBytes)
+{
+    adapter().setState (data, sizeInBytes);
+}
+
+int PluginDevice::processedChannels() const
+{
+    return stereo != nullptr && &stereo->instance() == inst.get() ? stereo->processedChannels() : 2;
 }
 
 } // namespace kelvo

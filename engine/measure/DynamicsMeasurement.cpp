@@ -1,12 +1,15 @@
 #include "DynamicsMeasurement.h"
 #include "MathConstants.h"
+#include "SilenceFloor.h"
 
 #include "BinPower.h"
 #include "BlockRunner.h"
 #include "ToneMeasurement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace kelvo
 {
@@ -48,6 +51,16 @@ namespace
         return -1.0;
     }
 
+    /** The time in ms after `step` of the first track point strictly inside (from, to); NaN
+        when there is none. */
+    double earliest (const TimingResult& r, double step, double from, double to)
+    {
+        for (double t : r.t)
+            if (t > from && t < to)
+                return (t - step) * 1000.0;
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+
     /** Time from the 10 % to the 90 % crossing, or -1 when either is missing. */
     double span1090 (double at10, double at90)
     {
@@ -77,13 +90,24 @@ std::vector<StaticPoint> measureStatic (Device& device, double fs, double freq, 
     return points;
 }
 
-StaticSummary summarizeStatic (const std::vector<StaticPoint>& points)
+bool isSilent (const StaticPoint& point)
+{
+    return ! (point.out - point.in >= kSilenceFloorDb);
+}
+
+StaticSummary summarizeStatic (const std::vector<StaticPoint>& all)
 {
     StaticSummary s;
+    std::vector<StaticPoint> points;
+    for (const auto& p : all)
+        if (! isSilent (p))
+            points.push_back (p);
+
+    if (! points.empty())
+        s.makeup_db = points[0].out - points[0].in;
     if (points.size() < 3)
         return s;
 
-    s.makeup_db = points[0].out - points[0].in;
     auto drop = [&] (size_t i) { return i == 0 ? 0.0 : s.makeup_db + points[i].in - points[i].out; };
 
     double sumIn = 0.0, sumOut = 0.0;
@@ -111,6 +135,7 @@ StaticSummary summarizeStatic (const std::vector<StaticPoint>& points)
         }
     }
 
+    // One point gives no slope: the ratio stays undetermined.
     if (compressed.size() >= 2)
     {
         const double meanIn = sumIn / (double) compressed.size();
@@ -122,8 +147,13 @@ StaticSummary summarizeStatic (const std::vector<StaticPoint>& points)
             sxx += (points[i].in - meanIn) * (points[i].in - meanIn);
         }
         const double slope = sxx > 0.0 ? sxy / sxx : 1.0;
-        // A flat output above the knee is a limiter: its ratio is reported as 100:1.
-        s.ratio = slope > 0.001 ? 1.0 / slope : 100.0;
+        // A flat output above the knee is a limiter: its ratio is reported as 100:1. An output
+        // that falls as the input rises (a folding saturator) has no ratio at all.
+        constexpr double kFlat = 0.001;
+        if (slope > kFlat)
+            s.ratio = 1.0 / slope;
+        else if (slope >= -kFlat)
+            s.ratio = 100.0;
     }
     return s;
 }
@@ -163,7 +193,9 @@ TimingResult measureTiming (Device& device, double fs, double lowDb, double high
             eOut += y[j] * y[j];
         }
         r.t.push_back (((double) u + (double) (p / 2)) / fs);
-        r.gr_db.push_back (10.0 * std::log10 (eIn / eOut));
+        // A window without output has no gain change to read.
+        r.gr_db.push_back (eOut < kSilenceFloorEnergy * eIn ? std::numeric_limits<double>::quiet_NaN()
+                                                            : 10.0 * std::log10 (eIn / eOut));
     }
     if (r.t.empty())
         return r;
@@ -172,11 +204,17 @@ TimingResult measureTiming (Device& device, double fs, double lowDb, double high
     const double gLow = valueFrom (r, t1 - 0.01);
     const double gHigh = valueFrom (r, t2 - 0.01);
     const double gEnd = valueFrom (r, t3 - 0.01);
-    if (std::abs (gHigh - gLow) < 0.5 && std::abs (gHigh - gEnd) < 0.5)
-        return r; // no dynamics
 
     // Windows centred close to a step straddle it: crossings count from one period after it.
+    // The first window after that is as early as a crossing can be found.
     const double settle = (double) period / fs;
+    const double upFloor = earliest (r, t1, t1 + settle, t2), downFloor = earliest (r, t2, t2 + settle, t3);
+    r.resolution_ms = std::isnan (upFloor) ? downFloor : std::isnan (downFloor) ? upFloor : std::max (upFloor, downFloor);
+
+    if (! (std::isfinite (gLow) && std::isfinite (gHigh) && std::isfinite (gEnd)))
+        return r; // silent where the change is read: nothing to measure it against
+    if (std::abs (gHigh - gLow) < 0.5 && std::abs (gHigh - gEnd) < 0.5)
+        return r; // no dynamics
 
     const double up = gHigh - gLow;
     const bool upRises = gHigh > gLow;

@@ -2,6 +2,7 @@
 
 #include "Device.h"
 
+#include <limits>
 #include <vector>
 
 /** Measurements of a dynamics processor: its static input/output curve and the summary of
@@ -9,7 +10,9 @@
     down (gain-change track, attack and release times).
 
     Levels are dBFS of a sine's peak (amplitude 1.0 = 0 dBFS). Times that cannot be
-    determined are -1. */
+    determined are -1; a ratio, make-up gain or gain change that cannot be determined is NaN.
+    An output below the silence floor (SilenceFloor.h) is no output: it takes no part in a
+    summary. */
 namespace kelvo
 {
 
@@ -21,13 +24,20 @@ struct StaticPoint
     bool steady = false; // the tone's last two frames agreed within 0.01 dB
 };
 
-/** What the static curve says about the device. */
+/** Whether a point's output lies below the silence floor: the device gave no output there. */
+bool isSilent (const StaticPoint& point);
+
+/** What the static curve says about the device, read from the points that have output. */
 struct StaticSummary
 {
     double knee_db = 0.0;    // input level where the gain has dropped by 1 dB; 0 when it never does
-    double ratio = 0.0;      // compression ratio above the knee; 0 when fewer than two points lie
-                             // 3 dB or more into compression, 100 when the output stays flat
-    double makeup_db = 0.0;  // gain of the lowest-level point: its out - in
+    double ratio = std::numeric_limits<double>::quiet_NaN();
+                             // compression ratio above the knee, 100 when the output stays flat;
+                             // NaN when fewer than two points lie 3 dB or more into compression
+                             // or when the output falls there
+    double makeup_db = std::numeric_limits<double>::quiet_NaN();
+                             // gain of the lowest-level point with output: its out - in; NaN
+                             // when no point has output
     bool compresses = false; // the gain drops by at least 1 dB somewhere on the curve
 };
 
@@ -41,6 +51,10 @@ struct TimingResult
     double release_ms = -1.0;    // the same after the step down
     double attack1090_ms = -1.0; // from the 10 % to the 90 % point of the change, step up
     double release1090_ms = -1.0;// the same, step down
+    double resolution_ms = std::numeric_limits<double>::quiet_NaN();
+                                 // the earliest a crossing can be found after either step: a
+                                 // time at or below it says only that the device reacted within
+                                 // it; NaN when the track has no point after a step
 };
 
 /** The static curve: the output level of the fundamental of a coherent sine near `freq` at
@@ -54,17 +68,22 @@ std::vector<StaticPoint> measureStatic (Device& device, double fs, double freq, 
                                         double stepDb, double seconds);
 
 /** Knee, ratio, make-up gain and whether the curve compresses, from the points of a static
-    curve in ascending input order. The gain drop of a point is measured against the first
-    (lowest-level) point; the knee is interpolated where the drop reaches 1 dB; the ratio is
-    the inverse of the least-squares slope of the points 3 dB or more into compression.
-    Fewer than three points give the all-zero summary. The steady flags are not used. */
+    curve in ascending input order. Silent points (isSilent()) are left out: a gate's closed
+    range neither sets the make-up gain nor counts as compression. The gain drop of a point is
+    measured against the first (lowest-level) point with output; the knee is interpolated where
+    the drop reaches 1 dB; the ratio is the inverse of the least-squares slope of the points 3 dB
+    or more into compression, 100 for a flat top (|slope| at most 0.001) and undetermined for a
+    falling one. Fewer than three points with output compress nothing and give no ratio. The
+    steady flags are not used. */
 StaticSummary summarizeStatic (const std::vector<StaticPoint>& points);
 
 /** Steps a sine of `period` samples from lowDb to highDb and back: lowSeconds low,
     highSeconds high, tailSeconds low again; runs it through `device` (block size 512, two
     channels, first output channel used) and tracks the gain reduction over windows of one
-    period, a quarter period apart. A device whose gain reduction changes by less than 0.5 dB
-    at both steps shows no dynamics: all four times are -1, the track is still returned.
+    period, a quarter period apart. A window whose output lies below the silence floor has no
+    gain change (NaN). A device whose gain reduction changes by less than 0.5 dB at both steps
+    shows no dynamics, and one that is silent where the change is read has none that can be
+    read: all four times are -1, the track is still returned.
     The sine restarts its phase every `period` samples, so every window holds whole cycles.
     `period` must be at least 4 samples (callers pass 48); a shorter one, or a signal
     shorter than one period, gives an empty track and -1 for every time. */

@@ -117,11 +117,11 @@ void hammersteinKernels (const Spectrum& linear, const std::vector<HarmonicWindo
         for (int k = 2; k <= orders && usable; ++k)
         {
             const auto& w = windows[(size_t) k - 2];
-            const Complex ideal = spectrumAt (w.ideal, f, fs);
+            const Complex ideal = spectrumAt (*w.ideal, f, fs);
             if (std::abs (ideal) < 1e-9)
                 usable = false;
             else
-                h[(size_t) k] = (spectrumAt (w.measured, f, fs) - h[1] * spectrumAt (w.leakage, f, fs)) / ideal;
+                h[(size_t) k] = (spectrumAt (*w.measured, f, fs) - h[1] * spectrumAt (*w.leakage, f, fs)) / ideal;
         }
         if (! usable || std::abs (h[1]) == 0.0)
             continue;

@@ -1,5 +1,6 @@
 #include "IrMeasurement.h"
 #include "MathConstants.h"
+#include "SilenceFloor.h"
 
 #include "BinPower.h"
 #include "SweepMeasurement.h"
@@ -31,11 +32,21 @@ namespace
         return n >= 1.0 ? (uint64_t) n : 1;
     }
 
-    /** The least-squares slope of level against time over the points from the first at or
-        below -5 dB up to (not including) the first at or below `endDb`, in dB per second.
-        None when the curve never reaches `endDb` or fewer than three points lie before it. */
-    bool fitSlope (const DecayCurve& c, double endDb, double& slope)
+    /** A line fitted to a decay curve: its slope in dB per second and how far the points stray
+        from it, as the non-linearity 1000 (1 - r^2) in per mille (r their correlation). */
+    struct DecayFit
     {
+        double slope = 0.0;
+        double nonLinearity = 0.0;
+    };
+
+    /** The least-squares line of level against time over the points from the first at or below
+        -5 dB up to (not including) the first at or below `endDb`, and how straight the curve
+        runs through that range. None when the curve never reaches `endDb` or fewer than three
+        points lie before it. */
+    bool fitDecay (const DecayCurve& c, double endDb, DecayFit& fit)
+    {
+        size_t first = c.t.size(), end = c.t.size();
         double n = 0.0, st = 0.0, sl = 0.0, stt = 0.0, stl = 0.0;
         bool reachedEnd = false;
         for (size_t i = 0; i < c.t.size(); ++i)
@@ -44,10 +55,12 @@ namespace
             if (level <= endDb)
             {
                 reachedEnd = true;
+                end = i;
                 break;
             }
             if (level <= kFitStartDb)
             {
+                first = std::min (first, i);
                 n += 1.0;
                 st += c.t[i];
                 sl += level;
@@ -57,8 +70,42 @@ namespace
         }
         if (! reachedEnd || n < 3.0)
             return false;
-        slope = (n * stl - st * sl) / (n * stt - st * st);
+        fit.slope = (n * stl - st * sl) / (n * stt - st * st);
+
+        // How straight the decay is, over the fitted points and the point that ends the range:
+        // a curve that sits level and then drops past the end between two points fits a flat
+        // line through the level points alone. The correlation is summed about the means: the
+        // plain sums of squares cancel to rounding noise on a curve that hardly moves.
+        double mt = 0.0, ml = 0.0, count = 0.0;
+        for (size_t i = first; i <= end; ++i)
+        {
+            mt += c.t[i];
+            ml += c.edc_db[i];
+            count += 1.0;
+        }
+        mt /= count;
+        ml /= count;
+        double sxy = 0.0, sxx = 0.0, syy = 0.0;
+        for (size_t i = first; i <= end; ++i)
+        {
+            const double dt = c.t[i] - mt, dl = c.edc_db[i] - ml;
+            sxy += dt * dl;
+            sxx += dt * dt;
+            syy += dl * dl;
+        }
+        fit.nonLinearity = syy > 0.0 && sxx > 0.0 ? 1000.0 * (1.0 - sxy * sxy / (sxx * syy)) : 1000.0;
         return true;
+    }
+
+    /** A decay that strays further than this from its line is no single exponential decay (a
+        lone echo, a gated tail, a double slope), and a reverberation time extrapolated from it
+        would describe nothing: the limit above which a decay counts as curved. */
+    constexpr double kMaxNonLinearity = 10.0; // per mille
+
+    /** The RT60 of a fit that falls and lies close to its line. */
+    bool usable (const DecayFit& fit)
+    {
+        return fit.slope < 0.0 && fit.nonLinearity <= kMaxNonLinearity;
     }
 
     /** A one-octave band-pass biquad with 0 dB at its centre, transposed direct form II. */
@@ -138,15 +185,15 @@ DecayCurve schroeder (const std::vector<double>& response, double fs, uint64_t l
         c.edc_db.push_back (10.0 * std::log10 (floorAt (remaining[k] / total, 1e-30)));
     }
 
-    double slope = 0.0;
-    if (c.edc_db[0] > kT30EndDb && fitSlope (c, kT30EndDb, slope) && slope < 0.0)
+    DecayFit fit;
+    if (c.edc_db[0] > kT30EndDb && fitDecay (c, kT30EndDb, fit) && usable (fit))
     {
-        c.rt60 = -60.0 / slope;
+        c.rt60 = -60.0 / fit.slope;
         c.rt_from = 30;
     }
-    else if (c.edc_db[0] > kT20EndDb && fitSlope (c, kT20EndDb, slope) && slope < 0.0)
+    else if (c.edc_db[0] > kT20EndDb && fitDecay (c, kT20EndDb, fit) && usable (fit))
     {
-        c.rt60 = -60.0 / slope;
+        c.rt60 = -60.0 / fit.slope;
         c.rt_from = 20;
     }
     return c;
@@ -196,6 +243,15 @@ IrResult measureIr (Device& device, double fs, double levelDb, double tailSecond
         double peak = 1e-300;
         for (double v : h)
             peak = std::max (peak, std::abs (v));
+
+        // A response below the silence floor is rounding, not a decay: it is read as silence,
+        // so that neither its envelope nor a reverberation time is taken from its noise.
+        if (peak < kSilenceFloorGain)
+        {
+            std::fill (h.begin(), h.end(), 0.0);
+            noise = 0.0;
+            peak = 1e-300;
+        }
 
         cut = truncationPoint (h, fs, noise, peak);
         r.trunc = (double) cut / fs;

@@ -47,8 +47,9 @@ struct IrResult
     the noise floor, the mean energy of its last tenth; never within the first 60 ms, and not
     at all when the floor lies more than 140 dB under the peak. The decays are integrated up
     to that point; each octave band is filtered from the whole response first, so the filter
-    has rung in and out before the cut. The work is that of one sweep measurement plus seven
-    biquads over the response. */
+    has rung in and out before the cut. A response whose peak lies below the silence floor
+    (SilenceFloor.h) is analysed as silence. The work is that of one sweep measurement plus
+    seven biquads over the response. */
 IrResult measureIr (Device& device, double fs, double levelDb, double tailSeconds, int blockSize);
 
 namespace detail
@@ -58,8 +59,10 @@ namespace detail
     remains after each 10 ms step relative to the total, and the RT60 from a least-squares
     line over the points between -5 and -35 dB (T30), or, when the curve does not reach
     -35 dB, between -5 and -25 dB (T20). A fit needs the curve to reach its lower end and at
-    least three points on the way, and must fall; otherwise rt60 stays -1. `band` is copied
-    into the curve. */
+    least three points on the way, must fall, and must lie close to a straight line: a
+    non-linearity 1000 (1 - r^2) above 10 per mille (r the correlation of level and time over
+    the fitted points and the point that ends the range) marks a curve that is no single decay,
+    such as a lone echo. Otherwise rt60 stays -1. `band` is copied into the curve. */
 DecayCurve schroeder (const std::vector<double>& response, double fs, uint64_t limit, double band);
 
 } // namespace detail

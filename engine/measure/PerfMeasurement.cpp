@@ -21,12 +21,12 @@ namespace
     constexpr double kMaterialPeak = 0.5;
     constexpr int kCurveBlocks[] = { 16, 32, 64, 128, 256, 512, 1024, 2048 };
 
-    /** Times each whole block of the material through the device, in microseconds. Generic
+    /** Times each whole block of `material` through the device, in microseconds. Generic
         over the clock so that the steady clock is called directly, not through PerfClock. */
     template <typename Clock>
-    std::vector<double> timeBlocks (Device& device, double fs, int blockSize, double seconds, Clock& clock)
+    std::vector<double> timeBlocks (Device& device, double fs, int blockSize, const std::vector<double>& material,
+                                    Clock& clock)
     {
-        const auto material = detail::material (fs, seconds, kMaterialSeed, kMaterialPeak);
         std::vector<float> left (material.begin(), material.end());
         std::vector<float> right (left);
 
@@ -74,21 +74,29 @@ namespace
         return s;
     }
 
+    /** The material every block size is timed with. */
+    std::vector<double> materialOf (double fs, double seconds)
+    {
+        return detail::material (fs, seconds, kMaterialSeed, kMaterialPeak);
+    }
+
     template <typename Clock>
-    PerfStats measure (Device& device, double fs, int blockSize, double seconds, Clock& clock)
+    PerfStats measure (Device& device, double fs, int blockSize, const std::vector<double>& material, Clock& clock)
     {
         assert (blockSize > 0 && fs > 0.0);
         blockSize = std::max (1, blockSize);
-        return statistics (timeBlocks (device, fs, blockSize, seconds, clock), fs, blockSize);
+        return statistics (timeBlocks (device, fs, blockSize, material, clock), fs, blockSize);
     }
 
     template <typename Clock>
     std::vector<PerfPoint> curve (Device& device, double fs, double seconds, Clock& clock)
     {
+        // The same material for every block size, made once.
+        const auto material = materialOf (fs, seconds);
         std::vector<PerfPoint> points;
         for (int block : kCurveBlocks)
         {
-            const auto s = measure (device, fs, block, seconds, clock);
+            const auto s = measure (device, fs, block, material, clock);
             points.push_back ({ block, s.median_us * 100.0 / s.budget_us, s.p99_us * 100.0 / s.budget_us,
                                 s.max_us * 100.0 / s.budget_us });
         }
@@ -99,12 +107,12 @@ namespace
 PerfStats measurePerf (Device& device, double fs, int blockSize, double seconds)
 {
     SteadyClock clock;
-    return measure (device, fs, blockSize, seconds, clock);
+    return measure (device, fs, blockSize, materialOf (fs, seconds), clock);
 }
 
 PerfStats measurePerf (Device& device, double fs, int blockSize, double seconds, PerfClock& clock)
 {
-    return measure (device, fs, blockSize, seconds, clock);
+    return measure (device, fs, blockSize, materialOf (fs, seconds), clock);
 }
 
 std::vector<PerfPoint> measurePerfCurve (Device& device, double fs, double seconds)

@@ -3,7 +3,7 @@
 
 #include "BinPower.h"
 #include "BlockRunner.h"
-#include "Fft.h"
+#include "RealFft.h"
 #include "Signals.h"
 
 #include <algorithm>
@@ -44,9 +44,18 @@ Sweep2D measureSweep2D (Device& device, double fs, double levelDb, double second
     for (int j = 0; j < kFrame; ++j)
         window[(size_t) j] = 0.5 - 0.5 * std::cos (2.0 * kPi * j / (kFrame - 1.0));
 
+    // The row of each bin, the same in every column; -1 below the lowest row's edge.
     const double span = std::log (r.f1) - std::log (kLowestHz);
+    std::vector<int> rowOf (kFrame / 2, -1);
+    for (int k = 1; k < kFrame / 2; ++k)
+    {
+        const double f = k * fs / kFrame;
+        if (! (f < kLowestHz))
+            rowOf[(size_t) k] = std::min (rows - 1, (int) ((std::log (f) - std::log (kLowestHz)) / span * rows));
+    }
+
     const auto length = (long long) out.size();
-    std::vector<std::complex<double>> frame (kFrame);
+    std::vector<std::complex<double>> frame (kFrame / 2 + 1);
     double maxDb = kSilenceDb;
     for (size_t c = 0; c < numCols; ++c)
     {
@@ -54,19 +63,17 @@ Sweep2D measureSweep2D (Device& device, double fs, double levelDb, double second
         r.sweep_f.push_back (sweep.f0 * std::exp (tc / sweep.rate));
 
         const long long first = (long long) (tc * fs) - kFrame / 2;
-        for (int j = 0; j < kFrame; ++j)
+        detail::realTransform (frame.data(), kFrame, [&] (size_t j)
         {
-            const long long i = first + j;
-            frame[(size_t) j] = i >= 0 && i < length ? out[(size_t) i] * window[(size_t) j] : 0.0;
-        }
-        fft (frame, false);
+            const long long i = first + (long long) j;
+            return i >= 0 && i < length ? out[(size_t) i] * window[j] : 0.0;
+        });
 
         for (int k = 1; k < kFrame / 2; ++k)
         {
-            const double f = k * fs / kFrame;
-            if (f < kLowestHz)
+            const int row = rowOf[(size_t) k];
+            if (row < 0)
                 continue;
-            const int row = std::min (rows - 1, (int) ((std::log (f) - std::log (kLowestHz)) / span * rows));
             const double v = 10.0 * std::log10 (detail::magnitudeSquared (frame[(size_t) k]) + 1e-30);
             if (std::isnan (v))
                 continue;

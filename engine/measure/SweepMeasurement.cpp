@@ -5,6 +5,7 @@
 #include "BlockRunner.h"
 #include "Hammerstein.h"
 #include "ParallelTasks.h"
+#include "SilenceFloor.h"
 #include "WindowedSegment.h"
 #include "Signals.h"
 #include "SweepDeconvolution.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -38,7 +40,7 @@ namespace
     constexpr int kGridPoints = 480;
     constexpr double kMinWindowSeconds = 0.002; // a harmonic window shorter than this is not separated
     constexpr double kHarmonicCeiling = 0.49;   // harmonics at or above 0.49 fs are not analysed
-    constexpr size_t kPieces = 8;               // pieces of the filter and of the harmonics' phase
+    constexpr size_t kPieces = 8;               // pieces of the filter
 
     /** The smallest power of two at least n (1 for n below 1). */
     int powerOfTwoAtLeast (double n)
@@ -55,12 +57,6 @@ namespace
         return r < 0 ? r + n : r;
     }
 
-    template <typename T>
-    void release (std::vector<T>& v)
-    {
-        std::vector<T>().swap (v);
-    }
-
     /** The whole-sample offset of the largest magnitude in -before ... after - 1 (read
         circularly; the first one on ties, 0 for an empty window) and the fraction of a sample
         by which a parabola through it and its neighbours moves the peak. */
@@ -68,6 +64,7 @@ namespace
     {
         int64_t offset = 0;
         double fraction = 0.0;
+        double magnitude = 0.0; // |response| at the offset
     };
 
     Peak findPeak (const std::vector<double>& response, int64_t before, int64_t after)
@@ -89,6 +86,7 @@ namespace
             }
         }
 
+        peak.magnitude = best;
         const double ym = at (peak.offset - 1), y0 = at (peak.offset), yp = at (peak.offset + 1);
         const double den = ym - 2.0 * y0 + yp;
         peak.fraction = std::abs (den) > 1e-12 ? 0.5 * (ym - yp) / den : 0.0;
@@ -115,7 +113,8 @@ namespace
         double fs = 0.0, f0 = 0.0, f1 = 0.0, tailSeconds = 0.0;
         double low = 0.0, top = 0.0, amplitude = 0.0, rate = 0.0;
         double a1 = 0.0;          // half the distance to the second harmonic's response, s
-        Sweep sweep;              // its signal released once copied into `input`
+        Sweep sweep;              // its signal moved into `input`
+        detail::SweepPhase phase; // the phase of each of its samples
         std::vector<double> input; // what every device is driven with: the sweep and the tail
         int nfft = 0, nfft2 = 0;  // the deconvolution's and the linear window's lengths
         int separated = 1;        // orders 2 ... separated have windows
@@ -139,16 +138,15 @@ namespace
         plan.top = std::min (0.47 * fs, 1.5 * f1);
         const double seconds = secondsF0F1 * std::log (plan.top / start) / std::log (f1 / f0);
         plan.amplitude = std::pow (10.0, levelDb / 20.0);
-        plan.sweep = makeSweep (start, plan.top, seconds, fs, plan.amplitude, plan.low, std::min (plan.top, f1));
+        // With the phase of every sample, from which the ideal harmonics are made, and room
+        // for the tail of silence that follows it in the input.
+        const size_t tail = (size_t) std::max (0.0, std::floor (fs * tailSeconds));
+        plan.sweep = detail::makeSweep (start, plan.top, seconds, fs, plan.amplitude, plan.low, std::min (plan.top, f1),
+                                        plan.phase, tail);
         plan.rate = plan.sweep.rate;
         const double rate = plan.rate;
-
-        // The sweep followed by the tail of silence.
-        const size_t tail = (size_t) std::max (0.0, std::floor (fs * tailSeconds));
-        plan.input.reserve (plan.sweep.signal.size() + tail);
-        plan.input.assign (plan.sweep.signal.begin(), plan.sweep.signal.end());
+        plan.input = std::move (plan.sweep.signal);
         plan.input.resize (plan.input.size() + tail, 0.0);
-        release (plan.sweep.signal);
 
         // Long enough that the highest separated harmonic, L ln(k + 1) ahead of the linear
         // response, does not wrap onto the recording.
@@ -175,13 +173,13 @@ namespace
         return plan;
     }
 
-    /** Work areas of nfft complex values. Each serves one deconvolution at a time and then
-        the next, so that a measurement allocates (and the system maps) only as many as run
-        at once. */
+    /** Work areas of nfft samples. Each serves one deconvolution at a time and then the
+        next, so that a measurement allocates (and the system maps) only as many as run at
+        once. */
     class WorkAreas
     {
     public:
-        using Area = std::unique_ptr<Complex[]>;
+        using Area = std::unique_ptr<double[]>;
 
         explicit WorkAreas (size_t size) : areaSize (size) {}
 
@@ -196,7 +194,7 @@ namespace
                     return area;
                 }
             }
-            return Area (new Complex[areaSize]);
+            return Area (new double[areaSize]);
         }
 
         void give (Area area)
@@ -211,37 +209,6 @@ namespace
         std::vector<Area> spare;
     };
 
-    /** The phase of the sweep for its ideal harmonics, sample by sample: grow = e^(t/L), and
-        turn = e^(i 2 pi (c - floor c)) with c = fStart L (grow - 1) the sweep's cycles so far.
-        sin(k phi) is the imaginary part of turn^k; whole cycles of the base phase change no
-        harmonic, and dropping them keeps the sine's argument small, where it is cheapest to
-        evaluate. Computed once for all orders. */
-    struct HarmonicPhase
-    {
-        // Left uninitialised: the pieces fill them, in parallel, on first touch.
-        std::unique_ptr<double[]> grow;
-        std::unique_ptr<double[]> turn; // real and imaginary parts, interleaved
-    };
-
-    void fillPhase (const Sweep& sweep, HarmonicPhase& phase, size_t from, size_t to)
-    {
-        const double rate = sweep.rate, start = sweep.f0, fs = sweep.fs;
-        for (size_t j = from; j < to; ++j)
-        {
-            const double grow = std::exp ((double) j / fs / rate);
-            phase.grow[j] = grow;
-            // No harmonic from the second up is made where the second reaches the ceiling.
-            Complex turn;
-            if (2.0 * start * grow < kHarmonicCeiling * fs)
-            {
-                const double cycles = start * rate * (grow - 1.0);
-                turn = std::polar (1.0, 2.0 * kPi * (cycles - std::floor (cycles)));
-            }
-            phase.turn[2 * j] = turn.real();
-            phase.turn[2 * j + 1] = turn.imag();
-        }
-    }
-
     /** a * b. The complex product departs from the plain formula only when an infinite
         factor or product is involved; powers of a number of magnitude 1 have none, and the
         plain formula costs no branch. */
@@ -250,48 +217,81 @@ namespace
         return { a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real() };
     }
 
-    /** Samples of the k-th harmonics the sweep would have through ideal k-th powers, for order
-        `first` and, when `second`, first + 1: the sweep's phase times k under the sweep's own
-        envelope, each silent from where it would reach 0.49 fs, and both silent from where
-        order `first` would. */
-    class IdealHarmonics
+    /** turn^k for k >= 1, by squaring: at most 2 log2 k products. */
+    inline Complex unitPower (Complex turn, int k)
     {
-    public:
-        IdealHarmonics (const Sweep& s, const HarmonicPhase& p, int firstOrder, bool second)
-            : sweep (s), phase (p), first (firstOrder), last (second ? firstOrder + 1 : firstOrder),
-              ceiling (kHarmonicCeiling * s.fs)
-        {
-            const double start = sweep.f0;
-            while (end < sweep.window.size() && (double) first * start * phase.grow[end] < ceiling)
-                ++end;
-        }
+        if (k == 1)
+            return turn;
+        const Complex half = unitPower (turn, k / 2);
+        const Complex square = unitProduct (half, half);
+        return k % 2 == 0 ? square : unitProduct (square, turn);
+    }
 
-        /** Sample j of order `first` (real part) and of first + 1 (imaginary part). */
-        Complex operator() (size_t j) const
+    /** unitPower() for an order known when compiling: the same products, unrolled. */
+    template <int K>
+    inline Complex unitPower (Complex turn)
+    {
+        if constexpr (K == 1)
+            return turn;
+        else
         {
-            double x[2] = { 0.0, 0.0 };
-            if (j < end)
-            {
-                const double start = sweep.f0, grow = phase.grow[j];
-                const Complex turn (phase.turn[2 * j], phase.turn[2 * j + 1]);
-                Complex power = turn;
-                for (int k = 2; k <= last; ++k)
-                {
-                    power = unitProduct (power, turn);
-                    if (k >= first && (double) k * start * grow < ceiling)
-                        x[k - first] = sweep.window[j] * sweep.amplitude * power.imag();
-                }
-            }
-            return { x[0], x[1] };
+            const Complex half = unitPower<K / 2> (turn);
+            const Complex square = unitProduct (half, half);
+            if constexpr (K % 2 == 0)
+                return square;
+            else
+                return unitProduct (square, turn);
         }
+    }
 
-    private:
-        const Sweep& sweep;
-        const HarmonicPhase& phase;
-        const int first, last;
-        const double ceiling;
-        size_t end = 0; // the first sample where order `first` reaches the ceiling
-    };
+    /** y[j] = scale window[j] Im (turn[j]^k) for j < end. */
+    template <int K>
+    void fillPowers (double* y, size_t end, const double* window, const double* turn, double scale)
+    {
+        for (size_t j = 0; j < end; ++j)
+            y[j] = window[j] * scale * unitPower<K> ({ turn[2 * j], turn[2 * j + 1] }).imag();
+    }
+
+    /** Writes into y[0 ... n) the k-th harmonic the sweep would have through an ideal k-th
+        power: the sweep's phase times k under the sweep's own envelope, silent from where it
+        would reach 0.49 fs (and to the end of the n samples). */
+    void fillIdealHarmonic (double* y, size_t n, const Sweep& sweep, const detail::SweepPhase& phase, int k)
+    {
+        // The first sample where order k reaches the ceiling, found from the logarithm and
+        // settled by the comparison a sample-by-sample search would make.
+        const double ceiling = kHarmonicCeiling * sweep.fs, start = sweep.f0;
+        const size_t length = std::min (n, phase.length);
+        auto below = [&sweep, ceiling, start, k] (size_t j)
+        {
+            return (double) k * start * std::exp ((double) j / sweep.fs / sweep.rate) < ceiling;
+        };
+        const double guess = std::ceil (std::log (ceiling / ((double) k * start)) * sweep.rate * sweep.fs);
+        size_t end = guess >= 0.0 ? (size_t) std::min (guess, (double) length) : 0;
+        while (end > 0 && ! below (end - 1))
+            --end;
+        while (end < length && below (end))
+            ++end;
+
+        const double* window = sweep.window.data();
+        const double* turn = phase.turn.get();
+        const double scale = sweep.amplitude;
+        switch (k)
+        {
+            case 2: fillPowers<2> (y, end, window, turn, scale); break;
+            case 3: fillPowers<3> (y, end, window, turn, scale); break;
+            case 4: fillPowers<4> (y, end, window, turn, scale); break;
+            case 5: fillPowers<5> (y, end, window, turn, scale); break;
+            case 6: fillPowers<6> (y, end, window, turn, scale); break;
+            case 7: fillPowers<7> (y, end, window, turn, scale); break;
+            case 8: fillPowers<8> (y, end, window, turn, scale); break;
+            case 9: fillPowers<9> (y, end, window, turn, scale); break;
+            default:
+                for (size_t j = 0; j < end; ++j)
+                    y[j] = window[j] * scale * unitPower ({ turn[2 * j], turn[2 * j + 1] }, k).imag();
+                break;
+        }
+        std::fill (y + end, y + n, 0.0);
+    }
 
     /** What the method does to the pure sweep and to its ideal harmonics: the same for every
         device measured with the sweep. */
@@ -302,87 +302,51 @@ namespace
         std::vector<Spectrum> ideal;   // each ideal harmonic in its own window
     };
 
-    /** Adds to `tasks` the work that fills `spectra` (which must outlive it) from `plan`.
-        The pure sweep and the ideal harmonics go through the inverse two at a time, as the
-        real and imaginary parts of one transform: their levels are alike, so sharing a
-        transform costs nothing in precision. */
+    /** Adds to `tasks` the work that fills `spectra` (which must outlive it) from `plan`:
+        the pure sweep and each ideal harmonic deconvolved on its own, each in a work area
+        of its own, and cut into its windows. */
     void addSweepSpectra (detail::ParallelTasks& tasks, const SweepPlan& plan, WorkAreas& areas,
-                          HarmonicPhase& phase, SweepSpectra& spectra, const std::vector<int>& filterDone)
+                          SweepSpectra& spectra, const std::vector<int>& filterDone)
     {
         const size_t windows = plan.spans.size();
         spectra.leakage.resize (windows);
         spectra.ideal.resize (windows);
+        const auto n = (size_t) plan.nfft;
 
-        // The phase first, in pieces; the harmonics wait for all of it.
-        const size_t length = windows > 0 ? plan.sweep.window.size() : 0;
-        phase.grow.reset (new double[length]);
-        phase.turn.reset (new double[2 * length]);
-        std::vector<int> ready = filterDone;
-        for (size_t c = 0; c < kPieces && length > 0; ++c)
+        // The pure sweep: the input without its tail, in the linear window and in each
+        // harmonic window.
+        tasks.add ([&plan, &areas, &spectra, n]
         {
-            const size_t from = length * c / kPieces, to = length * (c + 1) / kPieces;
-            ready.push_back (tasks.add ([&plan, &phase, from, to] { fillPhase (plan.sweep, phase, from, to); }));
-        }
+            WorkAreas::Area area = areas.take();
+            const size_t samples = std::min (plan.sweep.window.size(), n);
+            std::copy (plan.input.begin(), plan.input.begin() + (std::ptrdiff_t) samples, area.get());
+            std::fill (area.get() + samples, area.get() + n, 0.0);
+            plan.inverse->deconvolve (area.get());
 
-        // Entry 0 is the pure sweep, entry k - 1 the ideal harmonic of order k.
-        const size_t entries = windows + 1;
-        for (size_t entry = 0; entry < entries; entry += 2)
-        {
-            tasks.add ([&plan, &areas, &phase, &spectra, entry, entries]
+            const detail::ResponseView response { area.get(), n };
+            spectra.reference = detail::segmentSpectrum (response, 0.0, plan.a1, plan.tailSeconds, plan.nfft2, plan.fs);
+            for (size_t w = 0; w < plan.spans.size(); ++w)
             {
-                const bool pair = entry + 1 < entries;
-                const auto& inverse = *plan.inverse;
-                WorkAreas::Area area = areas.take();
-                if (entry == 0)
-                {
-                    // The pure sweep: the input without its tail.
-                    const auto& signal = plan.input;
-                    const size_t samples = std::min (plan.sweep.window.size(), (size_t) plan.nfft);
-                    if (pair)
-                    {
-                        const IdealHarmonics second (plan.sweep, phase, plan.spans[0].order, false);
-                        inverse.deconvolveInto (area.get(), [&] (size_t i)
-                        {
-                            return Complex (i < samples ? signal[i] : 0.0, second (i).real());
-                        });
-                    }
-                    else
-                    {
-                        inverse.deconvolveInto (area.get(), [&] (size_t i) { return Complex (i < samples ? signal[i] : 0.0, 0.0); });
-                    }
-                }
-                else
-                {
-                    const IdealHarmonics harmonics (plan.sweep, phase, plan.spans[entry - 1].order, pair);
-                    inverse.deconvolveInto (area.get(), harmonics);
-                }
+                const Span& s = plan.spans[w];
+                spectra.leakage[w] = detail::segmentSpectrum (response, -s.shift, s.pre, s.post, s.size, plan.fs);
+            }
+            areas.give (std::move (area));
+        },
+        filterDone);
 
-                const double* values = reinterpret_cast<const double*> (area.get());
-                const detail::ResponseView real { values, (size_t) plan.nfft, 2, inverse.scale() };
-                const detail::ResponseView imaginary { values + 1, (size_t) plan.nfft, 2, inverse.scale() };
-                auto cut = [&plan, &spectra] (size_t e, const detail::ResponseView& response)
-                {
-                    if (e == 0)
-                    {
-                        spectra.reference = detail::segmentSpectrum (response, 0.0, plan.a1, plan.tailSeconds, plan.nfft2, plan.fs);
-                        for (size_t w = 0; w < plan.spans.size(); ++w)
-                        {
-                            const Span& s = plan.spans[w];
-                            spectra.leakage[w] = detail::segmentSpectrum (response, -s.shift, s.pre, s.post, s.size, plan.fs);
-                        }
-                    }
-                    else
-                    {
-                        const Span& s = plan.spans[e - 1];
-                        spectra.ideal[e - 1] = detail::segmentSpectrum (response, -s.shift, s.pre, s.post, s.size, plan.fs);
-                    }
-                };
-                cut (entry, real);
-                if (pair)
-                    cut (entry + 1, imaginary);
+        // Each ideal harmonic in its own window.
+        for (size_t w = 0; w < windows; ++w)
+        {
+            tasks.add ([&plan, &areas, &spectra, n, w]
+            {
+                const Span& s = plan.spans[w];
+                WorkAreas::Area area = areas.take();
+                fillIdealHarmonic (area.get(), n, plan.sweep, plan.phase, s.order);
+                plan.inverse->deconvolve (area.get());
+                spectra.ideal[w] = detail::segmentSpectrum ({ area.get(), n }, -s.shift, s.pre, s.post, s.size, plan.fs);
                 areas.give (std::move (area));
             },
-            ready);
+            filterDone);
         }
     }
 
@@ -412,45 +376,29 @@ namespace
 
     /** Drives `device` with the sweep, deconvolves channel 0 of its output (once the tasks
         `filterDone` of `tasks` have computed the filter) and cuts its windows. */
-    void record (Device& device, const SweepPlan& plan, int blockSize, WorkAreas& areas, detail::ParallelTasks& tasks,
+    void record (Device& device, const SweepPlan& plan, int blockSize, detail::ParallelTasks& tasks,
                  const std::vector<int>& filterDone, Recording& out)
     {
+        // The recording is made where its impulse response is kept, and deconvolved there.
         const double fs = plan.fs;
-        std::vector<double> recorded;
-        {
-            auto outputs = run (device, plan.input, fs, blockSize, 2);
-            recorded = std::move (outputs[0]);
-        }
+        const auto n = (size_t) plan.nfft;
+        auto& ir = out.result.impulse_response;
+        ir.reserve (n);
+        detail::runKeepingFirst (device, plan.input, fs, blockSize, 2, ir);
         out.result.latency_reported = device.reportedLatency();
+        ir.resize (n, 0.0);
 
-        // The recording goes through the inverse alone, so that a quiet device is never read
-        // through the rounding of a loud neighbour.
         tasks.waitFor (filterDone);
-        {
-            const auto& inverse = *plan.inverse;
-            const auto n = (size_t) plan.nfft;
-            WorkAreas::Area area = areas.take();
-            const size_t length = std::min (n, recorded.size());
-            inverse.deconvolveInto (area.get(), [&recorded, length] (size_t i)
-            {
-                return Complex (i < length ? recorded[i] : 0.0, 0.0);
-            });
-            release (recorded);
-
-            auto& ir = out.result.impulse_response;
-            ir.reserve (n);
-            const double scale = inverse.scale();
-            for (size_t i = 0; i < n; ++i)
-                ir.push_back (area[i].real() * scale);
-            areas.give (std::move (area));
-        }
-        const auto& ir = out.result.impulse_response;
+        plan.inverse->deconvolve (ir.data());
 
         // Latency: the peak between half-way back to the second harmonic and the end of the tail.
         const Peak peak = findPeak (ir, (int64_t) std::trunc (fs * plan.a1), (int64_t) std::trunc (fs * plan.tailSeconds));
-        out.result.latency_measured = (double) peak.offset + peak.fraction;
-        // A response blown up to infinity can leave the fraction NaN; the windows then start at
-        // the whole-sample peak rather than at an undefined integer.
+        // A response below the silence floor has no peak to find: its latency is undetermined.
+        out.result.latency_measured = peak.magnitude < kSilenceFloorGain ? std::numeric_limits<double>::quiet_NaN()
+                                                                        : (double) peak.offset + peak.fraction;
+        // A response blown up to infinity can leave the fraction NaN, and a silent one has no
+        // latency; the windows then start at the whole-sample peak rather than at an undefined
+        // integer.
         const double delay = std::isfinite (out.result.latency_measured) ? (double) std::llround (out.result.latency_measured)
                                                                          : (double) peak.offset;
 
@@ -466,20 +414,20 @@ namespace
                   Recording& ofDevice, Recording* ofReference)
     {
         WorkAreas areas ((size_t) plan.nfft);
-        HarmonicPhase phase;
         detail::ParallelTasks tasks;
         std::vector<int> filterDone;
         if (reference != nullptr)
-            tasks.add ([&] { record (*reference, plan, blockSize, areas, tasks, filterDone, *ofReference); });
+            tasks.add ([&] { record (*reference, plan, blockSize, tasks, filterDone, *ofReference); });
         filterDone = addFilter (tasks, plan);
-        addSweepSpectra (tasks, plan, areas, phase, spectra, filterDone);
+        addSweepSpectra (tasks, plan, areas, spectra, filterDone);
         tasks.start();
-        record (device, plan, blockSize, areas, tasks, filterDone, ofDevice);
+        record (device, plan, blockSize, tasks, filterDone, ofDevice);
         tasks.finish();
     }
 
-    /** The result of one device from its recording and the sweep's own spectra. */
-    SweepResult finish (const SweepPlan& plan, Recording&& recording, SweepSpectra&& spectra)
+    /** The result of one device from its recording and the sweep's own spectra (only read,
+        so that a device and its reference can be finished at once). */
+    SweepResult finish (const SweepPlan& plan, Recording&& recording, const SweepSpectra& spectra)
     {
         const double fs = plan.fs, f0 = plan.f0, f1 = plan.f1, top = plan.top;
         SweepResult result = std::move (recording.result);
@@ -495,9 +443,9 @@ namespace
         for (size_t w = 0; w < windows.size(); ++w)
         {
             windows[w].order = plan.spans[w].order;
-            windows[w].measured = std::move (recording.measured[w]);
-            windows[w].ideal = std::move (spectra.ideal[w]);
-            windows[w].leakage = std::move (spectra.leakage[w]);
+            windows[w].measured = &recording.measured[w];
+            windows[w].ideal = &spectra.ideal[w];
+            windows[w].leakage = &spectra.leakage[w];
         }
 
         // The 480-point grid: linear response, and THD from the harmonic windows with the
@@ -520,10 +468,10 @@ namespace
                 const double g = w.order * f;
                 if (! (g < kHarmonicCeiling * fs))
                     continue;
-                auto v = detail::spectrumAt (w.measured, g, fs);
+                auto v = detail::spectrumAt (*w.measured, g, fs);
                 if (g <= top)
-                    v -= detail::spectrumAt (linear, g, fs, false) * detail::spectrumAt (w.leakage, g, fs);
-                const double ratio = std::abs (v) / detail::floorAt (detail::magnitudeAt (w.ideal, g, fs), 1e-12)
+                    v -= detail::spectrumAt (linear, g, fs, false) * detail::spectrumAt (*w.leakage, g, fs);
+                const double ratio = std::abs (v) / detail::floorAt (detail::magnitudeAt (*w.ideal, g, fs), 1e-12)
                                    / detail::floorAt (std::abs (h), 1e-30);
                 sum += ratio * ratio;
             }
@@ -547,7 +495,7 @@ SweepResult measureSweep (Device& device, double fs, double levelDb, double f0, 
     SweepSpectra spectra;
     Recording recording;
     measure (plan, device, nullptr, blockSize, spectra, recording, nullptr);
-    return finish (plan, std::move (recording), std::move (spectra));
+    return finish (plan, std::move (recording), spectra);
 }
 
 std::pair<SweepResult, SweepResult> measureSweepAndReference (Device& device, Device& reference, double fs,
@@ -562,13 +510,12 @@ std::pair<SweepResult, SweepResult> measureSweepAndReference (Device& device, De
     Recording ofDevice, ofReference;
     measure (plan, device, &reference, blockSize, spectra, ofDevice, &ofReference);
 
-    // Each result takes its own copy of the sweep's spectra; the two are finished at once.
-    SweepSpectra copy = spectra;
+    // Both results read the sweep's spectra; the two are finished at once.
     SweepResult first, second;
     detail::ParallelTasks tasks;
-    tasks.add ([&] { second = finish (plan, std::move (ofReference), std::move (spectra)); });
+    tasks.add ([&] { second = finish (plan, std::move (ofReference), spectra); });
     tasks.start();
-    first = finish (plan, std::move (ofDevice), std::move (copy));
+    first = finish (plan, std::move (ofDevice), spectra);
     tasks.finish();
     return { std::move (first), std::move (second) };
 }

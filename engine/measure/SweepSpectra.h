@@ -11,13 +11,14 @@ namespace kelvo::detail
 
 using Spectrum = std::vector<std::complex<double>>;
 
-/** The three windows of one separated harmonic order k, all nK points long. */
+/** The three windows of one separated harmonic order k, all nK points long; the spectra are
+    held elsewhere (the last two are the sweep's own, shared by every device measured with it). */
 struct HarmonicWindow
 {
     int order = 0;
-    Spectrum measured; // Sk: the device's response in the window of order k
-    Spectrum ideal;    // Rk: what a pure k-th harmonic of the sweep leaves in that window
-    Spectrum leakage;  // R1k: what the pure sweep leaves in that window
+    const Spectrum* measured = nullptr; // Sk: the device's response in the window of order k
+    const Spectrum* ideal = nullptr;    // Rk: what a pure k-th harmonic of the sweep leaves in that window
+    const Spectrum* leakage = nullptr;  // R1k: what the pure sweep leaves in that window
 };
 
 /** Where frequency g falls in an n-point spectrum at rate fs: the bin `index` below it and the

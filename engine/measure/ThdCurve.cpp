@@ -78,9 +78,11 @@ ThdCurve measureThdCurve (Device& device, double fs, double levelDb, double f0, 
                 q -= 2;
         const double tone = q * fs / size;
 
-        ToneResult t = measureTone (device, fs, tone, levelDb, size, kSettleSeconds, blockSize);
+        // The device and the reference hear the same signal, made once.
+        const detail::ToneSignal signal = detail::toneSignal (fs, tone, levelDb, size, kSettleSeconds);
+        ToneResult t = detail::measureTone (device, signal, fs, size, blockSize);
         if (reference != nullptr)
-            limitByReference (t, measureTone (*reference, fs, tone, levelDb, size, kSettleSeconds, blockSize));
+            limitByReference (t, detail::measureTone (*reference, signal, fs, size, blockSize));
 
         curve.freqs.push_back (t.freq);
         curve.thd_db.push_back (dbOf (t.thd_f));

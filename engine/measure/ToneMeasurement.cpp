@@ -35,30 +35,42 @@ int oddCycles (double freq, int N, double fs)
     return q > (double) N ? N : (int) q;
 }
 
+ToneSignal toneSignal (double fs, double freq, double levelDb, int N, double settleSeconds)
+{
+    ToneSignal tone;
+    tone.cycles = oddCycles (freq, N, fs);
+    tone.amplitude = std::pow (10.0, levelDb / 20.0);
+    tone.settle = (size_t) std::max (0.0, std::floor (settleSeconds * fs));
+    const auto frame = (size_t) std::max (0, N);
+
+    // The tone repeats every frame exactly, so any frame-aligned stretch is coherent; one
+    // frame is computed and the rest copied from it.
+    auto& x = tone.samples;
+    x.resize (tone.settle + 2 * frame);
+    const double step = (double) tone.cycles * 2.0 * kPi / (double) N;
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = i < frame ? tone.amplitude * std::sin ((double) i * step) : x[i - frame];
+    return tone;
+}
+
+ToneResult measureTone (Device& device, const ToneSignal& tone, double fs, int N, int blockSize)
+{
+    const auto frame = (size_t) std::max (0, N);
+    const auto outputs = run (device, tone.samples, fs, blockSize, 2);
+    ToneResult result = analyzeFrame (outputs[0], tone.settle + frame, N, tone.cycles, fs, tone.amplitude);
+    const ToneResult previous = analyzeFrame (outputs[0], tone.settle, N, tone.cycles, fs, tone.amplitude);
+
+    result.drift_db = std::abs (levelOf (result.amplitude) - levelOf (previous.amplitude));
+    result.steady = result.drift_db < kSteadyDb;
+    return result;
+}
+
 } // namespace detail
 
 ToneResult measureTone (Device& device, double fs, double freq, double levelDb, int N, double settleSeconds,
                         int blockSize)
 {
-    const int q = detail::oddCycles (freq, N, fs);
-    const double amplitude = std::pow (10.0, levelDb / 20.0);
-    const auto settle = (size_t) std::max (0.0, std::floor (settleSeconds * fs));
-    const auto frame = (size_t) std::max (0, N);
-
-    // The tone repeats every frame exactly, so any frame-aligned stretch is coherent; one
-    // frame is computed and the rest copied from it.
-    std::vector<double> x (settle + 2 * frame);
-    const double step = (double) q * 2.0 * kPi / (double) N;
-    for (size_t i = 0; i < x.size(); ++i)
-        x[i] = i < frame ? amplitude * std::sin ((double) i * step) : x[i - frame];
-
-    const auto outputs = run (device, x, fs, blockSize, 2);
-    ToneResult result = analyzeFrame (outputs[0], settle + frame, N, q, fs, amplitude);
-    const ToneResult previous = analyzeFrame (outputs[0], settle, N, q, fs, amplitude);
-
-    result.drift_db = std::abs (levelOf (result.amplitude) - levelOf (previous.amplitude));
-    result.steady = result.drift_db < kSteadyDb;
-    return result;
+    return detail::measureTone (device, detail::toneSignal (fs, freq, levelDb, N, settleSeconds), fs, N, blockSize);
 }
 
 } // namespace kelvo

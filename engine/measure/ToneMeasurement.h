@@ -3,6 +3,9 @@
 #include "Device.h"
 #include "ToneAnalysis.h"
 
+#include <cstddef>
+#include <vector>
+
 namespace kelvo
 {
 
@@ -22,6 +25,21 @@ namespace detail
     number, moved to the odd neighbour on the side of the exact value when it is even, at
     least 1. With an odd count the even harmonics never land on the odd ones' folded bins. */
 int oddCycles (double freq, int N, double fs);
+
+/** The signal measureTone() plays, settle + 2 N samples, made once for every device that
+    is to hear it. */
+struct ToneSignal
+{
+    int cycles = 1;           // the odd number of cycles in a frame
+    double amplitude = 0.0;   // linear
+    size_t settle = 0;        // samples before the two frames
+    std::vector<double> samples;
+};
+
+ToneSignal toneSignal (double fs, double freq, double levelDb, int N, double settleSeconds);
+
+/** measureTone() with the signal made already by toneSignal() from the same arguments. */
+ToneResult measureTone (Device& device, const ToneSignal& signal, double fs, int N, int blockSize);
 
 } // namespace detail
 } // namespace kelvo

@@ -24,44 +24,63 @@ void AudioPath::process (juce::AudioBuffer<float>& buffer)
     const juce::ScopedNoDenormals noDenormals;
     blockCount.fetch_add (1, std::memory_order_relaxed);
 
-    if (! spin.tryEnter())
+    // Instances still prepared for other figures than the host's stay out of the signal.
+    if (preparationPending())
+        return;
+
+    // Playing shares the lock with readers; a pending reset needs it to itself, and waits
+    // for a later block when a reader is there.
+    const bool exclusive = resetPending.load (std::memory_order_relaxed) && spin.tryEnter();
+    if (! exclusive && ! spin.tryEnterShared())
     {
         skippedCount.fetch_add (1, std::memory_order_relaxed);
         return;
     }
 
-    if (resetPending.exchange (false))
+    if (exclusive)
+    {
+        resetPending.store (false);
         resetAll();
+    }
 
     if (set != nullptr)
     {
         const auto chain = (size_t) playing.load (std::memory_order_relaxed);
-        const auto& instances = set->inst[chain];
+        const auto& adapters = set->stereo[chain];
         const auto& bypass = set->bypass[chain];
 
-        for (size_t i = 0; i < instances.size(); ++i)
-        {
-            if (instances[i] == nullptr || (i < bypass.size() && bypass[i]))
-                continue;
-
-            midiScratch.clear();
-            instances[i]->processBlock (buffer, midiScratch);
-        }
+        for (size_t i = 0; i < adapters.size(); ++i)
+            if (adapters[i] != nullptr && ! (i < bypass.size() && bypass[i]))
+                adapters[i]->process (buffer, midiScratch);
     }
 
-    spin.exit();
+    if (exclusive)
+        spin.exit();
+    else
+        spin.exitShared();
+}
+
+void AudioPath::requestPreparation (double sampleRate, int maximumBlockSize)
+{
+    rate.store (sampleRate);
+    block.store (maximumBlockSize);
+    requested.fetch_add (1);
+}
+
+void AudioPath::applyPreparation()
+{
+    const SetLock::ScopedExclusive hold (spin);
+    const juce::uint32 wanted = requested.load();
+    if (set != nullptr)
+        prepareAll (*set);
+    midiScratch.ensureSize (kMidiScratchBytes);
+    applied.store (wanted);
 }
 
 void AudioPath::prepare (double sampleRate, int maximumBlockSize)
 {
-    rate.store (sampleRate);
-    block.store (maximumBlockSize);
-
-    const juce::SpinLock::ScopedLockType hold (spin);
-    ++preparations;
-    if (set != nullptr)
-        prepareAll (*set);
-    midiScratch.ensureSize (kMidiScratchBytes);
+    requestPreparation (sampleRate, maximumBlockSize);
+    applyPreparation();
 }
 
 void AudioPath::prepareAll (const InstanceSet& instances)
@@ -69,23 +88,28 @@ void AudioPath::prepareAll (const InstanceSet& instances)
     const double sampleRate = rate.load();
     const int maximumBlockSize = block.load();
 
-    for (const auto& chain : instances.inst)
-        for (const auto& instance : chain)
-            if (instance != nullptr)
+    for (const auto& chain : instances.stereo)
+        for (const auto& adapter : chain)
+            if (adapter != nullptr)
             {
-                instance->setPlayConfigDetails (2, 2, sampleRate, maximumBlockSize);
-                instance->prepareToPlay (sampleRate, maximumBlockSize);
+                adapter->prepare (sampleRate, maximumBlockSize);
+                adapter->prime();
             }
 }
 
 void AudioPath::release()
 {
-    const juce::SpinLock::ScopedLockType hold (spin);
+    const SetLock::ScopedExclusive hold (spin);
+    releaseAll();
+}
+
+void AudioPath::releaseAll()
+{
     if (set != nullptr)
-        for (const auto& chain : set->inst)
-            for (const auto& instance : chain)
-                if (instance != nullptr)
-                    instance->releaseResources();
+        for (const auto& chain : set->stereo)
+            for (const auto& adapter : chain)
+                if (adapter != nullptr)
+                    adapter->release();
 }
 
 void AudioPath::reset()
@@ -104,10 +128,10 @@ void AudioPath::reset()
 void AudioPath::resetAll()
 {
     if (set != nullptr)
-        for (const auto& chain : set->inst)
-            for (const auto& instance : chain)
-                if (instance != nullptr)
-                    instance->reset();
+        for (const auto& chain : set->stereo)
+            for (const auto& adapter : chain)
+                if (adapter != nullptr)
+                    adapter->reset();
 }
 
 //==============================================================================
@@ -116,15 +140,17 @@ AudioPath::Taken AudioPath::takeInstances()
     Taken taken;
     taken.set = std::make_unique<InstanceSet>();
 
-    const juce::SpinLock::ScopedLockType hold (spin);
-    taken.preparations = preparations;
+    const SetLock::ScopedExclusive hold (spin);
+    taken.preparations = applied.load();
     if (set != nullptr)
         for (size_t chain = 0; chain < 2; ++chain)
         {
             // Moves only: nothing is allocated or freed under the lock.
             taken.set->inst[chain] = std::move (set->inst[chain]);
+            taken.set->stereo[chain] = std::move (set->stereo[chain]);
             taken.set->bypass[chain] = std::move (set->bypass[chain]);
             set->inst[chain].clear();
+            set->stereo[chain].clear();
             set->bypass[chain].clear();
         }
     return taken;
@@ -132,35 +158,41 @@ AudioPath::Taken AudioPath::takeInstances()
 
 std::unique_ptr<InstanceSet> AudioPath::install (Taken taken)
 {
-    const juce::SpinLock::ScopedLockType hold (spin);
+    taken.set->adaptAll();
+
+    const SetLock::ScopedExclusive hold (spin);
     std::swap (set, taken.set);
-    if (preparations != taken.preparations)
+    if (applied.load() != taken.preparations)
         prepareAll (*set);
     return std::move (taken.set);
 }
 
 void AudioPath::deleteAll()
 {
-    const juce::SpinLock::ScopedLockType hold (spin);
-    if (set != nullptr)
-        set->clear();
-    set.reset();
+    std::unique_ptr<InstanceSet> gone;
+    {
+        const SetLock::ScopedExclusive hold (spin);
+        std::swap (gone, set);
+    }
+    // Out of the audio path's reach: deleting a hosted instance waits for the message
+    // thread, which must not find the lock held meanwhile.
+    gone.reset();
 }
 
 int AudioPath::latency() const
 {
-    const juce::SpinLock::ScopedLockType hold (spin);
+    const SetLock::ScopedShared hold (spin);
     if (set == nullptr)
         return 0;
 
     const auto chain = (size_t) playing.load();
-    const auto& instances = set->inst[chain];
+    const auto& adapters = set->stereo[chain];
     const auto& bypass = set->bypass[chain];
 
     int sum = 0;
-    for (size_t i = 0; i < instances.size(); ++i)
-        if (instances[i] != nullptr && ! (i < bypass.size() && bypass[i]))
-            sum += instances[i]->getLatencySamples();
+    for (size_t i = 0; i < adapters.size(); ++i)
+        if (adapters[i] != nullptr && ! (i < bypass.size() && bypass[i]))
+            sum += adapters[i]->latency();
     return sum;
 }
 

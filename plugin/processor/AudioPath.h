@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InstanceSet.h"
+#include "SetLock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -14,14 +15,24 @@ namespace kelvo::ui
     the chain being played and the block counters. A plain class, so that tests drive it
     block by block without a host.
 
-    The audio thread only calls process(): one compare-and-swap of the spin lock per block; a
-    block that finds the lock held passes through dry and is counted as skipped. It never
-    waits and, with instances that do not allocate, allocates nothing.
+    The audio thread only calls process(): one try of the spin lock per block, shared (a
+    second, exclusive one only while a reset is pending); a block that finds the lock held
+    exclusively passes through dry and is counted as skipped. It never waits and, with
+    instances that do not allocate, allocates nothing. Each instance plays through its
+    StereoAdapter, so a mono plug-in plays dual mono and no channel goes silent for a
+    plug-in's layout.
 
-    Everything else takes the lock by spinning (the framework's spin lock yields while it
-    waits) and holds it only briefly: to move instances in or out, to forward prepare and
-    release, to read latencies or states. Instances are created and deleted outside it,
-    except when the whole set goes at once.
+    Everything else takes the lock by spinning and holds it only briefly: exclusively to move
+    instances in or out, to prepare, release and reset them and to hand them states; shared
+    (withInstances) to read their states, names or latencies, which leaves the audio path
+    playing. Instances are created and deleted outside it.
+
+    The host's prepare may come on any thread, but hosted plug-ins are set up on the message
+    thread only, and their hosting takes the message thread's lock while it does so. So a
+    prepare is two steps: requestPreparation() stores the host's figures on the host's thread,
+    and applyPreparation() prepares the instances at them on the message thread. In between
+    the audio path passes audio dry: the instances are still prepared for other figures, and
+    a block longer than they expect would overrun their buffers.
 
     reset() never waits either, since hosts may call it on the audio thread: when the lock is
     busy the reset is left pending and the next block that gets the lock carries it out
@@ -38,44 +49,69 @@ public:
         passed on (each instance gets a cleared scratch buffer). Audio thread. */
     void process (juce::AudioBuffer<float>& buffer);
 
-    /** Stores the settings, then prepares every instance for 2 in, 2 out at them. */
+    /** Stores the host's figures; until applyPreparation() has prepared the instances at
+        them, blocks pass dry. Any thread. */
+    void requestPreparation (double sampleRate, int maximumBlockSize);
+
+    /** Prepares every instance at the figures last requested (the ones that had none, for
+        the first time; the others are released first, so that their plug-ins set themselves up
+        again), then runs one silent block through each so that nothing is sized on the audio
+        thread. Message thread. */
+    void applyPreparation();
+
+    /** Both steps at once, on the message thread. */
     void prepare (double sampleRate, int maximumBlockSize);
 
-    /** Releases every instance's resources. */
+    /** True while figures requested by the host have not been applied to the instances. */
+    bool preparationPending() const { return requested.load() != applied.load(); }
+
+    /** Releases every instance's resources. Message thread. */
     void release();
 
     /** Resets every instance, now when the lock is free, else before the next block. */
     void reset();
 
     //==============================================================================
-    /** First half of a rebuild: a new set holding every current instance and bypass flag;
-        the current set is left empty, so the audio path plays nothing (dry) until install(). */
+    /** First half of a rebuild: a new set holding every current instance, adapter and
+        bypass flag; the current set is left empty, so the audio path plays nothing (dry)
+        until install(). */
     struct Taken
     {
         std::unique_ptr<InstanceSet> set;
-        juce::uint32 preparations = 0;  // prepare() calls so far, to notice one made meanwhile
+        juce::uint32 preparations = 0;  // preparations applied so far, to notice one made meanwhile
     };
     Taken takeInstances();
 
     /** Second half: `taken.set` becomes the played set and the previous one (without
-        instances) is returned to be deleted outside the lock. When the host prepared the
-        path in between, the new set is prepared again at the current settings, so that
-        reused instances do not keep an older preparation. */
+        instances) is returned to be deleted outside the lock. An instance without an adapter
+        gets one first. When a preparation was applied in between, the new set is prepared
+        again at the current settings, so that reused instances do not keep an older one. */
     std::unique_ptr<InstanceSet> install (Taken taken);
 
-    /** Deletes the whole set with every instance, under the lock. */
+    /** Takes the whole set out under the lock and deletes it with every instance after. */
     void deleteAll();
 
-    /** Runs fn (const InstanceSet*) under the lock (null when there is no set yet) and
-        returns what it returns. For short work only: the audio path skips meanwhile. */
+    /** Runs fn (const InstanceSet*) with the lock held shared (null when there is no set
+        yet) and returns what it returns. For reading the instances only (their states,
+        names, latencies): the audio path goes on playing meanwhile, and no instance can go. */
     template <typename Fn>
     auto withInstances (Fn&& fn) const
     {
-        const juce::SpinLock::ScopedLockType hold (spin);
+        const SetLock::ScopedShared hold (spin);
         return fn (static_cast<const InstanceSet*> (set.get()));
     }
 
-    /** The summed latency of the played chain's instances that are open and not bypassed. */
+    /** Runs fn (const InstanceSet*) with the lock held exclusively, for what changes the
+        instances (handing them states). Short work only: the audio path skips meanwhile. */
+    template <typename Fn>
+    auto changingInstances (Fn&& fn)
+    {
+        const SetLock::ScopedExclusive hold (spin);
+        return fn (static_cast<const InstanceSet*> (set.get()));
+    }
+
+    /** The summed latency of the played chain's instances that are open and not bypassed (of
+        a dual-mono pair, the larger one). */
     int latency() const;
 
     //==============================================================================
@@ -90,13 +126,14 @@ public:
     juce::int64 skipped() const { return skippedCount.load(); }
 
     /** The lock itself, for code that must hold it across several steps (and for tests). */
-    juce::SpinLock& lock() const { return spin; }
+    SetLock& lock() const { return spin; }
 
 private:
     void prepareAll (const InstanceSet& instances);
     void resetAll();
+    void releaseAll();
 
-    mutable juce::SpinLock spin;        // guards `set`, `midiScratch` and everything reached through them
+    mutable SetLock spin;               // guards `set`, `midiScratch` and everything reached through them
     std::unique_ptr<InstanceSet> set;   // null until the first rebuild
     std::atomic<int> playing { 0 };
     std::atomic<juce::int64> blockCount { 0 };
@@ -104,7 +141,8 @@ private:
     std::atomic<bool> resetPending { false };
     std::atomic<double> rate { 48000.0 };
     std::atomic<int> block { 512 };
-    juce::uint32 preparations = 0;      // guarded by spin
+    std::atomic<juce::uint32> requested { 0 };  // preparations the host asked for
+    std::atomic<juce::uint32> applied { 0 };    // the last of them applied to the instances
     juce::MidiBuffer midiScratch;       // handed to every instance instead of the host's MIDI
 };
 

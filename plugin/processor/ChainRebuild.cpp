@@ -1,6 +1,7 @@
 #include "KelvoFx.h"
 
 #include "BuiltinRef.h"
+#include "PluginModule.h"
 
 #include <cstdio>
 
@@ -9,33 +10,12 @@ namespace kelvo::ui
 
 namespace
 {
-    /** Measurements and the audio path drive the main stereo path only: side-chains and
-        extra outputs stay off. */
-    void disableExtraBuses (juce::AudioPluginInstance& instance)
-    {
-        for (const bool isInput : { true, false })
-            for (int bus = instance.getBusCount (isInput) - 1; bus > 0; --bus)
-                instance.getBus (isInput, bus)->enable (false);
-    }
-
-    /** The framework's VST3 hosting sizes an instance's channel maps during its first
-        block. One block of silence here, on the calling thread, makes that allocation before
-        the instance reaches the audio thread; the reset that follows leaves the instance as
-        it was before the block. */
-    void primeForAudioThread (juce::AudioPluginInstance& instance, int block)
-    {
-        const int channels = juce::jmax (2, instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
-        juce::AudioBuffer<float> silence (channels, juce::jmax (1, block));
-        silence.clear();
-        juce::MidiBuffer midi;
-        instance.processBlock (silence, midi);
-        instance.reset();
-    }
-
     /** The first plug-in type that any format finds in `path`, when there is one. */
     std::unique_ptr<juce::PluginDescription> firstTypeIn (juce::AudioPluginFormatManager& formats, const juce::String& path)
     {
         const juce::String file = juce::File::getCurrentWorkingDirectory().getChildFile (path).getFullPathName();
+        if (! hasLoadableModule (juce::File (file)))
+            return nullptr;
 
         juce::OwnedArray<juce::PluginDescription> types;
         for (auto* format : formats.getFormats())
@@ -48,34 +28,39 @@ namespace
     }
 }
 
-std::unique_ptr<juce::AudioPluginInstance> KelvoFx::create (const Slot& slot)
+KelvoFx::Hosted KelvoFx::create (const Slot& slot)
 {
     const double rate = audio.sampleRate();
     const int block = audio.blockSize();
 
-    std::unique_ptr<juce::AudioPluginInstance> instance;
+    Hosted made;
+    std::unique_ptr<juce::AudioPluginInstance> twin;
     if (slot.ref >= 0)
-        instance = std::make_unique<BuiltinRef> (slot.ref);
+        made.instance = std::make_unique<BuiltinRef> (slot.ref);
     else if (const auto type = firstTypeIn (formatManager, slot.path))
     {
         juce::String ignored;
-        instance = formatManager.createPluginInstance (*type, rate, block, ignored);
-        if (instance == nullptr)
-            return nullptr;
+        made.instance = formatManager.createPluginInstance (*type, rate, block, ignored);
+        if (made.instance == nullptr)
+            return {};
 
-        disableExtraBuses (*instance);
-        instance->setPlayConfigDetails (2, 2, rate, block);
-        instance->prepareToPlay (rate, block);
-        primeForAudioThread (*instance, block);
-        return instance;
+        // The chain is stereo; a mono plug-in plays dual mono, with a twin for the right
+        // channel, as a DAW runs it on a stereo track.
+        kelvo::useMainBusesInStereo (*made.instance, rate, block);
+        if (kelvo::isMonoInstance (*made.instance))
+        {
+            twin = formatManager.createPluginInstance (*type, rate, block, ignored);
+            if (twin != nullptr)
+                kelvo::useMainBusesInStereo (*twin, rate, block);
+        }
     }
+    else
+        return {};
 
-    if (instance != nullptr)
-    {
-        instance->setPlayConfigDetails (2, 2, rate, block);
-        instance->prepareToPlay (rate, block);
-    }
-    return instance;
+    made.stereo = std::make_unique<kelvo::StereoAdapter> (*made.instance, std::move (twin));
+    made.stereo->prepare (rate, block);
+    made.stereo->prime();
+    return made;
 }
 
 void KelvoFx::chainChanged (int chain)
@@ -90,23 +75,39 @@ void KelvoFx::chainChanged (int chain)
     // From here until install() the audio path plays nothing: blocks pass dry.
     AudioPath::Taken taken = audio.takeInstances();
     InstanceSet::Instances previous = std::move (taken.set->inst[(size_t) chain]);
+    InstanceSet::Adapters previousStereo = std::move (taken.set->stereo[(size_t) chain]);
+    previousStereo.resize (previous.size());
 
     // Reuse is by position: an instance stays where the slot at its position has the key it
     // was built for; a slot that moved gets a new instance even with the same key.
     InstanceSet::Instances fresh;
+    InstanceSet::Adapters freshStereo;
     fresh.reserve (slots.size());
+    freshStereo.reserve (slots.size());
     for (size_t i = 0; i < slots.size(); ++i)
     {
         const bool reusable = i < previous.size() && previous[i] != nullptr
                            && (int) i < chainKeys.size() && chainKeys[(int) i] == key (slots[i]);
-        fresh.push_back (reusable ? std::move (previous[i]) : create (slots[i]));
+        if (reusable)
+        {
+            fresh.push_back (std::move (previous[i]));
+            freshStereo.push_back (std::move (previousStereo[i]));
+            continue;
+        }
+
+        Hosted made = create (slots[i]);
+        fresh.push_back (std::move (made.instance));
+        freshStereo.push_back (std::move (made.stereo));
     }
 
     taken.set->inst[(size_t) chain] = std::move (fresh);
+    taken.set->stereo[(size_t) chain] = std::move (freshStereo);
     // Every window of the chain closes, reused instance or not, while the instances it shows
     // still exist.
     closeSlotWindows (chain);
-    previous.clear();  // the instances not reused, deleted outside the lock
+    // The instances not reused (each after its adapter and twin), deleted outside the lock.
+    previousStereo.clear();
+    previous.clear();
 
     chainKeys.clear();
     for (const auto& slot : slots)

@@ -2,8 +2,11 @@
 
 #include "KelvoFxEditor.h"
 #include "SlotWindow.h"
+#include "Utf8Text.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace kelvo::ui
 {
@@ -22,9 +25,14 @@ KelvoFx::KelvoFx (ToolSettings tool, juce::File temporaryFolder)
         session.inPlugin = true;
     }
 
+    // The chains are built on the message thread, where plug-in instances are made; a host
+    // that plays at once after making the processor finds them built.
     const char* const devArgs = std::getenv ("KELVO_DEV_ARGS");
     if (devArgs != nullptr)
-        session.applyArgs (juce::StringArray::fromTokens (juce::String::fromUTF8 (devArgs), "|", ""));
+    {
+        const auto args = juce::StringArray::fromTokens (utf8WithReplacements (devArgs, std::strlen (devArgs)), "|", "");
+        runOnMessageThread ([this, args] { session.applyArgs (args); });
+    }
 }
 
 KelvoFx::~KelvoFx()
@@ -57,12 +65,15 @@ bool KelvoFx::isBusesLayoutSupported (const BusesLayout& layout) const
 //==============================================================================
 void KelvoFx::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
-    audio.prepare (sampleRate, maximumBlockSize);
+    // The figures are stored at once (the audio path plays dry until they are applied); the
+    // hosted plug-ins are set up on the message thread, which their hosting requires.
+    audio.requestPreparation (sampleRate, maximumBlockSize);
+    runOnMessageThread ([this] { audio.applyPreparation(); });
 }
 
 void KelvoFx::releaseResources()
 {
-    audio.release();
+    runOnMessageThread ([this] { audio.release(); });
 }
 
 void KelvoFx::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -91,6 +102,23 @@ void KelvoFx::setPlaying (int chain)
 juce::int64 KelvoFx::editCount (int chain)
 {
     return chain == 0 || chain == 1 ? watches[(size_t) chain].count.load() : 0;
+}
+
+bool KelvoFx::runOnMessageThread (std::function<void()> work)
+{
+    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+    {
+        work();
+        return true;
+    }
+
+    auto done = std::make_shared<juce::WaitableEvent>();
+    post ([work = std::move (work), done]
+    {
+        work();
+        done->signal();
+    });
+    return done->wait (kMessageThreadWaitMs);
 }
 
 void KelvoFx::reportLatency()

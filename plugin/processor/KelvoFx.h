@@ -26,15 +26,23 @@ namespace kelvo::ui
     the editor's size.
 
     Threads: the host's audio thread calls processBlock only, which never waits (one try of
-    the spin lock per block; a busy lock passes the block dry and counts it). Prepare,
+    the spin lock per block, which it shares with code that only reads the instances; a lock
+    held to change them passes the block dry and counts it). Prepare,
     release, reset and state calls come on whatever thread the host uses. Chain rebuilds,
-    instance creation and the editor belong to the message thread; a rebuild holds the
-    Session's lock only to copy the State and the spin lock only to move instances, so
-    loading a plug-in never stalls the audio thread.
+    instance creation, the hosted plug-ins' setup and the editor belong to the message
+    thread: a prepare or release from another thread is carried out there, the calling thread
+    waiting for it a bounded time with no lock held (so a rebuild in progress finishes
+    first); until it is done the audio path passes audio dry. A rebuild holds the Session's
+    lock only to copy the State and the spin lock only to move instances, so loading a
+    plug-in never stalls the audio thread.
 
-    KELVO_DEV_ARGS, split at every "|", is applied to the Session at construction; with
-    KELVO_LOG set, the block counts are written to standard error at destruction. A slot
-    whose plug-in fails to open writes one line to standard error at each rebuild.
+    Hosted plug-ins play through a StereoAdapter: a mono one dual mono, with a twin that
+    follows the edits made in its window; its saved state is the first instance's.
+
+    KELVO_DEV_ARGS, split at every "|", is applied to the Session on the message thread when
+    the processor is made (the constructor waits for it as for a prepare); with KELVO_LOG
+    set, the block counts are written to standard error at destruction. A slot whose plug-in
+    fails to open writes one line to standard error at each rebuild.
 */
 class KelvoFx : public juce::AudioProcessor,
                 public Host
@@ -104,15 +112,30 @@ public:
     juce::int64 editCount (int chain) override;
     double sampleRate() override { return audio.sampleRate(); }
 
-    /** A new instance for `slot`, prepared at the current settings; null when its plug-in
-        cannot be opened. */
-    std::unique_ptr<juce::AudioPluginInstance> create (const Slot& slot);
+    /** A slot's new instance with the adapter that runs it on the chain's two channels. */
+    struct Hosted
+    {
+        std::unique_ptr<juce::AudioPluginInstance> instance;  // null when the plug-in did not open
+        std::unique_ptr<kelvo::StereoAdapter> stereo;          // null exactly when `instance` is
+    };
+
+    /** A new instance for `slot` (and the twin of a mono plug-in), prepared at the current
+        settings; empty when its plug-in cannot be opened. Message thread. */
+    Hosted create (const Slot& slot);
 
     /** The identity by which a rebuild reuses an instance at the same position. */
     static juce::String key (const Slot& slot) { return slotKey (slot); }
 
     /** Runs `notice` on the message thread later, unless this processor is gone by then. */
     void post (std::function<void()> notice) { notices.post (std::move (notice)); }
+
+    /** Runs `work` on the message thread: at once when this is it, otherwise posted there
+        while the calling thread waits for it, with no lock held, at most kMessageThreadWaitMs
+        (then it runs whenever the message thread gets to it). False when the wait ran out. */
+    bool runOnMessageThread (std::function<void()> work);
+
+    /** How long a host's thread waits for the message thread to carry out its request. */
+    static constexpr int kMessageThreadWaitMs = 5000;
 
     /** Titles every slot window with its plug-in's name and its chain's tag, and "not
         playing" in the window's language for the chain that is not heard. Message thread. */
@@ -142,7 +165,11 @@ private:
         same slots at the same positions, the same bypass flags). Message thread held. */
     bool builtFor (const State& state) const;
 
-    /** Hands each saved state to the instance of its slot, when there is one. */
+    /** Keeps each loaded state with its slot in the State (Slot::loadedState). Under the
+        Session's lock. */
+    void keepLoadedStates (const std::vector<SavedSlotState>& states);
+
+    /** Hands each saved state to the instance of its slot (and its twin), when there is one. */
     void handStates (const std::vector<SavedSlotState>& states);
 
     /** Replaces every hosted instance from the loaded State and hands them the saved states;

@@ -35,26 +35,29 @@ void KelvoFx::getStateInformation (juce::MemoryBlock& destData)
     {
         audio.withInstances ([&] (const InstanceSet* set)
         {
-            if (set == nullptr)
-                return;
-
             for (int chain = 0; chain < 2; ++chain)
             {
                 const auto& slots = state.chains[(size_t) chain];
-                const auto& instances = set->inst[(size_t) chain];
                 const auto& built = keys[(size_t) chain];
 
-                for (int i = 0; i < (int) instances.size(); ++i)
+                for (int i = 0; i < (int) slots.size(); ++i)
                 {
                     // An instance is written only for the slot it was built for: were the
                     // chain edited and its rebuild still to come, the rebuild would not keep it.
-                    if (instances[(size_t) i] == nullptr || i >= (int) slots.size() || i >= built.size()
-                        || built[i] != key (slots[(size_t) i]))
-                        continue;
-
-                    juce::MemoryBlock data;
-                    instances[(size_t) i]->getStateInformation (data);
-                    addSlotState (*xml, chain, i, data);
+                    auto* const instance = set != nullptr && i < (int) set->inst[(size_t) chain].size()
+                                             && i < built.size() && built[i] == key (slots[(size_t) i])
+                                             ? set->inst[(size_t) chain][(size_t) i].get()
+                                             : nullptr;
+                    if (instance != nullptr)
+                    {
+                        juce::MemoryBlock data;
+                        instance->getStateInformation (data);
+                        addSlotState (*xml, chain, i, data);
+                    }
+                    // A slot without an instance (its plug-in is not installed here) keeps
+                    // the state it was loaded with, for a machine that has the plug-in.
+                    else if (const auto& loaded = slots[(size_t) i].loadedState)
+                        addSlotState (*xml, chain, i, *loaded);
                 }
             }
         });
@@ -84,6 +87,7 @@ void KelvoFx::setStateInformation (const void* data, int sizeInBytes)
         audio.setPlaying (xml->getIntAttribute ("playing", 0) > 0 ? 1 : 0);
 
         states = readSlotStates (*xml, positions);
+        keepLoadedStates (states);
         generation = ++restoreGeneration;  // any restore still queued is superseded
         pendingStates.reset();
 
@@ -128,19 +132,31 @@ bool KelvoFx::builtFor (const State& state) const
     });
 }
 
+void KelvoFx::keepLoadedStates (const std::vector<SavedSlotState>& states)
+{
+    const juce::ScopedLock guard (session.lock);
+    for (const auto& saved : states)
+    {
+        auto& slots = session.chains[(size_t) saved.chain];
+        if (saved.slot >= 0 && saved.slot < (int) slots.size())
+            slots[(size_t) saved.slot].loadedState = std::make_shared<const juce::MemoryBlock> (saved.data);
+    }
+}
+
 void KelvoFx::handStates (const std::vector<SavedSlotState>& states)
 {
-    audio.withInstances ([&] (const InstanceSet* set)
+    audio.changingInstances ([&] (const InstanceSet* set)
     {
         if (set == nullptr)
             return;
 
+        // Through the adapter: a mono plug-in's twin takes the same state.
         for (const auto& saved : states)
         {
-            const auto& instances = set->inst[(size_t) saved.chain];
-            if (saved.slot < 0 || saved.slot >= (int) instances.size() || instances[(size_t) saved.slot] == nullptr)
+            const auto& adapters = set->stereo[(size_t) saved.chain];
+            if (saved.slot < 0 || saved.slot >= (int) adapters.size() || adapters[(size_t) saved.slot] == nullptr)
                 continue;
-            instances[(size_t) saved.slot]->setStateInformation (saved.data.getData(), (int) saved.data.getSize());
+            adapters[(size_t) saved.slot]->setState (saved.data.getData(), (int) saved.data.getSize());
         }
     });
 }

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 /** Everything the view draws for one target (chain A, chain B or A-B), read from the JSON
@@ -17,9 +19,10 @@
     never changed again, so a render frame holding the pointer draws from it while newer
     results arrive.
 
-    NaN in any list or number means a gap: a value the tool could not measure, or one that
-    lies below its detection limit. Lists of one group are not checked against each other;
-    the views cope with lists of different lengths. */
+    NaN in any list or number means a gap: a value the tool could not measure or determine
+    (it writes null, or -999 in a list), or one that lies below its detection limit. Lists of
+    one group are not checked against each other; the views cope with lists of different
+    lengths. */
 namespace kelvo::ui
 {
 
@@ -90,18 +93,22 @@ struct ImdData
 /** The static curve ("static") and the attack/release step ("timing") of dynamics. */
 struct DynData
 {
-    std::vector<double> in, out;  // dBFS
+    std::vector<double> in, out;  // dBFS; an output of NaN: the device gave none at that input
     bool compresses = false;
     double knee_db = 0.0;         // input level where the gain has dropped by 1 dB, dBFS
-    double ratio = 0.0;           // slope above the knee, 1:ratio
-    double makeup_db = 0.0;
+    double ratio = 0.0;           // slope above the knee, 1:ratio; NaN when undetermined
+    double makeup_db = 0.0;       // gain of the lowest point with output; NaN when none has
     std::vector<double> t;        // s
-    std::vector<double> gr_db;    // gain change, dB
+    std::vector<double> gr_db;    // gain change, dB; NaN where the output was silent
     double low = 0.0, high = 0.0; // the step's two levels, dBFS
     double t_up = 1.0;            // when the step goes up, s
     double t_down = 2.0;          // when it goes down again, s
-    double attack_ms = 0.0, release_ms = 0.0;         // to 63 % of the change
+    double attack_ms = 0.0, release_ms = 0.0;         // to 63 % of the change; negative or NaN
+                                                      // when none was found
     double attack1090_ms = 0.0, release1090_ms = 0.0; // 10 % to 90 %
+    double resolution_ms = std::numeric_limits<double>::quiet_NaN();
+                                  // a time at or below it says only that the device reacted
+                                  // within it; NaN when the document does not say
     bool valid = false;           // the static curve is not empty
 };
 
@@ -116,7 +123,7 @@ struct ScopeWave
 struct Decay
 {
     double band = 0.0;     // octave centre, Hz; 0 for broadband
-    double rt60 = 0.0;     // s
+    double rt60 = 0.0;     // s; not positive (or NaN) when undetermined
     int32_t rt_from = 0;   // 30 or 20: the range it was fitted over; 0 undetermined
     std::vector<double> t;      // s
     std::vector<double> edc_db; // Schroeder curve, dB
@@ -190,7 +197,7 @@ struct ChainResult
     std::vector<std::vector<double>> hammer_limit_db;
     double hammer_range_db = 40.0;  // how far below the strongest order orders are shown
 
-    double latency_measured = 0.0;  // samples
+    double latency_measured = 0.0;  // samples; NaN when the response had no output
     int32_t latency_reported = 0;
 
     std::vector<double> thdFreqs;
@@ -201,7 +208,7 @@ struct ChainResult
     DynData dyn;
 
     ScopeGrid scope;
-    int32_t scopeLatency = 0;
+    std::optional<int32_t> scopeLatency = 0; // the latency removed; none when no output gave one
     bool hasScope = false;
 
     IrData ir;
@@ -209,7 +216,8 @@ struct ChainResult
     Sweep2DData sweep2d;
 
     bool diff = false;             // an A-B measurement
-    int32_t lat_a = 0, lat_b = 0;  // the latencies A and B were aligned by, samples
+    std::optional<int32_t> lat_a = 0, lat_b = 0; // the latencies A and B were aligned by, samples;
+                                                 // none for a chain without output
 
     bool hasSweep = false;         // magnitude has points
 

@@ -63,6 +63,14 @@ int32_t integer (const juce::var& object, const juce::Identifier& key)
     return value != nullptr ? (int32_t) (int) *value : 0;
 }
 
+std::optional<int32_t> integerOrNone (const juce::var& object, const juce::Identifier& key)
+{
+    const auto* value = find (object, key);
+    if (value != nullptr && value->isVoid())
+        return std::nullopt;
+    return integer (object, key);
+}
+
 juce::String text (const juce::var& object, const juce::Identifier& key, const juce::String& missing)
 {
     const auto* value = find (object, key);

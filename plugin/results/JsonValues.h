@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 /** Reading values out of a parsed document with the framework's conversions: a missing key
@@ -28,6 +29,9 @@ double number (const juce::var& object, const juce::Identifier& key, double miss
 
 /** The integer under `key` (the framework's conversion cuts a fraction toward zero). */
 int32_t integer (const juce::var& object, const juce::Identifier& key);
+
+/** The integer under `key` (as integer()), none when it is null. */
+std::optional<int32_t> integerOrNone (const juce::var& object, const juce::Identifier& key);
 
 /** The text under `key`, or `missing` when the key is absent. */
 juce::String text (const juce::var& object, const juce::Identifier& key, const juce::String& missing = {});

@@ -12,6 +12,7 @@ using detail::flags;
 using detail::gapsAtOrBelow;
 using detail::has;
 using detail::integer;
+using detail::integerOrNone;
 using detail::number;
 using detail::text;
 using detail::vec;
@@ -148,14 +149,19 @@ namespace
         auto& d = r.dyn;
         d.in = vec (curve["in"]);
         d.out = vec (curve["out"]);
+        gapsAtOrBelow (d.out, kUnmeasured); // no output at that input
         d.compresses = (bool) curve["compresses"];
         d.knee_db = number (curve, "knee_db");
         d.ratio = number (curve, "ratio");
+        // Earlier documents wrote a ratio they could not determine as 0; no ratio is ever that.
+        if (d.ratio <= 0)
+            d.ratio = kGap;
         d.makeup_db = number (curve, "makeup_db");
 
         // Without "timing" every one of these reads as 0 or empty.
         d.t = vec (timing["t"]);
         d.gr_db = vec (timing["gr_db"]);
+        gapsAtOrBelow (d.gr_db, kUnmeasured); // no output in that window
         d.low = number (timing, "low");
         d.high = number (timing, "high");
         d.t_up = number (timing, "t_up");
@@ -164,6 +170,7 @@ namespace
         d.release_ms = number (timing, "release_ms");
         d.attack1090_ms = number (timing, "attack1090_ms");
         d.release1090_ms = number (timing, "release1090_ms");
+        d.resolution_ms = number (timing, "resolution_ms", kGap);
         d.valid = ! d.in.empty();
     }
 
@@ -171,7 +178,7 @@ namespace
     {
         static const char* const kWaves[] = { "sine", "square", "saw", "triangle" };
 
-        r.scopeLatency = integer (scope, "latency");
+        r.scopeLatency = integerOrNone (scope, "latency");
         if (auto* freqs = scope["freqs"].getArray())
         {
             // A test frequency the document does not reach keeps what the record held.
@@ -269,8 +276,8 @@ bool parseMeasure (const juce::String& json, ChainResult& into)
         readSweep2D (doc["sweep2d"], into);
 
     into.diff = (bool) doc["diff"];
-    into.lat_a = integer (doc, "lat_a");
-    into.lat_b = integer (doc, "lat_b");
+    into.lat_a = integerOrNone (doc, "lat_a");
+    into.lat_b = integerOrNone (doc, "lat_b");
 
     if (has (doc, "perf_curve"))
         readPerfCurve (doc["perf_curve"], into);

@@ -73,7 +73,7 @@ void Session::applyArgs (const juce::StringArray& args)
             else if (arg.startsWith ("--mode="))
                 mode = modeNamed (value);
             else if (arg.startsWith ("--level="))
-                level = value.getDoubleValue();
+                level = levelFromOutside (value.getDoubleValue());
             else if (arg.startsWith ("--channel="))
             {
                 if (isKnownChannel (value))

@@ -13,13 +13,21 @@ namespace
     {
         return tag == "A" ? kTargetA : tag == "B" ? kTargetB : kTargetDiff;
     }
+
+    /** What the status line says of a failed job. A result that did not parse is named by its
+        size only: its text may be anything at all (a wrong file, megabytes of it). */
+    juce::String failureText (bool ok, const juce::String& text)
+    {
+        if (ok)
+            return "unreadable result (" + juce::String ((juce::int64) text.getNumBytesAsUTF8()) + " bytes)";
+        return text.isNotEmpty() ? text : juce::String ("error");
+    }
 }
 
 void Session::jobStarted (const Job& job)
 {
     const juce::ScopedLock guard (lock);
     status = job.tag + ": " + tr (lang, job.kind == "measure" ? "job.measure" : "job.check");
-    lastError = {};
 }
 
 void Session::jobDone (const Job& job, bool ok, const juce::String& text)
@@ -62,7 +70,10 @@ void Session::jobDone (const Job& job, bool ok, const juce::String& text)
         return;
     }
 
-    lastError = job.tag + ": " + (text.isNotEmpty() ? text : juce::String ("error"));
+    // The batch's first failure stays until the next batch starts: a later job, failed or not,
+    // must not hide it (a failed measure would otherwise vanish behind the check after it).
+    if (lastError.isEmpty())
+        lastError = job.tag + ": " + failureText (ok, text);
     failedSig[t] = job.sig;
 }
 

@@ -1,6 +1,8 @@
 #include "Session.h"
 
+#include "SavedState.h"
 #include "SlotText.h"
+#include "Utf8Text.h"
 
 namespace kelvo::ui
 {
@@ -17,32 +19,15 @@ namespace
         return prefix;
     }
 
-    /** True when `bytes` are well-formed UTF-8 by the strict rule: lead bytes 0xC2..0xDF,
-        0xE0..0xEF and 0xF0..0xF4 take one, two and three continuation bytes 0x80..0xBF, and
-        no sequence is cut off at the end. */
+    /** True when `bytes` are well-formed UTF-8 throughout, no sequence cut off at the end. */
     bool isStrictUtf8 (const std::vector<juce::uint8>& bytes)
     {
         for (size_t i = 0; i < bytes.size();)
         {
-            const juce::uint8 lead = bytes[i];
-            int following = 0;
-            if (lead < 0x80)
-                following = 0;
-            else if (lead >= 0xC2 && lead <= 0xDF)
-                following = 1;
-            else if (lead >= 0xE0 && lead <= 0xEF)
-                following = 2;
-            else if (lead >= 0xF0 && lead <= 0xF4)
-                following = 3;
-            else
+            const size_t length = utf8SequenceLength (bytes.data() + i, bytes.size() - i);
+            if (length == 0)
                 return false;
-
-            if (i + (size_t) following >= bytes.size() && following > 0)
-                return false;
-            for (int k = 1; k <= following; ++k)
-                if ((bytes[i + (size_t) k] & 0xC0) != 0x80)
-                    return false;
-            i += (size_t) following + 1;
+            i += length;
         }
         return true;
     }
@@ -123,7 +108,7 @@ SlotPositions Session::fromXml (const juce::XmlElement& session)
 
     mode = juce::jlimit (0, kLastMode, session.getIntAttribute ("mode", 0));
     lang = session.getIntAttribute ("lang", 0) == 1 ? kEnglish : kRussian;
-    level = session.getDoubleAttribute ("level", -12.0);
+    level = levelFromOutside (session.getDoubleAttribute ("level", kDefaultLevel));
 
     // The channel goes into the tool's request line: only the four it knows are taken.
     const juce::String readChannel = session.getStringAttribute ("channel", "L");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Slot.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -11,17 +13,41 @@
     each hosted plug-in's state ("SlotState", its bytes in the framework's memory-block text).
 
     A project file is outside input: anyone can hand the plug-in a block. Everything here
-    reads it so that no block can crash the host, read out of range or allocate without
-    bound: a block is unwrapped only when it is no larger than kMaxSessionTextBytes and no
-    deeper than kMaxSessionDepth (the framework's parser recurses once per level, so a deep
-    enough block would overflow the stack of whatever thread the host calls from), and a state
-    blob is decoded only when the byte count it claims is what its text holds. */
+    reads it so that no block can crash the host, read out of range or cost more than a real
+    session would: a block is unwrapped only when its text is no larger than what two full
+    chains with their states can take (kMaxSessionTextBytes), holds no more elements and
+    attributes than a session has with room to spare, and is no deeper than kMaxSessionDepth
+    (the framework's parser recurses once per level, so a deep enough block would overflow the
+    stack of whatever thread the host calls from); all of that is checked on the bytes before
+    anything is copied or parsed. Bytes that are not UTF-8 become U+FFFD before the parser sees
+    them, since the framework's text walker steps over a string's end when the text stops
+    inside a multi-byte character. A state blob is decoded only when the byte count it claims
+    is what its text holds. */
 namespace kelvo::ui
 {
 
-/** The largest XML text a session block may hold: far beyond any session of two six-slot
-    chains with their plug-ins' states, far below what would strain a host's memory. */
-inline constexpr juce::int64 kMaxSessionTextBytes = juce::int64 (256) << 20;
+/** The largest hosted plug-in state a session keeps: far beyond what effects save (parameters
+    take kilobytes; an embedded impulse response or amplifier model a few megabytes). The writer
+    leaves out a larger state, so that the rest of the session still loads; the reader drops
+    one. */
+inline constexpr size_t kMaxSlotStateBytes = size_t (8) << 20;
+
+/** Characters of the memory-block text of kMaxSlotStateBytes: the count, ".", six bits each. */
+inline constexpr size_t kMaxSlotStateTextBytes = 10 + 1 + (kMaxSlotStateBytes * 8 + 5) / 6;
+
+/** The largest XML text a session block may hold: two full chains with a state of the largest
+    size in every slot, and a mebibyte for the settings, paths and labels. */
+inline constexpr juce::int64 kMaxSessionTextBytes = juce::int64 (2 * kMaxSlots * kMaxSlotStateTextBytes) + (juce::int64 (1) << 20);
+
+/** The most elements a session block may hold. The writer makes at most 27 (the session, two
+    chains, six slots and six states each); the margin is for children a later version may
+    add. Each element costs the parser far more than its text, so their number is what keeps a
+    forged block cheap. */
+inline constexpr int kMaxSessionElements = 256;
+
+/** The most attributes a session block may hold (the writer makes at most 93), for the same
+    reason. */
+inline constexpr int kMaxSessionAttributes = 1024;
 
 /** The deepest nesting of elements a session block may have. The writer makes three levels
     (session, chain, slot); the margin leaves room for children a later version may add. */
@@ -40,28 +66,31 @@ struct SavedSlotState
 };
 
 /** The element inside a block in the framework's XML-in-a-block wrapping; null when the block
-    is not that wrapping, its XML text is larger than kMaxSessionTextBytes or nested deeper
-    than kMaxSessionDepth, holds a document type, a comment or a processing instruction
-    (none of which the writer makes), or does not parse. Never reads outside the block. */
+    is not that wrapping, its XML text is larger than kMaxSessionTextBytes, is not
+    isPlainSessionText, or does not parse. Never reads outside the block. */
 std::unique_ptr<juce::XmlElement> readSessionBlock (const void* data, int sizeInBytes);
 
 /** Wraps `session` into `block` as the framework does (replacing what the block held). */
 void writeSessionBlock (const juce::XmlElement& session, juce::MemoryBlock& block);
 
-/** True when the UTF-8 text, read up to its first zero byte, has no element nested deeper
-    than `limit` and nothing but elements, attributes and text after an optional leading
-    XML declaration. Errs towards refusing: text the framework's parser would read as
-    shallower may be refused, never the other way round. */
-bool isPlainXmlWithin (const char* utf8, int limit);
+/** True when the `length` bytes of XML text at `text` hold no element nested deeper than
+    kMaxSessionDepth, no more than kMaxSessionElements elements and kMaxSessionAttributes
+    attributes, and nothing but elements, attributes and text after an optional leading XML
+    declaration. Reads exactly those bytes (a zero among them is read as any other byte). Errs
+    towards refusing: text the framework's parser would read as smaller or shallower may be
+    refused, never the other way round. */
+bool isPlainSessionText (const char* text, size_t length);
 
 /** The bytes of a memory-block text ("count.characters", the framework's encoding). False,
     with `data` emptied, when the count is not plain decimal digits, or the characters are not
     exactly the number that encodes that many bytes, or one is outside the encoding's
-    alphabet: a forged count never becomes an allocation. */
+    alphabet, or the count is above kMaxSlotStateBytes: a forged count never becomes an
+    allocation. */
 bool decodeBlockText (const juce::String& text, juce::MemoryBlock& data);
 
-/** Appends one "SlotState" child with "chain", "slot" and "data". */
-void addSlotState (juce::XmlElement& session, int chain, int slot, const juce::MemoryBlock& data);
+/** Appends one "SlotState" child with "chain", "slot" and "data"; a state larger than
+    kMaxSlotStateBytes is left out (false), since no reader would take the block it is in. */
+bool addSlotState (juce::XmlElement& session, int chain, int slot, const juce::MemoryBlock& data);
 
 /** The "SlotState" children of `session` in document order, moved to where their slots went
     (`positions`); a state whose chain is not 0 or 1, or whose slot was not loaded, is left

@@ -65,6 +65,12 @@ void Session::startBatch (std::vector<Job> jobs)
     if (jobs.empty())
         return;
 
+    {
+        // A failure stays in view until the next batch starts, which is now.
+        const juce::ScopedLock guard (lock);
+        lastError = {};
+    }
+
     busy = true;
     runner->start (std::move (jobs));
 }

@@ -146,7 +146,9 @@ public:
     juce::int64 sigOf (int forTarget);
 
     /** The worker's notices, on the message thread: a job started; a job ended (its result
-        merged into the target's ChainResult, or its failure noted); the batch ended. The
+        merged into the target's ChainResult, or its failure noted: the batch's first failure
+        is `lastError` until the next batch starts, and a result that does not parse is named
+        by its size, never by its text); the batch ended. The
         Session installs them as its worker's callbacks; a stand-in runner calls them. */
     void jobStarted (const Job& job);
     void jobDone (const Job& job, bool ok, const juce::String& text);

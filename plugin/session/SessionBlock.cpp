@@ -1,5 +1,7 @@
 #include "SavedState.h"
 
+#include "Utf8Text.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstring>
@@ -20,31 +22,43 @@ namespace
         return c != 0 && std::strchr (kBlockAlphabet, c) != nullptr;
     }
 
-    const char* skipSpace (const char* p)
+    /** The first `c` in [p, end), or end. */
+    const char* find (const char* p, const char* end, char c)
     {
-        while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
-            ++p;
-        return p;
+        const void* hit = std::memchr (p, c, (size_t) (end - p));
+        return hit != nullptr ? static_cast<const char*> (hit) : end;
+    }
+
+    bool startsWith (const char* p, const char* end, const char* prefix)
+    {
+        const size_t n = std::strlen (prefix);
+        return (size_t) (end - p) >= n && std::memcmp (p, prefix, n) == 0;
     }
 }
 
-bool isPlainXmlWithin (const char* text, int limit)
+bool isPlainSessionText (const char* text, size_t length)
 {
-    const char* p = skipSpace (text);
+    const char* p = text;
+    const char* const end = text + length;
+
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
+        ++p;
 
     // The declaration the framework writes first.
-    if (std::strncmp (p, "<?xml", 5) == 0)
+    if (startsWith (p, end, "<?xml"))
     {
-        const char* end = std::strstr (p, "?>");
-        if (end == nullptr)
+        const char* close = p + 5;
+        while (close < end && ! startsWith (close, end, "?>"))
+            close = find (close + 1, end, '?');
+        if (close == end)
             return true;  // the parser gives up on it at once
-        p = end + 2;
+        p = close + 2;
     }
 
-    int depth = 0;
+    int depth = 0, elements = 0, attributes = 0;
     bool inTag = false;
 
-    while (*p != 0)
+    while (p < end)
     {
         const char c = *p;
 
@@ -52,13 +66,16 @@ bool isPlainXmlWithin (const char* text, int limit)
         {
             if (c == '"' || c == '\'')
             {
-                const char* close = std::strchr (p + 1, c);
-                if (close == nullptr)
+                // A quoted value inside a tag is one attribute's (the parser wants one per name).
+                if (++attributes > kMaxSessionAttributes)
+                    return false;
+                const char* close = find (p + 1, end, c);
+                if (close == end)
                     return true;
                 p = close + 1;
                 continue;
             }
-            if (c == '/' && p[1] == '>')
+            if (c == '/' && p + 1 < end && p[1] == '>')
             {
                 --depth;
                 inTag = false;
@@ -82,24 +99,26 @@ bool isPlainXmlWithin (const char* text, int limit)
 
         if (c == '<')
         {
+            const char next = p + 1 < end ? p[1] : 0;
+
             // Document types (with their entities), comments and processing instructions
             // are never written here; an entity could expand into elements this scan does
             // not see.
-            if (p[1] == '!' || p[1] == '?')
+            if (next == '!' || next == '?')
                 return false;
 
-            if (p[1] == '/')
+            if (next == '/')
             {
                 depth = juce::jmax (0, depth - 1);
-                const char* close = std::strchr (p, '>');
-                if (close == nullptr)
+                const char* close = find (p, end, '>');
+                if (close == end)
                     return true;
                 p = close + 1;
                 inTag = false;
                 continue;
             }
 
-            if (++depth > limit)
+            if (++depth > kMaxSessionDepth || ++elements > kMaxSessionElements)
                 return false;
             inTag = true;
         }
@@ -125,18 +144,14 @@ std::unique_ptr<juce::XmlElement> readSessionBlock (const void* data, int sizeIn
     if (length > kMaxSessionTextBytes)
         return nullptr;
 
-    // A copy with zeros behind it: the text decoder looks past a multi-byte character's first
-    // byte, which must not run off the host's block when the text ends in the middle of one.
-    juce::MemoryBlock padded ((size_t) length + 4, true);
-    padded.copyFrom (bytes + 8, 0, (size_t) length);
-    const auto* begin = static_cast<const char*> (padded.getData());
-    const juce::String text (juce::CharPointer_UTF8 (begin), juce::CharPointer_UTF8 (begin + length));
-    padded.reset();
-
-    if (! isPlainXmlWithin (text.toRawUTF8(), kMaxSessionDepth))
+    // The framework reads the text up to its first zero byte; so do we. Everything is checked
+    // on the host's bytes, within the block, before any copy is made.
+    const char* text = bytes + 8;
+    const size_t size = (size_t) (find (text, text + length, 0) - text);
+    if (! isPlainSessionText (text, size))
         return nullptr;
 
-    return juce::parseXML (text);
+    return juce::parseXML (utf8WithReplacements (text, size));
 }
 
 void writeSessionBlock (const juce::XmlElement& session, juce::MemoryBlock& block)
@@ -148,6 +163,8 @@ void writeSessionBlock (const juce::XmlElement& session, juce::MemoryBlock& bloc
 bool decodeBlockText (const juce::String& text, juce::MemoryBlock& data)
 {
     data.reset();
+    if (text.getNumBytesAsUTF8() > kMaxSlotStateTextBytes)
+        return false;
 
     const char* p = text.toRawUTF8();
     const char* dot = std::strchr (p, '.');
@@ -167,18 +184,22 @@ bool decodeBlockText (const juce::String& text, juce::MemoryBlock& data)
         if (! inBlockAlphabet (*c))
             return false;
 
-    if (characters != (count * 8 + 5) / 6)
+    if (count > (juce::int64) kMaxSlotStateBytes || characters != (count * 8 + 5) / 6)
         return false;
 
     return data.fromBase64Encoding (text);
 }
 
-void addSlotState (juce::XmlElement& session, int chain, int slot, const juce::MemoryBlock& data)
+bool addSlotState (juce::XmlElement& session, int chain, int slot, const juce::MemoryBlock& data)
 {
+    if (data.getSize() > kMaxSlotStateBytes)
+        return false;
+
     auto* state = session.createNewChildElement ("SlotState");
     state->setAttribute ("chain", chain);
     state->setAttribute ("slot", slot);
     state->setAttribute ("data", data.toBase64Encoding());
+    return true;
 }
 
 std::vector<SavedSlotState> readSlotStates (const juce::XmlElement& session, const SlotPositions& positions)

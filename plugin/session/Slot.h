@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
 #include <vector>
 
 namespace kelvo::ui
@@ -10,10 +11,21 @@ namespace kelvo::ui
 /** One entry of a chain: a plug-in file or a reference model. A value type. */
 struct Slot
 {
+    Slot() = default;
+    Slot (juce::String slotPath, int slotRef, juce::String slotLabel, bool slotBypass)
+        : path (std::move (slotPath)), ref (slotRef), label (std::move (slotLabel)), bypass (slotBypass)
+    {
+    }
+
     juce::String path;    // full path of a plug-in file or bundle, or kBuiltin for a reference model
     int ref = -1;         // -1 for a plug-in file, else the reference-model number 0..6
     juce::String label;   // shown for the slot in the chain panel
     bool bypass = false;  // stays in the chain but is neither played nor measured
+
+    /** The hosted plug-in's state the slot was loaded with from the host's project, when it
+        had one. It moves with the slot through every edit, so that a slot whose plug-in did
+        not open here saves it back unchanged. Neither identity nor equality look at it. */
+    std::shared_ptr<const juce::MemoryBlock> loadedState;
 
     bool operator== (const Slot& other) const
     {

@@ -1,9 +1,17 @@
 #include "SlotText.h"
 
 #include "RefSlots.h"
+#include "State.h"
+
+#include <cmath>
 
 namespace kelvo::ui
 {
+
+double levelFromOutside (double level)
+{
+    return std::isfinite (level) ? juce::jlimit (kMinLevel, kMaxLevel, level) : kDefaultLevel;
+}
 
 bool isKnownChannel (const juce::String& channel)
 {

@@ -12,6 +12,12 @@
 namespace kelvo::ui
 {
 
+/** A test level read from outside (a project, a developer argument) as the Session keeps
+    it: within kMinLevel..kMaxLevel, and kDefaultLevel when it is not a finite number. A level
+    beyond the range makes every measurement fail or, far enough beyond, gives documents of
+    nothing but non-numbers. */
+double levelFromOutside (double level);
+
 /** True for the measured channels the tool knows: "L", "R", "M" and "S". */
 bool isKnownChannel (const juce::String& channel);
 

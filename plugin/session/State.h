@@ -17,6 +17,11 @@ inline constexpr int kTargetA = 0;
 inline constexpr int kTargetB = 1;
 inline constexpr int kTargetDiff = 2;
 
+/** The test level: the default, and the range the level control offers (dBFS). */
+inline constexpr double kDefaultLevel = -12.0;
+inline constexpr double kMinLevel = -24.0;
+inline constexpr double kMaxLevel = 6.0;
+
 /** The copyable settings and data of the Session: what the window shows and edits.
 
     A view frame, a chain rebuild and the saved-state writer each copy it whole under the
@@ -30,7 +35,7 @@ struct State
     bool showA = true;          // chain A's curves are shown
     bool showB = true;          // chain B's curves are shown
     bool phase = false;         // the linear tab shows phase instead of magnitude
-    double level = -12.0;       // test level, dBFS
+    double level = kDefaultLevel; // test level, dBFS, kMinLevel..kMaxLevel
     int aliasTone = 2;          // aliasing test tone: 1 = 1 kHz, 2 = 5 kHz, 3 = 10 kHz
     int viewChain = 0;          // chain of the single-chain views (0 A, 1 B)
     int imdView = 0;            // 0 curve over level, 1 spectrum

@@ -35,6 +35,7 @@ const std::map<juce::String, TextPair>& table()
 
         { "lat", { "задержка", "latency" } },
         { "lat.rep", { "(заявлено {0})", "(reports {0})" } },
+        { "lat.none", { "не определена", "undetermined" } },
 
         { "lvl", { "уровень", "level" } },
 
@@ -119,10 +120,14 @@ const std::map<juce::String, TextPair>& table()
         { "dyn.in", { "вход, dBFS", "input, dBFS" } },
         { "dyn.out", { "выход, dBFS", "output, dBFS" } },
         { "dyn.read", { "сжатие ≥ 1 дБ с {0} dBFS, наклон вверху 1:{1}", "compression ≥ 1 dB from {0} dBFS, top slope 1:{1}" } },
+        { "dyn.read.noslope", { "сжатие ≥ 1 дБ с {0} dBFS, наклон вверху не определён", "compression ≥ 1 dB from {0} dBFS, top slope undetermined" } },
         { "dyn.none", { "сжатия нет в диапазоне −60…+6 dBFS", "no compression in −60…+6 dBFS" } },
         { "dyn.gr", { "изменение усиления, дБ", "gain change, dB" } },
         { "dyn.s", { "с", "s" } },
         { "dyn.tread", { "атака {0} мс, релиз {1} мс (63 %)", "attack {0} ms, release {1} ms (63 %)" } },
+        { "dyn.tread.a", { "атака {0} мс, релиз не определён (63 %)", "attack {0} ms, release undetermined (63 %)" } },
+        { "dyn.tread.r", { "атака не определена, релиз {0} мс (63 %)", "attack undetermined, release {0} ms (63 %)" } },
+        { "dyn.tread.floor", { "атака и релиз ≤ {0} мс (63 %)", "attack and release ≤ {0} ms (63 %)" } },
         { "dyn.noresp", { "реакции на ступень нет", "no response to the step" } },
         { "dyn.step", { "ступень {0} → {1} dBFS", "step {0} → {1} dBFS" } },
         { "dyn.cur.in", { "вход {0} dBFS", "input {0} dBFS" } },
@@ -196,6 +201,9 @@ const std::map<juce::String, TextPair>& table()
         { "upd", { "доступна {0}", "{0} available" } },
 
         { "nodata", { "нет данных: нажмите «Измерить»", "no data: press Measure" } },
+
+        { "silent.out", { "нет сигнала на выходе", "no output" } },
+        { "silent.diff", { "разность ниже порога обнаружения", "difference below the detection floor" } },
     };
     return rows;
 }

@@ -1,6 +1,8 @@
 #include "CheckChild.h"
 
 #include "ChildProcess.h"
+#include "ResultFile.h"
+#include "Utf8Text.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -54,7 +56,7 @@ namespace
             }
         }
 
-        juce::String text() const { return juce::String::fromUTF8 (kept.data(), (int) kept.size()); }
+        juce::String text() const { return utf8WithReplacements (kept.data(), kept.size()); }
 
     private:
         static constexpr size_t kKeep = 64 * 1024;
@@ -102,7 +104,7 @@ JobOutcome runCheckChild (const ToolSettings& tool, const juce::StringArray& arg
     const juce::uint32 startMs = juce::Time::getMillisecondCounter();
     for (;;)
     {
-        if (posix::reapIfEnded (pid))
+        if (posix::hasEnded (pid))
             break;
 
         if (shouldStop() || juce::Time::getMillisecondCounter() - startMs > tool.checkLimitMs)
@@ -117,12 +119,13 @@ JobOutcome runCheckChild (const ToolSettings& tool, const juce::StringArray& arg
             ::poll (nullptr, 0, tool.stepMs); // standard error closed early: just wait
     }
 
-    // What the child wrote just before it ended (a descendant keeping the pipe open cannot
-    // hold us here: only what is already waiting is read).
+    // Whatever the child started ends with it; then what it wrote just before it ended (only
+    // what is already waiting is read, so nothing can hold us here).
+    posix::killAndReap (pid);
     errors.readWaiting();
 
-    if (outFile.existsAsFile())
-        return { true, outFile.loadFileAsString() };
+    if (auto result = readResultFile (outFile))
+        return *result;
 
     const juce::String error = lastLine (errors.text());
     return { false, error.isNotEmpty() ? error : juce::String ("KelvoCli left no result file") };

@@ -25,9 +25,10 @@ struct JobOutcome
     - The child cannot be started: "KelvoCli not found".
     - Still running after the tool's check limit, or when `shouldStop` returns true: killed,
       reaped, "timeout".
-    - Ended: success with the content of `outFile` when the file exists (whatever the exit
-      status); otherwise failure with the last line of its standard error, or "KelvoCli left
-      no result file" when it wrote none.
+    - Ended: when anything is at `outFile` (whatever the exit status), what readResultFile
+      makes of it: success with the text of a regular file within the readers' limit, a short
+      failure otherwise; when nothing is, failure with the last line of its standard error, or
+      "KelvoCli left no result file" when it wrote none.
 
     Waits at most the tool's step at a time, so a stop request is seen that fast. */
 JobOutcome runCheckChild (const ToolSettings& tool, const juce::StringArray& args, const juce::File& outFile,

@@ -100,10 +100,14 @@ pid_t spawnChild (const juce::File& program, const juce::StringArray& args, cons
     sigemptyset (&none);
     sigemptyset (&pipeSignal);
     sigaddset (&pipeSignal, SIGPIPE);
+    // A process group of its own (group id = the child's id): ending the group ends every
+    // process the tool started, which would otherwise outlive it holding our descriptors.
     ready = ready
          && posix_spawnattr_setsigmask (&setup.attributes, &none) == 0
          && posix_spawnattr_setsigdefault (&setup.attributes, &pipeSignal) == 0
-         && posix_spawnattr_setflags (&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0;
+         && posix_spawnattr_setpgroup (&setup.attributes, 0) == 0
+         && posix_spawnattr_setflags (&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF
+                                                         | POSIX_SPAWN_SETPGROUP) == 0;
     if (! ready)
         return -1;
 
@@ -124,16 +128,19 @@ pid_t spawnChild (const juce::File& program, const juce::StringArray& args, cons
     return pid;
 }
 
-bool reapIfEnded (pid_t pid)
+bool hasEnded (pid_t pid)
 {
-    int status = 0;
     for (;;)
     {
-        const pid_t done = ::waitpid (pid, &status, WNOHANG);
-        if (done < 0 && errno == EINTR)
+        siginfo_t info {};
+        // WNOWAIT: the ended child stays a zombie, and its id stays its group's, until
+        // killAndReap has ended the rest of the group.
+        if (::waitid (P_PID, (id_t) pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0)
+            return info.si_pid == pid;
+        if (errno == EINTR)
             continue;
         // ECHILD: someone else reaped it; it has ended all the same.
-        return done == pid || (done < 0 && errno == ECHILD);
+        return errno == ECHILD;
     }
 }
 
@@ -142,6 +149,9 @@ void killAndReap (pid_t pid)
     if (pid <= 0)
         return;
 
+    // The group first, while the child (running or a zombie) still holds its id, so the
+    // group id can belong to no one else; then the child itself, should it have left it.
+    ::kill (-pid, SIGKILL);
     ::kill (pid, SIGKILL);
     int status = 0;
     while (::waitpid (pid, &status, 0) < 0 && errno == EINTR)

@@ -23,14 +23,17 @@ struct ChildStreams
 /** Starts `program` with `args` as its arguments after the program's path (no shell, no
     search path), the environment inherited, the streams placed as `streams` says and every
     other descriptor closed; its signal mask is cleared and SIGPIPE is back at its default,
-    whatever the calling thread and the host do with them. The child's id, or -1 when it
-    could not be started (a missing or non-executable program included). */
+    whatever the calling thread and the host do with them. The child leads a process group of
+    its own, so that whatever it starts ends with it (killAndReap). The child's id, or -1 when
+    it could not be started (a missing or non-executable program included). */
 pid_t spawnChild (const juce::File& program, const juce::StringArray& args, const ChildStreams& streams);
 
-/** True when the child has ended and has been reaped; never waits. */
-bool reapIfEnded (pid_t pid);
+/** True when the child has ended; never waits. The child is left unreaped, so that its id
+    cannot pass to another process before killAndReap ends what it started. */
+bool hasEnded (pid_t pid);
 
-/** Sends the child SIGKILL and waits until it is reaped, so that no zombie is left. */
+/** Sends SIGKILL to the child's whole process group (the child and whatever it started that
+    stayed in the group) and waits until the child is reaped, so that no zombie is left. */
 void killAndReap (pid_t pid);
 
 /** poll() for `events` on one descriptor for at most `ms`: its revents, or 0 when nothing

@@ -1,6 +1,7 @@
 #include "ServeClient.h"
 
 #include "ChildProcess.h"
+#include "Utf8Text.h"
 
 #include <cerrno>
 #include <poll.h>
@@ -18,6 +19,7 @@ namespace
     const char* const kCancelled = "cancelled";
     const char* const kTimeout = "timeout";
     const char* const kUnsendable = "KelvoCli: an argument holds a tab or a line break";
+    const char* const kReplyTooLong = "KelvoCli: reply too long";
 
     /** A field that would split the request line, or end it early, if sent as it is. */
     bool breaksTheLine (const juce::String& field)
@@ -49,8 +51,9 @@ bool ServeClient::run (const juce::StringArray& args, const juce::File& outFile,
         }
 
     // Bytes that arrived since the last reply belong to no request of ours: left in place
-    // they would be taken for this request's reply.
-    if (pid > 0 && outOfStep())
+    // they would be taken for this request's reply. A child that has ended cannot answer,
+    // however long a process it started keeps the connection open.
+    if (pid > 0 && (outOfStep() || posix::hasEnded (pid)))
         stop();
 
     if (pid <= 0 && ! start())
@@ -70,17 +73,28 @@ bool ServeClient::run (const juce::StringArray& args, const juce::File& outFile,
         case Sent::timedOut:  stop(); error = kTimeout; return false;
     }
 
+    size_t scanned = 0;  // bytes of `buffer` already known to hold no line break
     for (;;)
     {
-        if (const auto end = buffer.find ('\n'); end != std::string::npos)
+        if (const auto end = buffer.find ('\n', scanned); end != std::string::npos)
         {
-            const juce::String reply = juce::String::fromUTF8 (buffer.data(), (int) end).trimEnd();
+            const juce::String reply = utf8WithReplacements (buffer.data(), end).trimEnd();
             buffer.erase (0, end + 1);
             if (reply == "ok")
                 return true;
 
             // The child stays: it answered, so it is still in step with us.
             error = reply.fromFirstOccurrenceOf ("err ", false, false);
+            return false;
+        }
+        scanned = buffer.size();
+
+        // No reply is anywhere near this long; a child that keeps writing without a line
+        // break would otherwise cost memory without end.
+        if (buffer.size() > kMaxReplyBytes)
+        {
+            stop();
+            error = kReplyTooLong;
             return false;
         }
 
@@ -91,22 +105,49 @@ bool ServeClient::run (const juce::StringArray& args, const juce::File& outFile,
             return false;
         }
 
-        if (posix::pollOne (fd, POLLIN, tool.stepMs) == 0)
-            continue;
+        switch (receive (tool.stepMs))
+        {
+            case Received::bytes:   continue;
+            case Received::nothing: break;
+            case Received::closed:  stop(); error = kCrashed; return false;
+        }
 
-        char piece[4096];
+        // Nothing came within the step. A child that ended has answered all it ever will: what
+        // it wrote before it ended is taken first, then it counts as crashed, even when a
+        // process it started still holds the connection open.
+        if (posix::hasEnded (pid))
+        {
+            while (buffer.size() <= kMaxReplyBytes && receive (0) == Received::bytes)
+            {
+            }
+            if (buffer.find ('\n', scanned) != std::string::npos)
+                continue;
+            stop();
+            error = kCrashed;
+            return false;
+        }
+    }
+}
+
+ServeClient::Received ServeClient::receive (int waitMs)
+{
+    if (posix::pollOne (fd, POLLIN, waitMs) == 0)
+        return Received::nothing;
+
+    char piece[4096];
+    for (;;)
+    {
         const ssize_t received = ::recv (fd, piece, sizeof (piece), 0);
         if (received > 0)
         {
             buffer.append (piece, (size_t) received);
-            continue;
+            return Received::bytes;
         }
-        if (received < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+        if (received < 0 && errno == EINTR)
             continue;
-
-        stop();
-        error = kCrashed;
-        return false;
+        if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return Received::nothing;
+        return Received::closed;
     }
 }
 

@@ -10,6 +10,10 @@
 namespace kelvo::ui
 {
 
+/** The longest reply line taken from the serve child, in bytes: "ok", or "err " and a
+    message of a line. A child that writes more without a line break is out of step. */
+inline constexpr size_t kMaxReplyBytes = 64 * 1024;
+
 /** The client side of `KelvoCli serve`: one long-lived child, spoken to one request line and
     one reply line at a time over a local socket pair that is the child's standard input and
     output (its standard error is the host's).
@@ -17,7 +21,9 @@ namespace kelvo::ui
     The child is started by the first request and kept, so the tool's cache of opened chains
     lives from request to request. Whenever the connection is in doubt (a time-out, a
     cancellation, a failed send, a lost connection, a reply the child was not asked for) the
-    child is killed, reaped, and the next request starts a new one. An "err" reply keeps it.
+    child is killed with whatever it started, reaped, and the next request starts a new one.
+    A child that ends is noticed within one step, even while a process it started holds the
+    connection open. An "err" reply keeps it.
 
     Not thread-safe: one thread (the worker's) uses it, and destroys it only after that
     thread has stopped.
@@ -34,8 +40,10 @@ public:
     /** One measure request: `args`, then "--out=" and the full path of `outFile`, as one
         tab-separated line. True when the child answered "ok". Otherwise false with `error`
         set: the tool's message after "err ", "KelvoCli not found", "KelvoCli: connection
-        lost", "KelvoCli crashed", "cancelled" (when `shouldStop` returned true while
-        waiting) or "timeout" (no reply within the tool's reply limit). An argument holding a
+        lost", "KelvoCli crashed" (the connection ended, or the child did), "KelvoCli: reply
+        too long" (more than kMaxReplyBytes without a line break), "cancelled" (when
+        `shouldStop` returned true while waiting) or "timeout" (no reply within the tool's
+        reply limit). An argument holding a
         tab or a line break cannot be sent as one field and is refused before anything is sent. */
     bool run (const juce::StringArray& args, const juce::File& outFile, juce::String& error,
               const std::function<bool()>& shouldStop);
@@ -43,8 +51,8 @@ public:
     /** Starts the serve child; false when it could not be started. */
     bool start();
 
-    /** Ends the serve child: closes the connection, kills the child and reaps it. Harmless
-        when there is none. */
+    /** Ends the serve child: closes the connection, kills the child's process group and reaps
+        the child. Harmless when there is none. */
     void stop();
 
     /** The serve child's process id, -1 when there is none. */
@@ -52,6 +60,12 @@ public:
 
 private:
     enum class Sent { all, failed, cancelled, timedOut };
+    enum class Received { bytes, nothing, closed };
+
+    /** Waits at most `waitMs` for the child's bytes and appends what one receive gives to
+        `buffer`: bytes; nothing (in time, or an interrupted wait); or the connection's end
+        or an error. */
+    Received receive (int waitMs);
 
     /** True when the child sent something it was not asked for, or hung up, since its last
         reply: it is then out of step with us and must not answer the next request. */

@@ -58,6 +58,16 @@ bool WorkFolder::prepare (juce::String& error)
 {
     const std::lock_guard<std::mutex> guard (lock);
 
+    // The folder's files go to the tool inside slot texts, whose parts "::" separates, on a
+    // request line of tab-separated fields: a path holding either, or a line break, would be
+    // cut there and the rest taken for settings of the tool's choosing.
+    const juce::String path = root.getFullPathName();
+    if (path.contains ("::") || path.containsAnyOf ("\t\r\n"))
+    {
+        error = "work folder path holds \"::\", a tab or a line break: " + path;
+        return false;
+    }
+
     error = makePrivate (root);
     if (error.isNotEmpty())
         return false;

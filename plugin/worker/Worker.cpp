@@ -1,5 +1,7 @@
 #include "Worker.h"
 
+#include "ResultFile.h"
+
 namespace kelvo::ui
 {
 
@@ -60,11 +62,11 @@ JobOutcome Worker::runJob (const Job& job)
 
     juce::String error;
     const bool answered = server.run (job.args, out, error, shouldStop);
-    if (answered && out.existsAsFile())
-        return { true, out.loadFileAsString() };
-    if (answered)
-        return { false, "KelvoCli left no result file" };
-    return { false, error };
+    if (! answered)
+        return { false, error };
+    if (auto result = readResultFile (out))
+        return *result;
+    return { false, "KelvoCli left no result file" };
 }
 
 } // namespace kelvo::ui

@@ -112,6 +112,28 @@ TEST (CheckCommand, RealThirdPartyPlugins)
     }
 }
 
+TEST (CheckCommand, AMonoPlugInIsCheckedAsThePairItPlaysAs)
+{
+    // KelvoRefMono runs dual mono: every check passes for the pair as for the stereo fixture,
+    // the state round trip included (the saved state goes to both instances). KelvoRefSplit
+    // (one in, two out) lets the right channel pass, and its document says so last.
+    struct Case { const char* plugin; const char* keys; };
+    const Case cases[] = {
+        { KELVO_REF_MONO_VST3, "plugin,file,fs,measured_at,checks,perf" },
+        { KELVO_REF_SPLIT_VST3, "plugin,file,fs,measured_at,checks,perf,passed_through" },
+    };
+    for (const auto& c : cases)
+    {
+        Document doc;
+        const auto r = runCli ({ "check", c.plugin, "--set=Model=0.5", "--out=" + doc.path() });
+        EXPECT_EQ (r.status, 0) << c.plugin << "\n" << r.out << r.err;
+        const auto lines = juce::StringArray::fromLines (juce::String (doc.summary()));
+        ASSERT_GE (lines.size(), 2) << c.plugin;
+        EXPECT_EQ (lines[0], c.keys);
+        EXPECT_EQ (lines[1], juce::String (kAllPass)) << c.plugin;
+    }
+}
+
 namespace
 {
     // Prints id:verdict for every check of a document, then the denormal check's English detail.

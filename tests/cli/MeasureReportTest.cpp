@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using namespace kelvo;
 using namespace kelvo::cli;
@@ -64,15 +65,41 @@ TEST (MeasureReport, ToneLineTexts)
 
 TEST (MeasureReport, DynamicsImdAndWrittenLines)
 {
-    StaticSummary compressing;
-    compressing.compresses = true;
-    compressing.knee_db = -20.04;
-    compressing.ratio = 4.0;
-    TimingResult timing;
-    timing.attack_ms = 10.0;
-    timing.release_ms = 100.0;
-    EXPECT_EQ (dynamicsLine (compressing, timing), "статика: сжатие с -20.0 dBFS, 1:4.00; атака 10.0 мс, релиз 100.0 мс\n");
-    EXPECT_EQ (dynamicsLine (StaticSummary(), TimingResult()), "статика: сжатия нет; атака -1.0 мс, релиз -1.0 мс\n");
+    struct Case { const char* what; bool compresses; double knee, ratio, makeup, attack, release, resolution; std::string line; };
+    const Case cases[] {
+        { "a compressor", true, -20.04, 4.0, 0.0, 10.0, 100.0, 1.25,
+          "статика: сжатие с -20.0 dBFS, 1:4.00; атака 10.0 мс, релиз 100.0 мс\n" },
+        { "no dynamics", false, 0.0, kNaN, -6.0, -1.0, -1.0, 1.25,
+          "статика: сжатия нет; атака не определена, релиз не определён\n" },
+        // One compressed point, or an output that falls at the top: no slope to give.
+        { "no slope", true, 2.0, kNaN, 0.0, -1.0, -1.0, 1.25,
+          "статика: сжатие с 2.0 dBFS, наклон не определён; атака не определена, релиз не определён\n" },
+        // A curve without a point that has output has no make-up gain either.
+        { "no output", false, 0.0, kNaN, kNaN, -1.0, -1.0, 1.25,
+          "статика: выхода нет; атака не определена, релиз не определён\n" },
+        // Times at the resolution say only that the device reacted within it, rounded up.
+        { "memoryless", true, -11.8, kNaN, 6.0, 1.2499999999, 1.2500000002, 1.2500000002,
+          "статика: сжатие с -11.8 dBFS, наклон не определён; атака ≤ 1.3 мс, релиз ≤ 1.3 мс\n" },
+        { "fast attack, slow release", true, -20.0, 4.0, 0.0, 1.25, 80.0, 1.25,
+          "статика: сжатие с -20.0 dBFS, 1:4.00; атака ≤ 1.3 мс, релиз 80.0 мс\n" },
+        { "attack only", true, -20.0, 4.0, 0.0, 12.0, -1.0, 1.25,
+          "статика: сжатие с -20.0 dBFS, 1:4.00; атака 12.0 мс, релиз не определён\n" },
+        { "without a resolution", true, -20.0, 4.0, 0.0, 1.25, 80.0, kNaN,
+          "статика: сжатие с -20.0 dBFS, 1:4.00; атака 1.2 мс, релиз 80.0 мс\n" },
+    };
+    for (const auto& c : cases)
+    {
+        StaticSummary summary;
+        summary.compresses = c.compresses;
+        summary.knee_db = c.knee;
+        summary.ratio = c.ratio;
+        summary.makeup_db = c.makeup;
+        TimingResult timing;
+        timing.attack_ms = c.attack;
+        timing.release_ms = c.release;
+        timing.resolution_ms = c.resolution;
+        EXPECT_EQ (dynamicsLine (summary, timing), c.line) << c.what;
+    }
 
     ImdResult imd;
     imd.imd = 0.01;
@@ -89,9 +116,9 @@ TEST (MeasureReport, LatencyMismatchComparesWholeSamplesHalvesAwayFromZero)
         { 63.6, 64, "задержка измерена 63.60, заявлена 64\n" },
         { 63.5, 63, "задержка измерена 63.50, заявлена 63  << РАСХОЖДЕНИЕ\n" },
         { -0.5, 0, "задержка измерена -0.50, заявлена 0  << РАСХОЖДЕНИЕ\n" },
-        // A latency that is not a number counts as none.
-        { kNaN, 0, "задержка измерена nan, заявлена 0\n" },
-        { kNaN, 3, "задержка измерена nan, заявлена 3  << РАСХОЖДЕНИЕ\n" },
+        // A response without output has no latency, and no mismatch can be read from it.
+        { kNaN, 0, "задержка не определена: нет сигнала на выходе, заявлена 0\n" },
+        { kNaN, 3, "задержка не определена: нет сигнала на выходе, заявлена 3\n" },
     };
 
     for (const auto& c : cases)
@@ -112,7 +139,12 @@ TEST (MeasureValues, LatencyRoundingIsDefinedForEveryDouble)
         { 1e300, 1 << 30 }, { -1e300, -(1 << 30) },
     };
     for (const auto& c : cases)
+    {
         EXPECT_EQ (roundLatency (c.samples), c.whole) << c.samples;
+        // Only a measured latency is one: a response without output (NaN) has none.
+        EXPECT_EQ (measuredLatency (c.samples), std::isfinite (c.samples) ? std::optional<int> (c.whole) : std::nullopt)
+            << c.samples;
+    }
 
     EXPECT_EQ (levelDb (0.0), -600.0);
     EXPECT_EQ (levelDb (-1.0), -600.0);
@@ -138,6 +170,7 @@ TEST (MeasureDocument, HeadKeysWithAndWithoutADifference)
     const juce::var diff = documentHead (head);
     EXPECT_EQ (keysOf (diff), "plugin,slots,channel,diff,lat_a,lat_b,file,fs,block,level,measured_at");
     EXPECT_TRUE (diff["lat_a"].isInt());
+    EXPECT_TRUE (diff["lat_b"].isVoid()); // chain B gave no output to measure a latency from
     EXPECT_TRUE (diff["fs"].isDouble());
     EXPECT_EQ (diff["plugin"].toString(), juce::String::fromUTF8 ("ref.delay \xe2\x88\x92 ref.gain"));
 }
@@ -239,6 +272,6 @@ TEST (MeasureReport, Rt60Line)
     EXPECT_EQ (rt60Line (ir), "IR: RT60 не определено\n");
 
     const juce::var decay = decayObject (ir.broad);
-    EXPECT_EQ (decay["rt60"].toString(), "-1.0");
+    EXPECT_TRUE (decay["rt60"].isVoid()); // undetermined: null
     EXPECT_TRUE (decay["rt_from"].isInt());
 }

@@ -180,7 +180,7 @@ TEST_F (EveryGroupOnThePeakingEq, ConsoleReportInRunOrder)
         EXPECT_EQ (out[(size_t) i].rfind ("тон ", 0), 0u) << out[(size_t) i];
     EXPECT_EQ (out[1].rfind ("тон   999.8 Гц: усил. +9.000 дБ  THD <", 0), 0u) << out[1];
     EXPECT_EQ (out[4].rfind ("IMD SMPTE ", 0), 0u) << out[4];
-    EXPECT_EQ (out[5], "статика: сжатия нет; атака -1.0 мс, релиз -1.0 мс");
+    EXPECT_EQ (out[5], "статика: сжатия нет; атака не определена, релиз не определён");
     EXPECT_EQ (out[6].rfind ("задержка измерена 0.0", 0), 0u) << out[6];
     EXPECT_EQ (out[6].find ("РАСХОЖДЕНИЕ"), std::string::npos) << out[6];
     EXPECT_EQ (out[7], "IR: RT60 не определено"); // a resonance far too short to fit a decay
@@ -291,12 +291,13 @@ TEST_F (EveryGroupOnThePeakingEq, DynamicsStepShowsNoCompression)
     const juce::var& d = m.doc;
     const juce::var& timing = d["timing"];
     EXPECT_EQ (Measured::keysOf (timing),
-               "t,gr_db,low,high,t_up,t_down,attack_ms,release_ms,attack1090_ms,release1090_ms");
+               "t,gr_db,low,high,t_up,t_down,attack_ms,release_ms,attack1090_ms,release1090_ms,resolution_ms");
     EXPECT_EQ ((double) timing["low"], -36.0);
     EXPECT_EQ ((double) timing["high"], -12.0);
     EXPECT_EQ ((double) timing["t_up"], 1.0);
     EXPECT_EQ ((double) timing["t_down"], 2.0);
-    EXPECT_EQ ((double) timing["attack_ms"], -1.0);
+    EXPECT_TRUE (timing["attack_ms"].isVoid()); // no response: undetermined
+    EXPECT_NEAR ((double) timing["resolution_ms"], 1.25, 1e-9); // a period and a hop after the step
     // 3.5 s tracked every 12 samples, thinned to every 15th point.
     EXPECT_EQ (timing["t"].size(), timing["gr_db"].size());
     EXPECT_GE (timing["t"].size(), 900);
@@ -425,6 +426,49 @@ TEST (MeasureCommand, DifferenceIsAlignedByTheMeasuredLatencies)
     EXPECT_FALSE (juce::File (out).exists());
 }
 
+TEST (MeasureCommand, NullDifferenceIsSummarisedAsUndetermined)
+{
+    // The compressor model against itself: both chains compute the same samples, so A - B is
+    // silent. Nothing of it is summarised as a signal: no latency (and no mismatch), no
+    // output on the static curve, no make-up gain, compression, ratio or times, no gain change
+    // on the track, no RT60, and the scope's output is not shifted by a latency it does not have.
+    const TempFolder folder;
+    const Measured m = kelvo::test::measure (folder, "null.json", { "--diff", "--slot=ref#5", "--slot-b=ref#5",
+                                                                    "--only=dyn,sweep,scope,ir" });
+    ASSERT_EQ (m.process.status, 0) << m.process.err;
+    ASSERT_TRUE (m.doc.isObject()) << m.readProblem;
+    const auto& d = m.doc;
+    EXPECT_EQ ((int) d["lat_a"], 0);
+    EXPECT_EQ ((int) d["lat_b"], 0);
+
+    EXPECT_TRUE (d["sweep"]["latency_measured"].isVoid());
+    const auto& curve = d["static"];
+    ASSERT_EQ (curve["out"].size(), 34);
+    for (int i = 0; i < 34; ++i)
+        EXPECT_EQ ((double) curve["out"][i], -999.0) << i;
+    EXPECT_FALSE ((bool) curve["compresses"]);
+    EXPECT_TRUE (curve["ratio"].isVoid());
+    EXPECT_TRUE (curve["makeup_db"].isVoid());
+
+    const auto& timing = d["timing"];
+    for (const char* key : { "attack_ms", "release_ms", "attack1090_ms", "release1090_ms" })
+        EXPECT_TRUE (timing[key].isVoid()) << key;
+    ASSERT_GE (timing["gr_db"].size(), 900);
+    for (int i = 0; i < timing["gr_db"].size(); ++i)
+        ASSERT_EQ ((double) timing["gr_db"][i], -999.0) << i;
+
+    EXPECT_TRUE (d["ir"]["broad"]["rt60"].isVoid());
+    for (int b = 0; b < d["ir"]["bands"].size(); ++b)
+        EXPECT_TRUE (d["ir"]["bands"][b]["rt60"].isVoid()) << b;
+    EXPECT_TRUE (d["scope"]["latency"].isVoid());
+
+    const auto out = lines (m.process.out);
+    ASSERT_EQ (out.size(), 4u) << m.process.out;
+    EXPECT_EQ (out[0], "статика: выхода нет; атака не определена, релиз не определён");
+    EXPECT_EQ (out[1], "задержка не определена: нет сигнала на выходе, заявлена 0");
+    EXPECT_EQ (out[2], "IR: RT60 не определено");
+}
+
 TEST (MeasureCommand, LatencyLineFlagsADeclaredLatencyThatIsNotTheMeasuredOne)
 {
     // The delay model delays by 64 samples and declares 0; the gain delays by nothing.
@@ -443,16 +487,15 @@ TEST (MeasureCommand, ChannelViewsOfRealPlugins)
     // A stereo plug-in that treats both channels alike at unity gain below its threshold
     // (ZamCompX2): left, right and mid are the input, and the side view of the anti-phase
     // pair (x, -x) is the input too. A mono plug-in in a stereo slot (ZamEQ2, flat by
-    // default) passes the left channel only: the right is silent and mid and side are half
-    // the left, 20 log10(1/2) = -6.02 dB. Any other channel text is the left channel.
+    // default) runs dual mono, one instance per channel, so every view is the input as well:
+    // the right channel as the left, never silent. Any other channel text is the left channel.
     struct Case { std::string plugin; std::string channel; double gainDb; };
     const std::string stereo = plugins::kZamCompX2, mono = plugins::kZamEq2;
     KELVO_REQUIRE_PLUGIN (stereo);
     KELVO_REQUIRE_PLUGIN (mono);
-    const double half = db (0.5), silent = -600.0;
     const Case cases[] {
         { stereo, "L", 0.0 }, { stereo, "R", 0.0 }, { stereo, "M", 0.0 }, { stereo, "S", 0.0 },
-        { mono, "L", 0.0 },   { mono, "R", silent }, { mono, "M", half },  { mono, "S", half },
+        { mono, "L", 0.0 },   { mono, "R", 0.0 },   { mono, "M", 0.0 },   { mono, "S", 0.0 },
         { mono, "r", 0.0 },   { mono, "Mid", 0.0 },
     };
 
@@ -466,6 +509,43 @@ TEST (MeasureCommand, ChannelViewsOfRealPlugins)
         ASSERT_TRUE (m.doc.isObject()) << m.readProblem;
         EXPECT_EQ (m.doc["channel"].toString().toStdString(), c.channel);
         EXPECT_NEAR ((double) m.doc["tones"][1]["gain_db"], c.gainDb, 0.05);
+    }
+}
+
+TEST (MeasureCommand, AMonoPlugInRunsDualMonoAndALayoutThatCannotSaysWhatPassesThrough)
+{
+    // The fixtures set to the peaking EQ model. KelvoRefMono (one channel in, one out) runs
+    // dual mono: the right channel and the mid read as the left, all the biquad's closed form.
+    // KelvoRefSplit (one in, two out) processes the left channel only: the right one passes
+    // through unchanged (0 dB), and the document names it under "passed_through", a key it
+    // leaves out when every slot processes both channels.
+    struct Case { std::string plugin, channel; bool processed, passedThrough; };
+    const std::string mono = KELVO_REF_MONO_VST3, split = KELVO_REF_SPLIT_VST3;
+    const Case cases[] {
+        { mono, "L", true, false }, { mono, "R", true, false }, { mono, "M", true, false },
+        { split, "L", true, true }, { split, "R", false, true },
+    };
+
+    const TempFolder folder;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.plugin + " --channel=" + c.channel);
+        const Measured m = kelvo::test::measure (folder, "mono.json",
+                                                 { c.plugin, "--set=Model=0.5", "--channel=" + c.channel, "--only=tones" });
+        ASSERT_EQ (m.process.status, 0) << m.process.err;
+        ASSERT_TRUE (m.doc.isObject()) << m.readProblem;
+        for (int i = 0; i < m.doc["tones"].size(); ++i)
+        {
+            const double f = m.doc["tones"][i]["freq"];
+            EXPECT_NEAR ((double) m.doc["tones"][i]["gain_db"], c.processed ? db (std::abs (peakingResponse (f))) : 0.0, 0.01) << f;
+        }
+
+        EXPECT_EQ (m.doc.hasProperty ("passed_through"), c.passedThrough);
+        if (c.passedThrough)
+        {
+            EXPECT_EQ (juce::JSON::toString (m.doc["passed_through"], true),
+                       R"([{"chain": "A", "slot": 1, "plugin": "KelvoRefSplit", "channels": ["R"]}])");
+        }
     }
 }
 

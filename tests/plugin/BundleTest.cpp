@@ -3,6 +3,7 @@
 
 #include "RunProcess.h"
 #include "TempFolder.h"
+#include "ThirdPartyPlugins.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -126,6 +127,7 @@ TEST (Bundle, TheHeadlessScannerOfAThirdPartyHostLoadsIt)
 {
     // A host that is not built on the framework loads the module, reads its factory and
     // classes, and reports what a DAW would list.
+    KELVO_REQUIRE_BUNDLE_WITHOUT_SANITIZER();
     const juce::File scanner ("/usr/lib/ardour7/ardour-vst3-scanner");
     if (! scanner.existsAsFile())
         GTEST_SKIP() << scanner.getFullPathName() << " is not installed (Debian's ardour provides it)";

@@ -131,6 +131,22 @@ TEST (CheckChild, HangingChildIsKilledAndReapedAtTheLimitOrAStopRequest)
     }
 }
 
+TEST (CheckChild, WhatTheChildStartedEndsWithIt)
+{
+    // The process the stub starts holds its standard error open after the stub has ended.
+    TempFolder temp;
+    const juce::File pidFile = temp.file ("started");
+    const juce::File stub = kelvo::test::writeStub (temp, "leaving",
+        "sleep 60 &\necho $! > '" + pidFile.getFullPathName() + "'\necho 'no document' >&2\nexit 1");
+
+    auto tool = kelvo::test::toolAt (stub);
+    tool.checkLimitMs = 60000;
+    const auto outcome = runCheckChild (tool, { "check" }, temp.file ("A-check.json"), kNever);
+    EXPECT_FALSE (outcome.ok);
+    EXPECT_EQ (outcome.text, "no document");
+    EXPECT_TRUE (kelvo::test::waitUntilEnded (pidFile.loadFileAsString().trim().getIntValue()));
+}
+
 TEST (CheckChild, LastLineOfErrorText)
 {
     struct Case { const char* text; const char* last; };

@@ -467,38 +467,74 @@ TEST (JobNotices, StatusErrorsAndBookkeeping)
     PlannerFixture f;
     auto& s = f.session;
     s.chains[1] = { model (4) };
+    s.lastError = "B: from the batch before";
     s.startMeasure();
+    EXPECT_EQ (s.lastError, "") << "a new batch starts with no failure in view";
     const auto batch = f.runner.batches.back();
 
-    s.lastError = "old";
     s.jobStarted (batch[0]);
     EXPECT_EQ (s.status, juce::String::fromUTF8 ("B: измерение"));
-    EXPECT_EQ (s.lastError, "");
-    s.lang = kelvo::ui::kEnglish;
-    s.jobStarted (batch[1]);
-    EXPECT_EQ (s.status, "B: checks");
-
-    // A failure without text, and a text that is not a result document.
     f.now = 777.0;
     s.jobDone (batch[0], false, {});
     EXPECT_EQ (s.lastError, "B: error");
     EXPECT_EQ (s.failedSig[1], batch[0].sig);
     EXPECT_EQ (s.results[1], nullptr);
-    s.jobDone (batch[0], true, "[1, 2]");
-    EXPECT_EQ (s.lastError, "B: [1, 2]");
-    EXPECT_EQ (s.results[1], nullptr);
+
+    // The batch's first failure stays in view through the jobs after it, failed or not.
+    s.lang = kelvo::ui::kEnglish;
+    s.jobStarted (batch[1]);
+    EXPECT_EQ (s.status, "B: checks");
+    EXPECT_EQ (s.lastError, "B: error");
     s.jobDone (batch[1], true, kImdDoc);  // a check job's text without check rows
     EXPECT_EQ (s.results[1], nullptr);
-
     s.jobDone (batch[0], true, kImdDoc);
     EXPECT_NE (s.results[1], nullptr);
     EXPECT_EQ (s.lastResultMs, 777.0);
     EXPECT_FALSE (s.fastResult[1]);
+    EXPECT_EQ (s.lastError, "B: error");
 
     EXPECT_TRUE (s.busy);
     s.batchIdle();
     EXPECT_FALSE (s.busy);
     EXPECT_EQ (s.status, "");
+    EXPECT_EQ (s.lastError, "B: error") << "still in view once the batch has ended";
+
+    // Until the next batch.
+    s.startMeasure();
+    EXPECT_EQ (s.lastError, "");
+}
+
+TEST (JobNotices, AFailureIsShownByItsTextAndAResultThatDoesNotParseByItsSizeOnly)
+{
+    const juce::String passwd = juce::String::repeatedString ("root:x:0:0:root:/root:/bin/bash\n", 100);
+    struct Case
+    {
+        int job;  // 0 the measure job, 1 the check job
+        bool ok;
+        juce::String text;
+        juce::String shown;
+    };
+    const Case cases[] = {
+        { 0, false, "", "B: error" },
+        { 0, false, "timeout", "B: timeout" },
+        { 1, false, juce::String::fromUTF8 ("нет класса 0"), juce::String::fromUTF8 ("B: нет класса 0") },
+        { 0, true, "[1, 2]", "B: unreadable result (6 bytes)" },
+        { 0, true, passwd, "B: unreadable result (3200 bytes)" },
+        { 1, true, kImdDoc, "B: unreadable result (" + juce::String (kImdDoc.getNumBytesAsUTF8()) + " bytes)" },
+        { 0, true, juce::String::fromUTF8 ("ёж"), "B: unreadable result (4 bytes)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.shown);
+        PlannerFixture f;
+        f.session.chains[1] = { model (4) };
+        f.session.startMeasure();
+        const auto batch = f.runner.batches.back();
+        f.session.jobDone (batch[(size_t) c.job], c.ok, c.text);
+        EXPECT_EQ (f.session.lastError, c.shown);
+        EXPECT_EQ (f.session.failedSig[1], batch[0].sig);
+    }
 }
 
 TEST (JobNotices, KelvoLogWritesOneLinePerFinishedJob)

@@ -1,6 +1,8 @@
 #include "AudioTestSupport.h"
 #include "BuiltinRef.h"
 #include "KelvoFx.h"
+#include "MessageLoop.h"
+#include "PluginModule.h"
 #include "StderrCapture.h"
 #include "TempFolder.h"
 #include "ThirdPartyPlugins.h"
@@ -9,10 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
+#include <functional>
 #include <future>
 #include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using kelvo::ui::KelvoFx;
 using kelvo::ui::Session;
@@ -58,6 +66,27 @@ namespace
                 fx->processBlock (view, midi);
             }
             return input;
+        }
+
+        /** The instance hosted for (chain, slot), or null. */
+        juce::AudioPluginInstance* instance (int chain, int slot) const
+        {
+            return fx->audio.withInstances ([&] (const kelvo::ui::InstanceSet* set) -> juce::AudioPluginInstance*
+            {
+                if (set == nullptr || slot >= (int) set->inst[(size_t) chain].size())
+                    return nullptr;
+                return set->inst[(size_t) chain][(size_t) slot].get();
+            });
+        }
+
+        /** Chooses the KelvoRef fixture's model at (chain, slot), as an edit in its window does. */
+        void setModel (int chain, int slot, int model) const
+        {
+            auto* hosted = instance (chain, slot);
+            ASSERT_NE (hosted, nullptr);
+            for (auto* p : hosted->getParameters())
+                if (p->getName (64) == "Model")
+                    p->setValueNotifyingHost ((float) model / 6.0f);
         }
 
         /** The hosted instances of `chain`, by address (null for a slot that failed to open). */
@@ -202,7 +231,7 @@ TEST (Processor, ABlockThatFindsTheLockHeldPassesDryAndIsCounted)
     juce::MidiBuffer midi;
 
     {
-        const juce::SpinLock::ScopedLockType hold (f.fx->audio.lock());
+        const kelvo::ui::SetLock::ScopedExclusive hold (f.fx->audio.lock());
         f.fx->processBlock (buffer, midi);
     }
     EXPECT_TRUE (kelvo::test::sameSamples (buffer, input));
@@ -212,6 +241,16 @@ TEST (Processor, ABlockThatFindsTheLockHeldPassesDryAndIsCounted)
     f.fx->processBlock (buffer, midi);
     EXPECT_FALSE (kelvo::test::sameSamples (buffer, input));
     EXPECT_EQ (f.fx->audio.blocks(), 2);
+    EXPECT_EQ (f.fx->audio.skipped(), 1);
+
+    // A reader (a state written for a measurement, a project saved) leaves the block playing.
+    buffer = input;
+    f.fx->audio.withInstances ([&] (const kelvo::ui::InstanceSet*)
+    {
+        f.fx->processBlock (buffer, midi);
+        return 0;
+    });
+    EXPECT_TRUE (kelvo::test::sameSamples (buffer, kelvo::test::throughModels ({ 0 }, input, 48000.0, 512)));
     EXPECT_EQ (f.fx->audio.skipped(), 1);
 }
 
@@ -272,6 +311,70 @@ TEST (Processor, AMissingPlugInLogsItsLineAtEachRebuildAndIsSkipped)
     EXPECT_EQ (f.fx->session.snapshot().chains[0].size(), 2u);
 }
 
+TEST (Processor, OnlyABundleWhoseModuleIsARegularFileIsLoaded)
+{
+    Fixture f;
+    const juce::File realModule = kelvo::ui::vst3ModuleOf (juce::File (KELVO_REF_VST3));
+    ASSERT_TRUE (realModule.existsAsFile());
+
+    // A bundle with its module made by `make` (given the module's path).
+    struct Case
+    {
+        const char* what;
+        std::function<bool (const juce::File& module)> make;
+        bool opens;
+    };
+    const Case cases[] {
+        { "FIFO", [] (const juce::File& m) { return ::mkfifo (m.getFullPathName().toRawUTF8(), 0600) == 0; }, false },
+        { "folder", [] (const juce::File& m) { return m.createDirectory().wasOk(); }, false },
+        { "link to /dev/zero", [] (const juce::File& m) { return ::symlink ("/dev/zero", m.getFullPathName().toRawUTF8()) == 0; }, false },
+        { "missing", [] (const juce::File&) { return true; }, false },
+        { "not a library", [] (const juce::File& m) { return m.replaceWithText ("not a library"); }, false },
+        { "link to a real module", [&] (const juce::File& m) { return ::symlink (realModule.getFullPathName().toRawUTF8(), m.getFullPathName().toRawUTF8()) == 0; }, true },
+    };
+
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const juce::String name = "Bundle" + juce::String (n++);
+        const juce::File bundle = f.temp.folder.getChildFile (name + ".vst3");
+        const juce::File module = kelvo::ui::vst3ModuleOf (bundle);
+        ASSERT_TRUE (module.getParentDirectory().createDirectory());
+        ASSERT_TRUE (c.make (module));
+
+        // Should a FIFO be opened after all, someone writing to it lets the open return (and
+        // says so), so that the test fails instead of hanging.
+        struct stat info {};
+        const bool fifo = ::lstat (module.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode);
+        std::atomic<bool> done { false }, opened { false };
+        std::thread watchdog ([&]
+        {
+            for (int i = 0; fifo && i < 600 && ! done; ++i)
+            {
+                const int fd = ::open (module.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                {
+                    opened = true;
+                    ::close (fd);
+                    return;
+                }
+                std::this_thread::sleep_for (std::chrono::milliseconds (50));
+            }
+        });
+
+        f.fx->session.clearChain (0);
+        f.buildSlots (0, { pluginSlot (bundle.getFullPathName()) });
+        done = true;
+        watchdog.join();
+
+        EXPECT_FALSE (opened) << "the module was opened";
+        const auto instances = f.instances (0);
+        ASSERT_EQ (instances.size(), 1u);
+        EXPECT_EQ (instances[0] != nullptr, c.opens);
+    }
+}
+
 TEST (Processor, LatencyFollowsThePlayingChainAndItsActiveSlots)
 {
     namespace plugins = kelvo::test::plugins;
@@ -324,7 +427,7 @@ TEST (Processor, ResetNeverWaitsAndABusyLockDefersItToTheNextBlock)
     // lock starts from silence.
     f.play (kelvo::test::testSignal (4800), 480);
     {
-        const juce::SpinLock::ScopedLockType hold (f.fx->audio.lock());
+        const kelvo::ui::SetLock::ScopedExclusive hold (f.fx->audio.lock());
         auto reset = std::async (std::launch::async, [&] { f.fx->reset(); });
         const bool returned = reset.wait_for (std::chrono::seconds (10)) == std::future_status::ready;
         EXPECT_TRUE (returned) << "reset waited for the spin lock";
@@ -375,7 +478,8 @@ TEST (Processor, AHostedPlugInsFirstBlockAllocatesNothingEither)
 
 TEST (Processor, KelvoDevArgsBuildTheChainsAtConstructionAndKelvoLogCountsBlocks)
 {
-    const ScopedEnvironment args ("KELVO_DEV_ARGS", "--a=ref#0|--a=ref#6|--b=builtin#1|--mode=imd|--channel=R\t--out=/x");
+    // Ending inside a multi-byte character, as any environment may.
+    const ScopedEnvironment args ("KELVO_DEV_ARGS", "--a=ref#0|--a=ref#6|--b=builtin#1|--mode=imd|--channel=R\t--out=/x|--level=1e300|--x=\xe2\x82");
     const ScopedEnvironment log ("KELVO_LOG", "1");
     kelvo::test::StderrCapture captured;
     {
@@ -385,6 +489,7 @@ TEST (Processor, KelvoDevArgsBuildTheChainsAtConstructionAndKelvoLogCountsBlocks
         EXPECT_EQ (state.chains[1].size(), 1u);
         EXPECT_EQ (state.mode, 3);
         EXPECT_EQ (state.channel, "L");
+        EXPECT_EQ (state.level, 6.0);
 
         const auto names = f.fx->audio.withInstances ([] (const kelvo::ui::InstanceSet* set)
         {
@@ -401,7 +506,7 @@ TEST (Processor, KelvoDevArgsBuildTheChainsAtConstructionAndKelvoLogCountsBlocks
         juce::MidiBuffer midi;
         f.fx->processBlock (buffer, midi);
         {
-            const juce::SpinLock::ScopedLockType hold (f.fx->audio.lock());
+            const kelvo::ui::SetLock::ScopedExclusive hold (f.fx->audio.lock());
             f.fx->processBlock (buffer, midi);
         }
         f.fx->processBlock (buffer, midi);
@@ -472,9 +577,153 @@ TEST (AudioPath, APrepareDuringARebuildReachesTheRebuiltInstances)
     // Without a prepare in between, a rebuild prepares nothing again.
     path.install (path.takeInstances());
     EXPECT_EQ (instance->prepares, 1);
+    // A prepared instance is released before it is prepared again, so that its plug-in
+    // sets itself up for the new figures.
     path.prepare (44100.0, 32);
     EXPECT_EQ (instance->prepares, 2);
+    EXPECT_EQ (instance->releases, 1);
     EXPECT_EQ (instance->lastRate, 44100.0);
     path.release();
-    EXPECT_EQ (instance->releases, 1);
+    EXPECT_EQ (instance->releases, 2);
+}
+
+//==============================================================================
+TEST (Processor, HostedPlugInsPlayAtTheHostsFiguresWhateverTheyWereMadeWith)
+{
+    // Instances are made at the defaults (48 kHz, 512 samples), then the host prepares at its
+    // own figures, on the message thread or from a thread of its own. The fixtures play the
+    // peaking EQ model, whose response depends on the rate; a block longer than an instance
+    // was prepared for would overrun its buffers (which the sanitizer build sees). The mono
+    // fixture plays dual mono: the model on each channel.
+    struct Case { double rate; int block; bool fromHostThread; };
+    const Case cases[] = {
+        { 44100.0, 256, false }, { 48000.0, 1024, false }, { 96000.0, 64, false },
+        { 44100.0, 1024, true }, { 96000.0, 64, true },
+    };
+
+    for (const char* path : { KELVO_REF_VST3, KELVO_REF_MONO_VST3 })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (path).fromLastOccurrenceOf ("/", false, false) + " at " + juce::String (c.rate)
+                          + "/" + juce::String (c.block) + (c.fromHostThread ? " from a host's thread" : ""));
+            Fixture f;
+            f.buildSlots (0, { pluginSlot (path) });
+            ASSERT_NE (f.instance (0, 0), nullptr);
+            f.setModel (0, 0, 3);
+
+            if (c.fromHostThread)
+                kelvo::test::onHostThread ([&] { f.fx->prepareToPlay (c.rate, c.block); });
+            else
+                f.fx->prepareToPlay (c.rate, c.block);
+            ASSERT_FALSE (f.fx->audio.preparationPending());
+
+            const auto input = kelvo::test::testSignal ((int) c.rate / 4);
+            EXPECT_TRUE (kelvo::test::sameSamples (f.play (input, c.block),
+                                                   kelvo::test::throughModels ({ 3 }, input, c.rate, c.block)));
+        }
+}
+
+TEST (Processor, AMonoPlugInPlaysDualMonoAndItsTwinFollowsTheEditsOfItsWindow)
+{
+    Fixture f;
+    f.buildSlots (0, { pluginSlot (KELVO_REF_MONO_VST3), Session::refSlot (0) });
+    ASSERT_NE (f.instance (0, 0), nullptr);
+    ASSERT_EQ (f.instance (0, 0)->getMainBusNumOutputChannels(), 1);
+    f.fx->prepareToPlay (48000.0, 512);
+
+    // Both channels through the fixture's gain model, then the built-in one: no channel silent.
+    const auto input = kelvo::test::testSignal (9600);
+    EXPECT_TRUE (kelvo::test::sameSamples (f.play (input, 480), kelvo::test::throughModels ({ 0, 0 }, input, 48000.0, 480)));
+
+    // An edit of the first instance (what its own window sends) reaches the right channel too.
+    f.setModel (0, 0, 3);
+    EXPECT_TRUE (kelvo::test::sameSamples (f.play (input, 480), kelvo::test::throughModels ({ 3, 0 }, input, 48000.0, 480)));
+
+    // The state saved and handed to KelvoCli is the first instance's.
+    juce::MemoryBlock first;
+    f.instance (0, 0)->getStateInformation (first);
+    juce::String error;
+    const juce::File file (f.fx->slotStateArg (0, 0, error).fromFirstOccurrenceOf ("::state=", false, false));
+    juce::MemoryBlock written;
+    ASSERT_TRUE (file.loadFileAsData (written)) << error;
+    EXPECT_EQ (written, first);
+}
+
+TEST (Processor, AHostsOwnThreadPreparesOnTheMessageThreadWithoutDeadlockingARebuild)
+{
+    // An instance that notes where it is prepared.
+    struct Recording : public kelvo::ui::BuiltinRef
+    {
+        Recording() : BuiltinRef (0) {}
+        void prepareToPlay (double newRate, int newBlock) override
+        {
+            BuiltinRef::prepareToPlay (newRate, newBlock);
+            ++prepares;
+            offMessageThread += juce::MessageManager::getInstance()->isThisTheMessageThread() ? 0 : 1;
+        }
+        std::atomic<int> prepares { 0 }, offMessageThread { 0 };
+    };
+
+    {
+        Fixture f;
+        auto taken = f.fx->audio.takeInstances();
+        auto owned = std::make_unique<Recording>();
+        Recording* recording = owned.get();
+        taken.set->inst[0].push_back (std::move (owned));
+        taken.set->bypass[0].push_back (false);
+        f.fx->audio.install (std::move (taken));
+
+        kelvo::test::onHostThread ([&] { f.fx->prepareToPlay (44100.0, 128); });
+        EXPECT_EQ (recording->prepares.load(), 1);
+        EXPECT_EQ (recording->offMessageThread.load(), 0);
+    }
+
+    // A hosted plug-in re-created over and over on the message thread while the host
+    // prepares twenty times from its own thread: everything finishes, and the instances play
+    // at the host's last figures.
+    Fixture f;
+    f.buildSlots (0, { pluginSlot (KELVO_REF_VST3) });
+    std::atomic<bool> done { false };
+    std::thread host ([&]
+    {
+        for (int i = 0; i < 20; ++i)
+            f.fx->prepareToPlay (i % 2 == 0 ? 96000.0 : 44100.0, i % 2 == 0 ? 64 : 256);
+        done = true;
+    });
+    while (! done)
+    {
+        f.fx->session.insertSlot (0, 0, Session::refSlot (0));  // the plug-in moves: a new instance
+        f.fx->session.removeSlot (0, 0);
+        kelvo::test::pumpFor (1);
+    }
+    host.join();
+
+    ASSERT_FALSE (f.fx->audio.preparationPending());
+    f.setModel (0, 0, 3);
+    const auto input = kelvo::test::testSignal (11025);
+    EXPECT_TRUE (kelvo::test::sameSamples (f.play (input, 256), kelvo::test::throughModels ({ 3 }, input, 44100.0, 256)));
+}
+
+TEST (Processor, KelvoDevArgsBuildTheChainsBeforeAProcessorMadeOnAHostsThreadIsReturned)
+{
+    const std::string args = std::string ("--a=") + KELVO_REF_VST3 + "|--a=ref#0";
+    const ScopedEnvironment dev ("KELVO_DEV_ARGS", args.c_str());
+    kelvo::test::TempFolder temp { "kelvo-fx-test" };
+
+    std::unique_ptr<KelvoFx> fx;
+    size_t opened = 0;
+    kelvo::test::onHostThread ([&]
+    {
+        fx = std::make_unique<KelvoFx> (kelvo::ui::ToolSettings {}, temp.folder);
+        opened = fx->audio.withInstances ([] (const kelvo::ui::InstanceSet* set)
+        {
+            size_t n = 0;
+            if (set != nullptr)
+                for (const auto& instance : set->inst[0])
+                    n += instance != nullptr ? 1u : 0u;
+            return n;
+        });
+    });
+    EXPECT_EQ (opened, 2u);
+    fx.reset();
 }

@@ -449,6 +449,45 @@ TEST (MeasureReader, GroupsTheirGapsAndDefaults)
               EXPECT_EQ (next.lat_a, 0);
               EXPECT_EQ (next.lat_b, 0);
           } },
+        // What the tool could not determine is null (a gap), or -999 in a list; documents of
+        // earlier tools wrote numbers there, read as the same gaps where they meant none.
+        { "undetermined values of a null difference", R"({ "diff": true, "lat_a": 0, "lat_b": null,
+              "sweep": { "freqs": [ 20.0, 20000.0 ], "mag_db": [ -600.0, -600.0 ], "latency_measured": null, "latency_reported": 0 },
+              "static": { "in": [ -60.0, -58.0 ], "out": [ -999.0, -999.0 ], "compresses": false, "knee_db": 0.0,
+                          "ratio": null, "makeup_db": null },
+              "timing": { "t": [ 0.0005, 0.00075 ], "gr_db": [ -999.0, -999.0 ], "attack_ms": null, "release_ms": null,
+                          "attack1090_ms": null, "release1090_ms": null, "resolution_ms": 1.25 },
+              "scope": { "latency": null, "freqs": [] },
+              "ir": { "broad": { "band": 0.0, "rt60": null, "rt_from": 0, "t": [ 0.0 ], "edc_db": [ -300.0 ] } } })", true,
+          [] (const ChainResult& r)
+          {
+              EXPECT_EQ (r.lat_a, 0);
+              EXPECT_EQ (r.lat_b, std::nullopt);
+              EXPECT_TRUE (std::isnan (r.latency_measured));
+              EXPECT_TRUE (sameValues (r.dyn.out, { kNaN, kNaN }));
+              EXPECT_TRUE (std::isnan (r.dyn.ratio));
+              EXPECT_TRUE (std::isnan (r.dyn.makeup_db));
+              EXPECT_TRUE (sameValues (r.dyn.gr_db, { kNaN, kNaN }));
+              EXPECT_TRUE (std::isnan (r.dyn.attack_ms));
+              EXPECT_TRUE (std::isnan (r.dyn.release1090_ms));
+              EXPECT_EQ (r.dyn.resolution_ms, 1.25);
+              EXPECT_EQ (r.scopeLatency, std::nullopt);
+              EXPECT_TRUE (std::isnan (r.ir.broad.rt60));
+          } },
+        { "an earlier document: numbers where there was nothing to determine", R"({ "diff": true, "lat_a": 0, "lat_b": 0,
+              "static": { "in": [ -60.0 ], "out": [ -600.0 ], "compresses": true, "knee_db": 2.0, "ratio": 0.0,
+                          "makeup_db": -540.0 },
+              "timing": { "attack_ms": -1.0, "release_ms": 1.25 }, "scope": { "latency": -9981 } })", true,
+          [] (const ChainResult& r)
+          {
+              EXPECT_EQ (r.lat_b, 0);
+              EXPECT_TRUE (sameValues (r.dyn.out, { -600.0 }));
+              EXPECT_TRUE (std::isnan (r.dyn.ratio));      // 0 was never a ratio: none
+              EXPECT_EQ (r.dyn.makeup_db, -540.0);
+              EXPECT_EQ (r.dyn.attack_ms, -1.0);           // negative: not found, as before
+              EXPECT_TRUE (std::isnan (r.dyn.resolution_ms)); // not written: times shown as they are
+              EXPECT_EQ (r.scopeLatency, -9981);
+          } },
         { "a check document read as a measure: only the head", R"({ "plugin": "ref.gain", "fs": 48000.0,
               "checks": [ { "id": "state" } ], "perf": [] })", true,
           [] (const ChainResult& r)

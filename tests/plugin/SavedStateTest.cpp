@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -403,8 +404,26 @@ TEST (SavedState, OnlyAWellFormedBlockOfSafeSizeAndDepthIsRead)
     EXPECT_EQ (kelvo::ui::readSessionBlock (cut.getData(), (int) cut.getDataSize()), nullptr);
 }
 
-TEST (SavedState, BlocksTooDeepOrWithConstructsNeverWrittenAreRefusedBeforeParsing)
+TEST (SavedState, BlocksTooDeepTooLargeOrWithConstructsNeverWrittenAreRefusedBeforeParsing)
 {
+    using kelvo::ui::kMaxSessionAttributes;
+    using kelvo::ui::kMaxSessionDepth;
+    using kelvo::ui::kMaxSessionElements;
+
+    // A session element holding n chains of one slot each: 1 + 2n elements.
+    const auto chains = [] (int n)
+    {
+        return "<KelvoSession>" + juce::String::repeatedString ("<Chain><Slot/></Chain>", n) + "</KelvoSession>";
+    };
+    // One element with n attributes.
+    const auto attributes = [] (int n)
+    {
+        juce::String text ("<KelvoSession");
+        for (int i = 0; i < n; ++i)
+            text << " a" << i << "=\"\"";
+        return text + "/>";
+    };
+
     struct Case
     {
         juce::String text;
@@ -413,15 +432,20 @@ TEST (SavedState, BlocksTooDeepOrWithConstructsNeverWrittenAreRefusedBeforeParsi
     const Case cases[] = {
         { "<KelvoSession/>", true },
         { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<KelvoSession/>", true },
-        { nested (kelvo::ui::kMaxSessionDepth), true },
-        { nested (kelvo::ui::kMaxSessionDepth + 1), false },
+        { nested (kMaxSessionDepth), true },
+        { nested (kMaxSessionDepth + 1), false },
         { nested (200000), false },
-        { "<a>" + nested (kelvo::ui::kMaxSessionDepth), false },  // never closed: deeper all the same
-        // Self-closing and closed elements do not add up.
-        { "<KelvoSession>" + juce::String::repeatedString ("<Chain><Slot/></Chain>", 5000) + "</KelvoSession>", true },
+        { "<a>" + nested (kMaxSessionDepth), false },  // never closed: deeper all the same
+        // Self-closing and closed elements do not add up in depth, but each one counts.
+        { chains ((kMaxSessionElements - 1) / 2), true },
+        { chains ((kMaxSessionElements - 1) / 2 + 1), false },
+        { juce::String::repeatedString ("<a/>", 1000000), false },
+        { attributes (kMaxSessionAttributes), true },
+        { attributes (kMaxSessionAttributes + 1), false },
+        { "<a b='1' c=\"2\"/>", true },
         // Quotes hide what is inside them from the parser as well.
         { "<a b=\"" + juce::String::repeatedString ("<a>", 100) + "\"/>", true },
-        { "<a b='<c>'>" + nested (kelvo::ui::kMaxSessionDepth - 1) + "</a>", true },
+        { "<a b='<c>'>" + nested (kMaxSessionDepth - 1) + "</a>", true },
         // A '<' where a tag should go on: counted as another level.
         { "<a " + juce::String::repeatedString ("<a ", 40) + "/>", false },
         { "<!DOCTYPE a [<!ENTITY e \"" + nested (100) + "\">]><a>&e;</a>", false },
@@ -433,10 +457,17 @@ TEST (SavedState, BlocksTooDeepOrWithConstructsNeverWrittenAreRefusedBeforeParsi
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.text.substring (0, 80));
-        EXPECT_EQ (kelvo::ui::isPlainXmlWithin (c.text.toRawUTF8(), kelvo::ui::kMaxSessionDepth), c.read);
+        EXPECT_EQ (kelvo::ui::isPlainSessionText (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8()), c.read);
         const auto block = wrapped (c.text);
         EXPECT_EQ (kelvo::ui::readSessionBlock (block.getData(), (int) block.getSize()) != nullptr, c.read);
     }
+
+    // The scan reads exactly the bytes it is given: a tag cut at the end is not read past.
+    const char cut[] = "<a b=\"<a><a>";
+    EXPECT_TRUE (kelvo::ui::isPlainSessionText (cut, 7));
+    EXPECT_FALSE (kelvo::ui::isPlainSessionText ("<!a>", 4));
+    EXPECT_TRUE (kelvo::ui::isPlainSessionText ("<", 1));
+    EXPECT_TRUE (kelvo::ui::isPlainSessionText ("", 0));
 
     // On a thread with a small stack, as some hosts call from.
     const auto deep = wrapped (nested (200000));
@@ -450,6 +481,136 @@ TEST (SavedState, BlocksTooDeepOrWithConstructsNeverWrittenAreRefusedBeforeParsi
     ASSERT_TRUE (thread.startThread());
     ASSERT_TRUE (thread.waitForThreadToExit (60000));
     EXPECT_TRUE (thread.refused);
+}
+
+TEST (SavedState, ForgedBlocksAreReadWithinTheirBytesOrRefused)
+{
+    // The text's bytes exactly as a forged project holds them, then the framework's zero byte
+    // behind them or not. `holds` is asked of the Session that read the block; null: refused.
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::function<bool (const Session&)> holds;
+    };
+    const auto level = [] (double expected) { return [expected] (const Session& s) { return s.level == expected; }; };
+    const auto replaced = juce::String::charToString ((juce::juce_wchar) 0xFFFD);
+
+    std::vector<Case> cases = {
+        // A quoted value cut inside a multi-byte character: the framework's text walker would
+        // step over the end of the text.
+        { "cut two-byte", "<KelvoSession channel=\"R\" label=\"\xd0", nullptr },
+        { "cut three-byte", "<KelvoSession channel=\"R\" label=\"\xe2", nullptr },
+        { "cut three-byte after one", "<KelvoSession label=\"\xe2\x82", nullptr },
+        { "cut four-byte", "<KelvoSession label=\"\xf0\x9f", nullptr },
+        { "cut four-byte after two", "<KelvoSession label=\"\xf0\x9f\x98", nullptr },
+        // Cut characters inside values: each stray byte becomes U+FFFD and no quote is lost.
+        { "cut inside values",
+          "<KelvoSession mode=\"3\xc3\"><Chain><Slot path=\"/p/X\xf0\x9f.vst3\" label=\"Ab\xe2\"/><Slot ref=\"2\"/></Chain></KelvoSession>",
+          [replaced] (const Session& s)
+          {
+              return s.mode == 3 && s.chains[0].size() == 2 && s.chains[0][0].label == "Ab" + replaced
+                  && s.chains[0][0].path == "/p/X" + replaced + replaced + ".vst3" && s.chains[0][1].ref == 2;
+          } },
+        { "stray bytes", "<KelvoSession channel=\"M\" a=\"\x80\xff\xc0\xaf\"/>", [] (const Session& s) { return s.channel == "M"; } },
+        // Far more elements or attributes than a session has: refused before parsing.
+        { "a million elements", "<KelvoSession>" + juce::String::repeatedString ("<a/>", 1000000).toStdString() + "</KelvoSession>", nullptr },
+        { "a hundred thousand attributes", [] { std::string t ("<KelvoSession"); for (int i = 0; i < 100000; ++i) t += " a" + std::to_string (i) + "=''"; return t + "/>"; }(), nullptr },
+        // Levels: held to the level control's range, and the default when not a finite number.
+        { "level nan", "<KelvoSession level=\"nan\"/>", level (-12.0) },
+        { "level inf", "<KelvoSession level=\"inf\"/>", level (-12.0) },
+        { "level 1e999", "<KelvoSession level=\"1e999\"/>", level (-12.0) },
+        { "level -1e999", "<KelvoSession level=\"-1e999\"/>", level (-12.0) },
+        { "level 1e300", "<KelvoSession level=\"1e300\"/>", level (6.0) },
+        { "level -1e300", "<KelvoSession level=\"-1e300\"/>", level (-24.0) },
+        { "level 7", "<KelvoSession level=\"7\"/>", level (6.0) },
+        { "level -24", "<KelvoSession level=\"-24\"/>", level (-24.0) },
+        { "level -6.5", "<KelvoSession level=\"-6.5\"/>", level (-6.5) },
+        { "level text", "<KelvoSession level=\"loud\"/>", level (0.0) },
+    };
+
+    for (const auto& c : cases)
+        for (const bool terminated : { false, true })
+        {
+            SCOPED_TRACE (juce::String (c.name) + (terminated ? ", zero byte behind" : ", no zero byte"));
+
+            // A block of exactly the text's size, so that a read past it is a read past the
+            // host's memory (which the address sanitizer reports).
+            juce::MemoryOutputStream out;
+            out.writeInt (0x21324356);
+            out.writeInt ((int) c.text.size() + (terminated ? 1 : 0));
+            out.write (c.text.data(), c.text.size());
+            if (terminated)
+                out.writeByte (0);
+            const juce::MemoryBlock block (out.getData(), out.getDataSize());
+
+            const auto xml = kelvo::ui::readSessionBlock (block.getData(), (int) block.getSize());
+            if (c.holds == nullptr)
+            {
+                EXPECT_EQ (xml, nullptr);
+                continue;
+            }
+            ASSERT_NE (xml, nullptr);
+            Session session;
+            session.fromXml (*xml);
+            EXPECT_TRUE (c.holds (session));
+
+            // Saved again, the session reads back the same.
+            Session again;
+            again.fromXml (*Session::toXml (session.snapshot()));
+            EXPECT_EQ (oneLine (*again.toXml()), oneLine (*session.toXml()));
+        }
+}
+
+TEST (SavedState, TwoFullChainsWithTheLargestStatesStillLoad)
+{
+    // The bound on a block is what a real session can hold: six slots per chain, each with a
+    // hosted state of the largest size kept.
+    Session session;
+    for (auto& chain : session.chains)
+        for (int i = 0; i < kelvo::ui::kMaxSlots; ++i)
+            chain.push_back (plugin ("/p/Plug-in number " + juce::String (i) + ".vst3", "Plug-in " + juce::String (i)));
+
+    auto xml = session.toXml();
+    juce::MemoryBlock state (kelvo::ui::kMaxSlotStateBytes);
+    for (int chain = 0; chain < 2; ++chain)
+        for (int slot = 0; slot < kelvo::ui::kMaxSlots; ++slot)
+        {
+            std::memset (state.getData(), 'a' + chain * kelvo::ui::kMaxSlots + slot, state.getSize());
+            EXPECT_TRUE (kelvo::ui::addSlotState (*xml, chain, slot, state));
+        }
+
+    // One byte more and the writer leaves the state out, so that the rest still loads.
+    const juce::MemoryBlock tooLarge (kelvo::ui::kMaxSlotStateBytes + 1);
+    EXPECT_FALSE (kelvo::ui::addSlotState (*xml, 0, 0, tooLarge));
+    state.reset();
+
+    juce::MemoryBlock block;
+    kelvo::ui::writeSessionBlock (*xml, block);
+    xml.reset();
+    EXPECT_LE ((juce::int64) block.getSize() - 9, kelvo::ui::kMaxSessionTextBytes);
+
+    const auto read = kelvo::ui::readSessionBlock (block.getData(), (int) block.getSize());
+    block.reset();
+    ASSERT_NE (read, nullptr);
+
+    Session loaded;
+    const auto positions = loaded.fromXml (*read);
+    EXPECT_EQ (loaded.chains, session.chains);
+    const auto states = kelvo::ui::readSlotStates (*read, positions);
+    ASSERT_EQ (states.size(), 12u);
+    for (const auto& s : states)
+    {
+        ASSERT_EQ (s.data.getSize(), kelvo::ui::kMaxSlotStateBytes);
+        const char expected = (char) ('a' + s.chain * kelvo::ui::kMaxSlots + s.slot);
+        EXPECT_EQ (s.data[0], expected);
+        EXPECT_EQ (s.data[(int) s.data.getSize() - 1], expected);
+    }
+
+    // A state text claiming more than the largest size is never decoded.
+    juce::MemoryBlock decoded;
+    EXPECT_FALSE (kelvo::ui::decodeBlockText (tooLarge.toBase64Encoding(), decoded));
+    EXPECT_TRUE (decoded.isEmpty());
 }
 
 TEST (SavedState, ABlockLargerThanTheBoundIsRefusedWithoutCopying)

@@ -155,6 +155,61 @@ TEST (ServeClient, ChildThatDiedBetweenRequestsIsReplacedBeforeTheNext)
     EXPECT_TRUE (kelvo::test::processGone (first));
 }
 
+TEST (ServeClient, ChildThatEndsIsNoticedAtOnceAndWhatItStartedEndsWithIt)
+{
+    // The stub starts a process that holds the connection open (its standard output is the
+    // socket) and ends: after a reply to the first request, without one to the second.
+    TempFolder temp;
+    const juce::File pids = temp.file ("started");
+    const juce::File marker = temp.file ("answered");
+    auto tool = kelvo::test::toolAt (kelvo::test::writeStub (temp, "leaving",
+        "IFS= read -r line\n"
+        "sleep 60 &\n"
+        "echo $! >> '" + pids.getFullPathName() + "'\n"
+        "[ -e '" + marker.getFullPathName() + "' ] && exit 3\n"
+        "touch '" + marker.getFullPathName() + "'\n"
+        "echo ok"));
+    tool.replyLimitMs = 60000;
+    ServeClient server (tool);
+
+    juce::String error;
+    EXPECT_TRUE (server.run ({ "measure" }, temp.file ("a.json"), error, kNever)) << error;
+    const int first = server.processId();
+    ASSERT_TRUE (kelvo::test::waitUntilZombie (first));
+
+    // The first child has ended since: the next request goes to a new one, and the process
+    // the first one started is gone with it. The new one ends without a reply.
+    EXPECT_FALSE (server.run ({ "measure" }, temp.file ("b.json"), error, kNever));
+    EXPECT_EQ (error, "KelvoCli crashed") << "the child's end, not the reply limit";
+    EXPECT_NE (first, -1);
+    EXPECT_EQ (server.processId(), -1);
+    EXPECT_TRUE (kelvo::test::processGone (first));
+
+    const auto started = juce::StringArray::fromLines (pids.loadFileAsString().trim());
+    ASSERT_EQ (started.size(), 2);
+    for (const auto& pid : started)
+        EXPECT_TRUE (kelvo::test::waitUntilEnded (pid.getIntValue())) << pid;
+}
+
+TEST (ServeClient, AReplyLineWithoutEndIsCutOffAtItsLimit)
+{
+    TempFolder temp;
+    const juce::File pidFile = temp.file ("writer");
+    auto tool = kelvo::test::toolAt (kelvo::test::writeStub (temp, "flooding",
+        "IFS= read -r line\n"
+        "printf 'ok'\n"
+        "sh -c 'echo $$ > \"" + pidFile.getFullPathName() + "\"; exec yes x' | tr -d '\\n'"));
+    tool.replyLimitMs = 60000;
+    ServeClient server (tool);
+
+    juce::String error;
+    EXPECT_FALSE (server.run ({ "measure" }, temp.file ("a.json"), error, kNever));
+    EXPECT_EQ (error, "KelvoCli: reply too long");
+    EXPECT_EQ (server.processId(), -1);
+    EXPECT_TRUE (kelvo::test::waitUntilEnded (pidFile.loadFileAsString().trim().getIntValue()))
+        << "the writer the child started ends with it";
+}
+
 TEST (ServeClient, MissingToolIsNotFound)
 {
     TempFolder temp;

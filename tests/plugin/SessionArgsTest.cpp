@@ -123,6 +123,11 @@ TEST (SessionArgs, SettingArguments)
         { "--mode=linear", [] (const Session& s) { return s.mode == 0; } },
         { "--level=-20.5", [] (const Session& s) { return s.level == -20.5; } },
         { "--level=loud", [] (const Session& s) { return s.level == 0.0; } },
+        // Held to the level control's range; not a number at all is the default.
+        { "--level=1e300", [] (const Session& s) { return s.level == 6.0; } },
+        { "--level=-30", [] (const Session& s) { return s.level == -24.0; } },
+        { "--level=nan", [] (const Session& s) { return s.level == -12.0; } },
+        { "--level=-1e999", [] (const Session& s) { return s.level == -12.0; } },
         { "--channel=S", [] (const Session& s) { return s.channel == "S"; } },
         { "--channel=X", [] (const Session& s) { return s.channel == "L"; } },
         { "--channel=R\t--out=/tmp/x.json", [] (const Session& s) { return s.channel == "L"; } },

@@ -4,6 +4,7 @@
 
 #include "AudioTestSupport.h"
 #include "KelvoFx.h"
+#include "MessageLoop.h"
 #include "PlannerFakes.h"
 #include "StderrCapture.h"
 #include "TempFolder.h"
@@ -16,6 +17,9 @@
 #include <atomic>
 #include <thread>
 
+using kelvo::test::onHostThread;
+using kelvo::test::pumpFor;
+using kelvo::test::pumpUntil;
 using kelvo::ui::KelvoFx;
 using kelvo::ui::Session;
 using kelvo::ui::Slot;
@@ -145,36 +149,6 @@ namespace
         for (const auto& s : slotStates (block))
             list.add (s.first);
         return list.joinIntoString (" ");
-    }
-
-    /** Runs the message loop until `done` or 60 s. */
-    template <typename Done>
-    bool pumpUntil (Done done)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + 60000;
-        while (! done())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-        return true;
-    }
-
-    void pumpFor (int ms)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-    }
-
-    /** Runs `fn` on a thread of its own, as a host's thread, while this (the message)
-        thread serves the message loop; returns once it has ended. */
-    template <typename Fn>
-    void onHostThread (Fn&& fn)
-    {
-        std::atomic<bool> finished { false };
-        std::thread host ([&] { fn(); finished = true; });
-        EXPECT_TRUE (pumpUntil ([&] { return finished.load(); }));
-        host.join();
     }
 
     /** A block in the framework's wrapping around `text`. */
@@ -470,8 +444,9 @@ TEST (SessionRestore, ForgedValuesAreClampedOrDroppedAndStatesStayWithTheirSlots
     source.setModel (0, 0, 4);
     const juce::String fixtureState = slotStates (source.save())[0].second.toBase64Encoding();
 
+    // More slots than a chain holds, yet few enough elements for a block to be read at all.
     juce::String slots;
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < 100; ++i)
         slots << "<Slot ref=\"" << (i % 7) << "\"/>";
 
     // Chain A: a model that does not exist, a path that would add an argument to the tool's
@@ -519,4 +494,57 @@ TEST (SessionRestore, ForgedValuesAreClampedOrDroppedAndStatesStayWithTheirSlots
     p.load (wrapped ("<KelvoSession/>"));
     EXPECT_EQ (p->editorW.load(), 1200);
     EXPECT_EQ (p->editorH.load(), 625);
+}
+
+TEST (SessionRestore, AMissingPlugInsStateIsSavedBackUnchangedWithItsSlotUntilAMachineHasThePlugIn)
+{
+    kelvo::test::StderrCapture quiet;  // the line of the slot that does not open
+
+    // The project was made where a copy of the fixture was installed, at model 5.
+    kelvo::test::TempFolder installed ("kelvo-missing");
+    const juce::File bundle = installed.folder.getChildFile ("copy/KelvoRef.vst3");
+    ASSERT_TRUE (bundle.getParentDirectory().createDirectory());
+    ASSERT_TRUE (juce::File (KELVO_REF_VST3).copyDirectoryTo (bundle));
+    const Slot copy = pluginSlot (bundle.getFullPathName());
+
+    Processor maker;
+    maker.build (0, { copy, Session::refSlot (0) });
+    maker.setModel (0, 0, 5);
+    const juce::MemoryBlock made = maker.save();
+    const juce::MemoryBlock state = maker.stateOf (0, 0);
+    ASSERT_GT (state.getSize(), 0u);
+    ASSERT_EQ (slotStates (made)[0].second, state);
+
+    // Here it is not installed: the slot stays, without an instance, and every save writes
+    // its state back byte for byte, in its place.
+    const juce::File away = installed.folder.getChildFile ("elsewhere");
+    ASSERT_TRUE (bundle.moveFileTo (away));
+    Processor here;
+    here.load (made);
+    ASSERT_EQ (here->session.chains[0].size(), 2u);
+    EXPECT_EQ (here.instance (0, 0), nullptr);
+    const juce::MemoryBlock saved = here.save();
+    EXPECT_EQ (slotsOf (saved), "0:0 0:1");
+    EXPECT_EQ (slotStates (saved)[0].second, state);
+
+    // The state moves with its slot: a slot inserted before it, then the slot moved to B.
+    here->session.insertSlot (0, 0, Session::refSlot (3));
+    EXPECT_EQ (slotsOf (here.save()), "0:0 0:1 0:2");
+    EXPECT_EQ (slotStates (here.save())[1].second, state);
+    here->session.moveSlot (0, 1, 1, 0);
+    const juce::MemoryBlock edited = here.save();
+    EXPECT_EQ (slotsOf (edited), "0:0 0:1 1:0");
+    EXPECT_EQ (slotStates (edited)[2].second, state);
+
+    // Loaded again and saved again, still the same bytes.
+    Processor again;
+    again.load (edited);
+    EXPECT_EQ (slotStates (again.save())[2].second, state);
+
+    // On a machine that has the plug-in, the slot's instance gets its state.
+    ASSERT_TRUE (away.moveFileTo (bundle));
+    Processor there;
+    there.load (again.save());
+    ASSERT_NE (there.instance (1, 0), nullptr);
+    EXPECT_EQ (there.modelOf (1, 0), 5);
 }

@@ -24,7 +24,8 @@ namespace
 TEST (TextTable, EveryRowHasBothTextsWithTheSamePlaceholders)
 {
     const auto& table = kelvo::ui::table();
-    EXPECT_EQ (table.size(), 156u);
+    // 156 rows, and 7 that say what a measurement could not determine (one new family, "silent").
+    EXPECT_EQ (table.size(), 163u);
 
     std::set<juce::String> families;
     for (const auto& [key, texts] : table)
@@ -43,7 +44,7 @@ TEST (TextTable, EveryRowHasBothTextsWithTheSamePlaceholders)
         const auto used = placeholders (utf8 (texts.first));
         EXPECT_TRUE (used.empty() || *used.rbegin() == (int) used.size() - 1) << key << ": placeholders not numbered from 0";
     }
-    EXPECT_EQ (families.size(), 34u);
+    EXPECT_EQ (families.size(), 35u);
 }
 
 TEST (TextTable, TextsInBothLanguages)
@@ -65,6 +66,14 @@ TEST (TextTable, TextsInBothLanguages)
         { 1, "c.perfV", "median {0} µs, p99 {1}, max {2}; headroom ×{3}" },
         { 1, "empty.live", "measuring…" },
         { 1, "nodata", "no data: press Measure" },
+        // What could not be determined, in words.
+        { 0, "lat.none", "не определена" },
+        { 1, "silent.out", "no output" },
+        { 0, "silent.diff", "разность ниже порога обнаружения" },
+        { 1, "dyn.read.noslope", "compression ≥ 1 dB from {0} dBFS, top slope undetermined" },
+        { 0, "dyn.tread.floor", "атака и релиз ≤ {0} мс (63 %)" },
+        { 1, "dyn.tread.a", "attack {0} ms, release undetermined (63 %)" },
+        { 0, "dyn.tread.r", "атака не определена, релиз {0} мс (63 %)" },
         // Any language but Russian is English.
         { 2, "top.measure", "Measure" },
         { -1, "v.warn", "note" },

@@ -166,17 +166,18 @@ namespace
         const auto& y = r.dyn;
         EXPECT_TRUE (y.valid);
         EXPECT_TRUE (sameList (y.in, d.list ("static.in")));
-        EXPECT_TRUE (sameList (y.out, d.list ("static.out")));
+        EXPECT_TRUE (sameList (y.out, gapsAtOrBelow (d.list ("static.out"), -998.0))); // no output there
         EXPECT_EQ (y.compresses, d.flag ("static.compresses"));
         EXPECT_TRUE (same (y.knee_db, d.number ("static.knee_db")));
         EXPECT_TRUE (same (y.ratio, d.number ("static.ratio")));
         EXPECT_TRUE (same (y.makeup_db, d.number ("static.makeup_db")));
         EXPECT_TRUE (sameList (y.t, d.list ("timing.t")));
-        EXPECT_TRUE (sameList (y.gr_db, d.list ("timing.gr_db")));
+        EXPECT_TRUE (sameList (y.gr_db, gapsAtOrBelow (d.list ("timing.gr_db"), -998.0))); // silent windows
         const std::pair<double, const char*> timing[] = {
             { y.low, "low" }, { y.high, "high" }, { y.t_up, "t_up" }, { y.t_down, "t_down" },
             { y.attack_ms, "attack_ms" }, { y.release_ms, "release_ms" },
-            { y.attack1090_ms, "attack1090_ms" }, { y.release1090_ms, "release1090_ms" } };
+            { y.attack1090_ms, "attack1090_ms" }, { y.release1090_ms, "release1090_ms" },
+            { y.resolution_ms, "resolution_ms" } };
         for (const auto& [got, key] : timing)
             EXPECT_TRUE (same (got, d.number (std::string ("timing.") + key))) << key;
     }

@@ -114,6 +114,35 @@ TEST (WorkFolder, ANameHeldByAnythingButOurPrivateFolderIsRefused)
     }
 }
 
+TEST (WorkFolder, ATemporaryFolderThatWouldSplitASlotTextOrRequestLineIsRefused)
+{
+    // The state files' paths go to the tool as "--slot=<plug-in>::state=<path>" on a line of
+    // tab-separated fields: a "::" in the path would cut it there and hand the rest to the
+    // tool as a setting.
+    for (const char* name : { "tmp::x", "a::", "tab\there", "line\nbreak", "cr\rhere" })
+    {
+        SCOPED_TRACE (juce::String (name).replace ("\n", "\\n").replace ("\t", "\\t").replace ("\r", "\\r"));
+        TempFolder temp;
+        const juce::File odd = temp.file (name);
+        ASSERT_TRUE (odd.createDirectory());
+
+        WorkFolder work (odd);
+        juce::String error;
+        EXPECT_FALSE (work.prepare (error));
+        EXPECT_TRUE (error.startsWith ("work folder path holds \"::\", a tab or a line break: ")) << error;
+        EXPECT_EQ (work.folder(), juce::File());
+        EXPECT_EQ (odd.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "nothing was made there";
+    }
+
+    // A single colon is an ordinary character.
+    TempFolder temp;
+    const juce::File colon = temp.file ("a:b");
+    ASSERT_TRUE (colon.createDirectory());
+    WorkFolder work (colon);
+    juce::String error;
+    EXPECT_TRUE (work.prepare (error)) << error;
+}
+
 TEST (WorkFolder, InstanceFolderRemovedBehindOurBackIsMadeAgain)
 {
     TempFolder temp;

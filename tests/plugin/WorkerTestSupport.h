@@ -109,6 +109,25 @@ inline bool processGone (int pid)
     return pid > 0 && ::kill (pid, 0) != 0 && errno == ESRCH;
 }
 
+/** Waits until the process no longer runs: gone, or ended and waiting to be reaped by whoever
+    is its parent now (an orphan's new parent may never reap it). False when it still runs
+    after `ms`. */
+inline bool waitUntilEnded (int pid, int ms = 30000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+    const juce::File stat ("/proc/" + juce::String (pid) + "/stat");
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        if (processGone (pid) || stat.loadFileAsString().fromLastOccurrenceOf (")", false, false).trimStart().startsWith ("Z"))
+            return true;
+        juce::Thread::sleep (5);
+    }
+    return false;
+}
+
+/** Stub lines that take the result path from a check child's arguments (its "--out=" one). */
+inline const char* const kReadOutArgument = "for a in \"$@\"; do case \"$a\" in --out=*) out=\"${a#--out=}\";; esac; done";
+
 /** Waits until the process has ended but is not reaped yet (its descriptors are closed by
     then). False when that does not happen within `ms`. */
 inline bool waitUntilZombie (int pid, int ms = 30000)

@@ -5,16 +5,17 @@
 namespace kelvo::test
 {
 
-/** An in-process stand-in for a hosted plug-in: one stereo input and output bus and nothing
-    else (no editor, no MIDI, no tail, one program, an empty state). Tests derive from it and
-    add the parameters and behaviour they need to observe. */
+/** An in-process stand-in for a hosted plug-in: one input and one output bus, stereo unless
+    a test asks for other layouts, and nothing else (no editor, no MIDI, no tail, one program,
+    an empty state). Tests derive from it and add the parameters and behaviour they need to
+    observe. */
 class StereoTestInstance : public juce::AudioPluginInstance
 {
 public:
-    explicit StereoTestInstance (juce::String instanceName)
-        : AudioPluginInstance (BusesProperties()
-                                   .withInput ("In", juce::AudioChannelSet::stereo(), true)
-                                   .withOutput ("Out", juce::AudioChannelSet::stereo(), true)),
+    explicit StereoTestInstance (juce::String instanceName,
+                                 const juce::AudioChannelSet& in = juce::AudioChannelSet::stereo(),
+                                 const juce::AudioChannelSet& out = juce::AudioChannelSet::stereo())
+        : AudioPluginInstance (BusesProperties().withInput ("In", in, true).withOutput ("Out", out, true)),
           displayName (std::move (instanceName))
     {
     }

@@ -46,6 +46,26 @@ TEST (TextFit, ClipFollowsTheAlignment)
     }
 }
 
+// A text cut to a width with a stand-in measure of 10 per character (the ellipsis too).
+TEST (TextFit, EllipsizedToTheWidth)
+{
+    const auto width = [] (const juce::String& s) { return 10.0f * (float) s.length(); };
+    const juce::String ellipsis (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
+    struct Case { const char* what; const char* text; float maxWidth; juce::String cut; };
+    const Case cases[] = {
+        { "fits", "1.1.0 available", 150, "1.1.0 available" },
+        { "exactly as wide", "abcdef", 60, "abcdef" },
+        { "one character too many", "abcdef", 59, "abcd" + ellipsis },
+        { "a space before the cut is dropped", "1.1.0 available", 70, "1.1.0" + ellipsis },
+        { "one character and the ellipsis", "abcdef", 20, "a" + ellipsis },
+        { "no room for a character", "abcdef", 19, "" },
+        { "no room at all", "abcdef", 0, "" },
+        { "a start of spaces only", "   abc", 30, "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (ellipsized (c.text, c.maxWidth, width), c.cut) << c.what;
+}
+
 TEST (TextFit, FaceByWeight)
 {
     struct Case { int weight; const char* face; };

@@ -1,8 +1,13 @@
 // The top bar on the recording canvas: its hits in order, the Measure button while a job
-// runs, the checks badge, and tabs squeezed by a long update notice.
+// runs, the checks badge, tabs squeezed by a long update notice and the notice cut before
+// the tabs leave the bar, and presses on the controls at the right end whatever the notice.
+#include "FrameGeometry.h"
+#include "FrameLoop.h"
+#include "HitParams.h"
 #include "Palette.h"
 #include "RecordingCanvas.h"
 #include "TopBar.h"
+#include "WindowSizes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +18,9 @@ namespace
 
 using test::Drawn;
 using test::rgbOf;
+
+const char* const kTabKeysForTest[] = { "m.linear", "m.harmonics", "m.aliasing", "m.imd", "m.dyn",
+                                        "m.ir", "m.osc", "m.perf", "m.checks" };
 
 struct TopBar : ::testing::Test
 {
@@ -157,34 +165,123 @@ TEST_F (TopBar, SelectedTabUnderlined)
         EXPECT_GT (tabs[i]->area.getX(), tabs[i - 1]->area.getRight());
 }
 
-// A long update notice pushes the tabs right; when they do not fit even at size 11 they are
-// clipped at the live switch, never drawn over it.
-TEST_F (TopBar, LongNoticeSqueezesAndClipsTheTabs)
+// A long update notice pushes the tabs right and makes them smaller; once they would not fit
+// even at 11 the notice is cut with an ellipsis instead, so every title stays whole in the bar.
+TEST_F (TopBar, LongNoticeIsCutBeforeTheTabsLeaveTheBar)
 {
     draw();
     const float roomyStart = of (Act::Tab)[0]->area.getX();
     const float liveX = of (Act::Live)[0]->area.getX() + 4; // the switch's track
 
-    draw ({ true, "2.0.0 (a very long release name that takes a great deal of the room the tab titles need)" });
+    const juce::String longVersion ("2.0.0 (a very long release name that takes a great deal of the room the tab titles need)");
+    draw ({ true, longVersion });
     const auto update = of (Act::UpdateLink);
     ASSERT_EQ (update.size(), 1u);
     const auto tabs = of (Act::Tab);
+    ASSERT_EQ (tabs.size(), 9u);
     const float t0 = update[0]->area.getRight() - 2 + 18; // the notice ends 2 before its hit does
     EXPECT_NEAR (tabs[0]->area.getX(), t0 + 4, 0.01);
     EXPECT_GT (tabs[0]->area.getX(), roomyStart);
 
-    // Size 11 (the smallest) and clipped to (T0, 0, A, 44), A ending 12 before the switch.
-    EXPECT_NEAR (tabs[0]->area.getWidth(), widthIn ("sans", 11, tr (kRussian, "m.linear")), 0.01);
-    int clippedTitles = 0;
-    for (const auto& d : canvas.of (Drawn::Kind::text))
-        if (d.clipped && std::abs (d.clip.getX() - t0) < 0.01f)
-        {
-            ++clippedTitles;
-            EXPECT_NEAR (d.clip.getRight(), liveX - 12, 0.01);
-            EXPECT_FLOAT_EQ (d.clip.getHeight(), 44);
-        }
-    EXPECT_EQ (clippedTitles, 9);
-    EXPECT_GT (tabs[8]->area.getRight(), liveX); // some titles lie beyond the room, cut off
+    // Size 11, every title whole (its hit as wide as the title), the last ending in the room.
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NEAR (tabs[(size_t) i]->area.getWidth(),
+                     widthIn (i == 0 ? "sans500" : "sans", 11, tr (kRussian, kTabKeysForTest[(size_t) i])), 0.01) << i;
+    EXPECT_LE (tabs[8]->area.getRight(), liveX - 12 + 0.01f);
+
+    // The notice was cut: narrower than the whole text, and ending in an ellipsis.
+    const float whole = widthIn ("sans500", 11, tr (kRussian, "upd", { longVersion }));
+    EXPECT_LT (update[0]->area.getWidth() - 4, whole);
+    EXPECT_GT (update[0]->area.getWidth(), 40);
+}
+
+// A bar too narrow for the titles even at 11 and without a notice: they are clipped at the
+// room's end, a title cut there takes presses only on its drawn part and one wholly past it
+// takes none, so that nothing hidden lies over the live switch.
+TEST_F (TopBar, TitlesPastTheRoomTakeNoPresses)
+{
+    frame.width = 900;
+    draw();
+    const float liveX = of (Act::Live)[0]->area.getX() + 4; // the switch's track
+    const float roomEnd = liveX - 12;
+    const auto tabs = of (Act::Tab);
+    ASSERT_GE (tabs.size(), 2u);
+    ASSERT_LT (tabs.size(), 9u); // the last titles lie wholly past the room
+    for (size_t i = 0; i < tabs.size(); ++i)
+    {
+        EXPECT_EQ (tabs[i]->param, (int) i);
+        EXPECT_LE (tabs[i]->area.getRight(), roomEnd + 0.01f) << i;
+    }
+    // The last clickable title is the one cut at the room's end.
+    EXPECT_NEAR (tabs.back()->area.getRight(), roomEnd, 0.01);
+    EXPECT_LT (tabs.back()->area.getWidth(),
+               widthIn ("sans", 11, tr (kRussian, kTabKeysForTest[tabs.size() - 1])) - 0.5f);
+}
+
+// Hit regions of the top bar with notices of growing length, at the editor's three sizes and
+// in both languages: a press on the live switch, the language control and Measure always
+// reaches them; tab hits never overlap them, each other or the space past the room's end.
+TEST (TopBarHits, RightControlsWinWhateverTheNotice)
+{
+    test::RecordingCanvas canvas;
+    ASSERT_NE (canvas.vg, nullptr);
+    const test::WindowSize sizes[] = { { 1000, 625, 0.78125f }, { 1280, 800, 1.0f }, { 1860, 1160, 1.45f } };
+
+    juce::String latest ("1.1.0");
+    for (int round = 0; round < 9; ++round, latest << " " << juce::String::repeatedString ("release ", 1 << round))
+        for (const Lang lang : { kRussian, kEnglish })
+            for (const auto& size : sizes)
+            {
+                SCOPED_TRACE (juce::String (size.width) + "x" + juce::String (size.height)
+                              + (lang == kRussian ? " ru" : " en") + ", notice of " + juce::String (latest.length()));
+                std::vector<Hit> hits;
+                const float s = uiScale ((float) size.width, (float) size.height);
+                Frame f = beginFrame (canvas.vg, { size.width, size.height, {} }, s, 1.0, true, hits);
+                f.st.lang = lang;
+                f.st.mode = 8;
+                drawTop (f, { true, latest });
+                finishFrame (canvas.vg, hits, s);
+
+                const auto only = [&] (Act act)
+                {
+                    std::vector<Hit> out;
+                    for (const auto& h : hits)
+                        if (h.act == act)
+                            out.push_back (h);
+                    return out;
+                };
+                const auto live = only (Act::Live), language = only (Act::Lang), measure = only (Act::Measure);
+                ASSERT_EQ (live.size(), 1u);
+                ASSERT_EQ (language.size(), 2u);
+                ASSERT_EQ (measure.size(), 1u);
+
+                const auto pressAt = [&] (const Hit& h) { return findHit (hits, h.area.getCentre()); };
+                for (const auto& h : { live[0], language[0], language[1], measure[0] })
+                {
+                    const auto got = pressAt (h);
+                    ASSERT_TRUE (got.has_value());
+                    EXPECT_EQ (got->act, h.act);
+                    EXPECT_EQ (got->param, h.param);
+                }
+                // The live switch's track itself, left of its label.
+                const auto track = findHit (hits, { live[0].area.getX() + 11 * s, 22 * s });
+                ASSERT_TRUE (track.has_value());
+                EXPECT_EQ (track->act, Act::Live);
+
+                const auto tabs = only (Act::Tab);
+                ASSERT_EQ (tabs.size(), 9u); // the titles always fit whole
+                for (size_t i = 0; i < tabs.size(); ++i)
+                {
+                    EXPECT_LT (tabs[i].area.getRight(), live[0].area.getX()) << "tab " << i;
+                    if (i > 0)
+                    {
+                        EXPECT_GT (tabs[i].area.getX(), tabs[i - 1].area.getRight()) << "tab " << i;
+                    }
+                }
+                const auto notice = only (Act::UpdateLink);
+                ASSERT_EQ (notice.size(), 1u);
+                EXPECT_LT (notice[0].area.getRight(), tabs[0].area.getX());
+            }
 }
 
 } // namespace

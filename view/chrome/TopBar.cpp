@@ -2,6 +2,7 @@
 
 #include "Palette.h"
 #include "RunningVersion.h"
+#include "TextFit.h"
 
 #include <algorithm>
 #include <array>
@@ -60,15 +61,89 @@ float drawBrand (Frame& f)
     return textAt (vg, e2 + 7, 28, juce::String ("v") + kRunningVersion, kMuted);
 }
 
-/** The update notice after the version; returns its end (e3 when there is none). */
-float drawUpdateNotice (Frame& f, float e3, const UpdateNotice& update)
+/** Where the controls at the right end stand, measured before anything is drawn: the update
+    notice may take only the room that the tabs leave it. */
+struct RightControls
+{
+    juce::String measureLabel;
+    float bw = 0, bx = 0;    // the Measure button's width and left edge
+    float sx = 0;            // the language control's left edge
+    juce::String liveLabel;
+    float lw = 0, lx = 0;    // the live switch's label width and the left edge of its track
+};
+
+RightControls rightControls (const Frame& f)
+{
+    NVGcontext* vg = f.vg;
+    RightControls r;
+    r.measureLabel = tr (f.st.lang, f.st.status.isNotEmpty() ? "top.measuring" : "top.measure");
+    nvgFontFace (vg, "sans500");
+    nvgFontSize (vg, 13);
+    r.bw = textWidth (vg, r.measureLabel) + 24;
+    r.bx = f.width - 14 - r.bw;
+
+    nvgFontFace (vg, "sans");
+    nvgFontSize (vg, 11);
+    r.sx = r.bx - 12 - (textWidth (vg, "RU") + textWidth (vg, "EN") + 28);
+
+    r.liveLabel = tr (f.st.lang, "live");
+    nvgFontSize (vg, 12);
+    r.lw = textWidth (vg, r.liveLabel);
+    r.lx = r.sx - 18 - r.lw - 8 - 26;
+    return r;
+}
+
+/** The nine tab titles and their widths at a size (the checks tab's with its warning count). */
+struct TabTitles
+{
+    std::array<juce::String, kTabs> titles;
+    int warnings = 0;
+    juce::String count;
+    std::array<float, kTabs> widths {};
+
+    explicit TabTitles (const Frame& f) : warnings (checkWarnings (f.st)), count (warnings)
+    {
+        for (int i = 0; i < kTabs; ++i)
+            titles[(size_t) i] = tr (f.st.lang, kTabKeys[(size_t) i]);
+    }
+
+    /** Measures the widths at `size` and returns the row's total, gaps included. */
+    float measure (const Frame& f, float size)
+    {
+        NVGcontext* vg = f.vg;
+        float total = 0;
+        for (int i = 0; i < kTabs; ++i)
+        {
+            nvgFontFace (vg, i == f.st.mode ? "sans500" : "sans");
+            nvgFontSize (vg, size);
+            float w = textWidth (vg, titles[(size_t) i]);
+            if (i == kTabs - 1 && warnings > 0)
+            {
+                nvgFontFace (vg, "sans600");
+                w += textWidth (vg, count) + 3;
+            }
+            widths[(size_t) i] = w;
+            total += w;
+        }
+        return total + (kTabs - 1) * size;
+    }
+};
+
+/** The update notice after the version, cut with an ellipsis to end at `maxEnd` at most;
+    returns its end (e3 when there is none, or no room for it). */
+float drawUpdateNotice (Frame& f, float e3, float maxEnd, const UpdateNotice& update)
 {
     if (! update.available)
         return e3;
     NVGcontext* vg = f.vg;
-    const juce::String text = tr (f.st.lang, "upd", { update.latest });
-    nvgFontFace (vg, "sans");
+    // Cut in the face it is drawn in when hovered, the widest, so that hovering never changes it.
+    nvgFontFace (vg, "sans600");
     nvgFontSize (vg, 11);
+    const juce::String text = ellipsized (tr (f.st.lang, "upd", { update.latest }), maxEnd - (e3 + 8),
+                                          [vg] (const juce::String& s) { return textWidth (vg, s); });
+    if (text.isEmpty())
+        return e3;
+    nvgFontFace (vg, "sans");
     const bool hovered = inside (f, e3 + 6, e3 + 10 + textWidth (vg, text), 8, 40);
     nvgFontFace (vg, hovered ? "sans600" : "sans500");
     const float e4 = textAt (vg, e3 + 8, 28, text, kAccent);
@@ -78,53 +153,38 @@ float drawUpdateNotice (Frame& f, float e3, const UpdateNotice& update)
     return e4;
 }
 
-/** The Measure button at the right end; returns its left edge. */
-float drawMeasure (Frame& f)
+/** The Measure button at the right end. */
+void drawMeasure (Frame& f, const RightControls& r)
 {
     NVGcontext* vg = f.vg;
     const bool busy = f.st.status.isNotEmpty();
-    const juce::String label = tr (f.st.lang, busy ? "top.measuring" : "top.measure");
-    nvgFontFace (vg, "sans500");
-    nvgFontSize (vg, 13);
-    const float bw = textWidth (vg, label) + 24;
-    const float bx = f.width - 14 - bw;
-
     nvgBeginPath (vg);
-    nvgRoundedRect (vg, bx, 10, bw, 24, 4);
+    nvgRoundedRect (vg, r.bx, 10, r.bw, 24, 4);
     nvgFillColor (vg, colour (kAccent, busy ? 150 : 255));
     nvgFill (vg);
+    nvgFontFace (vg, "sans500");
+    nvgFontSize (vg, 13);
     nvgFillColor (vg, nvgRGB (255, 244, 241));
     nvgTextAlign (vg, NVG_ALIGN_CENTER | NVG_ALIGN_BASELINE);
-    nvgText (vg, bx + bw / 2, 26, label.toRawUTF8(), nullptr);
+    nvgText (vg, r.bx + r.bw / 2, 26, r.measureLabel.toRawUTF8(), nullptr);
 
     // A second press while a batch runs would start nothing useful: no hit while busy.
     if (! busy)
-        f.push (bx, 10, bw, 24, Act::Measure, 0);
-    return bx;
+        f.push (r.bx, 10, r.bw, 24, Act::Measure, 0);
 }
 
-/** The language control left of the button; returns its left edge. */
-float drawLanguage (Frame& f, float bx)
+/** The language control left of the button. */
+void drawLanguage (Frame& f, const RightControls& r)
 {
-    NVGcontext* vg = f.vg;
-    nvgFontFace (vg, "sans");
-    nvgFontSize (vg, 11);
-    const float sx = bx - 12 - (textWidth (vg, "RU") + textWidth (vg, "EN") + 28);
-    f.seg (sx, 11, { "RU", "EN" }, { f.st.lang == kRussian, f.st.lang == kEnglish },
+    f.seg (r.sx, 11, { "RU", "EN" }, { f.st.lang == kRussian, f.st.lang == kEnglish },
            { Act::Lang, Act::Lang }, { 0, 1 });
-    return sx;
 }
 
-/** The live switch left of the language control; returns the left edge of its track. */
-float drawLiveSwitch (Frame& f, float sx)
+/** The live switch left of the language control. */
+void drawLiveSwitch (Frame& f, const RightControls& r)
 {
     NVGcontext* vg = f.vg;
-    const juce::String label = tr (f.st.lang, "live");
-    nvgFontFace (vg, "sans");
-    nvgFontSize (vg, 12);
-    const float lw = textWidth (vg, label);
-    const float lx = sx - 18 - lw - 8 - 26;
-
+    const float lx = r.lx;
     nvgBeginPath (vg);
     nvgRoundedRect (vg, lx, 15, 26, 14, 7);
     nvgFillColor (vg, colour (f.st.live ? kAccent : kSeparator));
@@ -133,62 +193,40 @@ float drawLiveSwitch (Frame& f, float sx)
     nvgCircle (vg, f.st.live ? lx + 19 : lx + 7, 22, 5);
     nvgFillColor (vg, nvgRGB (255, 255, 255));
     nvgFill (vg);
-    textAt (vg, lx + 34, 27, label, kSecondary);
+    nvgFontFace (vg, "sans");
+    nvgFontSize (vg, 12);
+    textAt (vg, lx + 34, 27, r.liveLabel, kSecondary);
 
-    f.push (lx - 4, 8, 34 + lw + 8, 28, Act::Live, 0);
-    return lx;
+    f.push (lx - 4, 8, 34 + r.lw + 8, 28, Act::Live, 0);
 }
 
-/** The nine tab titles between t0 and the live switch at lx. */
-void drawTabs (Frame& f, float t0, float lx)
+/** The nine tab titles in the room from t0 to 12 px before the live switch at lx. Each
+    title's hit is the part of it that is drawn: a title cut at the room's end is clickable
+    only up to there, one wholly beyond it not at all, so that no hidden title takes a press
+    meant for the switch, the language control or Measure. */
+void drawTabs (Frame& f, TabTitles& tabs, float t0, float lx)
 {
     NVGcontext* vg = f.vg;
-    const Lang lang = f.st.lang;
-    const int n = checkWarnings (f.st);
-    const juce::String count (n);
-
-    std::array<juce::String, kTabs> titles;
-    for (int i = 0; i < kTabs; ++i)
-        titles[(size_t) i] = tr (lang, kTabKeys[(size_t) i]);
-
-    std::array<float, kTabs> widths {};
-    const auto measure = [&] (float size)
-    {
-        float total = 0;
-        for (int i = 0; i < kTabs; ++i)
-        {
-            nvgFontFace (vg, i == f.st.mode ? "sans500" : "sans");
-            nvgFontSize (vg, size);
-            float w = textWidth (vg, titles[(size_t) i]);
-            if (i == kTabs - 1 && n > 0)
-            {
-                nvgFontFace (vg, "sans600");
-                w += textWidth (vg, count) + 3;
-            }
-            widths[(size_t) i] = w;
-            total += w;
-        }
-        return total + (kTabs - 1) * size;
-    };
-
     const float available = lx - 12 - t0;
-    const float size = tabTitleSize (available, measure);
-    measure (size); // the widths at the size chosen
+    // The titles start 4 px into the room: they fit when their total fits what is left of it.
+    const float size = tabTitleSize (available - 4, [&] (float s) { return tabs.measure (f, s); });
+    tabs.measure (f, size); // the widths at the size chosen
 
+    const juce::Rectangle<float> room { t0, 0, available, 44 };
     nvgSave (vg);
-    nvgIntersectScissor (vg, t0, 0, available, 44);
+    nvgIntersectScissor (vg, room.getX(), room.getY(), room.getWidth(), room.getHeight());
     float x = t0 + 4;
     for (int i = 0; i < kTabs; ++i)
     {
         const bool selected = i == f.st.mode;
-        const float w = widths[(size_t) i];
+        const float w = tabs.widths[(size_t) i];
         nvgFontFace (vg, selected ? "sans500" : "sans");
         nvgFontSize (vg, size);
-        const float end = textAt (vg, x, 28, titles[(size_t) i], selected ? kInk : kLabel);
-        if (i == kTabs - 1 && n > 0)
+        const float end = textAt (vg, x, 28, tabs.titles[(size_t) i], selected ? kInk : kLabel);
+        if (i == kTabs - 1 && tabs.warnings > 0)
         {
             nvgFontFace (vg, "sans600");
-            textAt (vg, end + 3, 28, count, kAccent);
+            textAt (vg, end + 3, 28, tabs.count, kAccent);
         }
         if (selected)
         {
@@ -197,7 +235,9 @@ void drawTabs (Frame& f, float t0, float lx)
             nvgFillColor (vg, colour (kAccent));
             nvgFill (vg);
         }
-        f.push (x, 8, w, 30, Act::Tab, i);
+        const auto visible = juce::Rectangle<float> (x, 8, w, 30).getIntersection (room);
+        if (! visible.isEmpty())
+            f.push (visible.getX(), visible.getY(), visible.getWidth(), visible.getHeight(), Act::Tab, i);
         x += w + size;
     }
     nvgRestore (vg);
@@ -220,7 +260,7 @@ int checkWarnings (const State& st)
 float tabTitleSize (float available, const std::function<float (float)>& totalAt)
 {
     float size = 13;
-    while (size > 11 && totalAt (size) > available)
+    while (size > kSmallestTabTitleSize && totalAt (size) > available)
         size -= 0.5f;
     return size;
 }
@@ -228,12 +268,20 @@ float tabTitleSize (float available, const std::function<float (float)>& totalAt
 void drawTop (Frame& f, const UpdateNotice& update)
 {
     const float e3 = drawBrand (f);
-    const float e = drawUpdateNotice (f, e3, update);
+    const auto right = rightControls (f);
+
+    // The notice may push the tabs right until their titles just fit at the smallest size;
+    // a longer notice is cut instead, so that the tabs never leave the bar.
+    TabTitles tabs (f);
+    const float tabsAtSmallest = tabs.measure (f, kSmallestTabTitleSize);
+    const float noticeEnd = right.lx - 12 - 4 - tabsAtSmallest - 18;
+    const float e = drawUpdateNotice (f, e3, noticeEnd, update);
     const float t0 = std::max (260.0f, e + 18);
-    const float bx = drawMeasure (f);
-    const float sx = drawLanguage (f, bx);
-    const float lx = drawLiveSwitch (f, sx);
-    drawTabs (f, t0, lx);
+
+    drawMeasure (f, right);
+    drawLanguage (f, right);
+    drawLiveSwitch (f, right);
+    drawTabs (f, tabs, t0, right.lx);
 }
 
 } // namespace kelvo::ui

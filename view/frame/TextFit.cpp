@@ -30,14 +30,39 @@ float shrunkTextSize (float size, float maxWidth, const std::function<float (flo
     return drawn;
 }
 
+juce::String ellipsized (const juce::String& text, float maxWidth,
+                         const std::function<float (const juce::String&)>& widthOf)
+{
+    if (widthOf (text) <= maxWidth)
+        return text;
+    const juce::String ellipsis (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
+    const auto cut = [&] (int length) { return text.substring (0, length).trimEnd() + ellipsis; };
+
+    // A longer start is never narrower: the longest that fits is found by halving.
+    int fits = 0, tooLong = text.length();
+    while (tooLong - fits > 1)
+    {
+        const int mid = (fits + tooLong) / 2;
+        if (widthOf (cut (mid)) <= maxWidth)
+            fits = mid;
+        else
+            tooLong = mid;
+    }
+    return fits > 0 && text.substring (0, fits).trimEnd().isNotEmpty() ? cut (fits) : juce::String();
+}
+
+float alignedLeft (float x, float width, int align)
+{
+    if ((align & NVG_ALIGN_CENTER) != 0)
+        return x - width / 2.0f;
+    if ((align & NVG_ALIGN_RIGHT) != 0)
+        return x - width;
+    return x;
+}
+
 juce::Rectangle<float> fitClip (float x, float y, float maxWidth, float size, int align)
 {
-    float x0 = x;
-    if ((align & NVG_ALIGN_CENTER) != 0)
-        x0 = x - maxWidth / 2.0f;
-    else if ((align & NVG_ALIGN_RIGHT) != 0)
-        x0 = x - maxWidth;
-    return { x0, y - 1.2f * size, maxWidth, 1.6f * size };
+    return { alignedLeft (x, maxWidth, align), y - 1.2f * size, maxWidth, 1.6f * size };
 }
 
 } // namespace kelvo::ui

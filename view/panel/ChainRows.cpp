@@ -82,7 +82,10 @@ void drawHeader (Frame& f, int c, float y0)
         nvgFontSize (vg, 12);
         nvgFillColor (vg, colour (kLabel));
         nvgTextAlign (vg, NVG_ALIGN_RIGHT | NVG_ALIGN_BASELINE);
-        const juce::String text = num (result->latency_measured, 2) + " " + tr (f.st.lang, "u.smp");
+        // A response without output has no latency to show.
+        const juce::String text = std::isnan (result->latency_measured)
+                                    ? tr (f.st.lang, "lat") + " " + tr (f.st.lang, "lat.none")
+                                    : num (result->latency_measured, 2) + " " + tr (f.st.lang, "u.smp");
         nvgText (vg, 246, y0 + 21, text.toRawUTF8(), nullptr);
     }
     f.push (0, y0, 260, 31, Act::ChainHeader, c);

@@ -122,13 +122,6 @@ juce::String belowLimitText (double limit)
     return r < 0 ? juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")) + digits : digits;
 }
 
-bool labelsCollide (const juce::Rectangle<float>& a, const juce::Rectangle<float>& b)
-{
-    return a.getWidth() > 0 && a.getHeight() > 0 && b.getWidth() > 0 && b.getHeight() > 0
-        && a.getX() < b.getRight() && b.getX() < a.getRight()
-        && a.getY() < b.getBottom() && b.getY() < a.getBottom();
-}
-
 std::optional<std::pair<float, juce::Rectangle<float>>> belowLabelPlace (const Plot& plot, float markY, float lx,
                                                                          float width, const TakenList& taken)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Frame.h"
+#include "FreePlace.h"
 #include "Plot.h"
 
 #include <optional>
@@ -20,10 +21,6 @@ struct BelowRun
     unsigned colour = 0;     // the curve's colour, 0xRRGGBB
     juce::String name;       // the curve's name in the label, e.g. a chain letter and a measure
 };
-
-/** Rectangles of the labels already placed in this frame. The tab owns it, empty at the start
-    of its drawing, and passes it to every drawBelow of that frame. */
-using TakenList = std::vector<juce::Rectangle<float>>;
 
 /** Appends the below-limit stretches of a curve. ys holds a non-finite value at each point
     below the limit, limits the limit at each point. A stretch is a run of such points with a
@@ -53,10 +50,6 @@ std::vector<BelowLabel> belowLabels (const Plot& plot, const std::vector<BelowRu
 /** The limit as a label shows it: rounded half away from zero, no decimals, with the minus
     sign U+2212 below zero. */
 juce::String belowLimitText (double limit);
-
-/** Whether two rectangles overlap: each begins before the other ends on both axes and both
-    have a positive width and height. */
-bool labelsCollide (const juce::Rectangle<float>& a, const juce::Rectangle<float>& b);
 
 /** Where a label of `width` (its rectangle, text plus 4 px) starting at lx - 2 goes for a
     mark at pixel y markY: just above, just below, higher, lower, the first place whose

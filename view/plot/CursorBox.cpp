@@ -38,7 +38,13 @@ juce::Rectangle<float> cursorBoxArea (float areaWidth, float x, float y, float t
     return { std::min (x, areaWidth - bw - 24), y, bw, bh };
 }
 
-void cursorBox (Frame& f, float x, float y, const juce::String& title, const std::vector<CursorRow>& rows)
+juce::Rectangle<float> cursorBoxBounds (const Plot& plot, float areaWidth, const juce::Rectangle<float>& box)
+{
+    return juce::Rectangle<float> (plot.x, plot.y, areaWidth - 24 - plot.x, plot.h).getUnion (box);
+}
+
+void cursorBox (Frame& f, const Plot& plot, float x, float y, const juce::String& title,
+                const std::vector<CursorRow>& rows, TakenList& taken)
 {
     NVGcontext* vg = f.vg;
     const float values = widest (vg, "sans500", rows, &CursorRow::value);
@@ -46,8 +52,10 @@ void cursorBox (Frame& f, float x, float y, const juce::String& title, const std
     nvgFontFace (vg, "sans");
     nvgFontSize (vg, 11);
     const float titleWidth = textWidth (vg, title);
-    const auto box = cursorBoxArea (f.width, x, y, titleWidth, labels, values, rows.size());
+    const auto own = cursorBoxArea (f.width, x, y, titleWidth, labels, values, rows.size());
+    const auto box = own + placeText (own, taken, cursorBoxBounds (plot, f.width, own));
     const float bx = box.getX(), bw = box.getWidth(), bh = box.getHeight();
+    y = box.getY();
 
     nvgBeginPath (vg);
     nvgRoundedRect (vg, bx, y, bw, bh, 4);

@@ -95,7 +95,7 @@ void drawGrid (Frame& f, const Plot& plot, double yStep, const juce::String& yUn
         strokeLine (vg, x, plot.y, x, plot.y + plot.h, isMajorGridFrequency (g) ? kGridMajor : kGridMinor);
     }
 
-    const auto grid = yGrid (plot, yStep, 0);
+    const auto grid = yGrid (plot, yStep, labelDecimalsAtLeast (0, yStep, plot.yMin));
     horizontalGrid (f, grid, plot);
 
     if (marker > 0 && marker < 20000)
@@ -133,7 +133,7 @@ void drawGridLin (Frame& f, const Plot& plot, double xStep, double yStep, const 
             text (vg, p, plot.y + plot.h + 15, xFormat (xv), kLabel, NVG_ALIGN_CENTER);
     }
 
-    const auto grid = yGrid (plot, yStep, labelDecimals (yStep));
+    const auto grid = yGrid (plot, yStep, labelDecimals (yStep, plot.yMin));
     horizontalGrid (f, grid, plot);
     outline (f, plot);
     yLabels (f, plot.x, plot.y, grid.labels, yUnit);

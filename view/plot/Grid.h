@@ -32,14 +32,15 @@ void plotFrame (Frame& f, float x, float y, float w, float h);
 
 /** The grid of a log-frequency plot (labels for 20 Hz to 20 kHz): plotFrame, the 26 inner
     grid frequencies (major at 50, 100, 200, 500, 1k, 2k, 5k, 10k), the horizontal grid every
-    yStep from yMin with its labels and yUnit, a muted vertical line at `marker` when
+    yStep from yMin with its labels (whole numbers, or as many decimals as a fractional step
+    needs: labelDecimalsAtLeast) and yUnit, a muted vertical line at `marker` when
     0 < marker < 20000, the outline, and the frequency labels under the plot with "Hz". */
 void drawGrid (Frame& f, const Plot& plot, double yStep, const juce::String& yUnit, double marker);
 
 /** The grid of a plot with a linear (or, by plot.logX, logarithmic) x axis whose ticks lie on
     multiples of xStep counted from xOrigin: a line at each tick inside the plot, each tick
     labelled with xFormat under the plot, the horizontal grid as drawGrid's with labels of
-    labelDecimals(yStep) decimals, the outline, yUnit above the plot and xUnit under the x
+    labelDecimals(yStep, yMin) decimals, the outline, yUnit above the plot and xUnit under the x
     labels at the right. */
 void drawGridLin (Frame& f, const Plot& plot, double xStep, double yStep, const juce::String& xUnit,
                   const juce::String& yUnit, const std::function<juce::String (double)>& xFormat, double xOrigin);

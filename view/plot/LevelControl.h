@@ -11,6 +11,9 @@ namespace kelvo::ui
 /** The test levels the level control offers, dBFS; Act::Level's param indexes them. */
 inline constexpr std::array<double, 6> kLevels { -24, -18, -12, -6, 0, 6 };
 
+// The Session holds a level read from outside to the range these offer.
+static_assert (kLevels.front() == kMinLevel && kLevels.back() == kMaxLevel);
+
 /** The level segments shown selected for a test level: the one within 0.01 dB of it, or none
     when the level is not one of kLevels (for example -9 set by a developer argument). */
 std::vector<bool> levelSelection (double level);

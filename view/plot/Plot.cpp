@@ -38,6 +38,11 @@ float snap (float v)
     return std::round (v) + 0.5f; // std::round rounds half away from zero
 }
 
+juce::Rectangle<float> plotRectangle (const Plot& plot)
+{
+    return { plot.x, plot.y, plot.w, plot.h };
+}
+
 juce::Rectangle<float> snappedOutline (const Plot& plot)
 {
     return { snap (plot.x), snap (plot.y), std::round (plot.w) - 1.0f, std::round (plot.h) - 1.0f };

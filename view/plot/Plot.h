@@ -40,6 +40,9 @@ float plotY (const Plot& plot, double v);
     that the line covers one whole pixel. */
 float snap (float v);
 
+/** The plot's rectangle (x, y, w, h): where a text inside the plot may be placed. */
+juce::Rectangle<float> plotRectangle (const Plot& plot);
+
 /** The rectangle a 1 px outline of the plot is stroked on: (snap(x), snap(y)) with width
     round(w) - 1 and height round(h) - 1. */
 juce::Rectangle<float> snappedOutline (const Plot& plot);

@@ -1,5 +1,6 @@
 #include "Ticks.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kelvo::ui
@@ -56,13 +57,31 @@ std::vector<double> axisTicks (double lo, double hi, double step, double origin)
     return walk (first, hi, step);
 }
 
-int labelDecimals (double step)
+int exactDecimals (double step, double origin)
 {
+    if (! (std::isfinite (step) && std::isfinite (origin)))
+        return -1;
+    const auto whole = [] (double v) { return std::abs (v - std::round (v)) <= 1e-9 * std::max (1.0, std::abs (v)); };
+    double scale = 1;
+    for (int d = 0; d <= kMaxLabelDecimals; ++d, scale *= 10)
+        if (whole (step * scale) && whole (origin * scale))
+            return d;
+    return -1;
+}
+
+int labelDecimalsAtLeast (int decimals, double step, double origin)
+{
+    return std::max (decimals, exactDecimals (step, origin));
+}
+
+int labelDecimals (double step, double origin)
+{
+    int decimals = 2;
     if (step >= 1 && std::abs (step - std::round (step)) < 1e-9)
-        return 0;
-    if (std::abs (10 * step - std::round (10 * step)) < 1e-9)
-        return 1;
-    return 2;
+        decimals = 0;
+    else if (std::abs (10 * step - std::round (10 * step)) < 1e-9)
+        decimals = 1;
+    return labelDecimalsAtLeast (decimals, step, origin);
 }
 
 } // namespace kelvo::ui

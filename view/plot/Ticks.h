@@ -44,8 +44,24 @@ std::vector<double> gridValues (double lo, double hi, double step);
     non-finite origin). */
 std::vector<double> axisTicks (double lo, double hi, double step, double origin);
 
-/** Decimals of a linear axis's labels for its step: 0 for a whole step of at least 1, else
-    1 when ten steps are whole, else 2. */
-int labelDecimals (double step);
+/** The most decimals an axis label is given to be read exactly. */
+inline constexpr int kMaxLabelDecimals = 4;
+
+/** The fewest decimals that write every value origin + k * step exactly: the smallest d up to
+    kMaxLabelDecimals for which step and origin are both whole numbers of 10^-d (to a relative
+    1e-9, so that 0.1 counts as one tenth). -1 when even kMaxLabelDecimals do not (a step of
+    1/3), or the step or origin is not finite. */
+int exactDecimals (double step, double origin = 0);
+
+/** The decimals of a label format raised to what the axis's step needs: a format that writes
+    its values exactly keeps its decimals (one decimal on a 0.5 s axis: 0.5, 1.0), one that
+    would round them gets more (two on a 0.25 s axis: 0.25, 0.50, so that no label reads 0.3
+    for 0.25). A step no kMaxLabelDecimals write exactly keeps `decimals`. */
+int labelDecimalsAtLeast (int decimals, double step, double origin = 0);
+
+/** Decimals of a linear axis's y labels for its step counted from `origin` (the axis's
+    bottom): 0 for a whole step, 1 when ten steps are whole, 2 otherwise, raised to what the
+    step needs (labelDecimalsAtLeast: 3 for 0.125 or 0.002). */
+int labelDecimals (double step, double origin = 0);
 
 } // namespace kelvo::ui

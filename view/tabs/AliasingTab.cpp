@@ -64,12 +64,16 @@ void drawProducts (Frame& f, const Plot& plot, const ToneRow& tone, const std::v
     }
 }
 
-void drawMethodFloor (Frame& f, const Plot& plot, double floorDb)
+/** The method's floor and its label, whose place is taken for the readout. */
+void drawMethodFloor (Frame& f, const Plot& plot, double floorDb, TakenList& taken)
 {
     if (! (floorDb > plot.yMin) || ! std::isfinite (floorDb))
         return;
     curve (f.vg, plot, { 20, 20000 }, { floorDb, floorDb }, colour (kLabel, 180), 1, 3, 4);
-    drawText (f.vg, "sans", 10, 66, plotY (plot, floorDb) - 6, tr (f.st.lang, "al.floor"), kLabel, NVG_ALIGN_LEFT);
+    const float baseline = plotY (plot, floorDb) - 6;
+    const auto label = tr (f.st.lang, "al.floor");
+    drawText (f.vg, "sans", 10, 66, baseline, label, kLabel, NVG_ALIGN_LEFT);
+    taken.push_back (textPlace (66, baseline, textWidth (f.vg, label), 10, NVG_ALIGN_LEFT));
 }
 
 void drawFundamental (Frame& f, const Plot& plot, const ToneRow& tone)
@@ -78,7 +82,8 @@ void drawFundamental (Frame& f, const Plot& plot, const ToneRow& tone)
     drawStem (f.vg, plot, plotX (plot, tone.freq), base, 0, kSecondary);
 }
 
-void drawCursor (Frame& f, const Plot& plot, const ToneRow& tone, const std::vector<DrawnProduct>& drawn)
+void drawCursor (Frame& f, const Plot& plot, const ToneRow& tone, const std::vector<DrawnProduct>& drawn,
+                 TakenList& taken)
 {
     const auto picked = cursorProduct (tone, drawn, plot, f.height, f.mouseX, f.mouseY);
     if (! picked)
@@ -89,8 +94,8 @@ void drawCursor (Frame& f, const Plot& plot, const ToneRow& tone, const std::vec
     const float cx = snap (plotX (plot, p.f));
     drawCursorLine (f.vg, plot, cx);
     drawCursorMarker (f.vg, cx, plotY (plot, p.db), rgb);
-    cursorBox (f, cx + 16, plot.y + 8, tr (lang, "cur") + " " + wholeHertzText (p.f, lang),
-               { { productLabel (p, lang), num (p.db, 1) + " " + tr (lang, "u.dB"), rgb } });
+    cursorBox (f, plot, cx + 16, plot.y + 8, tr (lang, "cur") + " " + wholeHertzText (p.f, lang),
+               { { productLabel (p, lang), num (p.db, 1) + " " + tr (lang, "u.dB"), rgb } }, taken);
 }
 
 void drawSummaryAndLegend (Frame& f, const ToneRow& tone)
@@ -113,9 +118,10 @@ void drawSpectrum (Frame& f, const ToneRow& tone)
 
     const auto drawn = drawnProducts (tone, plot);
     drawProducts (f, plot, tone, drawn);
-    drawMethodFloor (f, plot, tone.method_floor_db);
+    TakenList taken;
+    drawMethodFloor (f, plot, tone.method_floor_db, taken);
     drawFundamental (f, plot, tone);
-    drawCursor (f, plot, tone, drawn);
+    drawCursor (f, plot, tone, drawn, taken);
     drawHeader (f);
     drawSummaryAndLegend (f, tone);
 }

@@ -121,18 +121,54 @@ juce::String oneDecimal (double v)
     return juce::String (v, 1);
 }
 
-juce::String staticReadout (const juce::String& name, const DynData& d, Lang lang)
+bool hasNoOutput (const std::vector<double>& values)
 {
-    if (d.compresses)
-        return name + ": " + tr (lang, "dyn.read", { num (d.knee_db, 1), oneDecimal (d.ratio) });
-    return name + ": " + tr (lang, "dyn.none");
+    return ! values.empty() && std::all_of (values.begin(), values.end(), [] (double v) { return std::isnan (v); });
 }
 
-juce::String timingReadout (const juce::String& name, const DynData& d, Lang lang)
+juce::String resolutionText (double resolutionMs)
 {
-    if (d.attack_ms < 0 && d.release_ms < 0)
+    // Rounded up, so that the bound is never tighter than the measurement allows.
+    return oneDecimal (std::ceil (resolutionMs * 10 - 1e-6) / 10);
+}
+
+juce::String staticReadout (const juce::String& name, const DynData& d, Lang lang, bool difference)
+{
+    if (hasNoOutput (d.out))
+        return name + ": " + parts::noOutputText (difference, lang);
+    if (! d.compresses)
+        return name + ": " + tr (lang, "dyn.none");
+    if (std::isnan (d.ratio))
+        return name + ": " + tr (lang, "dyn.read.noslope", { num (d.knee_db, 1) });
+    return name + ": " + tr (lang, "dyn.read", { num (d.knee_db, 1), oneDecimal (d.ratio) });
+}
+
+juce::String timingReadout (const juce::String& name, const DynData& d, Lang lang, bool difference)
+{
+    if (hasNoOutput (d.gr_db))
+        return name + ": " + parts::noOutputText (difference, lang);
+
+    // Earlier documents mark a time that was not found with -1, later ones leave it out (NaN).
+    const bool attack = d.attack_ms >= 0, release = d.release_ms >= 0;
+    if (! attack && ! release)
         return name + ": " + tr (lang, "dyn.noresp");
-    return name + ": " + tr (lang, "dyn.tread", { oneDecimal (d.attack_ms), oneDecimal (d.release_ms) });
+
+    const auto atFloor = [&] (bool found, double ms) { return found && ms <= d.resolution_ms + 1e-9; };
+    const bool attackAtFloor = atFloor (attack, d.attack_ms), releaseAtFloor = atFloor (release, d.release_ms);
+    if (attackAtFloor && releaseAtFloor)
+        return name + ": " + tr (lang, "dyn.tread.floor", { resolutionText (d.resolution_ms) });
+
+    const auto timeText = [&] (bool atResolutionFloor, double ms)
+    {
+        return atResolutionFloor ? juce::String (juce::CharPointer_UTF8 ("\xe2\x89\xa4 ")) + resolutionText (d.resolution_ms)
+                                 : oneDecimal (ms);
+    };
+    const auto attackText = timeText (attackAtFloor, d.attack_ms), releaseText = timeText (releaseAtFloor, d.release_ms);
+    if (! release)
+        return name + ": " + tr (lang, "dyn.tread.a", { attackText });
+    if (! attack)
+        return name + ": " + tr (lang, "dyn.tread.r", { releaseText });
+    return name + ": " + tr (lang, "dyn.tread", { attackText, releaseText });
 }
 
 } // namespace kelvo::ui

@@ -73,12 +73,22 @@ juce::String msAfterStep (double tc, double tUp, double tDown);
 /** A number as the framework writes it with one decimal ("-15.8", "4.0"). */
 juce::String oneDecimal (double v);
 
-/** The static readout of a chain: where compression starts and the top slope, or that there
-    is none. */
-juce::String staticReadout (const juce::String& name, const DynData& d, Lang lang);
+/** Whether a list holds values and every one is a gap: a static curve or a track of a chain
+    that gave no output anywhere. */
+bool hasNoOutput (const std::vector<double>& values);
 
-/** The attack/release readout of a chain: both times, or that the step had no effect when
-    neither was found. */
-juce::String timingReadout (const juce::String& name, const DynData& d, Lang lang);
+/** A time resolution of the timing in ms with one decimal, rounded up ("1.3" for 1.25). */
+juce::String resolutionText (double resolutionMs);
+
+/** The static readout of a chain: where compression starts and the top slope (or that the
+    slope is undetermined), that there is none, or, when no point has output, that there is no
+    output (for the A-B result, `difference`: that the difference lies below the floor). */
+juce::String staticReadout (const juce::String& name, const DynData& d, Lang lang, bool difference = false);
+
+/** The attack/release readout of a chain: both times, a time that was not found named as
+    undetermined, or that the step had no effect when neither was found; a time at or below the
+    resolution written as "≤" the resolution, once for both when both are; no output (or a
+    difference below the floor) when the whole track is silent. */
+juce::String timingReadout (const juce::String& name, const DynData& d, Lang lang, bool difference = false);
 
 } // namespace kelvo::ui

@@ -9,6 +9,7 @@
 #include "LinearPicture.h"
 #include "Num.h"
 #include "Palette.h"
+#include "TabMarks.h"
 #include "TabParts.h"
 
 #include <cmath>
@@ -32,6 +33,13 @@ juce::String chainName (size_t chain, bool diff)
     return chain == 0 ? chainALabel (diff) : juce::String ("B");
 }
 
+/** A reading that is not a number on a curve that has points lies in a gap: where the chain
+    gave no output. */
+bool silentAt (const DynCurve& c, double value)
+{
+    return std::isnan (value) && std::min (c.x.size(), c.y.size()) >= 2;
+}
+
 Plot dynamicsPlot (const Frame& f, double yMin, double yMax, double xMin, double xMax)
 {
     auto plot = standardPlot (f.width, f.height);
@@ -51,8 +59,9 @@ void drawReadouts (Frame& f, const DynamicsSources& src, bool timing)
         if (! src.shown[chain])
             continue;
         const auto name = chainName (chain, f.diff);
-        const auto line = timing ? timingReadout (name, src.dyn (chain), f.st.lang)
-                                 : staticReadout (name, src.dyn (chain), f.st.lang);
+        const bool difference = f.diff && chain == 0;
+        const auto line = timing ? timingReadout (name, src.dyn (chain), f.st.lang, difference)
+                                 : staticReadout (name, src.dyn (chain), f.st.lang, difference);
         parts::text (f.vg, "sans", 12, f.width - 30, baseline, line, kReadoutColour[chain], NVG_ALIGN_RIGHT);
         baseline += kReadoutSpacing;
     }
@@ -72,6 +81,7 @@ void drawStaticView (Frame& f, const DynamicsSources& src)
     parts::cursorLine (f, plot, cx);
 
     std::vector<CursorRow> rows;
+    TakenList taken; // the curves' names, then the readout
     for (size_t chain : { 1u, 0u }) // B first, so that A lies on top
     {
         if (! src.shown[chain])
@@ -84,15 +94,18 @@ void drawStaticView (Frame& f, const DynamicsSources& src)
         {
             const float lx = plotX (plot, c.x.back()) - 4, ly = plotY (plot, c.y.back()) - 8;
             if (std::isfinite (lx) && std::isfinite (ly))
-                parts::text (f.vg, "sans500", 11, lx, ly, name, kCurveColour[chain], NVG_ALIGN_RIGHT);
+                drawPlacedText (f.vg, "sans500", 11, lx, ly, name, kCurveColour[chain], NVG_ALIGN_RIGHT, taken,
+                                plotRectangle (plot));
         }
         const double out = valueAt (c, cin);
         parts::marker (f, cx, plotY (plot, out), kCurveColour[chain]);
         const double reduction = d.makeup_db + cin - out;
-        rows.insert (rows.begin(), { name, tr (lang, "dyn.cur.out", { num (out, 1), num (reduction, 1) + " " + tr (lang, "u.dB") }),
-                                     kRowColour[chain] });
+        // Between points without output there is no output to read, and no reduction.
+        const auto value = silentAt (c, out) ? parts::noOutputText (f.diff && chain == 0, lang)
+                                             : tr (lang, "dyn.cur.out", { num (out, 1), num (reduction, 1) + " " + tr (lang, "u.dB") });
+        rows.insert (rows.begin(), { name, value, kRowColour[chain] });
     }
-    cursorBox (f, cx + 16, plot.y + 8, tr (lang, "dyn.cur.in", { num (cin, 1, true) }), rows);
+    cursorBox (f, plot, cx + 16, plot.y + 8, tr (lang, "dyn.cur.in", { num (cin, 1, true) }), rows, taken);
     drawReadouts (f, src, false);
 }
 
@@ -107,10 +120,14 @@ void drawTimingView (Frame& f, const DynamicsSources& src)
     const auto& ref = src.dyn ((size_t) src.reference);
     for (double t : { ref.t_up, ref.t_down })
         curve (f.vg, plot, { t, t }, { plot.yMin, plot.yMax }, colour (kMuted), 1, 3, 4);
+    TakenList taken; // the step's label, then the readout
     const float stepX = plotX (plot, ref.t_up) + 6;
     if (std::isfinite (stepX))
-        parts::text (f.vg, "sans", 10, stepX, plot.y + 14,
-                     tr (lang, "dyn.step", { num (ref.low, 0, true), num (ref.high, 0, true) }), kLabel, NVG_ALIGN_LEFT);
+    {
+        const auto step = tr (lang, "dyn.step", { num (ref.low, 0, true), num (ref.high, 0, true) });
+        parts::text (f.vg, "sans", 10, stepX, plot.y + 14, step, kLabel, NVG_ALIGN_LEFT);
+        taken.push_back (textPlace (stepX, plot.y + 14, textWidth (f.vg, step), 10, NVG_ALIGN_LEFT));
+    }
 
     // With the pointer elsewhere the cursor rests after the step up; a result without a
     // step time gives it no place to rest, and the tab then has no cursor.
@@ -131,11 +148,13 @@ void drawTimingView (Frame& f, const DynamicsSources& src)
             continue;
         const double change = valueAt (c, tc);
         parts::marker (f, cx, plotY (plot, change), kCurveColour[chain]);
-        rows.insert (rows.begin(), { chainName (chain, f.diff), num (change, 2, true) + " " + tr (lang, "u.dB"),
-                                     kRowColour[chain] });
+        const auto value = silentAt (c, change) ? parts::noOutputText (f.diff && chain == 0, lang)
+                                                : num (change, 2, true) + " " + tr (lang, "u.dB");
+        rows.insert (rows.begin(), { chainName (chain, f.diff), value, kRowColour[chain] });
     }
     if (cursor)
-        cursorBox (f, cx + 16, plot.y + 30, tr (lang, "dyn.cur.t", { msAfterStep (tc, ref.t_up, ref.t_down) }), rows);
+        cursorBox (f, plot, cx + 16, plot.y + 30, tr (lang, "dyn.cur.t", { msAfterStep (tc, ref.t_up, ref.t_down) }),
+                   rows, taken);
     drawReadouts (f, src, true);
 }
 

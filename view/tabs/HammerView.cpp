@@ -55,7 +55,9 @@ std::vector<BelowRun> belowRuns (const Plot& plot, const ChainResult& r, unsigne
 }
 
 /** The orders from the highest down, so that G1 lies on top, each named at its last point
-    when it has at least three; the names' rectangles are taken for the below-limit labels. */
+    when it has at least three. A name that would lie over an earlier one, or cross the
+    plot's border, moves to the nearest free place in the plot; the names' rectangles are
+    taken for the below-limit labels and the readout. */
 void drawOrders (Frame& f, const Plot& plot, const ChainResult& r, unsigned chain, TakenList& taken)
 {
     for (size_t k = r.hammer_db.size(); k-- > 0;)
@@ -71,13 +73,15 @@ void drawOrders (Frame& f, const Plot& plot, const ChainResult& r, unsigned chai
         if (! (std::isfinite (px) && std::isfinite (py)))
             continue;
         const auto name = orderName (k, f.st.lang);
-        drawText (f.vg, "sans500", 11, px - 4, py - 7, name, rgb, NVG_ALIGN_RIGHT);
+        nvgFontFace (f.vg, "sans500");
+        nvgFontSize (f.vg, 11);
         const float w = textWidth (f.vg, name);
-        taken.push_back ({ px - w - 6, py - 18, w + 4, 14 });
+        const auto move = placeText ({ px - w - 6, py - 18, w + 4, 14 }, taken, plotRectangle (plot));
+        drawText (f.vg, "sans500", 11, px - 4 + move.x, py - 7 + move.y, name, rgb, NVG_ALIGN_RIGHT);
     }
 }
 
-void drawCursor (Frame& f, const Plot& plot, const ChainResult& r, unsigned chain)
+void drawCursor (Frame& f, const Plot& plot, const ChainResult& r, unsigned chain, TakenList& taken)
 {
     const auto lang = f.st.lang;
     const double freq = hammerCursorFrequency (plot, f.height, f.mouseX, f.mouseY);
@@ -93,7 +97,7 @@ void drawCursor (Frame& f, const Plot& plot, const ChainResult& r, unsigned chai
     }
     // In the right 30 % of the plot the box stands left of the cursor.
     const float boxX = cx < plot.x + 0.7f * plot.w ? cx + 16 : cx - 200;
-    cursorBox (f, boxX, plot.y + 8, tr (lang, "cur") + " " + wholeHertzText (freq, lang), rows);
+    cursorBox (f, plot, boxX, plot.y + 8, tr (lang, "cur") + " " + wholeHertzText (freq, lang), rows, taken);
 }
 
 } // namespace
@@ -125,7 +129,7 @@ void drawHammer (Frame& f)
     TakenList taken;
     drawOrders (f, plot, r, rgb, taken);
     drawBelow (f, plot, runs, taken);
-    drawCursor (f, plot, r, rgb);
+    drawCursor (f, plot, r, rgb, taken);
     drawHeader (f);
 
     drawText (f.vg, "sans", 12, f.width - 30, 82,

@@ -52,14 +52,18 @@ std::vector<ChainCurves> drawnChains (const HarmonicsSources& src, Lang lang)
 }
 
 /** The zone label just right of the quarter-rate marker, at the plot's bottom; drawn also
-    when the marker itself lies beyond 20 kHz. */
-void drawZoneLabel (Frame& f, const Plot& plot, double fs)
+    when the marker itself lies beyond 20 kHz. Its place is taken, for the labels and the
+    readout that follow. */
+void drawZoneLabel (Frame& f, const Plot& plot, double fs, TakenList& taken)
 {
     const double quarter = fs / 4;
     if (! (quarter > 0 && std::isfinite (quarter)))
         return; // a result without a sample rate has no zone
     const float x = plot.x + (float) (std::log (quarter / 20) / std::log (1000.0)) * plot.w + 8;
-    drawText (f.vg, "sans", 10, x, plot.y + plot.h - 8, tr (f.st.lang, "h.zone"), kLabel, NVG_ALIGN_LEFT);
+    const float baseline = plot.y + plot.h - 8;
+    const auto label = tr (f.st.lang, "h.zone");
+    drawText (f.vg, "sans", 10, x, baseline, label, kLabel, NVG_ALIGN_LEFT);
+    taken.push_back (textPlace (x, baseline, textWidth (f.vg, label), 10, NVG_ALIGN_LEFT));
 }
 
 void drawCurves (Frame& f, const Plot& plot, const std::vector<ChainCurves>& chains, std::vector<BelowRun>& runs)
@@ -122,7 +126,7 @@ void drawKeys (Frame& f, const Plot& plot, const std::vector<ChainCurves>& chain
     }
 }
 
-void drawCursor (Frame& f, const Plot& plot, const HarmonicsSources& src)
+void drawCursor (Frame& f, const Plot& plot, const HarmonicsSources& src, TakenList& taken)
 {
     const auto lang = f.st.lang;
     const auto& grid = src.reference->thdFreqs;
@@ -143,7 +147,8 @@ void drawCursor (Frame& f, const Plot& plot, const HarmonicsSources& src)
 
     // In the right 40 % of the plot the box changes sides, to start at 28 Hz.
     const float boxX = cx < plot.x + 0.6f * plot.w ? cx + 16 : plotX (plot, 28);
-    cursorBox (f, boxX, plot.y + 0.58f * plot.h, tr (lang, "cur") + " " + cursorFrequencyText (fk, lang), rows);
+    cursorBox (f, plot, boxX, plot.y + 0.58f * plot.h, tr (lang, "cur") + " " + cursorFrequencyText (fk, lang), rows,
+               taken);
 }
 
 void drawHeader (Frame& f)
@@ -184,16 +189,16 @@ void drawHarmonics (Frame& f)
     const auto plot = harmonicsPlot (f, range);
     const double fs = src.reference->fs;
     drawGrid (f, plot, range.step, tr (f.st.lang, "h.y"), fs / 4);
-    drawZoneLabel (f, plot, fs);
+    TakenList taken;
+    drawZoneLabel (f, plot, fs, taken);
 
     const auto chains = drawnChains (src, f.st.lang);
     std::vector<BelowRun> runs;
     drawCurves (f, plot, chains, runs);
     drawKeys (f, plot, chains);
-    TakenList taken;
     drawBelow (f, plot, runs, taken);
 
-    drawCursor (f, plot, src);
+    drawCursor (f, plot, src, taken);
     drawHeader (f);
     drawLevels (f, src);
 }

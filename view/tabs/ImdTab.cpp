@@ -10,6 +10,7 @@
 #include "LinearPicture.h"
 #include "Num.h"
 #include "Palette.h"
+#include "Ticks.h"
 
 #include <cmath>
 #include <limits>
@@ -40,8 +41,9 @@ const ChainResult* spectrumChain (const State& st, const ImdSources& src)
     return src.has[chain] ? src.result[chain] : nullptr;
 }
 
-/** The chain's name left of the last detected point of its curve; its rectangle is taken, so
-    that the below-limit labels stay off it. */
+/** The chain's name left of the last detected point of its curve, or at the nearest free
+    place in the plot when that would lie over the other chain's name or cross the plot's
+    border; its rectangle is taken, so that the below-limit labels and the readout stay off it. */
 void drawCurveName (Frame& f, const Plot& plot, const std::vector<double>& levels, const std::vector<double>& y,
                     const juce::String& name, unsigned rgb, TakenList& taken)
 {
@@ -50,9 +52,11 @@ void drawCurveName (Frame& f, const Plot& plot, const std::vector<double>& level
         if (! std::isfinite (y[i]) || ! std::isfinite (levels[i]))
             continue;
         const float px = plotX (plot, levels[i]), py = plotY (plot, y[i]);
-        parts::text (f.vg, "sans500", 11, px, py - 8, name, rgb, NVG_ALIGN_RIGHT);
+        nvgFontFace (f.vg, "sans500");
+        nvgFontSize (f.vg, 11);
         const float w = textWidth (f.vg, name);
-        taken.push_back ({ px - w - 2, py - 19, w + 4, 14 });
+        const auto move = placeText ({ px - w - 2, py - 19, w + 4, 14 }, taken, plotRectangle (plot));
+        parts::text (f.vg, "sans500", 11, px + move.x, py - 8 + move.y, name, rgb, NVG_ALIGN_RIGHT);
         return;
     }
 }
@@ -102,7 +106,7 @@ void drawCurveView (Frame& f, const ImdSources& src)
                           kRowColour[chain] });
     }
     if (! rows.empty())
-        cursorBox (f, cx + 16, plot.y + 8, tr (lang, "cur") + " " + num (v, 0, true) + " dBFS", rows);
+        cursorBox (f, plot, cx + 16, plot.y + 8, tr (lang, "cur") + " " + num (v, 0, true) + " dBFS", rows, taken);
 }
 
 /** A line from the spectrum's local floor around f (no lower than the plot's bottom) up to
@@ -137,7 +141,10 @@ void drawSpectrumView (Frame& f, const ImdData& d)
     // plot stays empty. A tone spacing that is not positive (no f1) gives no ticks either.
     const double xStep = span ? 2 * d.f1 : std::numeric_limits<double>::quiet_NaN();
     drawGridLin (f, plot, xStep, range.step, tr (lang, "u.kHz"), tr (lang, "imd.yspec", { f2Text (d.f2, lang) }),
-                 [] (double x) { return juce::String (x / 1000, 2); }, d.f2);
+                 [decimals = labelDecimalsAtLeast (2, xStep / 1000, d.f2 / 1000)] (double x)
+                 {
+                     return juce::String (x / 1000, decimals);
+                 }, d.f2);
     if (! span)
         return;
 
@@ -153,8 +160,10 @@ void drawSpectrumView (Frame& f, const ImdData& d)
         const float cx = snap (plotX (plot, s.f));
         parts::cursorLine (f, plot, cx);
         parts::marker (f, cx, plotY (plot, s.db), kAccent);
-        cursorBox (f, cx + 16, plot.y + 8, tr (lang, "cur") + " " + parts::evenInteger (s.f) + " " + tr (lang, "u.Hz"),
-                   { { sidebandLabel (d, s.n, lang), num (s.db, 1) + " " + tr (lang, "u.dB"), kAccent } });
+        TakenList taken;
+        cursorBox (f, plot, cx + 16, plot.y + 8,
+                   tr (lang, "cur") + " " + parts::evenInteger (s.f) + " " + tr (lang, "u.Hz"),
+                   { { sidebandLabel (d, s.n, lang), num (s.db, 1) + " " + tr (lang, "u.dB"), kAccent } }, taken);
     }
 
     const auto sides = tr (lang, "imd.sides");

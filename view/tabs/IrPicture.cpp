@@ -1,7 +1,10 @@
 #include "IrPicture.h"
 
+#include "LinearPicture.h"
 #include "Num.h"
 #include "Palette.h"
+#include "TabParts.h"
+#include "Ticks.h"
 
 #include <array>
 #include <cmath>
@@ -53,6 +56,11 @@ double irTimeStep (double span)
     return span > 3 ? 0.5 : 0.25;
 }
 
+juce::String irTimeLabel (double t, double step)
+{
+    return num (t, labelDecimalsAtLeast (1, step));
+}
+
 juce::String rtText (const Decay& d, Lang lang)
 {
     if (d.rt60 > 0)
@@ -60,16 +68,23 @@ juce::String rtText (const Decay& d, Lang lang)
     return tr (lang, "ir.nort");
 }
 
+bool isSilent (const Decay& d)
+{
+    return ! d.edc_db.empty() && ! (d.edc_db.front() >= kIrFloorDb);
+}
+
+juce::String broadText (const Decay& broad, bool difference, Lang lang)
+{
+    return isSilent (broad) ? parts::noOutputText (difference, lang) : rtText (broad, lang);
+}
+
 std::vector<IrReadout> decayReadouts (const IrSources& src, bool diff, Lang lang)
 {
     std::vector<IrReadout> out;
     if (hasIr (src.b))
-        out.push_back ({ "B: " + rtText (src.b->ir.broad, lang), kSecondary });
+        out.push_back ({ "B: " + broadText (src.b->ir.broad, false, lang), kSecondary });
     if (hasIr (src.a))
-    {
-        const juce::String name = diff ? juce::String (juce::CharPointer_UTF8 ("A\xe2\x88\x92" "B")) : juce::String ("A");
-        out.push_back ({ name + ": " + rtText (src.a->ir.broad, lang), kAccent });
-    }
+        out.push_back ({ chainALabel (diff) + ": " + broadText (src.a->ir.broad, diff, lang), kAccent });
     return out;
 }
 
@@ -78,10 +93,10 @@ const ChainResult* octaveResult (const IrSources& src, int viewChain)
     return viewChain == 0 ? src.a : src.b;
 }
 
-IrReadout octaveReadout (const Decay& broad, int viewChain, Lang lang)
+IrReadout octaveReadout (const Decay& broad, int viewChain, Lang lang, bool diff)
 {
     const bool a = viewChain == 0;
-    return { juce::String (a ? "A: " : "B: ") + rtText (broad, lang), a ? kAccent : kSecondary };
+    return { juce::String (a ? "A: " : "B: ") + broadText (broad, a && diff, lang), a ? kAccent : kSecondary };
 }
 
 unsigned bandColour (size_t i)

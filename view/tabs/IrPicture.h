@@ -39,9 +39,21 @@ Plot irPlot (float width, float height, double span);
 /** The time grid's step: 0.5 s when the axis is longer than 3 s, else 0.25 s. */
 double irTimeStep (double span);
 
+/** A time label of a grid of `step` seconds: one decimal ("0.5", "4.0"), or two on the
+    0.25 s grid, whose labels one decimal would round ("0.25", "0.75", "1.00"). */
+juce::String irTimeLabel (double t, double step);
+
 /** A decay's RT60 text: "RT60 1.20 s (T30)" (ir.rt, two decimals and the evaluation range)
     when its RT60 is positive, else "RT60 undetermined" (ir.nort). */
 juce::String rtText (const Decay& d, Lang lang);
+
+/** Whether a decay is that of a response without output: a decay of anything starts at 0 dB,
+    one of silence at its floor (-300 dB), below the plot's. */
+bool isSilent (const Decay& d);
+
+/** The broadband readout's text after the chain's name: the RT60 text, or that the chain gave
+    no output (for the A-B result, `difference`: that the difference lies below the floor). */
+juce::String broadText (const Decay& broad, bool difference, Lang lang);
 
 /** One text of the RT60 readouts with its colour. */
 struct IrReadout
@@ -50,18 +62,18 @@ struct IrReadout
     unsigned colour = 0;
 };
 
-/** The decay view's readouts, in drawing order from the right: B's broadband RT60 in the
-    secondary colour, then A's ("A" or "A-B" in A-B mode) in the accent colour, each when its
-    result has IR data, whatever the show flags. */
+/** The decay view's readouts, in drawing order from the right: B's broadband RT60 (broadText)
+    in the secondary colour, then A's ("A" or "A-B" in A-B mode) in the accent colour, each
+    when its result has IR data, whatever the show flags. */
 std::vector<IrReadout> decayReadouts (const IrSources& src, bool diff, Lang lang);
 
 /** The result the octave view shows: A's place for viewChain 0, B's for any other value (the
     readout's prefix follows the same rule). Null when that place holds none. */
 const ChainResult* octaveResult (const IrSources& src, int viewChain);
 
-/** The octave view's broadband readout: "A: " for viewChain 0 (also in A-B mode), else
-    "B: ", and the RT60 text; accent for chain 0, secondary otherwise. */
-IrReadout octaveReadout (const Decay& broad, int viewChain, Lang lang);
+/** The octave view's broadband readout: "A: " for viewChain 0 (also in A-B mode, `diff`),
+    else "B: ", and broadText(); accent for chain 0, secondary otherwise. */
+IrReadout octaveReadout (const Decay& broad, int viewChain, Lang lang, bool diff = false);
 
 /** At most this many octave bands are drawn and listed. */
 inline constexpr size_t kMaxIrBands = 7;

@@ -6,6 +6,7 @@
 #include "IrPicture.h"
 #include "LevelControl.h"
 #include "Num.h"
+#include "FreePlace.h"
 #include "Palette.h"
 
 #include <algorithm>
@@ -51,8 +52,9 @@ void drawHeader (Frame& f)
 
 void drawTimeGrid (Frame& f, const Plot& plot)
 {
-    drawGridLin (f, plot, irTimeStep (plot.xMax), 20, tr (f.st.lang, "dyn.s"), tr (f.st.lang, "ir.y"),
-                 [] (double t) { return num (t, 1); }, 0);
+    const double step = irTimeStep (plot.xMax);
+    drawGridLin (f, plot, step, 20, tr (f.st.lang, "dyn.s"), tr (f.st.lang, "ir.y"),
+                 [step] (double t) { return irTimeLabel (t, step); }, 0);
 }
 
 void decayCurve (Frame& f, const Plot& plot, const std::vector<double>& t, const std::vector<double>& db,
@@ -95,14 +97,29 @@ void drawOctaveView (Frame& f, const Plot& plot, const ChainResult& r)
     for (size_t i = 0; i < n; ++i)
         decayCurve (f, plot, bands[i].t, bands[i].edc_db, colour (bandColour (i)), 1.5f);
 
-    const auto readout = octaveReadout (r.ir.broad, f.st.viewChain, lang);
+    const auto readout = octaveReadout (r.ir.broad, f.st.viewChain, lang, f.diff);
     text (f.vg, 12, f.width - 30, kReadoutBaseline, readout.text, readout.colour, NVG_ALIGN_RIGHT);
 
+    // The legend's own place, from baseline 106 down at the right, lies across the plot's top
+    // and right borders; it moves as one block to the nearest place inside the plot.
+    nvgFontFace (f.vg, "sans");
+    nvgFontSize (f.vg, 11);
+    float frequencies = 0;
+    for (size_t i = 0; i < n; ++i)
+        frequencies = std::max (frequencies, textWidth (f.vg, bandFrequencyText (bands[i].band, lang)));
+    if (n == 0)
+        return;
+    const float right = f.width - 30, left = f.width - 100 - frequencies;
+    const float lastBaseline = kCaptionBaseline + kBandLineStep * (float) (n - 1);
+    const juce::Rectangle<float> own { left - 2, kCaptionBaseline - 11, right - left + 4, lastBaseline + 3 - (kCaptionBaseline - 11) };
+    TakenList taken;
+    const auto move = placeText (own, taken, plotRectangle (plot).reduced (4));
     for (size_t i = 0; i < n; ++i)
     {
-        const float y = kCaptionBaseline + kBandLineStep * (float) i;
-        text (f.vg, 11, f.width - 30, y, bandRtText (bands[i].rt60, lang), bandColour (i), NVG_ALIGN_RIGHT);
-        text (f.vg, 11, f.width - 100, y, bandFrequencyText (bands[i].band, lang), bandColour (i), NVG_ALIGN_RIGHT);
+        const float y = kCaptionBaseline + kBandLineStep * (float) i + move.y;
+        text (f.vg, 11, f.width - 30 + move.x, y, bandRtText (bands[i].rt60, lang), bandColour (i), NVG_ALIGN_RIGHT);
+        text (f.vg, 11, f.width - 100 + move.x, y, bandFrequencyText (bands[i].band, lang), bandColour (i),
+              NVG_ALIGN_RIGHT);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "EmptyPlot.h"
 #include "Num.h"
 #include "Palette.h"
+#include "TabParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,7 +88,8 @@ std::vector<LinearReading> linearReadings (const LinearSources& src, bool diff, 
     const auto read = [&] (const ChainResult& r, const juce::String& label, unsigned curveColour, unsigned textColour)
     {
         readings.push_back ({ label, valueAtFrequency (r.magnitude.x, r.magnitude.y, f),
-                              valueAtFrequency (r.phaseResponse.x, r.phaseResponse.y, f), curveColour, textColour });
+                              valueAtFrequency (r.phaseResponse.x, r.phaseResponse.y, f), curveColour, textColour,
+                              std::isnan (r.latency_measured) });
     };
     if (src.drawA)
         read (*src.a, chainALabel (diff), kAccent, kAccent);
@@ -115,7 +117,8 @@ std::vector<LatencyText> latencyTexts (const LinearSources& src, bool diff, Lang
     if (diff)
     {
         if (src.a != nullptr)
-            texts.push_back ({ tr (lang, "diff.read", { juce::String (src.a->lat_a), juce::String (src.a->lat_b) }),
+            texts.push_back ({ tr (lang, "diff.read", { parts::latencyText (src.a->lat_a, lang),
+                                                        parts::latencyText (src.a->lat_b, lang) }),
                                kSecondary });
         return texts;
     }
@@ -124,6 +127,12 @@ std::vector<LatencyText> latencyTexts (const LinearSources& src, bool diff, Lang
     {
         if (! hasSweep (r))
             return;
+        if (std::isnan (r->latency_measured))
+        {
+            // A response without output has no latency, and nothing to compare with the report.
+            texts.push_back ({ juce::String (letter) + " " + tr (lang, "lat.none"), kSecondary });
+            return;
+        }
         const int reported = r->latency_reported;
         // Compared as doubles: a NaN measurement differs from any report, and no cast of it is made.
         const bool differs = std::round (r->latency_measured) != (double) reported;

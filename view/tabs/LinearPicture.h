@@ -63,6 +63,8 @@ struct LinearReading
     double phaseDeg = 0;      // valueAtFrequency of the phase, on its own frequency list
     unsigned curveColour = 0; // the chain's curve colour, for its marker
     unsigned textColour = 0;  // the colour of its readout row
+    bool noOutput = false;    // the response had no output (no latency could be measured): its
+                              // levels and phases are those of silence, not readings
 };
 
 /** The readings at frequency f of the drawn chains, chain A first. */
@@ -85,8 +87,9 @@ struct LatencyText
 /** The latency of the chains that have a sweep, B first, then A, as drawn from the right:
     the letter and the measured latency with 2 decimals, the sample unit for B or when the
     rounded measurement differs from the reported latency, and then the reported latency;
-    in the accent colour when they differ. In A-B mode, the one sentence of the latencies the
-    difference was aligned by, when the A-B result exists. */
+    in the accent colour when they differ. A response without output has no measured latency:
+    the letter and the word for it, nothing compared. In A-B mode, the one sentence of the
+    latencies the difference was aligned by, when the A-B result exists. */
 std::vector<LatencyText> latencyTexts (const LinearSources& src, bool diff, Lang lang);
 
 } // namespace kelvo::ui

@@ -7,6 +7,7 @@
 #include "LevelControl.h"
 #include "LinearPicture.h"
 #include "Palette.h"
+#include "TabParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,14 +114,23 @@ void drawArea (Frame& f, const Plot& plot, const Series& magnitude)
     nvgFill (f.vg);
 }
 
-/** The chain's name at the right end of its curve, beside its last value. */
-void drawEndLabel (Frame& f, const Plot& plot, const Series& s, const juce::String& name, unsigned rgb, float dy)
+/** The chain's name at the right end of its curve, beside its last value; moved up or down
+    the margin right of the plot when the other chain's name stands there already. */
+void drawEndLabel (Frame& f, const Plot& plot, const Series& s, const juce::String& name, unsigned rgb, float dy,
+                   TakenList& taken)
 {
     if (s.y.empty())
         return;
     const float y = plotY (plot, s.y.back()) + dy; // not clamped: the label follows the curve off the plot
-    if (std::isfinite (y))
-        text (f.vg, "sans500", 11, plot.x + plot.w + 6, y, name, rgb, NVG_ALIGN_LEFT);
+    if (! std::isfinite (y))
+        return;
+    const float x = plot.x + plot.w + 6;
+    nvgFontFace (f.vg, "sans500");
+    nvgFontSize (f.vg, 11);
+    const auto own = textPlace (x, y, textWidth (f.vg, name), 11, NVG_ALIGN_LEFT);
+    const juce::Rectangle<float> margin { plot.x + plot.w + 1, 0, f.width - (plot.x + plot.w + 1), f.height };
+    const auto move = placeText (own, taken, margin.getUnion (own));
+    text (f.vg, "sans500", 11, x + move.x, y + move.y, name, rgb, NVG_ALIGN_LEFT);
 }
 
 void drawMarker (Frame& f, float x, float y, unsigned rgb)
@@ -137,7 +147,7 @@ void drawMarker (Frame& f, float x, float y, unsigned rgb)
 }
 
 /** The cursor line, a marker on each drawn chain and the readout box beside it. */
-void drawCursor (Frame& f, const Plot& plot, const LinearSources& src)
+void drawCursor (Frame& f, const Plot& plot, const LinearSources& src, TakenList& taken)
 {
     const auto lang = f.st.lang;
     const bool phase = f.st.phase;
@@ -155,11 +165,13 @@ void drawCursor (Frame& f, const Plot& plot, const LinearSources& src)
     for (const auto& r : linearReadings (src, f.diff, freq))
     {
         drawMarker (f, cx, plotY (plot, phase ? r.phaseDeg : r.magnitudeDb), r.curveColour);
-        rows.push_back ({ r.label, readoutValue (r.magnitudeDb, r.phaseDeg, lang), r.textColour });
+        rows.push_back ({ r.label, r.noOutput ? parts::noOutputText (f.diff, lang) : readoutValue (r.magnitudeDb, r.phaseDeg, lang),
+                          r.textColour });
     }
 
     if (! rows.empty())
-        cursorBox (f, cx + 16, plot.y + 8, tr (lang, "cur") + " " + cursorFrequencyText (freq, lang), rows);
+        cursorBox (f, plot, cx + 16, plot.y + 8, tr (lang, "cur") + " " + cursorFrequencyText (freq, lang), rows,
+                   taken);
 }
 
 /** The latency line, right-aligned at the top right of the header. */
@@ -213,12 +225,13 @@ void drawData (Frame& f, const LinearSources& src)
         const auto& s = drawnSeries (*src.a, phase);
         curve (f.vg, plot, s.x, s.y, colour (kAccent), 2);
     }
+    TakenList taken; // the end labels, then the readout
     if (src.drawA)
-        drawEndLabel (f, plot, drawnSeries (*src.a, phase), chainALabel (f.diff), kAccent, -4);
+        drawEndLabel (f, plot, drawnSeries (*src.a, phase), chainALabel (f.diff), kAccent, -4, taken);
     if (src.drawB)
-        drawEndLabel (f, plot, drawnSeries (*src.b, phase), "B", kChainB, 12);
+        drawEndLabel (f, plot, drawnSeries (*src.b, phase), "B", kChainB, 12, taken);
 
-    drawCursor (f, plot, src);
+    drawCursor (f, plot, src, taken);
     drawHeader (f, true);
     drawLatency (f, src);
 }

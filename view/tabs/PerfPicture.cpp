@@ -2,6 +2,7 @@
 
 #include "Num.h"
 #include "Palette.h"
+#include "Ticks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,13 +59,14 @@ NiceRange perfRange (const PerfSources& src)
 
 int perfLabelDecimals (double step)
 {
+    int decimals = 0;
     if (step < 0.01)
-        return 3;
-    if (step < 0.1)
-        return 2;
-    if (step < 1)
-        return 1;
-    return 0;
+        decimals = 3;
+    else if (step < 0.1)
+        decimals = 2;
+    else if (step < 1)
+        decimals = 1;
+    return labelDecimalsAtLeast (decimals, step);
 }
 
 Plot perfPlot (float width, float height, double yMax)

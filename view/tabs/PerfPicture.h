@@ -42,7 +42,8 @@ size_t perfPoints (const PerfCurve& c);
     the range of -1..1 before rounding. */
 NiceRange perfRange (const PerfSources& src);
 
-/** Decimals of the cost labels for a step: 3 below 0.01, 2 below 0.1, 1 below 1, else 0. */
+/** Decimals of the cost labels for a step: 3 below 0.01, 2 below 0.1, 1 below 1, else 0, or
+    more where the step needs them (labelDecimalsAtLeast). */
 int perfLabelDecimals (double step);
 
 /** The tab's plot: the standard rectangle, blocks 16 to 2048 (log) by 0 to yMax. */

@@ -7,6 +7,7 @@
 #include "Num.h"
 #include "Palette.h"
 #include "PerfPicture.h"
+#include "TabMarks.h"
 
 #include <cmath>
 
@@ -81,7 +82,10 @@ void drawPerfGrid (Frame& f, const Plot& plot, double step)
     nvgText (vg, plot.x + plot.w, plot.y + plot.h + 29, tr (f.st.lang, "pf.x").toRawUTF8(), nullptr);
 }
 
-void drawChainCurves (Frame& f, const Plot& plot, const PerfCurve& c, const juce::String& name, unsigned rgb)
+/** A chain's p99 (dashed) and median curves and their end labels, each label moved to the
+    nearest free place in the plot when it would lie over another or cross the border. */
+void drawChainCurves (Frame& f, const Plot& plot, const PerfCurve& c, const juce::String& name, unsigned rgb,
+                      TakenList& taken)
 {
     curve (f.vg, plot, c.blocks, c.p99_pct, colour (rgb), 2, 6, 4);
     curve (f.vg, plot, c.blocks, c.p50_pct, colour (rgb), 2);
@@ -92,15 +96,13 @@ void drawChainCurves (Frame& f, const Plot& plot, const PerfCurve& c, const juce
     const float x = plotX (plot, c.blocks[n - 1]) - 4;
     if (! std::isfinite (x))
         return;
-    nvgFontFace (f.vg, "sans500");
-    nvgFontSize (f.vg, 11);
-    nvgFillColor (f.vg, colour (rgb));
-    nvgTextAlign (f.vg, NVG_ALIGN_RIGHT | NVG_ALIGN_BASELINE);
     for (const auto& label : perfEndLabels (plot, c, name, f.st.lang))
-        nvgText (f.vg, x, label.y, label.text.toRawUTF8(), nullptr);
+        if (std::isfinite (label.y))
+            drawPlacedText (f.vg, "sans500", 11, x, label.y, label.text, rgb, NVG_ALIGN_RIGHT, taken,
+                            plotRectangle (plot));
 }
 
-void drawCursor (Frame& f, const Plot& plot, const PerfSources& src)
+void drawCursor (Frame& f, const Plot& plot, const PerfSources& src, TakenList& taken)
 {
     const int block = cursorBlock (plot, f.height, f.mouseX, f.mouseY);
     const float cx = snap (plotX (plot, block));
@@ -123,7 +125,7 @@ void drawCursor (Frame& f, const Plot& plot, const PerfSources& src)
         rows.push_back (r.row);
     }
     if (! rows.empty())
-        cursorBox (f, cx + 16, plot.y + 8, perfCursorTitle (block, f.st.lang), rows);
+        cursorBox (f, plot, cx + 16, plot.y + 8, perfCursorTitle (block, f.st.lang), rows, taken);
 }
 
 } // namespace
@@ -143,12 +145,13 @@ void drawPerf (Frame& f)
     drawPerfGrid (f, plot, range.step);
 
     // B first, so that A lies on top.
+    TakenList taken; // the end labels, then the readout
     if (src.showB)
-        drawChainCurves (f, plot, src.b->perfCurve, "B", kChainB);
+        drawChainCurves (f, plot, src.b->perfCurve, "B", kChainB, taken);
     if (src.showA)
-        drawChainCurves (f, plot, src.a->perfCurve, "A", kAccent);
+        drawChainCurves (f, plot, src.a->perfCurve, "A", kAccent, taken);
 
-    drawCursor (f, plot, src);
+    drawCursor (f, plot, src, taken);
     drawLegend (f);
 }
 

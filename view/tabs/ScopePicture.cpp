@@ -2,6 +2,7 @@
 
 #include "LinearPicture.h"
 #include "Palette.h"
+#include "Ticks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,9 +73,9 @@ std::optional<TimeAxis> scopeTimeAxis (size_t samples, double fs)
     return TimeAxis { span, span > 15 ? 2.0 : span > 4 ? 0.5 : 0.25 };
 }
 
-juce::String scopeTimeLabel (double ms)
+juce::String scopeTimeLabel (double ms, double stepMs)
 {
-    return juce::String (ms, ms < 1 ? 2 : 1);
+    return juce::String (ms, labelDecimalsAtLeast (ms < 1 ? 2 : 1, stepMs));
 }
 
 std::vector<double> sampleTimes (size_t n, double fs)
@@ -110,7 +111,11 @@ std::vector<parts::ColouredText> scopeLatencyTexts (const State& st, bool diff, 
     const auto entry = [&] (const ChainResult* r, const juce::String& name, unsigned rgb)
     {
         if (r != nullptr && r->hasScope)
-            out.push_back ({ name + " " + juce::String (r->scopeLatency) + " " + tr (lang, "u.smp"), rgb });
+        {
+            // No unit after a latency that could not be measured.
+            const auto samples = parts::latencyText (r->scopeLatency, lang);
+            out.push_back ({ name + " " + (r->scopeLatency ? samples + " " + tr (lang, "u.smp") : samples), rgb });
+        }
     };
     entry (diff ? nullptr : st.results[kTargetB].get(), "B", kSecondary);
     entry (st.results[kTargetA].get(), chainALabel (diff), kAccent);

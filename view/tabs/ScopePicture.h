@@ -60,8 +60,10 @@ struct TimeAxis
 };
 std::optional<TimeAxis> scopeTimeAxis (size_t samples, double fs);
 
-/** A time label: two decimals below 1 ms, one from 1 ms up ("0.25", "12.0"). */
-juce::String scopeTimeLabel (double ms);
+/** A time label on an axis of `stepMs` steps: two decimals below 1 ms, one from 1 ms up
+    ("0.25", "12.0"), or more where the step needs them to be read exactly ("1.25", "1.75" on
+    a 0.25 ms axis, where one decimal would round them). */
+juce::String scopeTimeLabel (double ms, double stepMs);
 
 /** The times of n samples at rate fs in ms: k * 1000 / fs. */
 std::vector<double> sampleTimes (size_t n, double fs);

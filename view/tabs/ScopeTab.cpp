@@ -7,6 +7,8 @@
 #include "Num.h"
 #include "Palette.h"
 #include "ScopePicture.h"
+#include "TabMarks.h"
+#include "Ticks.h"
 
 #include <cmath>
 
@@ -33,8 +35,9 @@ void drawTimeView (Frame& f, const ScopeSources& src, ScopeIndex index, double f
     plot.xMax = axis ? axis->spanMs : 1;
     // Without a time axis (no samples, or no sample rate) the grid has no x ticks and the
     // plot stays empty.
-    drawGridLin (f, plot, axis ? axis->stepMs : std::nan (""), fullScale / 2, tr (lang, "sc.ms"), tr (lang, "sc.y"),
-                 scopeTimeLabel, 0);
+    const double step = axis ? axis->stepMs : std::nan ("");
+    drawGridLin (f, plot, step, fullScale / 2, tr (lang, "sc.ms"), tr (lang, "sc.y"),
+                 [step] (double ms) { return scopeTimeLabel (ms, step); }, 0);
     if (! axis)
         return;
 
@@ -44,9 +47,13 @@ void drawTimeView (Frame& f, const ScopeSources& src, ScopeIndex index, double f
         if (src.shown[chain])
             curve (f.vg, plot, times, scopeRecord (*src.result[chain], index).out, colour (kCurveColour[chain]), 2);
 
+    // Above the input's last sample, or at the nearest place inside the plot when that lies
+    // across its border (a last sample at full scale).
     const float labelY = plotY (plot, input.back()) - 8;
+    TakenList taken;
     if (std::isfinite (labelY))
-        parts::text (f.vg, "sans", 11, plot.x + plot.w - 4, labelY, tr (lang, "sc.in"), kLabel, NVG_ALIGN_RIGHT);
+        drawPlacedText (f.vg, "sans", 11, plot.x + plot.w - 4, labelY, tr (lang, "sc.in"), kLabel, NVG_ALIGN_RIGHT,
+                        taken, plotRectangle (plot));
 }
 
 void drawTransferView (Frame& f, const ScopeSources& src, ScopeIndex index, double fullScale)
@@ -54,7 +61,7 @@ void drawTransferView (Frame& f, const ScopeSources& src, ScopeIndex index, doub
     const auto lang = f.st.lang;
     const auto plot = transferPlot (f.width, f.height, fullScale);
     drawGridLin (f, plot, fullScale / 2, fullScale / 2, tr (lang, "sc.in"), tr (lang, "sc.out"),
-                 [] (double x) { return num (x, 2, true); }, 0);
+                 [decimals = labelDecimalsAtLeast (2, fullScale / 2)] (double x) { return num (x, decimals, true); }, 0);
     curve (f.vg, plot, { -fullScale, fullScale }, { -fullScale, fullScale }, colour (kMuted), 1, 4, 4);
 
     for (size_t chain : { 1u, 0u })

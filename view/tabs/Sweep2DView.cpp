@@ -71,7 +71,9 @@ void drawTimeAxis (Frame& f, const Plot& plot, const Sweep2DData& d)
               NVG_ALIGN_RIGHT);
 }
 
-void drawBorder (Frame& f, const Plot& plot)
+/** The plot's outline and the Nyquist label inside its top right corner, whose place is taken
+    for the readout. */
+void drawBorder (Frame& f, const Plot& plot, TakenList& taken)
 {
     const auto r = snappedOutline (plot);
     nvgBeginPath (f.vg);
@@ -79,11 +81,13 @@ void drawBorder (Frame& f, const Plot& plot)
     nvgStrokeColor (f.vg, colour (kBorder));
     nvgStrokeWidth (f.vg, 1);
     nvgStroke (f.vg);
-    drawText (f.vg, "sans", 10, plot.x + plot.w - 6, plot.y + 14, tr (f.st.lang, "2d.nyq"), kLabel, NVG_ALIGN_RIGHT);
+    const auto nyquist = tr (f.st.lang, "2d.nyq");
+    drawText (f.vg, "sans", 10, plot.x + plot.w - 6, plot.y + 14, nyquist, kLabel, NVG_ALIGN_RIGHT);
+    taken.push_back (textPlace (plot.x + plot.w - 6, plot.y + 14, textWidth (f.vg, nyquist), 10, NVG_ALIGN_RIGHT));
 }
 
 /** The cursor, only while the pointer is over the plot: the column's time and swept frequency. */
-void drawCursor (Frame& f, const Plot& plot, const Sweep2DData& d)
+void drawCursor (Frame& f, const Plot& plot, const Sweep2DData& d, TakenList& taken)
 {
     if (! (f.mouseX > plot.x && f.mouseX < plot.x + plot.w && f.mouseY > 52 && f.mouseY < f.height - 34))
         return;
@@ -91,7 +95,8 @@ void drawCursor (Frame& f, const Plot& plot, const Sweep2DData& d)
     const int col = sweepColumn (d, plot.x, plot.w, f.mouseX);
     drawCursorLine (f.vg, plot, (float) std::round (f.mouseX) + 0.5f);
     const auto title = tr (lang, "cur") + " " + num (sweepColumnTime (d, col), 2) + " " + tr (lang, "dyn.s");
-    cursorBox (f, f.mouseX + 16, plot.y + 8, title, { { tr (lang, "2d.y"), sweepFrequencyText (d, col, lang), kInk } });
+    cursorBox (f, plot, f.mouseX + 16, plot.y + 8, title, { { tr (lang, "2d.y"), sweepFrequencyText (d, col, lang), kInk } },
+               taken);
 }
 
 } // namespace
@@ -114,8 +119,9 @@ void drawSweep2D (Frame& f, Sweep2DImages& images)
     drawHeatMap (f, plot, images.imageFor (f.vg, result, f.st.sweep2dRange));
     drawFrequencyAxis (f, plot, d);
     drawTimeAxis (f, plot, d);
-    drawBorder (f, plot);
-    drawCursor (f, plot, d);
+    TakenList taken; // the Nyquist label, then the readout
+    drawBorder (f, plot, taken);
+    drawCursor (f, plot, d, taken);
     drawHeader (f);
 
     const int rangeDb = sweep2DRangeDb (f.st.sweep2dRange);

@@ -19,6 +19,15 @@ void drawText (NVGcontext* vg, const char* face, float size, float x, float y, c
     nvgText (vg, x, y, text.toRawUTF8(), nullptr);
 }
 
+void drawPlacedText (NVGcontext* vg, const char* face, float size, float x, float y, const juce::String& text,
+                     unsigned rgb, int align, TakenList& taken, const juce::Rectangle<float>& bounds)
+{
+    nvgFontFace (vg, face);
+    nvgFontSize (vg, size);
+    const auto move = placeText (textPlace (x, y, textWidth (vg, text), size, align), taken, bounds);
+    drawText (vg, face, size, x + move.x, y + move.y, text, rgb, align);
+}
+
 void drawCursorMarker (NVGcontext* vg, float x, float y, unsigned rgb)
 {
     if (! std::isfinite (x) || ! std::isfinite (y))

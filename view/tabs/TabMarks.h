@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Frame.h" // first: it puts Act.h before State.h, whose Lang and Chain the Act names would shadow
+#include "FreePlace.h"
 #include "Plot.h"
 
 #include <vector>
@@ -14,6 +15,13 @@ namespace kelvo::ui
     (NVG_ALIGN_LEFT, NVG_ALIGN_CENTER or NVG_ALIGN_RIGHT). Leaves the face and size current. */
 void drawText (NVGcontext* vg, const char* face, float size, float x, float y, const juce::String& text,
                unsigned rgb, int align);
+
+/** A floating text of a plot (a curve's name, a label on a line): drawText at its own place,
+    or at the nearest free place inside `bounds` when its own would lie over a text already
+    placed in `taken` or outside `bounds` (nearestFreePlace; its rectangle is textPlace's).
+    Its place is appended to `taken`. */
+void drawPlacedText (NVGcontext* vg, const char* face, float size, float x, float y, const juce::String& text,
+                     unsigned rgb, int align, TakenList& taken, const juce::Rectangle<float>& bounds);
 
 /** The reading of a curve under the cursor: a 4 px ring at (x, y) filled with the plot's
     colour and stroked 2 px in the curve's. Nothing when y is not finite (no reading). */

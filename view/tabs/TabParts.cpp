@@ -74,4 +74,14 @@ juce::String evenInteger (double v)
     return juce::String ((juce::int64) std::nearbyint (v)); // the default rounding mode: ties to even
 }
 
+juce::String noOutputText (bool difference, Lang lang)
+{
+    return tr (lang, difference ? "silent.diff" : "silent.out");
+}
+
+juce::String latencyText (std::optional<int32_t> samples, Lang lang)
+{
+    return samples ? juce::String (*samples) : tr (lang, "lat.none");
+}
+
 } // namespace kelvo::ui::parts

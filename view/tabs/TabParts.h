@@ -3,10 +3,12 @@
 #include "Frame.h"
 #include "Plot.h"
 
+#include <optional>
 #include <vector>
 
 /** Small pieces the IMD, dynamics and scope tabs draw alike: a line of text, the cursor line
-    and its markers, a line of readouts laid out from the right edge, and the chains' legend. */
+    and its markers, a line of readouts laid out from the right edge, and the chains' legend;
+    and what every result tab says where a chain gave no output. */
 namespace kelvo::ui::parts
 {
 
@@ -43,5 +45,13 @@ float chainLegend (Frame& f, float x, float y);
     "60", "-3"); values that are not finite, or too large for an exact integer, read as
     num() writes them. */
 juce::String evenInteger (double v);
+
+/** What a tab says in place of a reading of a chain that gave no output there: "no output",
+    or for the A-B result (`difference`) that the difference lies below the detection floor
+    (the two chains gave the same output). */
+juce::String noOutputText (bool difference, Lang lang);
+
+/** A latency in whole samples as plain decimal text, or the word for an undetermined one. */
+juce::String latencyText (std::optional<int32_t> samples, Lang lang);
 
 } // namespace kelvo::ui::parts

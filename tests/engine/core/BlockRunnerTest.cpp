@@ -142,3 +142,33 @@ TEST (BlockRunner, AnyBlockSplitOfAStatefulModelGivesIdenticalOutput)
         EXPECT_EQ (mono, monoReference) << device->name();
     }
 }
+
+TEST (BlockRunner, KeepingTheFirstChannelGivesRunsChannelZeroInTheCallersRoom)
+{
+    // A stateful model, a length that is not a multiple of the block: the kept channel is
+    // run()'s channel 0 to the bit, the device is called as by run(), and a vector with room
+    // for more keeps its place.
+    const auto x = ramp (3000);
+    auto model = ref::makeModel (3);
+    const auto all = run (*model, x, kRate, 512, 2);
+
+    std::vector<double> first;
+    first.reserve (8192);
+    const double* place = first.data();
+    auto again = ref::makeModel (3);
+    detail::runKeepingFirst (*again, x, kRate, 512, 2, first);
+    EXPECT_EQ (first, all[0]);
+    EXPECT_EQ (first.data(), place);
+
+    RecordingDevice recorder;
+    detail::runKeepingFirst (recorder, x, kRate, 512, 2, first);
+    EXPECT_EQ (recorder.prepares, 1);
+    EXPECT_EQ (recorder.sizes, (std::vector<int> { 512, 512, 512, 512, 512, 440 }));
+    EXPECT_EQ (recorder.channels, std::vector<int> (6, 2));
+
+    // No channels: still called per block, and the kept channel is silent.
+    RecordingDevice none;
+    detail::runKeepingFirst (none, x, kRate, 512, 0, first);
+    EXPECT_EQ (none.sizes.size(), 6u);
+    EXPECT_EQ (first, std::vector<double> (x.size(), 0.0));
+}

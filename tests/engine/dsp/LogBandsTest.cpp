@@ -104,3 +104,33 @@ TEST (LogSpectrum, ReferenceAndSizeEdges)
     EXPECT_EQ (f.size(), 5u);
     EXPECT_EQ (level.size(), 5u);
 }
+
+TEST (LogSpectrum, EachBinLandsInTheBandOfItsOwnRateSizeAndBandCount)
+{
+    // The band of each bin depends on the frame size, the rate and the number of bands, and is
+    // worked out once per combination: frames of one combination analysed among others, and
+    // again after more combinations than are kept, still put bin 100 where its own axis says.
+    struct Case { int n; double fs; int points; };
+    const Case cases[] = {
+        { 1024, 48000.0, 800 }, { 1024, 44100.0, 800 }, { 1024, 48000.0, 400 }, { 2048, 48000.0, 800 },
+        { 4096, 96000.0, 800 }, { 4096, 96000.0, 100 }, { 512, 48000.0, 800 }, { 512, 32000.0, 800 },
+        { 8192, 48000.0, 800 }, { 1024, 88200.0, 800 },
+    };
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& c : cases)
+        {
+            std::vector<std::complex<double>> x ((size_t) c.n);
+            x[100] = binWithPower (1.0, c.n);
+            std::vector<double> f, level;
+            detail::logSpectrum (x, c.n, c.fs, 1.0, f, level, c.points);
+
+            const double hz = 100.0 * c.fs / c.n;
+            const int expected = std::min (c.points - 1, (int) (std::log (hz / 20.0) / std::log (0.5 * c.fs / 20.0) * c.points));
+            int peak = 0;
+            for (int i = 1; i < c.points; ++i)
+                if (level[(size_t) i] > level[(size_t) peak])
+                    peak = i;
+            EXPECT_EQ (peak, expected) << c.n << " points at " << c.fs << " Hz, " << c.points << " bands, pass " << pass;
+            EXPECT_NEAR (level[(size_t) expected], 0.0, 1e-12);
+        }
+}

@@ -84,7 +84,10 @@ namespace
 
 TEST (StaticSummary, SyntheticCurves)
 {
-    // Each curve is built from its closed form, so knee and ratio follow by hand.
+    // Each curve is built from its closed form, so knee and ratio follow by hand. NaN: the
+    // summary leaves the value undetermined.
+    constexpr double kNone = NAN;
+    constexpr double kSilence = -600.0; // what a silent output reads as
     struct Case
     {
         const char* what;
@@ -93,8 +96,8 @@ TEST (StaticSummary, SyntheticCurves)
         double knee, ratio, makeup;
     };
     const Case cases[] = {
-        { "unity", curveOf ([] (double in) { return in; }), false, 0.0, 0.0, 0.0 },
-        { "3 dB of make-up, no compression", curveOf ([] (double in) { return in + 3.0; }), false, 0.0, 0.0, 3.0 },
+        { "unity", curveOf ([] (double in) { return in; }), false, 0.0, kNone, 0.0 },
+        { "3 dB of make-up, no compression", curveOf ([] (double in) { return in + 3.0; }), false, 0.0, kNone, 3.0 },
         // 4:1 above -20: the drop is 0.75 (in + 20); it passes 1 dB between -20 (0) and
         // -18 (1.5), at -20 + 2 * 1 / 1.5; from -16 on every point lies 3 dB or more in.
         { "4:1 above -20", curveOf ([] (double in) { return in <= -20.0 ? in : -20.0 + (in + 20.0) / 4.0; }),
@@ -102,24 +105,46 @@ TEST (StaticSummary, SyntheticCurves)
         // A flat output above -20 has a slope of 0: reported as 100:1. The drop is in + 20:
         // 2 dB at -18, so the knee lies half way from -20.
         { "flat above -20", curveOf ([] (double in) { return std::min (in, -20.0); }), true, -19.0, 100.0, 0.0 },
-        // Only the last point is 3 dB in: compression and a knee, but no ratio.
+        // Only the last point is 3 dB in: compression and a knee, but one point has no slope.
         { "one point 3 dB in",
-          { { -10, -10, true }, { -8, -8, true }, { -6, -7, true }, { -4, -7, true } }, true, -6.0, 0.0, 0.0 },
+          { { -10, -10, true }, { -8, -8, true }, { -6, -7, true }, { -4, -7, true } }, true, -6.0, kNone, 0.0 },
+        // An output that falls as the input rises (a folding saturator): 1 dB down at -12,
+        // then falling 1 dB per dB: no ratio describes it.
+        { "falling top", curveOf ([] (double in) { return in <= -12.0 ? in : -12.0 - (in + 12.0); }),
+          true, -12.0 + 2.0 * 1.0 / 4.0, kNone, 0.0 },
         // Two compressed points at one input level: no spread to fit a slope over, slope 1.
         { "compressed points at one level",
           { { -10, -10, true }, { -10, -14, true }, { -10, -14, true } }, true, -10.0, 1.0, 0.0 },
-        // Fewer than three points say nothing, however they look.
-        { "two points", { { -20, -20, true }, { 0, -15, true } }, false, 0.0, 0.0, 0.0 },
-        { "no points", {}, false, 0.0, 0.0, 0.0 },
+        // A gate: silent up to -58, unity above. The silent points set no make-up gain and
+        // are no compression.
+        { "gate closed below -57", curveOf ([=] (double in) { return in < -57.0 ? kSilence : in; }), false, 0.0, kNone, 0.0 },
+        // An output 121 dB under its input is below the floor just as silence is; 119 dB under
+        // is an output, however quiet.
+        { "below the floor at the bottom", curveOf ([] (double in) { return in < -50.0 ? in - 121.0 : in; }),
+          false, 0.0, kNone, 0.0 },
+        { "just above the floor at the bottom", curveOf ([] (double in) { return in < -50.0 ? in - 119.0 : in; }),
+          false, 0.0, kNone, -119.0 },
+        { "silent everywhere", curveOf ([=] (double) { return kSilence; }), false, 0.0, kNone, kNone },
+        // Fewer than three points with output say nothing of compression, however they look.
+        { "two points", { { -20, -20, true }, { 0, -15, true } }, false, 0.0, kNone, 0.0 },
+        { "two points with output", { { -30, kSilence, true }, { -20, -21, true }, { 0, -15, true } }, false, 0.0, kNone, -1.0 },
+        { "no points", {}, false, 0.0, kNone, kNone },
+    };
+    auto expectValue = [] (double actual, double expected, const char* name)
+    {
+        if (std::isnan (expected))
+            EXPECT_TRUE (std::isnan (actual)) << name << " " << actual;
+        else
+            EXPECT_NEAR (actual, expected, 1e-9) << name;
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         const auto s = summarizeStatic (c.points);
         EXPECT_EQ (s.compresses, c.compresses);
-        EXPECT_NEAR (s.knee_db, c.knee, 1e-9);
-        EXPECT_NEAR (s.ratio, c.ratio, 1e-9);
-        EXPECT_NEAR (s.makeup_db, c.makeup, 1e-9);
+        expectValue (s.knee_db, c.knee, "knee");
+        expectValue (s.ratio, c.ratio, "ratio");
+        expectValue (s.makeup_db, c.makeup, "make-up");
     }
 }
 
@@ -159,7 +184,7 @@ TEST (StaticCurve, LevelsOfTheCommand)
     const auto s = summarizeStatic (points);
     EXPECT_FALSE (s.compresses);
     EXPECT_EQ (s.knee_db, 0.0);
-    EXPECT_EQ (s.ratio, 0.0);
+    EXPECT_TRUE (std::isnan (s.ratio)); // no point lies 3 dB into compression
     EXPECT_NEAR (s.makeup_db, -6.0, 0.001);
 }
 
@@ -302,4 +327,41 @@ TEST (DynamicsTiming, TooShortOrTooFinelyTrackedGivesAnEmptyTrack)
         EXPECT_EQ (r.attack1090_ms, -1.0);
         EXPECT_EQ (r.release1090_ms, -1.0);
     }
+}
+
+TEST (DynamicsTiming, MemorylessChangeLiesAtTheResolution)
+{
+    // The hard clipper at +-0.501 passes the low level (-24 dBFS) and cuts the high one
+    // (0 dBFS): its gain reduction changes at once with the level. The first window counted
+    // after a step is centred one period and a hop past it, (48 + 12) / 48000 s = 1.25 ms, so
+    // both times are that resolution and say only that the device reacted within it.
+    ref::HardClip clip;
+    const auto r = measureTiming (clip, kRate, -24.0, 0.0, 1.0, 1.0, 1.5, kPeriod);
+    EXPECT_NEAR (r.resolution_ms, 1.25, 1e-9);
+    EXPECT_LE (r.attack_ms, r.resolution_ms);
+    EXPECT_LE (r.release_ms, r.resolution_ms);
+    EXPECT_GE (r.attack_ms, 0.0);
+    EXPECT_GE (r.release_ms, 0.0);
+
+    // A device with time constants reads past it: the compressor's 13 ms attack.
+    ref::Compressor comp;
+    const auto slow = measureTiming (comp, kRate, -36.0, -12.0, 1.0, 1.0, 1.5, kPeriod);
+    EXPECT_NEAR (slow.resolution_ms, 1.25, 1e-9);
+    EXPECT_GT (slow.attack_ms, 10 * slow.resolution_ms);
+}
+
+TEST (DynamicsTiming, SilentOutputHasNoGainChange)
+{
+    // Every window of a silent output lies below the floor: the track holds no gain change and
+    // no time can be read from it, though the track's times are all there.
+    ref::Gain silent (0.0);
+    const auto r = measureTiming (silent, kRate, -36.0, -12.0, 1.0, 1.0, 1.5, kPeriod);
+    ASSERT_EQ (r.t.size(), (168000u - 48u) / 12u + 1u);
+    ASSERT_EQ (r.gr_db.size(), r.t.size());
+    for (double g : r.gr_db)
+        ASSERT_TRUE (std::isnan (g));
+    EXPECT_EQ (r.attack_ms, -1.0);
+    EXPECT_EQ (r.release_ms, -1.0);
+    EXPECT_EQ (r.attack1090_ms, -1.0);
+    EXPECT_EQ (r.release1090_ms, -1.0);
 }

@@ -112,7 +112,9 @@ namespace
         return std::all_of (v.begin(), v.end(), [] (double x) { return std::isfinite (x); });
     }
 
-    void expectWellFormed (const IrResult& r)
+    /** Every list as long as its partner and finite, every RT60 a number, and a latency for
+        every response but a silent one. */
+    void expectWellFormed (const IrResult& r, bool silent = false)
     {
         ASSERT_EQ (r.env_t.size(), r.env_db.size());
         EXPECT_TRUE (allFinite (r.env_t));
@@ -132,7 +134,7 @@ namespace
             EXPECT_TRUE (std::isfinite (c.rt60));
         }
         EXPECT_TRUE (std::isfinite (r.trunc));
-        EXPECT_TRUE (std::isfinite (r.latency));
+        EXPECT_EQ (std::isfinite (r.latency), ! silent);
     }
 }
 
@@ -147,6 +149,30 @@ TEST (Schroeder, DecayFits)
     const double rest = std::pow (r2, (double) echo.size()) / (1.0 - r2);
     echo.resize ((size_t) (0.6 * kRate), 0.0);
     echo.back() = std::sqrt (rest);
+
+    // A lone echo: a click, and 0.2 s later a burst falling 1000 dB/s that holds a third of the
+    // click's energy. The curve sits at -6 dB until the echo and then falls past -35 dB within
+    // 40 ms: a line through that shape falls, but it is no decay, and no RT60 is read from it.
+    std::vector<double> loneEcho ((size_t) (0.5 * kRate), 0.0);
+    loneEcho[0] = 1.0;
+    {
+        const auto burst = exponentialDecay (1000.0, 0.2);
+        double energy = 0.0;
+        for (double v : burst)
+            energy += v * v;
+        const double gain = std::sqrt (1.0 / 3.0 / energy);
+        for (size_t i = 0; i < burst.size(); ++i)
+            loneEcho[(size_t) (0.2 * kRate) + i] = gain * burst[i];
+    }
+
+    // A click, a faint hiss and one sample 0.2 s later: the curve sits at -6.7 dB, falling
+    // by 2e-7 dB as the hiss goes by, and then drops past -35 dB at once. The points in the
+    // range lie on a straight line, but one that takes years to fall 60 dB.
+    std::vector<double> clickAndTick ((size_t) (0.5 * kRate), 0.0);
+    clickAndTick[0] = 1.0;
+    for (size_t i = 1; i < (size_t) (0.2 * kRate); ++i)
+        clickAndTick[i] = 1e-6;
+    clickAndTick[(size_t) (0.2 * kRate)] = std::sqrt (0.27);
 
     // A response that does not decay: its curve is 10 log10(1 - t / 1 s), -20 dB at 0.99 s.
     const std::vector<double> flat ((size_t) kRate, 0.5);
@@ -168,6 +194,8 @@ TEST (Schroeder, DecayFits)
         // 1500 dB/s falls 15 dB per 10 ms point: only -15 and -30 lie inside a range.
         { "too short to fit", exponentialDecay (1500.0, 0.5), -1.0, 0 },
         { "one click", click, -1.0, 0 },
+        { "lone echo: not a straight decay", loneEcho, -1.0, 0 },
+        { "level, then down at once", clickAndTick, -1.0, 0 },
         { "no decay", flat, -1.0, 0 },
         { "silence", std::vector<double> ((size_t) kRate, 0.0), -1.0, 0 },
     };
@@ -301,7 +329,7 @@ TEST (IrMeasurement, TruncationAtTheNoiseFloor)
     // floor: -600 dB for the envelope (an amplitude ratio), -300 dB for the decays.
     ref::Gain silent (0.0);
     const auto s = measureIr (silent, kRate, -12.0, 1.0, 512);
-    expectWellFormed (s);
+    expectWellFormed (s, true);
     EXPECT_EQ (s.trunc, 1.0);
     ASSERT_EQ (s.env_db.size(), 200u);
     for (double level : s.env_db)
@@ -332,5 +360,28 @@ TEST (IrMeasurement, NoResponseLength)
         EXPECT_TRUE (band.t.empty());
         EXPECT_EQ (band.rt60, -1.0);
         EXPECT_EQ (band.rt_from, 0);
+    }
+}
+
+TEST (IrMeasurement, ResponseBelowTheFloorIsReadAsSilence)
+{
+    // A gain of -140 dB gives a response 140 dB under the identity's, below the floor of
+    // -120 dB: no latency, no envelope shape and no decay time are read from it. At -100 dB
+    // the same response is a quiet signal, analysed as any other.
+    struct Case { const char* what; double gain; bool silent; };
+    const Case cases[] = {
+        { "-140 dB", 1e-7, true },
+        { "-100 dB", 1e-5, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ref::Gain quiet (c.gain);
+        const auto r = measureIr (quiet, kRate, -12.0, 1.0, 512);
+        expectWellFormed (r, c.silent);
+        ASSERT_FALSE (r.env_db.empty());
+        EXPECT_EQ (r.env_db.front(), c.silent ? -600.0 : 0.0); // the peak lies at the latency
+        EXPECT_EQ (r.broad.edc_db.front(), c.silent ? -300.0 : 0.0);
+        EXPECT_EQ (r.broad.rt60, -1.0); // a click decays within the first 10 ms either way
     }
 }

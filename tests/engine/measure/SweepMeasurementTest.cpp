@@ -217,10 +217,10 @@ TEST (SweepMeasurement, FewerOrdersSeparated)
 
 TEST (SweepMeasurement, SilentDeviceGivesTheFloorValues)
 {
-    // Nothing to find: the peak search keeps the first offset of its window, -trunc(fs L ln2 / 2).
+    // Nothing to find: a response without output has no latency.
     ref::Gain silent (0.0);
     const auto r = fullSweep (silent);
-    EXPECT_EQ (r.latency_measured, -9981.0);
+    EXPECT_TRUE (std::isnan (r.latency_measured));
     EXPECT_TRUE (allFinite (r.impulse_response));
     EXPECT_TRUE (allFinite (r.phase_deg));
     for (size_t i = 0; i < r.freqs.size(); ++i)

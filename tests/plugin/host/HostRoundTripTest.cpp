@@ -66,6 +66,23 @@ namespace
         return input;
     }
 
+    /** `input` through a mono plug-in run dual mono, as a stereo track runs it: the left
+        channel through `left`, the right one through `right`, in blocks of kBlock. */
+    juce::AudioBuffer<float> playDualMono (juce::AudioPluginInstance& left, juce::AudioPluginInstance& right,
+                                           juce::AudioBuffer<float> input)
+    {
+        juce::MidiBuffer midi;
+        juce::AudioPluginInstance* const sides[] = { &left, &right };
+        for (int start = 0; start < input.getNumSamples(); start += kBlock)
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                float* samples = input.getWritePointer (ch, start);
+                juce::AudioBuffer<float> mono (&samples, 1, juce::jmin (kBlock, input.getNumSamples() - start));
+                sides[ch]->processBlock (mono, midi);
+            }
+        return input;
+    }
+
     /** A second of silence: filters come to rest, parameters finish moving. */
     void settle (juce::AudioPluginInstance& instance)
     {
@@ -145,20 +162,29 @@ TEST (PluginHost, PlayedSavedAndRestoredIntoAFreshInstanceItPlaysTheSame)
 
     juce::VST3PluginFormat format;
 
-    // The independent answer: the equaliser hosted here directly, with parameters away from
-    // its defaults, followed by the engine's gain model.
+    // The independent answer: the equaliser (a mono plug-in) hosted here directly, dual mono
+    // as a DAW runs it on a stereo track, with parameters away from its defaults, followed by
+    // the engine's gain model.
     auto eq = open (format, kelvo::test::plugins::kZamEq2);
+    auto eqRight = open (format, kelvo::test::plugins::kZamEq2);
     ASSERT_NE (eq, nullptr);
+    ASSERT_NE (eqRight, nullptr);
+    ASSERT_EQ (eq->getMainBusNumOutputChannels(), 1);
     juce::Random random (21);
-    for (auto* p : eq->getParameters())
-        if (p->isAutomatable())
-            p->setValueNotifyingHost (random.nextFloat());
+    for (int i = 0; i < eq->getParameters().size(); ++i)
+        if (eq->getParameters()[i]->isAutomatable())
+        {
+            const float value = random.nextFloat();
+            eq->getParameters()[i]->setValueNotifyingHost (value);
+            eqRight->getParameters()[i]->setValueNotifyingHost (value);
+        }
     settle (*eq);
+    settle (*eqRight);
 
     const auto probe = signal (4800);
     const auto expected = [&] (juce::AudioBuffer<float> input)
     {
-        input = play (*eq, input);
+        input = playDualMono (*eq, *eqRight, input);
         auto gain = kelvo::ref::makeModel (0);
         gain->prepare (kRate, kBlock);
         for (int start = 0; start < input.getNumSamples(); start += kBlock)
@@ -168,6 +194,7 @@ TEST (PluginHost, PlayedSavedAndRestoredIntoAFreshInstanceItPlaysTheSame)
             gain->process (channels, 2, n);
         }
         settle (*eq);
+        settle (*eqRight);
         return input;
     };
     const auto probeOut = expected (probe);
@@ -226,4 +253,6 @@ TEST (PluginHost, PlayedSavedAndRestoredIntoAFreshInstanceItPlaysTheSame)
 
     second.reset();
     first.reset();
+    eqRight.reset();
+    eq.reset();
 }

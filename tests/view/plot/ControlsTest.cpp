@@ -3,6 +3,7 @@
 #include "EmptyPlot.h"
 #include "LevelControl.h"
 #include "Palette.h"
+#include "Plot.h"
 #include "RecordingCanvas.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,9 @@ TEST (CursorBoxArea, KeepsClearOfTheRightEdgeOnly)
 
 TEST_F (PlotArea, CursorBoxDrawsTitleAndRows)
 {
-    cursorBox (frame, 900, 122, "cursor 1.00 kHz", { { "A", "+9.00 dB  +0.0\xc2\xb0", kAccent }, { "B", "+0.00 dB  +0.0\xc2\xb0", kInk } });
+    TakenList taken;
+    cursorBox (frame, standardPlot (1020, 800), 900, 122, "cursor 1.00 kHz",
+               { { "A", "+9.00 dB  +0.0\xc2\xb0", kAccent }, { "B", "+0.00 dB  +0.0\xc2\xb0", kInk } }, taken);
     const auto fills = canvas.of (Drawn::Kind::fill);
     const auto strokes = canvas.of (Drawn::Kind::stroke);
     const auto texts = canvas.of (Drawn::Kind::text);
@@ -70,6 +73,38 @@ TEST_F (PlotArea, CursorBoxDrawsTitleAndRows)
     // Values right-aligned 10 px inside the box, labels 10 px in from its left.
     EXPECT_NEAR (texts[2].bounds.getRight(), fills[0].bounds.getRight() - 10, 2);
     EXPECT_NEAR (texts[1].bounds.getX(), fills[0].bounds.getX() + 10, 2);
+    // Its place is taken for whatever is placed after it.
+    ASSERT_EQ (taken.size(), 1u);
+    EXPECT_NEAR (taken[0].getRight(), 1020 - 24, 0.01);
+}
+
+// A readout whose own place would cover a label placed before it (a below-limit label, a
+// curve's name) stands at the nearest free place instead; one that covers nothing stays.
+TEST_F (PlotArea, CursorBoxKeepsOffPlacedTexts)
+{
+    const auto plot = standardPlot (1020, 800); // 60, 114, 904 x 616
+    const std::vector<CursorRow> rows { { "A THD", "\xe2\x88\x92" "58.0 dB", kAccent } };
+    const auto boxAt = [&] (TakenList taken)
+    {
+        canvas.begin();
+        cursorBox (frame, plot, 300, 400, "cursor 1.00 kHz", rows, taken);
+        canvas.end();
+        const auto fills = canvas.of (Drawn::Kind::fill);
+        return fills.empty() ? juce::Rectangle<float>() : fills[0].bounds;
+    };
+    const auto own = boxAt ({});
+    EXPECT_FLOAT_EQ (own.getX(), 300);
+    EXPECT_FLOAT_EQ (own.getY(), 400);
+    EXPECT_FLOAT_EQ (own.getHeight(), 17 + 26);
+
+    // A label under the box's lower half: the box moves up off it (the shorter move).
+    const juce::Rectangle<float> label { 250, 430, 200, 13 };
+    const auto moved = boxAt ({ label });
+    EXPECT_FLOAT_EQ (moved.getX(), 300);
+    EXPECT_FLOAT_EQ (moved.getBottom(), label.getY());
+
+    // A label beside it covers nothing: the box stays.
+    EXPECT_EQ (boxAt ({ { 100, 400, 150, 13 } }), own);
 }
 
 TEST (LevelSelection, OnlyAnOfferedLevel)

@@ -82,6 +82,9 @@ bool inkDark (juce::Colour c) { return nearColour (c, ui::kInk, 45); }
 
 TEST (ChecksPictures, FaultyPlugInAllocatingInBothLanguages)
 {
+    if (! KELVO_COUNTS_ALLOCATIONS)
+        GTEST_SKIP() << "allocations are not counted in this build";
+
     const std::string faulty = KELVO_FAULTY_VST3;
     const auto a = toolResult ({ "check", faulty }, { "KELVO_FAULT=2" }); // allocates in every block
     const auto b = toolResult ({ "check", faulty }, { "KELVO_FAULT=3" }); // only in the first blocks after prepare

@@ -125,15 +125,18 @@ TEST_F (IrPictures, ReverbOctaveBands)
         // No accent curve in the octave view: the bands are grey.
         EXPECT_EQ (pic.count ({ p.x, p.y + 120, p.w, p.h - 120 }, accentPixel), 0);
 
-        // The legend: seven lines, 16 px apart from baseline 106, frequency right-aligned at
-        // W - 100 and RT60 at W - 30.
+        // The legend: seven lines 16 px apart, RT60 right-aligned and the frequency 70 px left
+        // of it, as one block in the plot's top right corner (its own place, from baseline 106
+        // with RT60 at W - 30, would lie across the plot's borders): from baseline 129, RT60
+        // at W - 62 and the frequency at W - 132.
         for (int i = 0; i < 7; ++i)
         {
-            const float base = 106 + 16.0f * (float) i;
-            EXPECT_GT (pic.count ({ kWidth - 30 - 40, base - 9, 40, 11 }, marked), 15) << i;
-            EXPECT_GT (pic.count ({ kWidth - 100 - 40, base - 9, 40, 11 }, marked), 15) << i;
+            const float base = 129 + 16.0f * (float) i;
+            EXPECT_GT (pic.count ({ kWidth - 62 - 40, base - 9, 40, 11 }, marked), 15) << i;
+            EXPECT_GT (pic.count ({ kWidth - 132 - 40, base - 9, 40, 11 }, marked), 15) << i;
         }
-        EXPECT_EQ (pic.count ({ kWidth - 140, 106 + 16 * 7 - 9, 80, 11 }, marked), 0); // no eighth line (left of the plot's edge)
+        EXPECT_EQ (pic.count ({ kWidth - 172, 129 + 16 * 7 - 9, 110, 11 }, marked), 0); // no eighth line
+        EXPECT_EQ (pic.count ({ kWidth - 54, 114, 54, 7 * 16 }, marked), 0);           // nothing right of the plot
         // The broadband readout "A: RT60 1.20 ..." in the accent colour.
         EXPECT_GT (pic.count ({ kWidth - 30 - 120, 70, 120, 16 }, accentPixel), 80);
         // The chain control (A selected) instead of the legend.

@@ -117,6 +117,20 @@ TEST (IrPicture, TimeAxisRunsToTheLongestResult)
     }
 }
 
+// One decimal on the 0.5 s grid; two on the 0.25 s grid, where one decimal would read
+// 0.0, 0.3, 0.5, 0.8.
+TEST (IrPicture, TimeLabelsReadTheirTicksExactly)
+{
+    struct Case { double t, step; const char* text; };
+    const Case cases[] = {
+        { 0, 0.25, "0.00" }, { 0.25, 0.25, "0.25" }, { 0.5, 0.25, "0.50" }, { 0.75, 0.25, "0.75" },
+        { 3, 0.25, "3.00" },
+        { 0, 0.5, "0.0" }, { 0.5, 0.5, "0.5" }, { 1, 0.5, "1.0" }, { 4, 0.5, "4.0" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (irTimeLabel (c.t, c.step), c.text) << c.t << " s on a " << c.step << " s grid";
+}
+
 TEST (IrPicture, DecayBelowTheFloorBecomesGaps)
 {
     const auto out = belowFloorAsGaps ({ -99.9, -100, -100.1, -999, kNaN, 7 });
@@ -355,23 +369,28 @@ TEST_F (IrTab, OctaveViewDrawsAtMostSevenBands)
     // 3 s does not exceed 3: 0.25 s steps, 11 inner lines, and 5 level lines.
     EXPECT_EQ (count (Drawn::Kind::stroke, kGridMajor), 11 + 5);
 
-    // The legend: seven lines 16 px apart from baseline 106, RT60 at W - 30, frequency at W - 100.
-    const auto rts = textsEndingAt (kW - 30);
-    const auto freqs = textsEndingAt (kW - 100);
+    // The legend: seven lines 16 px apart, RT60 right-aligned and the frequency 70 px left of
+    // it. Its own place (from baseline 106, RT60 at W - 30) lies across the plot's top and right
+    // borders, so the block stands in the plot's top right corner, 4 px inside: its rectangle
+    // (2 px round the texts, 11 above the first baseline) moves 32 px left and 23 px down.
+    const auto rtTexts = textsEndingAt (kW - 62);
+    const auto freqTexts = textsEndingAt (kW - 132);
     std::vector<Drawn> rtLines, freqLines;
-    for (const auto& t : rts)
-        if (t.bounds.getY() > 90) rtLines.push_back (t);
-    for (const auto& t : freqs)
-        if (t.bounds.getY() > 90 && t.bounds.getY() < 114 + 7 * 16) freqLines.push_back (t);
+    for (const auto& t : rtTexts)
+        if (t.bounds.getY() > 114) rtLines.push_back (t);
+    for (const auto& t : freqTexts)
+        if (t.bounds.getY() > 114 && t.bounds.getY() < 129 + 7 * 16) freqLines.push_back (t);
     ASSERT_EQ (rtLines.size(), 7u);
     ASSERT_EQ (freqLines.size(), 7u);
     for (size_t i = 0; i < 7; ++i)
     {
         EXPECT_EQ (rgbOf (rtLines[i].colour), bandColour (i));
-        EXPECT_NEAR (rtLines[i].bounds.getBottom(), 106 + 16 * (float) i, 4);
+        EXPECT_NEAR (rtLines[i].bounds.getBottom(), 129 + 16 * (float) i, 4);
+        EXPECT_NEAR (freqLines[i].bounds.getBottom(), rtLines[i].bounds.getBottom(), 4);
         EXPECT_NEAR (rtLines[i].bounds.getWidth(), widthOf ("sans", 11, bandRtText (1.5 - 0.1 * (double) i, kEnglish)), 2);
         EXPECT_NEAR (freqLines[i].bounds.getWidth(), widthOf ("sans", 11, bandFrequencyText (125 * std::pow (2, i), kEnglish)), 2);
     }
+    const auto rts = textsEndingAt (kW - 30);
     // The broadband readout, "A: " and the accent colour.
     int broad = 0;
     for (const auto& t : rts)

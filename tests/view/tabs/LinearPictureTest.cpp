@@ -198,7 +198,8 @@ TEST (LatencyTexts, MeasuredAgainstReported)
         { "64 reported as 0: differs", 64.0, 0, false, 0, 0, { { "A 64.00 smp (reports 0)", kAccent } } },
         { "half a sample rounds away from zero", 0.5, 1, false, 0, 0, { { "A 0.50", kSecondary } } },
         { "-0.5 rounds to -1", -0.5, 0, false, 0, 0, { { "A \xe2\x88\x92" "0.50 smp (reports 0)", kAccent } } },
-        { "NaN never agrees", kNaN, 0, false, 0, 0, { { "A nan smp (reports 0)", kAccent } } },
+        // A response without output: no latency, so nothing to compare with the report.
+        { "undetermined", kNaN, 0, false, 0, 0, { { "A undetermined", kSecondary } } },
         { "both agree: the unit once, after B", 0.01, 0, true, 0, 0,
           { { "B 0.00 smp", kSecondary }, { "A 0.01", kSecondary } } },
         { "B differs", 0, 0, true, 64, 0,

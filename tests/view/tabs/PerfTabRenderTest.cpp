@@ -84,12 +84,23 @@ TEST_F (PerfPictures, ZamReverbAndCompressor)
         const float y = y0 + (y1 - y0) * 6 / std::abs (x1 - x0);
         EXPECT_GT (pic.count ({ x, y - 2.5f, 1, 5 }, accentPixel), 0) << a.blocks[i];
     }
-    // B's curves in its dark grey along the bottom of the axis.
+    // B's curves in its dark grey along the bottom of the axis, wherever A's curves, drawn on
+    // top, leave them in view: a loaded machine can stretch A's p99 so far that the axis
+    // presses both medians into the same few pixels.
     const auto& b = comp->perfCurve;
+    const auto aYAt = [&] (const std::vector<double>& pct, size_t i, float x)
+    {
+        const float x0 = ui::plotX (p, a.blocks[i]), x1 = ui::plotX (p, a.blocks[i + 1]);
+        const float y0 = ui::plotY (p, pct[i]), y1 = ui::plotY (p, pct[i + 1]);
+        return y0 + (y1 - y0) * (x - x0) / (x1 - x0);
+    };
     for (size_t i = 1; i < 7; ++i)
     {
         const float x = ui::plotX (p, b.blocks[i]) + 6; // beside the grid line
-        EXPECT_GT (pic.count ({ x, ui::plotY (p, b.p50_pct[i]) - 3, 1, 6 }, chainBInk), 0) << b.blocks[i];
+        const float y = ui::plotY (p, b.p50_pct[i]);
+        if (std::abs (aYAt (a.p50_pct, i, x) - y) < 5 || std::abs (aYAt (a.p99_pct, i, x) - y) < 5)
+            continue;
+        EXPECT_GT (pic.count ({ x, y - 3, 1, 6 }, chainBInk), 0) << b.blocks[i];
     }
 
     // The cursor rests at 512: the box beside it with a row for each chain, A's in the accent

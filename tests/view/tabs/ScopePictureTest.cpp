@@ -123,11 +123,22 @@ TEST (ScopePicture, TimeAxis)
             EXPECT_EQ (axis->stepMs, c.step);
         }
     }
-    EXPECT_EQ (scopeTimeLabel (0), "0.00");
-    EXPECT_EQ (scopeTimeLabel (0.25), "0.25");
-    EXPECT_EQ (scopeTimeLabel (1), "1.0");
-    EXPECT_EQ (scopeTimeLabel (12), "12.0");
     EXPECT_EQ (sampleTimes (3, 48000), (std::vector<double> { 0, 1000 / 48000.0, 2000 / 48000.0 }));
+}
+
+// Two decimals below 1 ms and one from 1 ms up, as long as that reads the axis's ticks
+// exactly: the 1 kHz record's 0.25 ms axis writes every label with two (1.25, not 1.2).
+TEST (ScopePicture, TimeLabels)
+{
+    struct Case { double ms, stepMs; const char* text; };
+    const Case cases[] = {
+        { 0, 0.25, "0.00" }, { 0.25, 0.25, "0.25" }, { 0.75, 0.25, "0.75" }, { 1, 0.25, "1.00" },
+        { 1.25, 0.25, "1.25" }, { 1.75, 0.25, "1.75" }, { 2, 0.25, "2.00" },
+        { 0, 0.5, "0.00" }, { 0.5, 0.5, "0.50" }, { 1, 0.5, "1.0" }, { 1.5, 0.5, "1.5" }, { 4.5, 0.5, "4.5" },
+        { 0, 2, "0.00" }, { 2, 2, "2.0" }, { 12, 2, "12.0" }, { 20, 2, "20.0" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (scopeTimeLabel (c.ms, c.stepMs), c.text) << c.ms << " ms on a " << c.stepMs << " ms axis";
 }
 
 TEST (ScopePicture, TransferSquareAndPoints)

@@ -16,17 +16,16 @@ namespace kelvo::test
 {
 
 /** Runs `KelvoCli <args> --out=...` (a "measure" or a "check" command), with `environment`
-    ("NAME=value" entries) added to the tool's environment, and reads the document it wrote.
-    A check that finds a fault ends with status 1 and still writes its document. Null, with a
-    test failure, when the tool fails or the document does not read. */
-inline std::shared_ptr<const ui::ChainResult> toolResult (std::vector<std::string> args,
-                                                          const std::vector<std::string>& environment = {})
+    ("NAME=value" entries) added to the tool's environment, and returns the document it wrote.
+    A check that finds a fault ends with status 1 and still writes its document. Empty, with a
+    test failure, when the tool fails or writes nothing. */
+inline juce::String toolDocument (std::vector<std::string> args, const std::vector<std::string>& environment = {})
 {
     TempFolder folder ("kelvo-tab");
     if (! folder.made())
     {
         ADD_FAILURE() << "no temporary folder";
-        return nullptr;
+        return {};
     }
     const bool check = ! args.empty() && args[0] == "check";
     const auto out = folder.path ("result.json");
@@ -42,10 +41,24 @@ inline std::shared_ptr<const ui::ChainResult> toolResult (std::vector<std::strin
     if (! (run.status == 0 || (check && run.status == 1)))
     {
         ADD_FAILURE() << "KelvoCli failed (" << run.status << "): " << run.err;
-        return nullptr;
+        return {};
     }
-    auto r = std::make_shared<ui::ChainResult>();
     const auto text = juce::File (out).loadFileAsString();
+    if (text.isEmpty())
+        ADD_FAILURE() << "KelvoCli wrote no document";
+    return text;
+}
+
+/** The document of `KelvoCli <args>` (toolDocument) read as the plug-in reads it. Null, with a
+    test failure, when the tool fails or the document does not read. */
+inline std::shared_ptr<const ui::ChainResult> toolResult (std::vector<std::string> args,
+                                                          const std::vector<std::string>& environment = {})
+{
+    const bool check = ! args.empty() && args[0] == "check";
+    const auto text = toolDocument (std::move (args), environment);
+    if (text.isEmpty())
+        return nullptr;
+    auto r = std::make_shared<ui::ChainResult>();
     if (! (check ? ui::parseChecks (text, *r) : ui::parseMeasure (text, *r)))
     {
         ADD_FAILURE() << "the document does not read";

@@ -1,0 +1,23 @@
+#include "PluginModule.h"
+
+#include <sys/stat.h>
+#include <sys/utsname.h>
+
+namespace kelvo::ui
+{
+
+juce::File vst3ModuleOf (const juce::File& bundle)
+{
+    // The framework names the architecture folder after the kernel's machine name.
+    struct utsname machine {};
+    const juce::String name = ::uname (&machine) == 0 ? juce::String (machine.machine) : juce::String();
+    return bundle.getChildFile ("Contents").getChildFile (name + "-linux").getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+}
+
+bool hasLoadableModule (const juce::File& bundle)
+{
+    struct stat info {};
+    return ::stat (vst3ModuleOf (bundle).getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
+
+} // namespace kelvo::ui

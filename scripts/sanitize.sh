@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds everything with the address and undefined-behaviour sanitizers into build-sanitize/
+# (the allocation interposer left out: the sanitizer owns malloc) and runs the whole suite
+# there. Findings in code that is not ours are suppressed by the files in scripts/sanitize/,
+# each entry saying whose code it is. Arguments go to ctest (for example -R SavedState).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+here="$(pwd)"
+sanitizers="-fsanitize=address,undefined -fno-omit-frame-pointer"
+
+# No executable unloads a library, so that every leak keeps the name of the library that made
+# it (see keep_libraries_loaded.c).
+mkdir -p build-sanitize
+keep="$here/build-sanitize/keep_libraries_loaded.o"
+gcc -c -fPIC -O2 -Wall -Wextra -Werror scripts/sanitize/keep_libraries_loaded.c -o "$keep"
+
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKELVO_ALLOC_INTERPOSER=OFF \
+  -DCMAKE_C_FLAGS="$sanitizers" -DCMAKE_CXX_FLAGS="$sanitizers" \
+  -DCMAKE_EXE_LINKER_FLAGS="$sanitizers $keep -Wl,--export-dynamic-symbol=dlclose" \
+  -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" -DCMAKE_MODULE_LINKER_FLAGS="$sanitizers" >/dev/null
+
+# Every process of the build and the suite (KelvoCli, the plug-in's helpers, the tests and the
+# children they start) reports to the same rules; a finding fails the process that made it.
+export ASAN_OPTIONS="suppressions=$here/scripts/sanitize/asan.supp"
+export LSAN_OPTIONS="suppressions=$here/scripts/sanitize/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="suppressions=$here/scripts/sanitize/ubsan.supp:print_stacktrace=1:halt_on_error=1"
+
+cmake --build build-sanitize
+cd build-sanitize
+ctest --output-on-failure -j"$(nproc)" "$@"
