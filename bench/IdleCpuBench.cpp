@@ -117,8 +117,9 @@ private:
     /** Opens the editor of `tab`, then measures each window of time in turn. */
     void planTab (const juce::String& tab)
     {
-        steps.push_back ({ 0, [this, tab] { open (tab); }, {} });
-        for (int i = 0; i < 8; ++i)
+        // Each step's start reports the window of time the step before it measured.
+        steps.push_back ({ 2500, [this, tab] { open (tab); }, {} });
+        for (int i = 0; i < 7; ++i)
             steps.push_back ({ 2500, [this] { std::printf (" %6.1f", percent()), std::fflush (stdout); }, {} });
         steps.push_back ({ options.idleSeconds * 1000, [this] { std::printf (" %6.1f", percent()); }, {} });
         steps.push_back ({ 5000, [this] { std::printf (" | %6.1f", percent()); }, [this] (int t) { movePointer (t); } });
@@ -160,7 +161,9 @@ private:
         window = nullptr;
         editor = nullptr;
         instance->releaseResources();
-        instance = nullptr;
+        // Kept until the host ends: the framework's VST3 hosting (7.0.5) can call into the
+        // run loop of a deleted instance when a later one registers its own.
+        closed.push_back (std::move (instance));
     }
 
     void movePointer (int t)
@@ -225,6 +228,7 @@ private:
 
     juce::AudioPluginFormatManager formats;
     std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> closed;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::unique_ptr<juce::DocumentWindow> window;
     Pointer pointer;
