@@ -10,11 +10,12 @@ namespace
     /** The tab named by "--mode=": anything unknown is the linear tab. */
     int modeNamed (const juce::String& name)
     {
+        // From the harmonics tab on, in the tabs' order.
         static const char* const kNames[] = { "harmonics", "aliasing", "imd", "dyn", "ir", "osc", "perf", "checks" };
         for (int i = 0; i < (int) std::size (kNames); ++i)
             if (name == kNames[i])
-                return i + 1;
-        return 0;
+                return kTabHarmonics + i;
+        return kTabLinear;
     }
 
     /** The file name of `path` without its extension: what a plug-in slot is labelled. */
@@ -91,12 +92,12 @@ void Session::applyArgs (const juce::StringArray& args)
                 compare = true;
             else if (arg == "--2d")
             {
-                mode = 1;
+                mode = kTabHarmonics;
                 harmView = 1;
             }
             else if (arg == "--ham")
             {
-                mode = 1;
+                mode = kTabHarmonics;
                 harmView = 2;
             }
             else if (arg == "--measure")

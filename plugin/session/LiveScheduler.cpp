@@ -16,15 +16,15 @@ namespace
     {
         switch (mode)
         {
-            case 0: return "sweep";
-            case 1: return harmView == 1 ? "sweep2d" : harmView == 2 ? "hammer" : "thd";
-            case 2: return "tones";
-            case 3: return "imd";
-            case 4: return "dyn";
-            case 5: return "ir";
-            case 6: return "scope";
-            case 7: return "perf";
-            case 8: return "checks";
+            case kTabLinear: return "sweep";
+            case kTabHarmonics: return harmView == 1 ? "sweep2d" : harmView == 2 ? "hammer" : "thd";
+            case kTabAliasing: return "tones";
+            case kTabImd: return "imd";
+            case kTabDynamics: return "dyn";
+            case kTabIr: return "ir";
+            case kTabScope: return "scope";
+            case kTabPerformance: return "perf";
+            case kTabChecks: return "checks";
             default: return "sweep";
         }
     }
@@ -74,7 +74,7 @@ void Session::tick()
             const double age = now - changeMs[t];
             const juce::String needed = stale || ! doneGroups[t].contains (wanted) ? wanted : juce::String();
 
-            if (mode != 0)
+            if (mode != kTabLinear)
             {
                 if (needed.isNotEmpty() && age >= kSettleMs)
                     addJobs (jobs, which, needed, sig, false);

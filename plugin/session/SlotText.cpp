@@ -3,6 +3,7 @@
 #include "RefSlots.h"
 #include "State.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kelvo::ui
@@ -15,7 +16,7 @@ double levelFromOutside (double level)
 
 bool isKnownChannel (const juce::String& channel)
 {
-    return channel == "L" || channel == "R" || channel == "M" || channel == "S";
+    return std::any_of (kChannelNames.begin(), kChannelNames.end(), [&] (const char* name) { return channel == name; });
 }
 
 bool isSafeSlotPath (const juce::String& path)

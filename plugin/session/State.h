@@ -17,6 +17,29 @@ inline constexpr int kTargetA = 0;
 inline constexpr int kTargetB = 1;
 inline constexpr int kTargetDiff = 2;
 
+/** The tabs, as State::mode numbers them (their order in the top bar). */
+inline constexpr int kTabLinear = 0;
+inline constexpr int kTabHarmonics = 1;
+inline constexpr int kTabAliasing = 2;
+inline constexpr int kTabImd = 3;
+inline constexpr int kTabDynamics = 4;
+inline constexpr int kTabIr = 5;
+inline constexpr int kTabScope = 6;
+inline constexpr int kTabPerformance = 7;
+inline constexpr int kTabChecks = 8;
+inline constexpr int kTabCount = 9;
+
+/** The tabs that show each chain's own figures and never an A-B result: performance and
+    checks. */
+inline bool isPerChainTab (int mode)
+{
+    return mode == kTabPerformance || mode == kTabChecks;
+}
+
+/** The measured channels, in the order the level control offers them (its Act::Channel
+    param indexes this list). */
+inline constexpr std::array<const char*, 4> kChannelNames { "L", "R", "M", "S" };
+
 /** The test level: the default, and the range the level control offers (dBFS). */
 inline constexpr double kDefaultLevel = -12.0;
 inline constexpr double kMinLevel = -24.0;
@@ -30,7 +53,7 @@ inline constexpr double kMaxLevel = 6.0;
 */
 struct State
 {
-    int mode = 0;               // tab: 0 linear, 1 harmonics, 2 aliasing, 3 IMD, 4 dynamics, 5 IR, 6 scope, 7 performance, 8 checks
+    int mode = kTabLinear;      // tab: 0 linear, 1 harmonics, 2 aliasing, 3 IMD, 4 dynamics, 5 IR, 6 scope, 7 performance, 8 checks
     Lang lang = kRussian;       // 0 Russian, 1 English
     bool showA = true;          // chain A's curves are shown
     bool showB = true;          // chain B's curves are shown
@@ -44,7 +67,7 @@ struct State
     int scopeFreq = 0;          // scope test frequency: 0 = 100 Hz, 1 = 1 kHz
     int scopeView = 0;          // 0 time, 1 transfer curve
     int irView = 0;             // 0 decay, 1 octave bands
-    juce::String channel = "L"; // measured channel: "L", "R", "M" or "S"
+    juce::String channel = kChannelNames[0]; // measured channel: "L", "R", "M" or "S"
     std::array<Chain, 2> chains;                                // A (0) and B (1)
     std::array<std::shared_ptr<const ChainResult>, 3> results;  // latest of A, B and A-B; empty = none
     bool compare = false;       // A-B comparison is on
@@ -74,5 +97,11 @@ struct State
     }
     bool operator!= (const State& o) const { return ! operator== (o); }
 };
+
+/** True when either chain is active (isActiveChain): something is there to measure. */
+inline bool hasActiveChain (const State& st)
+{
+    return isActiveChain (st.chains[0]) || isActiveChain (st.chains[1]);
+}
 
 } // namespace kelvo::ui

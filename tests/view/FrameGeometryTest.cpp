@@ -33,8 +33,10 @@ TEST (UiScale, ClampsAndFollowsTheSmallerRatio)
     }
 }
 
-// Layout in logical pixels at the three editor sizes (smallest, design, largest).
-TEST (Layout, RegionsAtTheEditorSizes)
+// The geometry the frame draws with, in logical pixels at the three editor sizes (smallest,
+// design, largest): the status line's baseline, the tabs' header row, content band and
+// standard plot. Expected values worked out by hand from the regions' sizes.
+TEST (Geometry, RegionsAtTheEditorSizes)
 {
     struct Case { float w0, h0; };
     for (const auto c : { Case { 1000, 625 }, Case { 1280, 800 }, Case { 1860, 1160 } })
@@ -42,25 +44,31 @@ TEST (Layout, RegionsAtTheEditorSizes)
         SCOPED_TRACE (juce::String (c.w0) + " x " + juce::String (c.h0));
         const float s = uiScale (c.w0, c.h0);
         const float W = c.w0 / s, H = c.h0 / s;
-        const auto l = layoutFor (W, H);
+        const auto plot = standardPlotRect (W - kPanelWidth, H);
 
-        EXPECT_EQ (l.topBar, juce::Rectangle<float> (0, 0, W, 44));
-        EXPECT_EQ (l.panel, juce::Rectangle<float> (0, 44, 260, H - 70));
-        EXPECT_EQ (l.panelEdge.getStart(), juce::Point<float> (260.5f, 48));
-        EXPECT_EQ (l.panelEdge.getEnd(), juce::Point<float> (260.5f, H - 30));
-        EXPECT_EQ (l.statusLine, juce::Rectangle<float> (0, H - 26, W, 26));
-        EXPECT_FLOAT_EQ (l.statusBaseline, H - 9);
-        EXPECT_EQ (l.plotArea, juce::Rectangle<float> (260, 0, W - 260, H));
-        EXPECT_EQ (l.plotRect, juce::Rectangle<float> (60, 114, W - 260 - 116, H - 184));
-        EXPECT_FLOAT_EQ (l.headerTop, 66);
-        EXPECT_FLOAT_EQ (l.tabBarY, 35);
+        EXPECT_FLOAT_EQ (statusBaseline (H), H - 9);
+        EXPECT_FLOAT_EQ (kHeaderTop, 66);
+        EXPECT_FLOAT_EQ (kContentTop, 52);
+        EXPECT_FLOAT_EQ (contentBottom (H), H - 34);
+        EXPECT_EQ (plot, juce::Rectangle<float> (60, 114, W - 260 - 116, H - 184));
 
         // Nothing may run off the window at any editor size: the plot keeps a positive size
-        // and stays inside the plot area above the status line.
-        EXPECT_GT (l.plotRect.getWidth(), 800);
-        EXPECT_LE (l.plotRect.getBottom(), H - 26);
-        EXPECT_LE (260 + l.plotRect.getRight(), W);
+        // and stays inside the content band, below the header row.
+        EXPECT_GT (plot.getWidth(), 800);
+        EXPECT_GT (plot.getY(), kHeaderTop + 22);
+        EXPECT_LE (plot.getBottom(), contentBottom (H));
+        EXPECT_LE (kPanelWidth + plot.getRight(), W);
     }
+}
+
+// The content band is open at both ends: its edges themselves are outside.
+TEST (Geometry, ContentBandIsOpen)
+{
+    struct Case { float y; bool inside; };
+    const Case cases[] = { { 52, false }, { 52.01f, true }, { 400, true }, { 765.99f, true }, { 766, false },
+                           { -1, false } };
+    for (const auto& c : cases)
+        EXPECT_EQ (inContentBand (800, c.y), c.inside) << c.y;
 }
 
 TEST (FramePointer, ScaledOrSwitchedOff)

@@ -48,10 +48,10 @@ juce::Rectangle<int> toPixels (juce::Rectangle<float> logical, double pixelsPerL
 }
 
 /** The band of sample line i across the plot area, in device pixels. */
-juce::Rectangle<int> sampleBand (const ui::Layout& l, int i, double k)
+juce::Rectangle<int> sampleBand (const juce::Rectangle<float>& plot, int i, double k)
 {
-    const float base = sampleBaseline (l, i);
-    return toPixels ({ ui::kPanelWidth + l.plotRect.getX() + 2, base - kSampleSize, l.plotRect.getWidth() - 4, kSampleSize * 1.3f }, k);
+    const float base = sampleBaseline (plot, i);
+    return toPixels ({ ui::kPanelWidth + plot.getX() + 2, base - kSampleSize, plot.getWidth() - 4, kSampleSize * 1.3f }, k);
 }
 
 const ui::Hit* firstHit (const std::vector<ui::Hit>& hits, ui::Act act)
@@ -90,7 +90,8 @@ TEST_P (ShellAtSize, DrawsTheWholeFrame)
     EXPECT_EQ (image.getWidth(), (int) std::lround (size.width * r));
     EXPECT_EQ (image.getHeight(), (int) std::lround (size.height * r));
     const double k = size.scale * r; // device pixels per logical pixel
-    const auto layout = ui::layoutFor (size.width / size.scale, size.height / size.scale);
+    const float logicalWidth = size.width / size.scale, logicalHeight = size.height / size.scale;
+    const auto plotRect = ui::standardPlotRect (logicalWidth - ui::kPanelWidth, logicalHeight);
 
     // Not blank: the background is the clear colour, and much more than it is drawn.
     EXPECT_TRUE (near (image.getPixelAt (2, 2), ui::kClear, 1));
@@ -110,20 +111,20 @@ TEST_P (ShellAtSize, DrawsTheWholeFrame)
     EXPECT_LT (clearShare, 0.8);
 
     // Layout: the panel edge is drawn at x 260.5 at mid-height, the panel beside it is clear,
-    // and the plot rectangle is filled where the layout puts it.
-    const int midY = (int) (layout.height / 2 * k);
+    // and the plot rectangle is filled where the tabs' standard plot lies.
+    const int midY = (int) (logicalHeight / 2 * k);
     float edge = 255;
     for (int x = (int) std::floor (259 * k); x <= (int) std::ceil (262 * k); ++x)
         edge = std::min (edge, luminance (image.getPixelAt (x, midY)));
     EXPECT_LT (edge, luminance (ui::kClear) - 5);
     EXPECT_TRUE (near (image.getPixelAt ((int) (252 * k), midY), ui::kClear, 1));
-    const auto plot = layout.plotRect.translated (ui::kPanelWidth, 0);
+    const auto plot = plotRect.translated (ui::kPanelWidth, 0);
     EXPECT_TRUE (near (image.getPixelAt ((int) ((plot.getX() + 5) * k), (int) ((plot.getBottom() - 5) * k)), ui::kPlotFill, 1));
     EXPECT_TRUE (near (image.getPixelAt ((int) ((plot.getX() - 5) * k), (int) ((plot.getBottom() - 5) * k)), ui::kClear, 1));
 
     // Text in every face.
     for (int i = 0; i < kSampleCount; ++i)
-        EXPECT_GT (inkIn (image, sampleBand (layout, i, k)), 200 * k * k) << kSampleFaces[i];
+        EXPECT_GT (inkIn (image, sampleBand (plotRect, i, k)), 200 * k * k) << kSampleFaces[i];
 
     // Hits in component points: the button 14 logical pixels from the right edge, the
     // language control left of it, six level segments in the plot area's header.
@@ -177,13 +178,13 @@ TEST (ShellFonts, FacesDiffer)
     ASSERT_TRUE (harness.waitForFrames (2));
     const auto rendered = harness.capture();
     ASSERT_TRUE (rendered.has_value());
-    const auto layout = ui::layoutFor (1280, 800);
+    const auto plotRect = ui::standardPlotRect (1280 - ui::kPanelWidth, 800);
     const double k = rendered->renderScale;
 
     int ink[kSampleCount], right[kSampleCount];
     for (int i = 0; i < kSampleCount; ++i)
     {
-        const auto band = sampleBand (layout, i, k).withRight ((int) ((ui::kPanelWidth + layout.plotRect.getRight() - 110) * k));
+        const auto band = sampleBand (plotRect, i, k).withRight ((int) ((ui::kPanelWidth + plotRect.getRight() - 110) * k));
         ink[i] = inkIn (rendered->image, band);
         right[i] = inkRight (rendered->image, band);
     }

@@ -1,5 +1,6 @@
 #include "StatusLine.h"
 
+#include "FrameGeometry.h"
 #include "Num.h"
 #include "Palette.h"
 
@@ -20,15 +21,6 @@ const ChainResult* shownResult (const State& st)
     return st.results[kTargetB].get();
 }
 
-bool anyActiveSlot (const State& st)
-{
-    for (const auto& chain : st.chains)
-        for (const auto& slot : chain)
-            if (! slot.bypass)
-                return true;
-    return false;
-}
-
 /** Tenths below 10 s, then whole seconds, however many: a whole number always reads as one
     (num's six significant digits would write 10^6 s as 1e+06). */
 juce::String ageText (double seconds)
@@ -47,14 +39,14 @@ StatusItem jobItem (const State& st)
                  kAccent };
     if (st.lastError.isNotEmpty())
         return { st.lastError, kAccent };
-    if (! anyActiveSlot (st))
+    if (! hasActiveChain (st))
         return { tr (st.lang, "st.wait"), kLabel };
     return {};
 }
 
 StatusItem noteItem (const State& st, const ChainResult* r, double nowMs)
 {
-    if (st.mode == 1)
+    if (st.mode == kTabHarmonics)
         return { tr (st.lang, "st.limit"), kLabel };
     if (st.lastResultMs > 0 && r != nullptr)
     {
@@ -83,9 +75,9 @@ std::vector<StatusItem> statusItems (const State& st, double nowMs)
     const Lang lang = st.lang;
     std::vector<StatusItem> items;
 
-    if (st.mode != 8)
+    if (st.mode != kTabChecks)
         items.push_back ({ tr (lang, "st.lvl", { num (r != nullptr ? r->level : st.level, 0, true) + " dBFS" }), kLabel });
-    if (r != nullptr && st.mode != 7 && st.mode != 8)
+    if (r != nullptr && ! isPerChainTab (st.mode))
         items.push_back ({ tr (lang, "st.ch." + r->channel), kLabel });
     if (r != nullptr)
         items.push_back ({ tr (lang, "st.rate", { rateInKilohertz (r->fs), juce::String (r->block) }), kLabel });
@@ -102,7 +94,7 @@ std::vector<StatusItem> statusItems (const State& st, double nowMs)
 void drawStatus (Frame& f, const StatusInput& in)
 {
     NVGcontext* vg = f.vg;
-    const float baseline = f.height - 9;
+    const float baseline = statusBaseline (f.height);
     float x = 14;
 
     nvgFontFace (vg, "sans");
@@ -123,9 +115,9 @@ void drawStatus (Frame& f, const StatusInput& in)
     const float w = std::min (textWidth (vg, in.promoTitle), room);
     if (w <= 120)
         return;
-    const bool hovered = f.mouseX >= right - w && f.mouseX <= right && f.mouseY >= f.height - 26 && f.mouseY <= f.height;
+    const bool hovered = f.mouseX >= right - w && f.mouseX <= right && f.mouseY >= f.height - kStatusHeight && f.mouseY <= f.height;
     f.fit (right, f.height - 8.5f, w, in.promoTitle, 13, hovered ? 500 : 400, hovered ? kAccent : kSecondary, NVG_ALIGN_RIGHT);
-    f.push (right - w, f.height - 26, w, 26, Act::PromoLink, 0);
+    f.push (right - w, f.height - kStatusHeight, w, kStatusHeight, Act::PromoLink, 0);
 }
 
 } // namespace kelvo::ui

@@ -1,5 +1,6 @@
 #include "TopBar.h"
 
+#include "FrameDraw.h"
 #include "Palette.h"
 #include "RunningVersion.h"
 #include "TextFit.h"
@@ -12,27 +13,8 @@ namespace kelvo::ui
 namespace
 {
 
-constexpr int kTabs = 9;
-const std::array<const char*, kTabs> kTabKeys { "m.linear", "m.harmonics", "m.aliasing", "m.imd", "m.dyn",
-                                                "m.ir", "m.osc", "m.perf", "m.checks" };
-
-/** Draws `text` left-aligned on baseline y in the current face and size; returns its end. */
-float textAt (NVGcontext* vg, float x, float y, const juce::String& text, unsigned rgb)
-{
-    nvgFillColor (vg, colour (rgb));
-    nvgTextAlign (vg, NVG_ALIGN_LEFT | NVG_ALIGN_BASELINE);
-    return nvgText (vg, x, y, text.toRawUTF8(), nullptr);
-}
-
-void underline (NVGcontext* vg, float x0, float x1, float y)
-{
-    nvgBeginPath (vg);
-    nvgMoveTo (vg, x0, y);
-    nvgLineTo (vg, x1, y);
-    nvgStrokeWidth (vg, 1);
-    nvgStrokeColor (vg, colour (kAccent));
-    nvgStroke (vg);
-}
+const std::array<const char*, kTabCount> kTabKeys { "m.linear", "m.harmonics", "m.aliasing", "m.imd", "m.dyn",
+                                                    "m.ir", "m.osc", "m.perf", "m.checks" };
 
 bool inside (const Frame& f, float x0, float x1, float y0, float y1)
 {
@@ -45,20 +27,20 @@ float drawBrand (Frame& f)
     NVGcontext* vg = f.vg;
     nvgFontFace (vg, "sans600");
     nvgFontSize (vg, 21);
-    const float e1 = textAt (vg, 14, 28, "kelvo", kInk);
+    const float e1 = drawTextInCurrentFace (vg, 14, 28, "kelvo", kInk, NVG_ALIGN_LEFT);
 
     // A fixed box, so that the link does not shift when its face turns bold on hover.
     const bool hovered = inside (f, 10, 154, 8, 40);
     nvgFontFace (vg, hovered ? "sans600" : "sans500");
     nvgFontSize (vg, 15);
-    const float e2 = textAt (vg, e1 + 6, 28, "Quorvex", kAccent);
+    const float e2 = drawTextInCurrentFace (vg, e1 + 6, 28, "Quorvex", kAccent, NVG_ALIGN_LEFT);
     if (hovered)
-        underline (vg, e1 + 6, e2, 31.5f);
+        strokeLine (vg, e1 + 6, 31.5f, e2, 31.5f, kAccent);
     f.push (10, 8, e2 - 6, 32, Act::LogoLink, 0);
 
     nvgFontFace (vg, "sans");
     nvgFontSize (vg, 11);
-    return textAt (vg, e2 + 7, 28, juce::String ("v") + kRunningVersion, kMuted);
+    return drawTextInCurrentFace (vg, e2 + 7, 28, juce::String ("v") + kRunningVersion, kMuted, NVG_ALIGN_LEFT);
 }
 
 /** Where the controls at the right end stand, measured before anything is drawn: the update
@@ -96,14 +78,14 @@ RightControls rightControls (const Frame& f)
 /** The nine tab titles and their widths at a size (the checks tab's with its warning count). */
 struct TabTitles
 {
-    std::array<juce::String, kTabs> titles;
+    std::array<juce::String, kTabCount> titles;
     int warnings = 0;
     juce::String count;
-    std::array<float, kTabs> widths {};
+    std::array<float, kTabCount> widths {};
 
     explicit TabTitles (const Frame& f) : warnings (checkWarnings (f.st)), count (warnings)
     {
-        for (int i = 0; i < kTabs; ++i)
+        for (int i = 0; i < kTabCount; ++i)
             titles[(size_t) i] = tr (f.st.lang, kTabKeys[(size_t) i]);
     }
 
@@ -112,12 +94,12 @@ struct TabTitles
     {
         NVGcontext* vg = f.vg;
         float total = 0;
-        for (int i = 0; i < kTabs; ++i)
+        for (int i = 0; i < kTabCount; ++i)
         {
             nvgFontFace (vg, i == f.st.mode ? "sans500" : "sans");
             nvgFontSize (vg, size);
             float w = textWidth (vg, titles[(size_t) i]);
-            if (i == kTabs - 1 && warnings > 0)
+            if (i == kTabChecks && warnings > 0)
             {
                 nvgFontFace (vg, "sans600");
                 w += textWidth (vg, count) + 3;
@@ -125,7 +107,7 @@ struct TabTitles
             widths[(size_t) i] = w;
             total += w;
         }
-        return total + (kTabs - 1) * size;
+        return total + (kTabCount - 1) * size;
     }
 };
 
@@ -146,9 +128,9 @@ float drawUpdateNotice (Frame& f, float e3, float maxEnd, const UpdateNotice& up
     nvgFontFace (vg, "sans");
     const bool hovered = inside (f, e3 + 6, e3 + 10 + textWidth (vg, text), 8, 40);
     nvgFontFace (vg, hovered ? "sans600" : "sans500");
-    const float e4 = textAt (vg, e3 + 8, 28, text, kAccent);
+    const float e4 = drawTextInCurrentFace (vg, e3 + 8, 28, text, kAccent, NVG_ALIGN_LEFT);
     if (hovered)
-        underline (vg, e3 + 8, e4, 31.5f);
+        strokeLine (vg, e3 + 8, 31.5f, e4, 31.5f, kAccent);
     f.push (e3 + 6, 8, e4 - e3 - 4, 32, Act::UpdateLink, 0);
     return e4;
 }
@@ -195,7 +177,7 @@ void drawLiveSwitch (Frame& f, const RightControls& r)
     nvgFill (vg);
     nvgFontFace (vg, "sans");
     nvgFontSize (vg, 12);
-    textAt (vg, lx + 34, 27, r.liveLabel, kSecondary);
+    drawTextInCurrentFace (vg, lx + 34, 27, r.liveLabel, kSecondary, NVG_ALIGN_LEFT);
 
     f.push (lx - 4, 8, 34 + r.lw + 8, 28, Act::Live, 0);
 }
@@ -216,17 +198,17 @@ void drawTabs (Frame& f, TabTitles& tabs, float t0, float lx)
     nvgSave (vg);
     nvgIntersectScissor (vg, room.getX(), room.getY(), room.getWidth(), room.getHeight());
     float x = t0 + 4;
-    for (int i = 0; i < kTabs; ++i)
+    for (int i = 0; i < kTabCount; ++i)
     {
         const bool selected = i == f.st.mode;
         const float w = tabs.widths[(size_t) i];
         nvgFontFace (vg, selected ? "sans500" : "sans");
         nvgFontSize (vg, size);
-        const float end = textAt (vg, x, 28, tabs.titles[(size_t) i], selected ? kInk : kLabel);
-        if (i == kTabs - 1 && tabs.warnings > 0)
+        const float end = drawTextInCurrentFace (vg, x, 28, tabs.titles[(size_t) i], selected ? kInk : kLabel, NVG_ALIGN_LEFT);
+        if (i == kTabChecks && tabs.warnings > 0)
         {
             nvgFontFace (vg, "sans600");
-            textAt (vg, end + 3, 28, tabs.count, kAccent);
+            drawTextInCurrentFace (vg, end + 3, 28, tabs.count, kAccent, NVG_ALIGN_LEFT);
         }
         if (selected)
         {

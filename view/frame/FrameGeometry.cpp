@@ -11,19 +11,24 @@ float uiScale (float w0, float h0)
     return m < kMinUiScale ? kMinUiScale : std::min (m, kMaxUiScale);
 }
 
-Layout layoutFor (float width, float height)
+float statusBaseline (float height)
 {
-    Layout l;
-    l.width = width;
-    l.height = height;
-    l.topBar = { 0, 0, width, kTopBarHeight };
-    l.panel = { 0, kTopBarHeight, kPanelWidth, height - kTopBarHeight - kStatusHeight };
-    l.panelEdge = { kPanelWidth + 0.5f, 48.0f, kPanelWidth + 0.5f, height - 30.0f };
-    l.statusLine = { 0, height - kStatusHeight, width, kStatusHeight };
-    l.statusBaseline = height - 9.0f;
-    l.plotArea = { kPanelWidth, 0, width - kPanelWidth, height };
-    l.plotRect = { 60.0f, 114.0f, width - kPanelWidth - 116.0f, height - 184.0f };
-    return l;
+    return height - 9.0f;
+}
+
+float contentBottom (float height)
+{
+    return height - (kStatusHeight + 8.0f);
+}
+
+bool inContentBand (float height, float y)
+{
+    return y > kContentTop && y < contentBottom (height);
+}
+
+juce::Rectangle<float> standardPlotRect (float width, float height)
+{
+    return { 60.0f, 114.0f, width - 116.0f, height - 184.0f };
 }
 
 juce::Point<float> framePointer (juce::Point<int> mouse, float scale, bool noMouse)

@@ -6,11 +6,15 @@
 
 #include <vector>
 
-/** Where things sit in a frame, and how a frame maps onto the component.
+/** The frame's regions, as the top bar, the panel, the status line and the tabs draw them,
+    and how a frame maps onto the component.
 
     The layout is made for a window of 1280 x 800 points and scaled: a frame draws in logical
     pixels, the UI scale s maps them onto the component's points (one logical pixel is s
-    points), and the logical size of the frame is the component's size divided by s. */
+    points), and the logical size of the frame is the component's size divided by s. The top
+    bar runs across the whole width, the panel down the left below it, the status line across
+    the bottom; the plot area, right of the panel, is drawn in its own coordinates (origin at
+    x 260, see plotAreaFrame). */
 namespace kelvo::ui
 {
 
@@ -28,24 +32,24 @@ inline constexpr float kStatusHeight = 26.0f;   // status line: the bottom 26 lo
     picture rather than unreadable text). */
 float uiScale (float w0, float h0);
 
-/** The regions of a frame of logical size width x height. */
-struct Layout
-{
-    float width = 0, height = 0;          // logical size of the frame
-    juce::Rectangle<float> topBar;        // (0, 0, W, 44)
-    float tabsTop = 8, tabsBottom = 38;   // the tabs row of the top bar
-    float tabBarY = 35;                   // the bar under the selected tab
-    juce::Rectangle<float> panel;         // (0, 44, 260, H - 44 - 26): down to the status line
-    juce::Line<float> panelEdge;          // the panel's right edge: x 260.5 from y 48 to H - 30
-    juce::Rectangle<float> statusLine;    // (0, H - 26, W, 26)
-    float statusBaseline = 0;             // H - 9
-    juce::Rectangle<float> plotArea;      // (260, 0, W - 260, H), drawn in its own coordinates
-    // In plot-area coordinates (origin at x 260, width W' = W - 260):
-    float headerTop = 66;                 // the tabs' header controls start here
-    juce::Rectangle<float> plotRect;      // (60, 114, W' - 116, H - 184), the standard plot
-};
+/** The status line's text baseline in a frame `height` high: 9 above the bottom. */
+float statusBaseline (float height);
 
-Layout layoutFor (float width, float height);
+// In plot-area coordinates:
+inline constexpr float kHeaderTop = 66;  // the top of the tabs' header row of controls
+inline constexpr float kContentTop = kTopBarHeight + 8; // the tabs' content band starts 8 below the top bar
+
+/** The bottom of the tabs' content band in a frame `height` high: 8 above the status line.
+    An empty tab's message is centred in the band, and a tab's cursor follows the pointer
+    only while it lies strictly between kContentTop and this. */
+float contentBottom (float height);
+
+/** Whether y lies strictly inside the content band of a frame `height` high. */
+bool inContentBand (float height, float y);
+
+/** The standard plot rectangle of a tab in a plot area `width` x `height`: x 60, y 114,
+    width - 116 wide and height - 184 high. */
+juce::Rectangle<float> standardPlotRect (float width, float height);
 
 /** The pointer in a frame's logical coordinates: the component's mouse position (whole
     points) divided by the UI scale, or (-1, -1) when the pointer is switched off for

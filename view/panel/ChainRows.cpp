@@ -1,5 +1,6 @@
 #include "PanelParts.h"
 
+#include "FrameDraw.h"
 #include "Num.h"
 #include "Palette.h"
 
@@ -13,25 +14,6 @@ namespace
 
 constexpr float kRowHeight = 24;  // a chain row
 constexpr int kRows = 6;          // rows shown per chain, one per possible slot
-
-void line (NVGcontext* vg, float x0, float y0, float x1, float y1, unsigned rgb, float width = 1)
-{
-    nvgBeginPath (vg);
-    nvgMoveTo (vg, x0, y0);
-    nvgLineTo (vg, x1, y1);
-    nvgStrokeWidth (vg, width);
-    nvgStrokeColor (vg, colour (rgb));
-    nvgStroke (vg);
-}
-
-void textLeft (NVGcontext* vg, const char* face, float size, float x, float y, const juce::String& text, unsigned rgb)
-{
-    nvgFontFace (vg, face);
-    nvgFontSize (vg, size);
-    nvgFillColor (vg, colour (rgb));
-    nvgTextAlign (vg, NVG_ALIGN_LEFT | NVG_ALIGN_BASELINE);
-    nvgText (vg, x, y, text.toRawUTF8(), nullptr);
-}
 
 void fillRow (NVGcontext* vg, float y, float h, unsigned rgb)
 {
@@ -47,19 +29,14 @@ float drawPlayingRow (Frame& f)
     if (! f.st.inPlugin)
         return 44;
     NVGcontext* vg = f.vg;
-    textLeft (vg, "sans", 13, 14, 68, tr (f.st.lang, "p.play"), kSecondary);
+    drawText (vg, "sans", 13, 14, 68, tr (f.st.lang, "p.play"), kSecondary, NVG_ALIGN_LEFT);
     nvgFontFace (vg, "sans");
     nvgFontSize (vg, 11);
     const float w = textWidth (vg, "A") + textWidth (vg, "B") + 28;
     f.seg (246 - w, 53, { "A", "B" }, { f.st.playing == 0, f.st.playing == 1 },
            { Act::Playing, Act::Playing }, { 0, 1 });
-    line (vg, 0, 82.5f, 260, 82.5f, kSeparator);
+    strokeLine (vg, 0, 82.5f, 260, 82.5f, kSeparator);
     return 82;
-}
-
-bool anyActive (const Chain& chain)
-{
-    return std::any_of (chain.begin(), chain.end(), [] (const Slot& s) { return ! s.bypass; });
 }
 
 /** The chain's title and, when its result holds a sweep and a slot is active, the latency
@@ -70,13 +47,13 @@ void drawHeader (Frame& f, int c, float y0)
     const juce::String letter = c == 0 ? "A" : "B";
     if (f.st.target == c)
         fillRow (vg, y0 + 1, 30, kHover);
-    textLeft (vg, "sans600", 14, 14, y0 + 21, letter, c == 0 ? kAccent : kInk);
-    textLeft (vg, "sans", 13, 32, y0 + 21, tr (f.st.lang, "p.chain", { letter }), kSecondary);
+    drawText (vg, "sans600", 14, 14, y0 + 21, letter, c == 0 ? kAccent : kInk, NVG_ALIGN_LEFT);
+    drawText (vg, "sans", 13, 32, y0 + 21, tr (f.st.lang, "p.chain", { letter }), kSecondary, NVG_ALIGN_LEFT);
 
     // The frame's result of the chain: with A-B shown in place of A, chain A's header gives
     // the difference's latency and chain B has none.
     const auto& result = f.st.results[(size_t) c];
-    if (result != nullptr && ! result->magnitude.x.empty() && anyActive (f.st.chains[(size_t) c]))
+    if (result != nullptr && ! result->magnitude.x.empty() && isActiveChain (f.st.chains[(size_t) c]))
     {
         nvgFontFace (vg, "sans");
         nvgFontSize (vg, 12);
@@ -158,7 +135,7 @@ void drawSlotRow (Frame& f, int c, int i, float y, const Slot& s)
         nvgFontSize (vg, 13);
         const float w = std::min (textWidth (vg, label), limit - 50);
         const float ly = std::round (cy) + 0.5f;
-        line (vg, 36, ly, 36 + w, ly, kMuted);
+        strokeLine (vg, 36, ly, 36 + w, ly, kMuted);
     }
     f.push (0, y, limit - 12, 24, Act::SlotLabel, param);
 }
@@ -182,13 +159,13 @@ void drawRows (Frame& f, const PanelInput& in, int c, float y0)
         else if (! in.dragStarted && hovered && i <= n)
             fillRow (vg, y, kRowHeight, kHover);
 
-        textLeft (vg, "sans", 11, 14, y + 16, juce::String (i + 1), kMuted);
+        drawText (vg, "sans", 11, 14, y + 16, juce::String (i + 1), kMuted, NVG_ALIGN_LEFT);
         if (i < n)
             drawSlotRow (f, c, i, y, chain[(size_t) i]);
         else if (i == n)
-            textLeft (vg, "sans", 13, 36, y + 16, tr (f.st.lang, "p.drop"), kLabel);
+            drawText (vg, "sans", 13, 36, y + 16, tr (f.st.lang, "p.drop"), kLabel, NVG_ALIGN_LEFT);
         else
-            textLeft (vg, "sans", 13, 36, y + 16, tr (f.st.lang, "p.empty"), kMuted);
+            drawText (vg, "sans", 13, 36, y + 16, tr (f.st.lang, "p.empty"), kMuted, NVG_ALIGN_LEFT);
     }
 }
 
@@ -204,7 +181,7 @@ float drawChains (Frame& f, const PanelInput& in)
         drawRows (f, in, c, y0);
         y0 += 150;
         const float ly = std::round (y0) + 0.5f;
-        line (f.vg, 0, ly, 260, ly, kSeparator);
+        strokeLine (f.vg, 0, ly, 260, ly, kSeparator);
     }
     return y0;
 }

@@ -1,5 +1,6 @@
 #include "PanelParts.h"
 
+#include "FrameDraw.h"
 #include "Palette.h"
 
 #include <algorithm>
@@ -10,19 +11,10 @@ namespace kelvo::ui
 namespace
 {
 
-void textAt (NVGcontext* vg, const char* face, float size, int align, float x, float y, const juce::String& text, unsigned rgb)
-{
-    nvgFontFace (vg, face);
-    nvgFontSize (vg, size);
-    nvgFillColor (vg, colour (rgb));
-    nvgTextAlign (vg, align | NVG_ALIGN_BASELINE);
-    nvgText (vg, x, y, text.toRawUTF8(), nullptr);
-}
-
 void drawTitle (Frame& f, float y0, int count)
 {
-    textAt (f.vg, "sans", 13, NVG_ALIGN_LEFT, 14, y0 + 24, tr (f.st.lang, "lib.title"), kSecondary);
-    textAt (f.vg, "sans", 11, NVG_ALIGN_RIGHT, 246, y0 + 24, tr (f.st.lang, "lib.count", { juce::String (count) }), kMuted);
+    drawText (f.vg, "sans", 13, 14, y0 + 24, tr (f.st.lang, "lib.title"), kSecondary, NVG_ALIGN_LEFT);
+    drawText (f.vg, "sans", 11, 246, y0 + 24, tr (f.st.lang, "lib.count", { juce::String (count) }), kMuted, NVG_ALIGN_RIGHT);
 }
 
 /** The search box with its top at y0: the text typed (with a blinking caret while focused)
@@ -65,7 +57,7 @@ void drawSearchBoxAt (Frame& f, float y0, const PanelInput& in)
     }
     else
     {
-        textAt (vg, "sans", 13, NVG_ALIGN_LEFT, 42, y0 + 19, tr (f.st.lang, "lib.search"), kMuted);
+        drawText (vg, "sans", 13, 42, y0 + 19, tr (f.st.lang, "lib.search"), kMuted, NVG_ALIGN_LEFT);
     }
     f.push (14, y0, 232, 28, Act::Search, 0);
 }
@@ -76,7 +68,7 @@ void drawRows (Frame& f, const PanelInput& in, const LibraryList& list, float to
     NVGcontext* vg = f.vg;
     if (list.rows.empty())
     {
-        textAt (vg, "sans", 12, NVG_ALIGN_LEFT, 14, top + 18, tr (f.st.lang, "lib.none"), kMuted);
+        drawText (vg, "sans", 12, 14, top + 18, tr (f.st.lang, "lib.none"), kMuted, NVG_ALIGN_LEFT);
         return;
     }
 
@@ -89,7 +81,7 @@ void drawRows (Frame& f, const PanelInput& in, const LibraryList& list, float to
         const LibRow& row = list.rows[i];
         if (row.header)
         {
-            textAt (vg, "sans", 11, NVG_ALIGN_LEFT, 14, y + 19, row.title, kLabel);
+            drawText (vg, "sans", 11, 14, y + 19, row.title, kLabel, NVG_ALIGN_LEFT);
             continue;
         }
 
@@ -107,7 +99,7 @@ void drawRows (Frame& f, const PanelInput& in, const LibraryList& list, float to
         nvgFontFace (vg, "sans");
         nvgFontSize (vg, 11);
         const float t = textWidth (vg, row.tag);
-        textAt (vg, "sans", 11, NVG_ALIGN_RIGHT, 246, y + 15, row.tag, kMuted);
+        drawText (vg, "sans", 11, 246, y + 15, row.tag, kMuted, NVG_ALIGN_RIGHT);
         f.fit (24, y + 15, 246 - t - 34, row.title, 13, 400, kInk, NVG_ALIGN_LEFT);
         if (vb > vt)
             f.push (0, vt, 254, vb - vt, Act::LibraryRow, list.slotIndex[i]);

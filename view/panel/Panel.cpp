@@ -1,5 +1,7 @@
 #include "Panel.h"
 
+#include "FrameDraw.h"
+#include "FrameGeometry.h"
 #include "Palette.h"
 #include "PanelParts.h"
 
@@ -8,13 +10,9 @@ namespace kelvo::ui
 
 PanelOutput drawPanel (Frame& f, const PanelInput& in, LibraryRowCache& rows, const LibrarySnapshot& library)
 {
-    NVGcontext* vg = f.vg;
-    nvgBeginPath (vg);
-    nvgMoveTo (vg, 260.5f, 48);
-    nvgLineTo (vg, 260.5f, f.height - 30);
-    nvgStrokeWidth (vg, 1);
-    nvgStrokeColor (vg, colour (kSeparator));
-    nvgStroke (vg);
+    // The panel's right edge, 4 short of the top bar and of the status line.
+    strokeLine (f.vg, kPanelWidth + 0.5f, kTopBarHeight + 4, kPanelWidth + 0.5f, f.height - (kStatusHeight + 4),
+                kSeparator);
 
     const float y0 = drawChains (f, in);
     const auto list = rows.listFor (in.search, f.st.lang, library);

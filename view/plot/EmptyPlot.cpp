@@ -1,5 +1,6 @@
 #include "EmptyPlot.h"
 
+#include "FrameGeometry.h"
 #include "Grid.h"
 #include "Palette.h"
 #include "Plot.h"
@@ -7,20 +8,11 @@
 namespace kelvo::ui
 {
 
-bool hasActiveSlot (const State& st)
-{
-    for (const auto& chain : st.chains)
-        for (const auto& slot : chain)
-            if (! slot.bypass)
-                return true;
-    return false;
-}
-
 juce::String emptyMessage (const State& st, const juce::String& text)
 {
     if (text != tr (st.lang, "empty"))
         return text;
-    if (! hasActiveSlot (st))
+    if (! hasActiveChain (st))
         return tr (st.lang, "hint.add");
     if (st.live)
         return tr (st.lang, "empty.live");
@@ -38,7 +30,7 @@ void drawEmpty (Frame& f, const juce::String& text)
     nvgStrokeColor (f.vg, colour (kBorder));
     nvgStroke (f.vg);
 
-    f.fit (f.width / 2, (f.height - 34 + 52) / 2, f.width - 120, emptyMessage (f.st, text), 14, 400, kLabel,
+    f.fit (f.width / 2, (contentBottom (f.height) + kContentTop) / 2, f.width - 120, emptyMessage (f.st, text), 14, 400, kLabel,
            NVG_ALIGN_CENTER);
 }
 

@@ -5,10 +5,6 @@
 namespace kelvo::ui
 {
 
-/** Whether either chain of the State has a slot that is not bypassed, so that measuring it
-    would give a result. */
-bool hasActiveSlot (const State& st);
-
 /** The message of an empty tab. The generic "nothing measured" text (tr "empty") becomes the
     hint to add a plug-in when no chain has an active slot, the live-waiting text when live
     re-measurement is on, and the press-Measure text otherwise; any other text stays. */

@@ -1,5 +1,6 @@
 #include "Grid.h"
 
+#include "FrameDraw.h"
 #include "Num.h"
 #include "Palette.h"
 #include "Ticks.h"
@@ -8,23 +9,6 @@ namespace kelvo::ui
 {
 namespace
 {
-
-void strokeLine (NVGcontext* vg, float x0, float y0, float x1, float y1, unsigned rgb)
-{
-    nvgBeginPath (vg);
-    nvgMoveTo (vg, x0, y0);
-    nvgLineTo (vg, x1, y1);
-    nvgStrokeWidth (vg, 1.0f);
-    nvgStrokeColor (vg, colour (rgb));
-    nvgStroke (vg);
-}
-
-void text (NVGcontext* vg, float x, float y, const juce::String& s, unsigned rgb, int align)
-{
-    nvgFillColor (vg, colour (rgb));
-    nvgTextAlign (vg, align | NVG_ALIGN_BASELINE);
-    nvgText (vg, x, y, s.toRawUTF8(), nullptr);
-}
 
 /** The horizontal grid lines across the plot, shared by both grids. */
 void horizontalGrid (Frame& f, const YGrid& grid, const Plot& plot)
@@ -109,11 +93,11 @@ void drawGrid (Frame& f, const Plot& plot, double yStep, const juce::String& yUn
 
     // "20" and "20k" mark the plot's edges whatever its frequency range.
     const float base = plot.y + plot.h + 15;
-    text (vg, plot.x, base, "20", kLabel, NVG_ALIGN_CENTER);
+    drawTextInCurrentFace (vg, plot.x, base, "20", kLabel, NVG_ALIGN_CENTER);
     for (const auto& label : kLabF)
-        text (vg, plotX (plot, label.f), base, label.text, kLabel, NVG_ALIGN_CENTER);
-    text (vg, plot.x + plot.w, base, "20k", kLabel, NVG_ALIGN_CENTER);
-    text (vg, plot.x + plot.w + 14, base, tr (f.st.lang, "u.Hz"), kLabel, NVG_ALIGN_LEFT);
+        drawTextInCurrentFace (vg, plotX (plot, label.f), base, label.text, kLabel, NVG_ALIGN_CENTER);
+    drawTextInCurrentFace (vg, plot.x + plot.w, base, "20k", kLabel, NVG_ALIGN_CENTER);
+    drawTextInCurrentFace (vg, plot.x + plot.w + 14, base, tr (f.st.lang, "u.Hz"), kLabel, NVG_ALIGN_LEFT);
 }
 
 void drawGridLin (Frame& f, const Plot& plot, double xStep, double yStep, const juce::String& xUnit,
@@ -130,7 +114,7 @@ void drawGridLin (Frame& f, const Plot& plot, double xStep, double yStep, const 
         if (p > plot.x + 1 && p < plot.x + plot.w - 1)
             strokeLine (vg, snap (p), plot.y, snap (p), plot.y + plot.h, kGridMajor);
         if (xFormat)
-            text (vg, p, plot.y + plot.h + 15, xFormat (xv), kLabel, NVG_ALIGN_CENTER);
+            drawTextInCurrentFace (vg, p, plot.y + plot.h + 15, xFormat (xv), kLabel, NVG_ALIGN_CENTER);
     }
 
     const auto grid = yGrid (plot, yStep, labelDecimals (yStep, plot.yMin));
@@ -140,7 +124,7 @@ void drawGridLin (Frame& f, const Plot& plot, double xStep, double yStep, const 
 
     nvgFontFace (vg, "sans");
     nvgFontSize (vg, 10);
-    text (vg, plot.x + plot.w, plot.y + plot.h + 29, xUnit, kLabel, NVG_ALIGN_RIGHT);
+    drawTextInCurrentFace (vg, plot.x + plot.w, plot.y + plot.h + 29, xUnit, kLabel, NVG_ALIGN_RIGHT);
 }
 
 void yLabels (Frame& f, float x, float y, const std::vector<YLabel>& labels, const juce::String& unit)
@@ -149,8 +133,8 @@ void yLabels (Frame& f, float x, float y, const std::vector<YLabel>& labels, con
     nvgFontFace (vg, "sans");
     nvgFontSize (vg, 10);
     for (const auto& [ly, label] : labels)
-        text (vg, x - 6, ly + 3.5f, label, kLabel, NVG_ALIGN_RIGHT);
-    text (vg, x, y - 8, unit, kLabel, NVG_ALIGN_LEFT);
+        drawTextInCurrentFace (vg, x - 6, ly + 3.5f, label, kLabel, NVG_ALIGN_RIGHT);
+    drawTextInCurrentFace (vg, x, y - 8, unit, kLabel, NVG_ALIGN_LEFT);
 }
 
 } // namespace kelvo::ui

@@ -37,10 +37,13 @@ float drawLevel (Frame& f, float x, float y)
     nvgText (vg, x + w1 + 6, y + 15, "dBFS", nullptr);
     const float t = textWidth (vg, "dBFS");
 
-    const juce::StringArray channels { "L", "R", "M", "S" };
+    juce::StringArray channels;
     std::vector<bool> selected;
-    for (const auto& c : channels)
+    for (const char* c : kChannelNames)
+    {
+        channels.add (c);
         selected.push_back (f.st.channel == c);
+    }
     const float cx = x + w1 + 6 + t + 12;
     const float w2 = f.seg (cx, y, channels, selected, { Act::Channel, Act::Channel, Act::Channel, Act::Channel }, { 0, 1, 2, 3 });
     return cx + w2 - x;

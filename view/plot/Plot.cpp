@@ -1,5 +1,7 @@
 #include "Plot.h"
 
+#include "FrameGeometry.h"
+
 #include <cmath>
 
 namespace kelvo::ui
@@ -7,12 +9,29 @@ namespace kelvo::ui
 
 Plot standardPlot (float width, float height)
 {
+    const auto r = standardPlotRect (width, height);
     Plot p;
-    p.x = 60;
-    p.y = 114;
-    p.w = width - 116;
-    p.h = height - 184;
+    p.x = r.getX();
+    p.y = r.getY();
+    p.w = r.getWidth();
+    p.h = r.getHeight();
     return p;
+}
+
+Plot audioBandPlot (float width, float height, double yMin, double yMax)
+{
+    auto p = standardPlot (width, height);
+    p.yMin = yMin;
+    p.yMax = yMax;
+    p.logX = true;
+    p.xMin = 20;
+    p.xMax = 20000;
+    return p;
+}
+
+bool pointerOverPlot (const Plot& plot, float height, float mouseX, float mouseY)
+{
+    return mouseX > plot.x && mouseX < plot.x + plot.w && inContentBand (height, mouseY);
 }
 
 double plotFraction (const Plot& plot, double v)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FrameGeometry.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 /** The plot rectangle of a tab and its mapping from values to pixels.
@@ -21,9 +23,18 @@ struct Plot
     double xMin = 0, xMax = 1;          // values at the left and the right edge
 };
 
-/** The standard plot rectangle of a tab in a plot area of width x height: x 60, y 114,
-    width - 116 wide and height - 184 high. The value ranges are left at their defaults. */
+/** The standard plot of a tab in a plot area of width x height, on standardPlotRect. The
+    value ranges are left at their defaults. */
 Plot standardPlot (float width, float height);
+
+/** The standard plot over the audio band: 20 Hz to 20 kHz on a logarithmic axis, yMin to
+    yMax upwards. */
+Plot audioBandPlot (float width, float height, double yMin, double yMax);
+
+/** Whether the pointer (plot-area pixels) is over the plot of a frame `height` high, as a
+    tab's cursor follows it: strictly inside the plot's width and the content band
+    (inContentBand). */
+bool pointerOverPlot (const Plot& plot, float height, float mouseX, float mouseY);
 
 /** The horizontal fraction of v: 0 at xMin, 1 at xMax; logarithmic (ln(v / xMin) /
     ln(xMax / xMin)) when logX. Double precision; not finite for v <= 0 on a logarithmic axis. */

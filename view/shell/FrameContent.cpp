@@ -7,7 +7,7 @@ namespace kelvo::ui
 
 bool substituteDifference (State& st)
 {
-    if (! st.compare || st.mode == 7 || st.mode == 8)
+    if (! st.compare || isPerChainTab (st.mode))
         return false;
     st.results[kTargetA] = st.results[kTargetDiff];
     st.results[kTargetB] = nullptr;
@@ -19,17 +19,17 @@ TabView tabViewFor (int mode, int harmView)
 {
     switch (mode)
     {
-        case 0: return TabView::linear;
-        case 1: return harmView == 2 ? TabView::hammerstein
+        case kTabLinear: return TabView::linear;
+        case kTabHarmonics: return harmView == 2 ? TabView::hammerstein
                      : harmView == 1 ? TabView::sweep2d
                                      : TabView::thdAliasing;
-        case 2: return TabView::aliasing;
-        case 3: return TabView::imd;
-        case 4: return TabView::dynamics;
-        case 5: return TabView::ir;
-        case 6: return TabView::scope;
-        case 7: return TabView::performance;
-        case 8: return TabView::checks;
+        case kTabAliasing: return TabView::aliasing;
+        case kTabImd: return TabView::imd;
+        case kTabDynamics: return TabView::dynamics;
+        case kTabIr: return TabView::ir;
+        case kTabScope: return TabView::scope;
+        case kTabPerformance: return TabView::performance;
+        case kTabChecks: return TabView::checks;
         default: return TabView::none;
     }
 }

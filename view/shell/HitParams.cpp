@@ -43,7 +43,7 @@ bool hitParamValid (const Hit& hit, const State& st, size_t libraryRows)
     const int p = hit.param;
     switch (hit.act)
     {
-        case Act::Tab:         return within (p, 0, 8);
+        case Act::Tab:         return within (p, 0, kTabCount - 1);
         case Act::Lang:        return within (p, 0, 1);
         case Act::Level:       return within (p, 0, kLevelCount - 1);
         case Act::Tone:        return within (p, 1, 3);
@@ -58,7 +58,7 @@ bool hitParamValid (const Hit& hit, const State& st, size_t libraryRows)
         case Act::HarmView:
         case Act::SweepRange:  return within (p, 0, 2);
         case Act::Wave:
-        case Act::Channel:     return within (p, 0, 3);
+        case Act::Channel:     return within (p, 0, (int) kChannelNames.size() - 1);
 
         case Act::SlotLabel:
         case Act::Bypass:

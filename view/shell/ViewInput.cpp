@@ -14,19 +14,6 @@
 
 namespace kelvo::ui
 {
-namespace
-{
-
-
-const char* const kChannels[4] = { "L", "R", "M", "S" };
-
-/** A chain with at least one slot that is not bypassed. */
-bool isActive (const Chain& chain)
-{
-    return std::any_of (chain.begin(), chain.end(), [] (const Slot& s) { return ! s.bypass; });
-}
-
-} // namespace
 
 void KelvoView::mouseDown (const juce::MouseEvent& event)
 {
@@ -114,7 +101,7 @@ void KelvoView::press (const Hit& hit)
             {
                 st.compare = true;
                 start = ! st.live && st.results[kTargetDiff] == nullptr
-                     && isActive (st.chains[0]) && isActive (st.chains[1]);
+                     && isActiveChain (st.chains[0]) && isActiveChain (st.chains[1]);
             });
             if (start)
                 session.startMeasure();
@@ -204,9 +191,9 @@ void KelvoView::changeTestSetting (const Hit& hit)
         if (hit.act == Act::Level)
             state->level = kLevels[(size_t) hit.param];
         else
-            state->channel = kChannels[hit.param];
+            state->channel = kChannelNames[(size_t) hit.param];
 
-        if ((isActive (state->chains[0]) || isActive (state->chains[1])) && ! state->live)
+        if (hasActiveChain (*state) && ! state->live)
         {
             for (auto& result : state->results)
                 result = nullptr;

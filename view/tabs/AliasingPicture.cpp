@@ -79,7 +79,7 @@ std::vector<DrawnProduct> drawnProducts (const ToneRow& tone, const Plot& plot)
 std::optional<size_t> cursorProduct (const ToneRow& tone, const std::vector<DrawnProduct>& drawn, const Plot& plot,
                                      float height, float mouseX, float mouseY)
 {
-    if (mouseX > plot.x && mouseX < plot.x + plot.w && mouseY > 52 && mouseY < height - 34)
+    if (pointerOverPlot (plot, height, mouseX, mouseY))
     {
         std::optional<size_t> picked;
         float best = 12;

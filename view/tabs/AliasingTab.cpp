@@ -1,9 +1,11 @@
 #include "AliasingTab.h"
 
 #include "AliasingPicture.h"
+#include "Cursor.h"
 #include "CursorBox.h"
 #include "Curve.h"
 #include "EmptyPlot.h"
+#include "FrameDraw.h"
 #include "Grid.h"
 #include "LevelControl.h"
 #include "Num.h"
@@ -19,25 +21,14 @@ namespace kelvo::ui
 namespace
 {
 
-Plot aliasingPlot (const Frame& f, const AliasingRange& range)
-{
-    auto plot = standardPlot (f.width, f.height);
-    plot.yMin = range.bottom;
-    plot.yMax = range.top;
-    plot.logX = true;
-    plot.xMin = 20;
-    plot.xMax = 20000;
-    return plot;
-}
-
 void drawHeader (Frame& f)
 {
     const auto kHz = " " + tr (f.st.lang, "u.kHz");
     const int tone = f.st.aliasTone;
-    float x = 30 + f.seg (30, kHeaderY, { "1" + kHz, "5" + kHz, "10" + kHz }, { tone == 1, tone == 2, tone == 3 },
+    float x = 30 + f.seg (30, kHeaderTop, { "1" + kHz, "5" + kHz, "10" + kHz }, { tone == 1, tone == 2, tone == 3 },
                           { Act::Tone, Act::Tone, Act::Tone }, { 1, 2, 3 }) + 8;
     x += drawChainSelector (f, x) + 8;
-    drawLevel (f, x, kHeaderY);
+    drawLevel (f, x, kHeaderTop);
 }
 
 /** A vertical 2 px line at x from value `from` up (or down) to value `to`. */
@@ -112,7 +103,7 @@ void drawSummaryAndLegend (Frame& f, const ToneRow& tone)
 void drawSpectrum (Frame& f, const ToneRow& tone)
 {
     const auto range = aliasingRange (tone);
-    const auto plot = aliasingPlot (f, range);
+    const auto plot = audioBandPlot (f.width, f.height, range.bottom, range.top);
     drawGrid (f, plot, range.step, tr (f.st.lang, "al.y"), 0);
     curve (f.vg, plot, tone.spec.x, tone.spec.y, colour (kMuted), 1);
 

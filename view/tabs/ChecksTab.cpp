@@ -2,6 +2,8 @@
 
 #include "ChecksPicture.h"
 #include "EmptyPlot.h"
+#include "FrameDraw.h"
+#include "FrameGeometry.h"
 #include "Palette.h"
 
 #include <algorithm>
@@ -20,25 +22,11 @@ constexpr float kMinRowHeight = 30;
 constexpr float kBelowDetail = 9;
 constexpr unsigned kRule = 0xDDE0E2;  // the table's separator lines
 
-void text (NVGcontext* vg, const char* face, float size, float x, float y, const juce::String& s, unsigned rgb)
-{
-    nvgFontFace (vg, face);
-    nvgFontSize (vg, size);
-    nvgFillColor (vg, colour (rgb));
-    nvgTextAlign (vg, NVG_ALIGN_LEFT | NVG_ALIGN_BASELINE);
-    nvgText (vg, x, y, s.toRawUTF8(), nullptr);
-}
-
 /** A separator across the table, on whole pixels at y. */
 void rule (Frame& f, float y)
 {
     const float sy = std::round (y) + 0.5f;
-    nvgBeginPath (f.vg);
-    nvgMoveTo (f.vg, kLeft, sy);
-    nvgLineTo (f.vg, f.width - kLeft, sy);
-    nvgStrokeWidth (f.vg, 1);
-    nvgStrokeColor (f.vg, colour (kRule));
-    nvgStroke (f.vg);
+    strokeLine (f.vg, kLeft, sy, f.width - kLeft, sy, kRule);
 }
 
 struct Column
@@ -51,12 +39,12 @@ struct Column
 
 void drawHeader (Frame& f, const Column (&columns)[2], float colW)
 {
-    text (f.vg, "sans", 13, kLeft, kHeaderBaseline, tr (f.st.lang, "c.check"), kLabel);
+    drawText (f.vg, "sans", 13, kLeft, kHeaderBaseline, tr (f.st.lang, "c.check"), kLabel, NVG_ALIGN_LEFT);
     for (const auto& c : columns)
     {
         if (! hasChecks (c.r))
             continue;
-        text (f.vg, "sans600", 13, c.x, kHeaderBaseline, c.name, c.nameColour);
+        drawText (f.vg, "sans600", 13, c.x, kHeaderBaseline, c.name, c.nameColour, NVG_ALIGN_LEFT);
         const float after = textWidth (f.vg, c.name) + 4;
         f.fit (c.x + after, kHeaderBaseline, colW - after, checksSummary (*c.r, f.st.lang), 13, 400, kLabel, NVG_ALIGN_LEFT);
     }
@@ -73,7 +61,7 @@ void drawHeader (Frame& f, const Column (&columns)[2], float colW)
 float drawCell (Frame& f, const CheckRow& row, float x, float top, float colW)
 {
     const auto look = verdictLook (row.verdict, f.st.lang);
-    text (f.vg, look.face, 13, x, top + 22, look.text, look.colour);
+    drawText (f.vg, look.face, 13, x, top + 22, look.text, look.colour, NVG_ALIGN_LEFT);
 
     const auto detail = checkDetail (row, f.st.lang).toRawUTF8();
     // A window too narrow for a column still wraps into a sliver rather than handing the
@@ -120,7 +108,7 @@ void drawBlockTimes (Frame& f, const Column (&columns)[2], float colW, float y)
         const auto* reference = referenceBlockRow (columns[0].r, columns[1].r, k);
         if (reference == nullptr)
             return;
-        text (f.vg, "sans", 13, kLeft, y, blockTimeTitle (*reference, f.st.lang), kInk);
+        drawText (f.vg, "sans", 13, kLeft, y, blockTimeTitle (*reference, f.st.lang), kInk, NVG_ALIGN_LEFT);
         for (const auto& c : columns)
             if (c.r != nullptr && c.r->perfRows.size() > k)
                 f.fit (c.x, y, colW, blockTimeText (c.r->perfRows[k], f.st.lang), 13, 400, kInk, NVG_ALIGN_LEFT);
@@ -144,13 +132,14 @@ void drawChecks (Frame& f)
     const auto cols = checksColumns (f.width);
     const Column columns[2] = { { a, cols.a, "A", kAccent }, { b, cols.b, "B", kInk } };
 
-    const float cardW = f.width - 32, cardH = f.height - 86;
+    // The card fills the content band, 16 in from the plot area's sides.
+    const float cardW = f.width - 32, cardH = contentBottom (f.height) - kContentTop;
     nvgBeginPath (f.vg);
-    nvgRect (f.vg, 16, 52, cardW, cardH);
+    nvgRect (f.vg, 16, kContentTop, cardW, cardH);
     nvgFillColor (f.vg, colour (kPlotFill));
     nvgFill (f.vg);
     nvgSave (f.vg);
-    nvgIntersectScissor (f.vg, 16, 52, cardW, cardH);
+    nvgIntersectScissor (f.vg, 16, kContentTop, cardW, cardH);
 
     drawHeader (f, columns, cols.colW);
     const float y = drawRows (f, columns, cols.colW);

@@ -98,14 +98,14 @@ double valueAt (const DynCurve& c, double x)
 double staticCursorInput (const Plot& plot, float height, float mouseX, float mouseY, double testLevel)
 {
     double cin = testLevel;
-    if (mouseX > plot.x && mouseX < plot.x + plot.w && mouseY > 52 && mouseY < height - 34)
+    if (pointerOverPlot (plot, height, mouseX, mouseY))
         cin = -60 + (double) (mouseX - plot.x) * 66 / plot.w;
     return std::clamp (cin, -60.0, 6.0);
 }
 
 double timingCursorTime (const Plot& plot, float height, float mouseX, float mouseY, double tUp)
 {
-    if (mouseX > plot.x && mouseX < plot.x + plot.w && mouseY > 52 && mouseY < height - 34)
+    if (pointerOverPlot (plot, height, mouseX, mouseY))
         return (double) ((mouseX - plot.x) / plot.w) * (plot.xMax - plot.xMin) + plot.xMin;
     return tUp + 0.05;
 }

@@ -1,9 +1,11 @@
 #include "DynamicsTab.h"
 
+#include "Cursor.h"
 #include "CursorBox.h"
 #include "Curve.h"
 #include "DynamicsPicture.h"
 #include "EmptyPlot.h"
+#include "FrameDraw.h"
 #include "Grid.h"
 #include "LevelControl.h"
 #include "LinearPicture.h"
@@ -19,7 +21,6 @@ namespace kelvo::ui
 namespace
 {
 
-constexpr float kHeaderY = 66;
 constexpr float kReadoutBaseline = 82;
 constexpr float kReadoutSpacing = 18;
 constexpr double kLowestInput = -60, kHighestInput = 6; // the static view's x range, dBFS
@@ -62,7 +63,7 @@ void drawReadouts (Frame& f, const DynamicsSources& src, bool timing)
         const bool difference = f.diff && chain == 0;
         const auto line = timing ? timingReadout (name, src.dyn (chain), f.st.lang, difference)
                                  : staticReadout (name, src.dyn (chain), f.st.lang, difference);
-        parts::text (f.vg, "sans", 12, f.width - 30, baseline, line, kReadoutColour[chain], NVG_ALIGN_RIGHT);
+        drawText (f.vg, "sans", 12, f.width - 30, baseline, line, kReadoutColour[chain], NVG_ALIGN_RIGHT);
         baseline += kReadoutSpacing;
     }
 }
@@ -78,7 +79,7 @@ void drawStaticView (Frame& f, const DynamicsSources& src)
 
     const double cin = staticCursorInput (plot, f.height, f.mouseX, f.mouseY, f.st.level);
     const float cx = snap (plotX (plot, cin));
-    parts::cursorLine (f, plot, cx);
+    drawCursorLine (f.vg, plot, cx);
 
     std::vector<CursorRow> rows;
     TakenList taken; // the curves' names, then the readout
@@ -98,7 +99,7 @@ void drawStaticView (Frame& f, const DynamicsSources& src)
                                 plotRectangle (plot));
         }
         const double out = valueAt (c, cin);
-        parts::marker (f, cx, plotY (plot, out), kCurveColour[chain]);
+        drawCursorMarker (f.vg, cx, plotY (plot, out), kCurveColour[chain]);
         const double reduction = d.makeup_db + cin - out;
         // Between points without output there is no output to read, and no reduction.
         const auto value = silentAt (c, out) ? parts::noOutputText (f.diff && chain == 0, lang)
@@ -125,7 +126,7 @@ void drawTimingView (Frame& f, const DynamicsSources& src)
     if (std::isfinite (stepX))
     {
         const auto step = tr (lang, "dyn.step", { num (ref.low, 0, true), num (ref.high, 0, true) });
-        parts::text (f.vg, "sans", 10, stepX, plot.y + 14, step, kLabel, NVG_ALIGN_LEFT);
+        drawText (f.vg, "sans", 10, stepX, plot.y + 14, step, kLabel, NVG_ALIGN_LEFT);
         taken.push_back (textPlace (stepX, plot.y + 14, textWidth (f.vg, step), 10, NVG_ALIGN_LEFT));
     }
 
@@ -135,7 +136,7 @@ void drawTimingView (Frame& f, const DynamicsSources& src)
     const bool cursor = std::isfinite (tc);
     const float cx = snap (plotX (plot, tc));
     if (cursor)
-        parts::cursorLine (f, plot, cx);
+        drawCursorLine (f.vg, plot, cx);
 
     std::vector<CursorRow> rows;
     for (size_t chain : { 1u, 0u })
@@ -147,7 +148,7 @@ void drawTimingView (Frame& f, const DynamicsSources& src)
         if (! cursor)
             continue;
         const double change = valueAt (c, tc);
-        parts::marker (f, cx, plotY (plot, change), kCurveColour[chain]);
+        drawCursorMarker (f.vg, cx, plotY (plot, change), kCurveColour[chain]);
         const auto value = silentAt (c, change) ? parts::noOutputText (f.diff && chain == 0, lang)
                                                 : num (change, 2, true) + " " + tr (lang, "u.dB");
         rows.insert (rows.begin(), { chainName (chain, f.diff), value, kRowColour[chain] });
@@ -164,11 +165,11 @@ void drawHeader (Frame& f)
 {
     const auto lang = f.st.lang;
     const bool timing = f.st.dynView == 1;
-    const float w1 = f.seg (30, kHeaderY, { tr (lang, "dyn.static"), tr (lang, "dyn.time") }, { ! timing, timing },
+    const float w1 = f.seg (30, kHeaderTop, { tr (lang, "dyn.static"), tr (lang, "dyn.time") }, { ! timing, timing },
                             { Act::DynView, Act::DynView }, { 0, 1 });
-    const float w2 = parts::chainLegend (f, 30 + w1 + 8, kHeaderY);
+    const float w2 = drawChainLegend (f, 30 + w1 + 8);
     if (timing)
-        drawLevel (f, 30 + w1 + 8 + w2 + 8, kHeaderY);
+        drawLevel (f, 30 + w1 + 8 + w2 + 8, kHeaderTop);
 }
 
 } // namespace

@@ -64,7 +64,7 @@ int orderNamePoint (const std::vector<double>& freqs, const std::vector<double>&
 
 double hammerCursorFrequency (const Plot& plot, float height, float mouseX, float mouseY)
 {
-    if (mouseX > plot.x && mouseX < plot.x + plot.w && mouseY > 52 && mouseY < height - 34)
+    if (pointerOverPlot (plot, height, mouseX, mouseY))
         return 20 * std::pow (1000.0, (double) ((mouseX - plot.x) / plot.w));
     return 1000;
 }

@@ -1,9 +1,11 @@
 #include "HammerView.h"
 
 #include "Below.h"
+#include "Cursor.h"
 #include "CursorBox.h"
 #include "Curve.h"
 #include "EmptyPlot.h"
+#include "FrameDraw.h"
 #include "Grid.h"
 #include "HammerPicture.h"
 #include "LevelControl.h"
@@ -39,7 +41,7 @@ void drawHeader (Frame& f)
     float x = 30 + drawHarmViewSelector (f, 2) + 8;
     if (! f.diff)
         x += drawChainSelector (f, x) + 8;
-    drawLevel (f, x, kHeaderY);
+    drawLevel (f, x, kHeaderTop);
 }
 
 /** The stretches of G2 and higher that lie below their detection limit. */
@@ -117,12 +119,7 @@ void drawHammer (Frame& f)
     const auto lang = f.st.lang;
     const unsigned rgb = chainColour (chain);
     const auto range = hammerRange (r);
-    auto plot = standardPlot (f.width, f.height);
-    plot.yMin = range.lo;
-    plot.yMax = range.hi;
-    plot.logX = true;
-    plot.xMin = 20;
-    plot.xMax = 20000;
+    const auto plot = audioBandPlot (f.width, f.height, range.lo, range.hi);
     drawGrid (f, plot, range.step, tr (lang, "ham.y"), 0);
 
     const auto runs = belowRuns (plot, r, rgb, lang);

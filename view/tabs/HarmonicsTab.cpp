@@ -1,9 +1,11 @@
 #include "HarmonicsTab.h"
 
 #include "Below.h"
+#include "Cursor.h"
 #include "CursorBox.h"
 #include "Curve.h"
 #include "EmptyPlot.h"
+#include "FrameDraw.h"
 #include "Grid.h"
 #include "HarmonicsPicture.h"
 #include "LevelControl.h"
@@ -20,17 +22,6 @@ namespace
 {
 
 constexpr float kLevelBaseline = 82;
-
-Plot harmonicsPlot (const Frame& f, const HarmonicsRange& range)
-{
-    auto plot = standardPlot (f.width, f.height);
-    plot.yMin = range.bottom;
-    plot.yMax = range.top;
-    plot.logX = true;
-    plot.xMin = 20;
-    plot.xMax = 20000;
-    return plot;
-}
 
 /** A chain's two curves and the names they go by. */
 struct ChainCurves
@@ -155,7 +146,7 @@ void drawHeader (Frame& f)
 {
     float x = 30 + drawHarmViewSelector (f, 0) + 8;
     x += drawChainLegend (f, x) + 8;
-    drawLevel (f, x, kHeaderY);
+    drawLevel (f, x, kHeaderTop);
 }
 
 /** The test level of each result, right-aligned at the header's right, after "level". */
@@ -186,7 +177,7 @@ void drawHarmonics (Frame& f)
     }
 
     const auto range = harmonicsRange (src);
-    const auto plot = harmonicsPlot (f, range);
+    const auto plot = audioBandPlot (f.width, f.height, range.bottom, range.top);
     const double fs = src.reference->fs;
     drawGrid (f, plot, range.step, tr (f.st.lang, "h.y"), fs / 4);
     TakenList taken;

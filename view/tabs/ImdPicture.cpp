@@ -87,7 +87,7 @@ NiceRange imdCurveRange (const ImdSources& src)
 double imdCursorLevel (const Plot& plot, float height, float mouseX, float mouseY, double testLevel)
 {
     double v = testLevel;
-    if (mouseX > plot.x && mouseX < plot.x + plot.w && mouseY > 52 && mouseY < height - 34)
+    if (pointerOverPlot (plot, height, mouseX, mouseY))
         v = plot.xMin + (double) ((mouseX - plot.x) / plot.w) * (plot.xMax - plot.xMin);
     return 2 * std::round (v / 2); // std::round rounds half away from zero
 }
@@ -164,7 +164,7 @@ bool sidebandDrawn (const Plot& plot, const Side& s)
 
 std::optional<size_t> cursorSideband (const ImdData& d, const Plot& plot, float height, float mouseX, float mouseY)
 {
-    const bool pointing = mouseX > plot.x && mouseY > 52 && mouseY < height - 34;
+    const bool pointing = mouseX > plot.x && inContentBand (height, mouseY);
     if (pointing)
     {
         std::optional<size_t> nearest;

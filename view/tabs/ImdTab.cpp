@@ -1,9 +1,12 @@
 #include "ImdTab.h"
 
 #include "Below.h"
+#include "ChainLegend.h"
+#include "Cursor.h"
 #include "CursorBox.h"
 #include "Curve.h"
 #include "EmptyPlot.h"
+#include "FrameDraw.h"
 #include "Grid.h"
 #include "ImdPicture.h"
 #include "LevelControl.h"
@@ -20,7 +23,6 @@ namespace kelvo::ui
 namespace
 {
 
-constexpr float kHeaderY = 66;
 constexpr float kReadoutBaseline = 82;
 constexpr double kLowestLevel = -40, kHighestLevel = 6; // the curve view's x range, dBFS
 
@@ -56,7 +58,7 @@ void drawCurveName (Frame& f, const Plot& plot, const std::vector<double>& level
         nvgFontSize (f.vg, 11);
         const float w = textWidth (f.vg, name);
         const auto move = placeText ({ px - w - 2, py - 19, w + 4, 14 }, taken, plotRectangle (plot));
-        parts::text (f.vg, "sans500", 11, px + move.x, py - 8 + move.y, name, rgb, NVG_ALIGN_RIGHT);
+        drawText (f.vg, "sans500", 11, px + move.x, py - 8 + move.y, name, rgb, NVG_ALIGN_RIGHT);
         return;
     }
 }
@@ -89,7 +91,7 @@ void drawCurveView (Frame& f, const ImdSources& src)
 
     const double v = imdCursorLevel (plot, f.height, f.mouseX, f.mouseY, f.st.level);
     const float cx = snap (plotX (plot, v));
-    parts::cursorLine (f, plot, cx);
+    drawCursorLine (f.vg, plot, cx);
 
     std::vector<CursorRow> rows;
     for (size_t chain : { 0u, 1u })
@@ -101,7 +103,7 @@ void drawCurveView (Frame& f, const ImdSources& src)
         if (! i)
             continue; // an empty level curve has nothing to read
         if (c.detected[*i])
-            parts::marker (f, cx, plotY (plot, c.db[*i]), kCurveColour[chain]);
+            drawCursorMarker (f.vg, cx, plotY (plot, c.db[*i]), kCurveColour[chain]);
         rows.push_back ({ chainName (chain, f.diff), imdValueText (c.detected[*i], c.db[*i], c.limit_db[*i], lang),
                           kRowColour[chain] });
     }
@@ -158,8 +160,8 @@ void drawSpectrumView (Frame& f, const ImdData& d)
     {
         const auto& s = d.sides[*i];
         const float cx = snap (plotX (plot, s.f));
-        parts::cursorLine (f, plot, cx);
-        parts::marker (f, cx, plotY (plot, s.db), kAccent);
+        drawCursorLine (f.vg, plot, cx);
+        drawCursorMarker (f.vg, cx, plotY (plot, s.db), kAccent);
         TakenList taken;
         cursorBox (f, plot, cx + 16, plot.y + 8,
                    tr (lang, "cur") + " " + parts::evenInteger (s.f) + " " + tr (lang, "u.Hz"),
@@ -167,9 +169,9 @@ void drawSpectrumView (Frame& f, const ImdData& d)
     }
 
     const auto sides = tr (lang, "imd.sides");
-    parts::text (f.vg, "sans", 11, f.width - 30, 100, sides, kAccent, NVG_ALIGN_RIGHT);
+    drawText (f.vg, "sans", 11, f.width - 30, 100, sides, kAccent, NVG_ALIGN_RIGHT);
     const float sidesWidth = textWidth (f.vg, sides);
-    parts::text (f.vg, "sans", 11, f.width - 30 - sidesWidth - 14, 100, tr (lang, "imd.tone"), kInk, NVG_ALIGN_RIGHT);
+    drawText (f.vg, "sans", 11, f.width - 30 - sidesWidth - 14, 100, tr (lang, "imd.tone"), kInk, NVG_ALIGN_RIGHT);
 }
 
 /** The view switch, the legend (curve view) or the chain switch (spectrum view), and the
@@ -178,13 +180,11 @@ void drawHeader (Frame& f)
 {
     const auto lang = f.st.lang;
     const bool spectrum = f.st.imdView == 1;
-    const float w1 = f.seg (30, kHeaderY, { tr (lang, "imd.curve"), tr (lang, "imd.spec") }, { ! spectrum, spectrum },
+    const float w1 = f.seg (30, kHeaderTop, { tr (lang, "imd.curve"), tr (lang, "imd.spec") }, { ! spectrum, spectrum },
                             { Act::ImdView, Act::ImdView }, { 0, 1 });
     const float x = 30 + w1 + 8;
-    const float w2 = spectrum ? f.seg (x, kHeaderY, { "A", "B" }, { f.st.viewChain == 0, f.st.viewChain == 1 },
-                                       { Act::Chain, Act::Chain }, { 0, 1 })
-                              : parts::chainLegend (f, x, kHeaderY);
-    drawLevel (f, x + w2 + 8, kHeaderY);
+    const float w2 = spectrum ? drawChainSelector (f, x) : drawChainLegend (f, x);
+    drawLevel (f, x + w2 + 8, kHeaderTop);
 }
 
 } // namespace

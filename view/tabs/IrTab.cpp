@@ -1,7 +1,9 @@
 #include "IrTab.h"
 
+#include "ChainLegend.h"
 #include "Curve.h"
 #include "EmptyPlot.h"
+#include "FrameDraw.h"
 #include "Grid.h"
 #include "IrPicture.h"
 #include "LevelControl.h"
@@ -16,19 +18,9 @@ namespace kelvo::ui
 namespace
 {
 
-constexpr float kHeaderY = 66;
 constexpr float kReadoutBaseline = 82;
 constexpr float kCaptionBaseline = 106;
 constexpr float kBandLineStep = 16;
-
-void text (NVGcontext* vg, float size, float x, float y, const juce::String& s, unsigned rgb, int align)
-{
-    nvgFontFace (vg, "sans");
-    nvgFontSize (vg, size);
-    nvgFillColor (vg, colour (rgb));
-    nvgTextAlign (vg, align | NVG_ALIGN_BASELINE);
-    nvgText (vg, x, y, s.toRawUTF8(), nullptr);
-}
 
 /** The view switch, then the legend (decay view) or the chain switch (octave view), then the
     level and channel controls. */
@@ -36,18 +28,15 @@ void drawHeader (Frame& f)
 {
     const auto lang = f.st.lang;
     const bool octaves = f.st.irView == 1;
-    const float w1 = f.seg (30, kHeaderY, { tr (lang, "ir.decay"), tr (lang, "ir.oct") }, { ! octaves, octaves },
+    const float w1 = f.seg (30, kHeaderTop, { tr (lang, "ir.decay"), tr (lang, "ir.oct") }, { ! octaves, octaves },
                             { Act::IrView, Act::IrView }, { 0, 1 });
     const float x = 30 + w1 + 8;
     float w2 = 0;
     if (octaves)
-        w2 = f.seg (x, kHeaderY, { "A", "B" }, { f.st.viewChain == 0, f.st.viewChain == 1 },
-                    { Act::Chain, Act::Chain }, { 0, 1 });
+        w2 = drawChainSelector (f, x);
     else
-        w2 = f.seg (x, kHeaderY, { "A", "B", juce::String (juce::CharPointer_UTF8 ("A\xe2\x88\x92" "B")) },
-                    { f.st.showA && ! f.diff, f.st.showB && ! f.diff, f.diff },
-                    { Act::LegendA, Act::LegendB, Act::LegendDiff }, { 0, 0, 0 });
-    drawLevel (f, x + w2 + 8, kHeaderY);
+        w2 = drawChainLegend (f, x);
+    drawLevel (f, x + w2 + 8, kHeaderTop);
 }
 
 void drawTimeGrid (Frame& f, const Plot& plot)
@@ -82,10 +71,10 @@ void drawDecayView (Frame& f, const Plot& plot, const IrSources& src)
     float x = f.width - 30;
     for (const auto& r : decayReadouts (src, f.diff, f.st.lang))
     {
-        text (f.vg, 12, x, kReadoutBaseline, r.text, r.colour, NVG_ALIGN_RIGHT);
+        drawText (f.vg, "sans", 12, x, kReadoutBaseline, r.text, r.colour, NVG_ALIGN_RIGHT);
         x -= textWidth (f.vg, r.text) + 16;
     }
-    text (f.vg, 11, f.width - 30, kCaptionBaseline, tr (f.st.lang, "ir.edc") + ", " + tr (f.st.lang, "ir.env"),
+    drawText (f.vg, "sans", 11, f.width - 30, kCaptionBaseline, tr (f.st.lang, "ir.edc") + ", " + tr (f.st.lang, "ir.env"),
           kLabel, NVG_ALIGN_RIGHT);
 }
 
@@ -98,7 +87,7 @@ void drawOctaveView (Frame& f, const Plot& plot, const ChainResult& r)
         decayCurve (f, plot, bands[i].t, bands[i].edc_db, colour (bandColour (i)), 1.5f);
 
     const auto readout = octaveReadout (r.ir.broad, f.st.viewChain, lang, f.diff);
-    text (f.vg, 12, f.width - 30, kReadoutBaseline, readout.text, readout.colour, NVG_ALIGN_RIGHT);
+    drawText (f.vg, "sans", 12, f.width - 30, kReadoutBaseline, readout.text, readout.colour, NVG_ALIGN_RIGHT);
 
     // The legend's own place, from baseline 106 down at the right, lies across the plot's top
     // and right borders; it moves as one block to the nearest place inside the plot.
@@ -117,8 +106,8 @@ void drawOctaveView (Frame& f, const Plot& plot, const ChainResult& r)
     for (size_t i = 0; i < n; ++i)
     {
         const float y = kCaptionBaseline + kBandLineStep * (float) i + move.y;
-        text (f.vg, 11, f.width - 30 + move.x, y, bandRtText (bands[i].rt60, lang), bandColour (i), NVG_ALIGN_RIGHT);
-        text (f.vg, 11, f.width - 100 + move.x, y, bandFrequencyText (bands[i].band, lang), bandColour (i),
+        drawText (f.vg, "sans", 11, f.width - 30 + move.x, y, bandRtText (bands[i].rt60, lang), bandColour (i), NVG_ALIGN_RIGHT);
+        drawText (f.vg, "sans", 11, f.width - 100 + move.x, y, bandFrequencyText (bands[i].band, lang), bandColour (i),
               NVG_ALIGN_RIGHT);
     }
 }

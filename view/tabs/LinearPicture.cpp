@@ -30,7 +30,7 @@ LinearCase linearCase (const State& st, const LinearSources& src)
 {
     if (hasSweep (src.a) || hasSweep (src.b))
         return LinearCase::data;
-    return hasActiveSlot (st) ? LinearCase::empty : LinearCase::flat;
+    return hasActiveChain (st) ? LinearCase::empty : LinearCase::flat;
 }
 
 NiceRange linearRange (const LinearSources& src, bool phase)
@@ -72,14 +72,9 @@ double valueAtFrequency (const std::vector<double>& freqs, const std::vector<dou
 
 double cursorFrequency (const Plot& plot, float height, float mouseX, float mouseY)
 {
-    if (mouseX > plot.x && mouseX < plot.x + plot.w && mouseY > 52 && mouseY < height - 34)
+    if (pointerOverPlot (plot, height, mouseX, mouseY))
         return 20 * std::pow (1000.0, (double) ((mouseX - plot.x) / plot.w));
     return 1000;
-}
-
-juce::String chainALabel (bool diff)
-{
-    return diff ? juce::String (juce::CharPointer_UTF8 ("A\xe2\x88\x92" "B")) : juce::String ("A");
 }
 
 std::vector<LinearReading> linearReadings (const LinearSources& src, bool diff, double f)

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "Frame.h" // first: it puts Act.h before State.h, whose Lang and Chain the Act names would shadow
+#include "ChainLegend.h"
+#include "Frame.h"
 #include "Plot.h"
 #include "Ranges.h"
+#include "TabParts.h"
 
 #include <vector>
 
@@ -52,9 +54,6 @@ double valueAtFrequency (const std::vector<double>& freqs, const std::vector<dou
     52 and height - 34, else 1 kHz, where the cursor rests. */
 double cursorFrequency (const Plot& plot, float height, float mouseX, float mouseY);
 
-/** The name chain A goes by on the tab: "A", or "A-B" (with U+2212) in A-B mode. */
-juce::String chainALabel (bool diff);
-
 /** What the cursor reads on one drawn chain. */
 struct LinearReading
 {
@@ -78,11 +77,7 @@ juce::String cursorFrequencyText (double f, Lang lang);
 juce::String readoutValue (double magnitudeDb, double phaseDeg, Lang lang);
 
 /** One text of the latency line with its colour. */
-struct LatencyText
-{
-    juce::String text;
-    unsigned colour = 0;
-};
+using LatencyText = parts::ColouredText;
 
 /** The latency of the chains that have a sweep, B first, then A, as drawn from the right:
     the letter and the measured latency with 2 decimals, the sample unit for B or when the

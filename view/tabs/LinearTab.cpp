@@ -1,8 +1,10 @@
 #include "LinearTab.h"
 
+#include "Cursor.h"
 #include "CursorBox.h"
 #include "Curve.h"
 #include "EmptyPlot.h"
+#include "FrameDraw.h"
 #include "Grid.h"
 #include "LevelControl.h"
 #include "LinearPicture.h"
@@ -19,19 +21,7 @@ namespace
 
 const juce::String kDegrees (juce::CharPointer_UTF8 ("\xc2\xb0"));
 
-constexpr float kHeaderY = 66;
 constexpr float kLatencyBaseline = 82;
-
-Plot linearPlot (const Frame& f, double yMin, double yMax)
-{
-    auto plot = standardPlot (f.width, f.height);
-    plot.yMin = yMin;
-    plot.yMax = yMax;
-    plot.logX = true;
-    plot.xMin = 20;
-    plot.xMax = 20000;
-    return plot;
-}
 
 juce::String yUnit (const Frame& f)
 {
@@ -43,41 +33,29 @@ const Series& drawnSeries (const ChainResult& r, bool phase)
     return phase ? r.phaseResponse : r.magnitude;
 }
 
-void text (NVGcontext* vg, const char* face, float size, float x, float y, const juce::String& s, unsigned rgb, int align)
-{
-    nvgFontFace (vg, face);
-    nvgFontSize (vg, size);
-    nvgFillColor (vg, colour (rgb));
-    nvgTextAlign (vg, align | NVG_ALIGN_BASELINE);
-    nvgText (vg, x, y, s.toRawUTF8(), nullptr);
-}
-
 /** The magnitude/phase switch at x 30, then (with the legend) the chains' legend, then the
     level and channel controls. */
 void drawHeader (Frame& f, bool legend)
 {
     const auto lang = f.st.lang;
-    const float w1 = f.seg (30, kHeaderY, { tr (lang, "v.mag"), tr (lang, "v.ph") }, { ! f.st.phase, f.st.phase },
+    const float w1 = f.seg (30, kHeaderTop, { tr (lang, "v.mag"), tr (lang, "v.ph") }, { ! f.st.phase, f.st.phase },
                             { Act::Magnitude, Act::Phase }, { 0, 0 });
     float x = 30 + w1 + 8;
     if (legend)
     {
-        // The State's flags, not whether a chain is drawn: the legend shows what was asked for.
-        x += f.seg (x, kHeaderY, { "A", "B", chainALabel (true) },
-                    { f.st.showA && ! f.diff, f.st.showB && ! f.diff, f.diff },
-                    { Act::LegendA, Act::LegendB, Act::LegendDiff }, { 0, 0, 0 }) + 8;
+        x += drawChainLegend (f, x) + 8;
     }
-    drawLevel (f, x, kHeaderY);
+    drawLevel (f, x, kHeaderTop);
 }
 
 /** What empty chains do to sound: a flat line at 0 on the standard grid. */
 void drawFlat (Frame& f)
 {
     const bool phase = f.st.phase;
-    const auto plot = linearPlot (f, phase ? -90 : -9, phase ? 90 : 12);
+    const auto plot = audioBandPlot (f.width, f.height, phase ? -90 : -9, phase ? 90 : 12);
     drawGrid (f, plot, phase ? 45 : 3, yUnit (f), 0);
     curve (f.vg, plot, { 20, 20000 }, { 0, 0 }, colour (kLabel), 2);
-    text (f.vg, "sans", 12, plotX (plot, 50), plotY (plot, 0) - 10, tr (f.st.lang, "flat"), kLabel, NVG_ALIGN_LEFT);
+    drawText (f.vg, "sans", 12, plotX (plot, 50), plotY (plot, 0) - 10, tr (f.st.lang, "flat"), kLabel, NVG_ALIGN_LEFT);
 
     drawHeader (f, false);
     // drawLevel leaves "sans" 11 current.
@@ -130,20 +108,7 @@ void drawEndLabel (Frame& f, const Plot& plot, const Series& s, const juce::Stri
     const auto own = textPlace (x, y, textWidth (f.vg, name), 11, NVG_ALIGN_LEFT);
     const juce::Rectangle<float> margin { plot.x + plot.w + 1, 0, f.width - (plot.x + plot.w + 1), f.height };
     const auto move = placeText (own, taken, margin.getUnion (own));
-    text (f.vg, "sans500", 11, x + move.x, y + move.y, name, rgb, NVG_ALIGN_LEFT);
-}
-
-void drawMarker (Frame& f, float x, float y, unsigned rgb)
-{
-    if (! std::isfinite (y))
-        return; // no reading here, so nothing to mark
-    nvgBeginPath (f.vg);
-    nvgCircle (f.vg, x, y, 4);
-    nvgFillColor (f.vg, colour (kPlotFill));
-    nvgFill (f.vg);
-    nvgStrokeColor (f.vg, colour (rgb));
-    nvgStrokeWidth (f.vg, 2);
-    nvgStroke (f.vg);
+    drawText (f.vg, "sans500", 11, x + move.x, y + move.y, name, rgb, NVG_ALIGN_LEFT);
 }
 
 /** The cursor line, a marker on each drawn chain and the readout box beside it. */
@@ -154,17 +119,12 @@ void drawCursor (Frame& f, const Plot& plot, const LinearSources& src, TakenList
     const double freq = cursorFrequency (plot, f.height, f.mouseX, f.mouseY);
     const float cx = snap (plotX (plot, freq));
 
-    nvgBeginPath (f.vg);
-    nvgMoveTo (f.vg, cx, plot.y);
-    nvgLineTo (f.vg, cx, plot.y + plot.h);
-    nvgStrokeColor (f.vg, colour (kAccent, 128));
-    nvgStrokeWidth (f.vg, 1);
-    nvgStroke (f.vg);
+    drawCursorLine (f.vg, plot, cx);
 
     std::vector<CursorRow> rows;
     for (const auto& r : linearReadings (src, f.diff, freq))
     {
-        drawMarker (f, cx, plotY (plot, phase ? r.phaseDeg : r.magnitudeDb), r.curveColour);
+        drawCursorMarker (f.vg, cx, plotY (plot, phase ? r.phaseDeg : r.magnitudeDb), r.curveColour);
         rows.push_back ({ r.label, r.noOutput ? parts::noOutputText (f.diff, lang) : readoutValue (r.magnitudeDb, r.phaseDeg, lang),
                           r.textColour });
     }
@@ -181,35 +141,21 @@ void drawLatency (Frame& f, const LinearSources& src)
     if (f.diff)
     {
         for (const auto& t : texts)
-            text (f.vg, "sans", 12, f.width - 30, kLatencyBaseline, t.text, t.colour, NVG_ALIGN_RIGHT);
+            drawText (f.vg, "sans", 12, f.width - 30, kLatencyBaseline, t.text, t.colour, NVG_ALIGN_RIGHT);
         return;
     }
-    float x = f.width - 30;
-    nvgFontFace (f.vg, "sans");
-    nvgFontSize (f.vg, 12);
-    for (const auto& t : texts)
-    {
-        x -= textWidth (f.vg, t.text);
-        text (f.vg, "sans", 12, x, kLatencyBaseline, t.text, t.colour, NVG_ALIGN_LEFT);
-        x -= 12;
-    }
-    text (f.vg, "sans", 12, x, kLatencyBaseline, tr (f.st.lang, "lat"), kLabel, NVG_ALIGN_RIGHT);
+    parts::readoutsFromRight (f, f.width - 30, kLatencyBaseline, texts, tr (f.st.lang, "lat"), kLabel);
 }
 
 void drawData (Frame& f, const LinearSources& src)
 {
     const bool phase = f.st.phase;
     const auto range = linearRange (src, phase);
-    const auto plot = linearPlot (f, range.lo, range.hi);
+    const auto plot = audioBandPlot (f.width, f.height, range.lo, range.hi);
     drawGrid (f, plot, range.step, yUnit (f), 0);
 
     const float zero = snap (plotY (plot, 0));
-    nvgBeginPath (f.vg);
-    nvgMoveTo (f.vg, plot.x, zero);
-    nvgLineTo (f.vg, plot.x + plot.w, zero);
-    nvgStrokeColor (f.vg, colour (kZeroLine));
-    nvgStrokeWidth (f.vg, 1);
-    nvgStroke (f.vg);
+    strokeLine (f.vg, plot.x, zero, plot.x + plot.w, zero, kZeroLine);
 
     if (! phase && src.drawA)
         drawArea (f, plot, src.a->magnitude);

@@ -83,7 +83,7 @@ Plot perfPlot (float width, float height, double yMax)
 int cursorBlock (const Plot& plot, float height, float mouseX, float mouseY)
 {
     double q = 512;
-    if (mouseX > plot.x && mouseX < plot.x + plot.w && mouseY > 52 && mouseY < height - 34)
+    if (pointerOverPlot (plot, height, mouseX, mouseY))
         q = kPerfFirstBlock * std::pow (kPerfLastBlock / kPerfFirstBlock, (double) ((mouseX - plot.x) / plot.w));
     return 1 << (int) std::round (std::log2 (q));
 }

@@ -1,8 +1,11 @@
 #include "PerfTab.h"
 
+#include "ChainLegend.h"
+#include "Cursor.h"
 #include "CursorBox.h"
 #include "Curve.h"
 #include "EmptyPlot.h"
+#include "FrameDraw.h"
 #include "Grid.h"
 #include "Num.h"
 #include "Palette.h"
@@ -16,23 +19,12 @@ namespace kelvo::ui
 namespace
 {
 
-constexpr float kHeaderY = 66;
-
-void line (NVGcontext* vg, float x0, float y0, float x1, float y1, NVGcolor c)
-{
-    nvgBeginPath (vg);
-    nvgMoveTo (vg, x0, y0);
-    nvgLineTo (vg, x1, y1);
-    nvgStrokeWidth (vg, 1);
-    nvgStrokeColor (vg, c);
-    nvgStroke (vg);
-}
 
 void drawLegend (Frame& f)
 {
-    // A-B is never active on this tab, so its segment is never selected.
-    f.seg (30, kHeaderY, { "A", "B", juce::String (juce::CharPointer_UTF8 ("A\xe2\x88\x92" "B")) },
-           { f.st.showA, f.st.showB, false }, { Act::LegendA, Act::LegendB, Act::LegendDiff }, { 0, 0, 0 });
+    // A-B is never active on this tab (no difference stands in chain A's place), so its
+    // segment is never selected.
+    drawChainLegend (f, 30);
 }
 
 /** The block grid (doubling from 16) and the cost grid from 0 by `step`, their labels, the
@@ -47,7 +39,7 @@ void drawPerfGrid (Frame& f, const Plot& plot, double step)
     {
         const float x = plotX (plot, b);
         if (b > kPerfFirstBlock && b < kPerfLastBlock)
-            line (vg, snap (x), plot.y, snap (x), plot.y + plot.h, colour (kGridMajor));
+            strokeLine (vg, snap (x), plot.y, snap (x), plot.y + plot.h, colour (kGridMajor));
         nvgFillColor (vg, colour (kLabel));
         nvgTextAlign (vg, NVG_ALIGN_CENTER | NVG_ALIGN_BASELINE);
         nvgText (vg, x, plot.y + plot.h + 15, juce::String (b).toRawUTF8(), nullptr);
@@ -63,7 +55,7 @@ void drawPerfGrid (Frame& f, const Plot& plot, double step)
             break;
         const float y = plotY (plot, v);
         if (v > 1e-12 && v < plot.yMax - 1e-12)
-            line (vg, plot.x, snap (y), plot.x + plot.w, snap (y), colour (kGridMajor));
+            strokeLine (vg, plot.x, snap (y), plot.x + plot.w, snap (y), colour (kGridMajor));
         labels.emplace_back (y, num (v, decimals));
     }
 
@@ -106,7 +98,7 @@ void drawCursor (Frame& f, const Plot& plot, const PerfSources& src, TakenList& 
 {
     const int block = cursorBlock (plot, f.height, f.mouseX, f.mouseY);
     const float cx = snap (plotX (plot, block));
-    line (f.vg, cx, plot.y, cx, plot.y + plot.h, colour (kAccent, 128));
+    drawCursorLine (f.vg, plot, cx);
 
     std::vector<CursorRow> rows;
     for (const auto& r : perfReadings (src, block, f.st.lang))

@@ -1,5 +1,6 @@
 #include "ScopeTab.h"
 
+#include "ChainLegend.h"
 #include "Curve.h"
 #include "EmptyPlot.h"
 #include "Grid.h"
@@ -17,7 +18,6 @@ namespace kelvo::ui
 namespace
 {
 
-constexpr float kHeaderY = 66;
 constexpr float kLatencyBaseline = 106;
 
 constexpr std::array<unsigned, 2> kCurveColour { kAccent, kChainB };
@@ -82,19 +82,19 @@ void drawHeader (Frame& f)
     const auto lang = f.st.lang;
     const bool transfer = f.st.scopeView == 1;
     float x = 30;
-    x += f.seg (x, kHeaderY, { tr (lang, "sc.time"), tr (lang, "sc.xfer") }, { ! transfer, transfer },
+    x += f.seg (x, kHeaderTop, { tr (lang, "sc.time"), tr (lang, "sc.xfer") }, { ! transfer, transfer },
                 { Act::ScopeView, Act::ScopeView }, { 0, 1 }) + 8;
     if (! transfer)
     {
         const int w = f.st.wave;
-        x += f.seg (x, kHeaderY, { tr (lang, "sc.sine"), tr (lang, "sc.square"), tr (lang, "sc.saw"), tr (lang, "sc.tri") },
+        x += f.seg (x, kHeaderTop, { tr (lang, "sc.sine"), tr (lang, "sc.square"), tr (lang, "sc.saw"), tr (lang, "sc.tri") },
                     { w == 0, w == 1, w == 2, w == 3 }, { Act::Wave, Act::Wave, Act::Wave, Act::Wave }, { 0, 1, 2, 3 })
            + 8;
     }
-    x += f.seg (x, kHeaderY, { "100 " + tr (lang, "u.Hz"), "1 " + tr (lang, "u.kHz") },
+    x += f.seg (x, kHeaderTop, { "100 " + tr (lang, "u.Hz"), "1 " + tr (lang, "u.kHz") },
                 { f.st.scopeFreq == 0, f.st.scopeFreq == 1 }, { Act::ScopeFreq, Act::ScopeFreq }, { 0, 1 }) + 8;
-    x += parts::chainLegend (f, x, kHeaderY) + 8;
-    drawLevel (f, x, kHeaderY);
+    x += drawChainLegend (f, x) + 8;
+    drawLevel (f, x, kHeaderTop);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Frame.h" // first: it puts Act.h before State.h, whose Lang and Chain the Act names would shadow
+#include "Frame.h"
 
 #include <nanovg.h>
 

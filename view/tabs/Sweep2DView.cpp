@@ -1,7 +1,9 @@
 #include "Sweep2DView.h"
 
+#include "Cursor.h"
 #include "CursorBox.h"
 #include "EmptyPlot.h"
+#include "FrameDraw.h"
 #include "LevelControl.h"
 #include "Num.h"
 #include "Palette.h"
@@ -28,11 +30,11 @@ void drawHeader (Frame& f)
     if (! f.diff)
         x += drawChainSelector (f, x) + 8;
     const int range = f.st.sweep2dRange;
-    const float w = f.seg (x, kHeaderY, { "80", "120", "160" }, { range == 0, range == 1, range == 2 },
+    const float w = f.seg (x, kHeaderTop, { "80", "120", "160" }, { range == 0, range == 1, range == 2 },
                            { Act::SweepRange, Act::SweepRange, Act::SweepRange }, { 0, 1, 2 });
     const auto dB = tr (f.st.lang, "u.dB");
     drawText (f.vg, "sans", 11, x + w + 6, 81, dB, kLabel, NVG_ALIGN_LEFT);
-    drawLevel (f, x + w + 6 + textWidth (f.vg, dB) + 12, kHeaderY);
+    drawLevel (f, x + w + 6 + textWidth (f.vg, dB) + 12, kHeaderTop);
 }
 
 void drawHeatMap (Frame& f, const Plot& plot, int image)
@@ -89,7 +91,7 @@ void drawBorder (Frame& f, const Plot& plot, TakenList& taken)
 /** The cursor, only while the pointer is over the plot: the column's time and swept frequency. */
 void drawCursor (Frame& f, const Plot& plot, const Sweep2DData& d, TakenList& taken)
 {
-    if (! (f.mouseX > plot.x && f.mouseX < plot.x + plot.w && f.mouseY > 52 && f.mouseY < f.height - 34))
+    if (! (pointerOverPlot (plot, f.height, f.mouseX, f.mouseY)))
         return;
     const auto lang = f.st.lang;
     const int col = sweepColumn (d, plot.x, plot.w, f.mouseX);

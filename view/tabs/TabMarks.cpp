@@ -1,5 +1,6 @@
 #include "TabMarks.h"
 
+#include "FrameDraw.h"
 #include "Num.h"
 #include "Palette.h"
 
@@ -9,16 +10,6 @@
 namespace kelvo::ui
 {
 
-void drawText (NVGcontext* vg, const char* face, float size, float x, float y, const juce::String& text,
-               unsigned rgb, int align)
-{
-    nvgFontFace (vg, face);
-    nvgFontSize (vg, size);
-    nvgFillColor (vg, colour (rgb));
-    nvgTextAlign (vg, align | NVG_ALIGN_BASELINE);
-    nvgText (vg, x, y, text.toRawUTF8(), nullptr);
-}
-
 void drawPlacedText (NVGcontext* vg, const char* face, float size, float x, float y, const juce::String& text,
                      unsigned rgb, int align, TakenList& taken, const juce::Rectangle<float>& bounds)
 {
@@ -26,31 +17,6 @@ void drawPlacedText (NVGcontext* vg, const char* face, float size, float x, floa
     nvgFontSize (vg, size);
     const auto move = placeText (textPlace (x, y, textWidth (vg, text), size, align), taken, bounds);
     drawText (vg, face, size, x + move.x, y + move.y, text, rgb, align);
-}
-
-void drawCursorMarker (NVGcontext* vg, float x, float y, unsigned rgb)
-{
-    if (! std::isfinite (x) || ! std::isfinite (y))
-        return;
-    nvgBeginPath (vg);
-    nvgCircle (vg, x, y, 4);
-    nvgFillColor (vg, colour (kPlotFill));
-    nvgFill (vg);
-    nvgStrokeColor (vg, colour (rgb));
-    nvgStrokeWidth (vg, 2);
-    nvgStroke (vg);
-}
-
-void drawCursorLine (NVGcontext* vg, const Plot& plot, float x)
-{
-    if (! std::isfinite (x))
-        return;
-    nvgBeginPath (vg);
-    nvgMoveTo (vg, x, plot.y);
-    nvgLineTo (vg, x, plot.y + plot.h);
-    nvgStrokeColor (vg, colour (kAccent, 128));
-    nvgStrokeWidth (vg, 1);
-    nvgStroke (vg);
 }
 
 juce::String wholeHertzText (double f, Lang lang)

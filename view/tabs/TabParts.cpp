@@ -1,6 +1,6 @@
 #include "TabParts.h"
 
-#include "LinearPicture.h"
+#include "FrameDraw.h"
 #include "Num.h"
 #include "Palette.h"
 
@@ -8,41 +8,6 @@
 
 namespace kelvo::ui::parts
 {
-
-void text (NVGcontext* vg, const char* face, float size, float x, float y, const juce::String& s, unsigned rgb,
-           int align)
-{
-    nvgFontFace (vg, face);
-    nvgFontSize (vg, size);
-    nvgFillColor (vg, colour (rgb));
-    nvgTextAlign (vg, align | NVG_ALIGN_BASELINE);
-    nvgText (vg, x, y, s.toRawUTF8(), nullptr);
-}
-
-void cursorLine (Frame& f, const Plot& plot, float cx)
-{
-    if (! std::isfinite (cx))
-        return;
-    nvgBeginPath (f.vg);
-    nvgMoveTo (f.vg, cx, plot.y);
-    nvgLineTo (f.vg, cx, plot.y + plot.h);
-    nvgStrokeColor (f.vg, colour (kAccent, 128));
-    nvgStrokeWidth (f.vg, 1);
-    nvgStroke (f.vg);
-}
-
-void marker (Frame& f, float x, float y, unsigned rgb)
-{
-    if (! std::isfinite (x) || ! std::isfinite (y))
-        return;
-    nvgBeginPath (f.vg);
-    nvgCircle (f.vg, x, y, 4);
-    nvgFillColor (f.vg, colour (kPlotFill));
-    nvgFill (f.vg);
-    nvgStrokeColor (f.vg, colour (rgb));
-    nvgStrokeWidth (f.vg, 2);
-    nvgStroke (f.vg);
-}
 
 void readoutsFromRight (Frame& f, float right, float baseline, const std::vector<ColouredText>& entries,
                         const juce::String& last, unsigned lastColour)
@@ -53,17 +18,11 @@ void readoutsFromRight (Frame& f, float right, float baseline, const std::vector
         nvgFontFace (f.vg, "sans");
         nvgFontSize (f.vg, 12);
         x -= textWidth (f.vg, e.text);
-        text (f.vg, "sans", 12, x, baseline, e.text, e.colour, NVG_ALIGN_LEFT);
+        drawText (f.vg, "sans", 12, x, baseline, e.text, e.colour, NVG_ALIGN_LEFT);
         x -= 12;
     }
     if (last.isNotEmpty())
-        text (f.vg, "sans", 12, x, baseline, last, lastColour, NVG_ALIGN_RIGHT);
-}
-
-float chainLegend (Frame& f, float x, float y)
-{
-    return f.seg (x, y, { "A", "B", chainALabel (true) }, { f.st.showA && ! f.diff, f.st.showB && ! f.diff, f.diff },
-                  { Act::LegendA, Act::LegendB, Act::LegendDiff }, { 0, 0, 0 });
+        drawText (f.vg, "sans", 12, x, baseline, last, lastColour, NVG_ALIGN_RIGHT);
 }
 
 juce::String evenInteger (double v)

@@ -55,10 +55,10 @@ void drawTopBar (Frame& f)
     f.seg (sx, 11, { "RU", "EN" }, { true, false }, { Act::Lang, Act::Lang }, { 0, 1 });
 }
 
-void drawPalette (Frame& f, const Layout& l)
+void drawPalette (Frame& f)
 {
     NVGcontext* vg = f.vg;
-    line (vg, l.panelEdge.getStartX(), l.panelEdge.getStartY(), l.panelEdge.getEndX(), l.panelEdge.getEndY(), kSeparator);
+    line (vg, kPanelWidth + 0.5f, kTopBarHeight + 4, kPanelWidth + 0.5f, f.height - (kStatusHeight + 4), kSeparator);
 
     float y = 60;
     for (const auto& s : kSwatches)
@@ -90,7 +90,7 @@ void drawPalette (Frame& f, const Layout& l)
     }
 }
 
-void drawPlotArea (Frame& p, const Layout& l)
+void drawPlotArea (Frame& p)
 {
     NVGcontext* vg = p.vg;
     // Header controls: a level selector with signed number texts.
@@ -106,10 +106,10 @@ void drawPlotArea (Frame& p, const Layout& l)
         acts.push_back (Act::Level);
         params.push_back (i);
     }
-    const float w = p.seg (60, l.headerTop, labels, selected, acts, params);
-    p.fit (60 + w + 6, l.headerTop + 15, 60, "dBFS", 11, 400, kLabel, NVG_ALIGN_LEFT);
+    const float w = p.seg (60, kHeaderTop, labels, selected, acts, params);
+    p.fit (60 + w + 6, kHeaderTop + 15, 60, "dBFS", 11, 400, kLabel, NVG_ALIGN_LEFT);
 
-    const auto r = l.plotRect;
+    const auto r = standardPlotRect (p.width, p.height);
     nvgBeginPath (vg);
     nvgRect (vg, r.getX(), r.getY(), r.getWidth(), r.getHeight());
     nvgFillColor (vg, colour (kPlotFill));
@@ -122,22 +122,22 @@ void drawPlotArea (Frame& p, const Layout& l)
 
     for (int i = 0; i < kSampleCount; ++i)
     {
-        const float base = sampleBaseline (l, i);
+        const float base = sampleBaseline (r, i);
         nvgFontFace (vg, kSampleFaces[i]);
         nvgFontSize (vg, kSampleSize);
         nvgTextAlign (vg, NVG_ALIGN_LEFT | NVG_ALIGN_BASELINE);
         nvgFillColor (vg, colour (kInk));
-        nvgText (vg, sampleLeft (l), base, sampleText(), nullptr);
+        nvgText (vg, sampleLeft (r), base, sampleText(), nullptr);
         p.fit (r.getRight() - 16, base, 90, kSampleFaces[i], 11, 400, kLabel, NVG_ALIGN_RIGHT);
     }
 
-    const float fitY = sampleBaseline (l, kSampleCount) + 8;
+    const float fitY = sampleBaseline (r, kSampleCount) + 8;
     const juce::String tooLong ("fit: this line is twice as long as its room, so it is shrunk to 0.78 and clipped");
     nvgFontFace (vg, "sans");
     nvgFontSize (vg, 13);
     const float room = textWidth (vg, tooLong) / 2;
-    line (vg, sampleLeft (l) + room + 0.5f, fitY - 16, sampleLeft (l) + room + 0.5f, fitY + 6, kAccent);
-    p.fit (sampleLeft (l), fitY, room, tooLong, 13, 500, kSecondary, NVG_ALIGN_LEFT);
+    line (vg, sampleLeft (r) + room + 0.5f, fitY - 16, sampleLeft (r) + room + 0.5f, fitY + 6, kAccent);
+    p.fit (sampleLeft (r), fitY, room, tooLong, 13, 500, kSecondary, NVG_ALIGN_LEFT);
 }
 
 } // namespace
@@ -149,29 +149,28 @@ const char* sampleText()
            "\xd0\x90\xd0\xa7\xd0\xa5, THD \xd0\xb8 IMD \xe2\x80\x94 0123456789 \xe2\x88\x92" "12.5 dB";
 }
 
-float sampleBaseline (const Layout& layout, int i)
+float sampleBaseline (const juce::Rectangle<float>& plot, int i)
 {
-    return layout.plotRect.getY() + 46 + 48 * (float) i;
+    return plot.getY() + 46 + 48 * (float) i;
 }
 
-float sampleLeft (const Layout& layout)
+float sampleLeft (const juce::Rectangle<float>& plot)
 {
-    return layout.plotRect.getX() + 20;
+    return plot.getX() + 20;
 }
 
 void drawShellFrame (Frame& f)
 {
-    const auto l = layoutFor (f.width, f.height);
     drawTopBar (f);
-    drawPalette (f, l);
+    drawPalette (f);
 
     Frame plot = plotAreaFrame (f);
     nvgSave (f.vg);
     nvgTranslate (f.vg, kPanelWidth, 0);
-    drawPlotArea (plot, l);
+    drawPlotArea (plot);
     nvgRestore (f.vg);
 
-    f.fit (14, l.statusBaseline, f.width - 28,
+    f.fit (14, statusBaseline (f.height), f.width - 28,
            "frame " + num (f.width, 1) + " x " + num (f.height, 1) + " logical px", 11, 400, kLabel, NVG_ALIGN_LEFT);
 }
 

@@ -14,16 +14,16 @@ namespace kelvo::test
 void drawShellFrame (ui::Frame& f);
 
 /** The face samples: one line each, the same text in "sans", "sans500", "sans600" and "mono",
-    in ink, drawn at kSampleSize with their left ends at plot-area x sampleLeft(layout). */
+    in ink, drawn at kSampleSize with their left ends at plot-area x sampleLeft(plot). */
 inline constexpr int kSampleCount = 4;
 inline constexpr const char* kSampleFaces[kSampleCount] = { "sans", "sans500", "sans600", "mono" };
 inline constexpr float kSampleSize = 20;
 const char* sampleText();
 
 /** Baseline of sample i, in logical pixels (plot-area and whole-frame y are the same). */
-float sampleBaseline (const ui::Layout& layout, int i);
+float sampleBaseline (const juce::Rectangle<float>& plot, int i);
 
 /** Left end of the samples in plot-area coordinates. */
-float sampleLeft (const ui::Layout& layout);
+float sampleLeft (const juce::Rectangle<float>& plot);
 
 } // namespace kelvo::test

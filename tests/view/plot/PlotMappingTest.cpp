@@ -12,13 +12,7 @@ namespace
 
 Plot frequencyPlot()
 {
-    auto p = standardPlot (1020, 800); // the plot area of a 1280 x 800 window
-    p.logX = true;
-    p.xMin = 20;
-    p.xMax = 20000;
-    p.yMin = -12;
-    p.yMax = 12;
-    return p;
+    return audioBandPlot (1020, 800, -12, 12); // the plot area of a 1280 x 800 window
 }
 
 TEST (PlotMapping, StandardRectangle)
@@ -28,6 +22,35 @@ TEST (PlotMapping, StandardRectangle)
     EXPECT_EQ (p.y, 114);
     EXPECT_EQ (p.w, 904);
     EXPECT_EQ (p.h, 616);
+}
+
+TEST (PlotMapping, AudioBand)
+{
+    const auto p = frequencyPlot();
+    EXPECT_EQ (plotRectangle (p), plotRectangle (standardPlot (1020, 800)));
+    EXPECT_TRUE (p.logX);
+    EXPECT_EQ (p.xMin, 20);
+    EXPECT_EQ (p.xMax, 20000);
+    EXPECT_EQ (p.yMin, -12);
+    EXPECT_EQ (p.yMax, 12);
+}
+
+// A tab's cursor follows the pointer strictly inside the plot's width (x 60..964) and the
+// content band (y 52..766 in an 800 high frame), edges excluded.
+TEST (PlotMapping, PointerOverPlot)
+{
+    const auto p = standardPlot (1020, 800);
+    struct Case { const char* name; float x, y; bool over; };
+    const Case cases[] = {
+        { "middle", 500, 400, true },
+        { "left edge", 60, 400, false },      { "just right of it", 60.5f, 400, true },
+        { "right edge", 964, 400, false },    { "just left of it", 963.5f, 400, true },
+        { "band top", 500, 52, false },       { "header row", 500, 53, true },
+        { "band bottom", 500, 766, false },   { "below the plot", 500, 765, true },
+        { "no pointer", -1, -1, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (pointerOverPlot (p, 800, c.x, c.y), c.over) << c.name;
 }
 
 TEST (PlotMapping, LogarithmicX)
