@@ -115,7 +115,8 @@ void drawStatus (Frame& f, const StatusInput& in)
     const float w = std::min (textWidth (vg, in.promoTitle), room);
     if (w <= 120)
         return;
-    const bool hovered = f.mouseX >= right - w && f.mouseX <= right && f.mouseY >= f.height - kStatusHeight && f.mouseY <= f.height;
+    const bool hovered = f.mouseX >= right - w && f.mouseX <= right && f.mouseY >= f.height - kStatusHeight
+                      && f.mouseY <= f.height;
     f.fit (right, f.height - 8.5f, w, in.promoTitle, 13, hovered ? 500 : 400, hovered ? kAccent : kSecondary, NVG_ALIGN_RIGHT);
     f.push (right - w, f.height - kStatusHeight, w, kStatusHeight, Act::PromoLink, 0);
 }

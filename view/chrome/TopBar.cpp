@@ -204,7 +204,8 @@ void drawTabs (Frame& f, TabTitles& tabs, float t0, float lx)
         const float w = tabs.widths[(size_t) i];
         nvgFontFace (vg, selected ? "sans500" : "sans");
         nvgFontSize (vg, size);
-        const float end = drawTextInCurrentFace (vg, x, 28, tabs.titles[(size_t) i], selected ? kInk : kLabel, NVG_ALIGN_LEFT);
+        const float end = drawTextInCurrentFace (vg, x, 28, tabs.titles[(size_t) i], selected ? kInk : kLabel,
+                                                 NVG_ALIGN_LEFT);
         if (i == kTabChecks && tabs.warnings > 0)
         {
             nvgFontFace (vg, "sans600");

@@ -14,7 +14,8 @@ namespace
 void drawTitle (Frame& f, float y0, int count)
 {
     drawText (f.vg, "sans", 13, 14, y0 + 24, tr (f.st.lang, "lib.title"), kSecondary, NVG_ALIGN_LEFT);
-    drawText (f.vg, "sans", 11, 246, y0 + 24, tr (f.st.lang, "lib.count", { juce::String (count) }), kMuted, NVG_ALIGN_RIGHT);
+    drawText (f.vg, "sans", 11, 246, y0 + 24, tr (f.st.lang, "lib.count", { juce::String (count) }), kMuted,
+              NVG_ALIGN_RIGHT);
 }
 
 /** The search box with its top at y0: the text typed (with a blinking caret while focused)
@@ -150,12 +151,7 @@ PanelOutput drawLibrary (Frame& f, float y0, const PanelInput& in, const Library
         drawScrollBar (vg, top, v, list.contentHeight, s, limit);
 
     const float ly = std::round (bottom) + 0.5f;
-    nvgBeginPath (vg);
-    nvgMoveTo (vg, 0, ly);
-    nvgLineTo (vg, 260, ly);
-    nvgStrokeWidth (vg, 1);
-    nvgStrokeColor (vg, colour (kSeparator));
-    nvgStroke (vg);
+    strokeLine (vg, 0, ly, 260, ly, kSeparator);
     f.fit (14, f.height - 34, 232, tr (f.st.lang, "lib.hint"), 10, 400, kLabel, NVG_ALIGN_LEFT);
 
     PanelOutput out;

@@ -23,15 +23,10 @@ void drawEmpty (Frame& f, const juce::String& text)
 {
     const auto plot = standardPlot (f.width, f.height);
     plotFrame (f, plot.x, plot.y, plot.w, plot.h);
-    const auto r = snappedOutline (plot);
-    nvgBeginPath (f.vg);
-    nvgRect (f.vg, r.getX(), r.getY(), r.getWidth(), r.getHeight());
-    nvgStrokeWidth (f.vg, 1);
-    nvgStrokeColor (f.vg, colour (kBorder));
-    nvgStroke (f.vg);
+    plotOutline (f, plot);
 
-    f.fit (f.width / 2, (contentBottom (f.height) + kContentTop) / 2, f.width - 120, emptyMessage (f.st, text), 14, 400, kLabel,
-           NVG_ALIGN_CENTER);
+    const float middle = (contentBottom (f.height) + kContentTop) / 2; // of the content band
+    f.fit (f.width / 2, middle, f.width - 120, emptyMessage (f.st, text), 14, 400, kLabel, NVG_ALIGN_CENTER);
 }
 
 } // namespace kelvo::ui

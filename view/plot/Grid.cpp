@@ -17,16 +17,6 @@ void horizontalGrid (Frame& f, const YGrid& grid, const Plot& plot)
         strokeLine (f.vg, plot.x, y, plot.x + plot.w, y, kGridMajor);
 }
 
-void outline (Frame& f, const Plot& plot)
-{
-    const auto r = snappedOutline (plot);
-    nvgBeginPath (f.vg);
-    nvgRect (f.vg, r.getX(), r.getY(), r.getWidth(), r.getHeight());
-    nvgStrokeWidth (f.vg, 1.0f);
-    nvgStrokeColor (f.vg, colour (kBorder));
-    nvgStroke (f.vg);
-}
-
 } // namespace
 
 YGrid yGrid (const Plot& plot, double yStep, int decimals)
@@ -39,6 +29,16 @@ YGrid yGrid (const Plot& plot, double yStep, int decimals)
         grid.labels.emplace_back (plotY (plot, v), num (v, decimals, true));
     }
     return grid;
+}
+
+void plotOutline (Frame& f, const Plot& plot)
+{
+    const auto r = snappedOutline (plot);
+    nvgBeginPath (f.vg);
+    nvgRect (f.vg, r.getX(), r.getY(), r.getWidth(), r.getHeight());
+    nvgStrokeWidth (f.vg, 1.0f);
+    nvgStrokeColor (f.vg, colour (kBorder));
+    nvgStroke (f.vg);
 }
 
 void plotFrame (Frame& f, float x, float y, float w, float h)
@@ -88,7 +88,7 @@ void drawGrid (Frame& f, const Plot& plot, double yStep, const juce::String& yUn
         strokeLine (vg, x, plot.y, x, plot.y + plot.h, kMuted);
     }
 
-    outline (f, plot);
+    plotOutline (f, plot);
     yLabels (f, plot.x, plot.y, grid.labels, yUnit);
 
     // "20" and "20k" mark the plot's edges whatever its frequency range.
@@ -119,7 +119,7 @@ void drawGridLin (Frame& f, const Plot& plot, double xStep, double yStep, const 
 
     const auto grid = yGrid (plot, yStep, labelDecimals (yStep, plot.yMin));
     horizontalGrid (f, grid, plot);
-    outline (f, plot);
+    plotOutline (f, plot);
     yLabels (f, plot.x, plot.y, grid.labels, yUnit);
 
     nvgFontFace (vg, "sans");

@@ -30,6 +30,9 @@ YGrid yGrid (const Plot& plot, double yStep, int decimals);
     watermark, as wide as the rectangle less 24 px, clipped to it. */
 void plotFrame (Frame& f, float x, float y, float w, float h);
 
+/** The plot's 1 px outline in the border colour, on snappedOutline's rectangle. */
+void plotOutline (Frame& f, const Plot& plot);
+
 /** The grid of a log-frequency plot (labels for 20 Hz to 20 kHz): plotFrame, the 26 inner
     grid frequencies (major at 50, 100, 200, 500, 1k, 2k, 5k, 10k), the horizontal grid every
     yStep from yMin with its labels (whole numbers, or as many decimals as a fractional step

@@ -164,6 +164,10 @@ private:
         chain, the results are dropped and measured again at once. */
     void changeTestSetting (const Hit& hit);
 
+    /** Asks the host, read under the session's lock, to show the slot's plug-in window; a
+        Session without a host shows none. */
+    void showSlotEditor (int chain, int slot);
+
     /** Asks the context for a frame now, without waiting for the next tick to notice the
         change. */
     void repaintNow() { context.triggerRepaint(); }

@@ -160,17 +160,7 @@ void KelvoView::press (const Hit& hit)
 
         case Act::Remove:     session.removeSlot (at.chain, at.index); break;
 
-        case Act::Editor:
-        {
-            Host* host = nullptr;
-            {
-                const juce::ScopedLock sl (*sessionLock);
-                host = session.host;
-            }
-            if (host != nullptr)
-                host->showSlotEditor (at.chain, at.index);
-            break;
-        }
+        case Act::Editor:     showSlotEditor (at.chain, at.index); break;
 
         case Act::SlotLabel:  // the press armed a drag; a release without moving opens the slot menu
         case Act::LibraryRow: // the press armed a drag
@@ -360,17 +350,7 @@ void KelvoView::carryOut (const MenuEdit& edit, Lang lang)
         case MenuEdit::kPutRef:     session.putSlot (edit.chain, edit.slot, Session::refSlot (edit.model)); break;
         case MenuEdit::kRemoveSlot: session.removeSlot (edit.chain, edit.slot); break;
         case MenuEdit::kSetBypass:  session.setBypass (edit.chain, edit.slot, edit.bypass); break;
-        case MenuEdit::kShowEditor:
-        {
-            Host* host = nullptr;
-            {
-                const juce::ScopedLock sl (*sessionLock);
-                host = session.host;
-            }
-            if (host != nullptr)
-                host->showSlotEditor (edit.chain, edit.slot);
-            break;
-        }
+        case MenuEdit::kShowEditor: showSlotEditor (edit.chain, edit.slot); break;
     }
 }
 
@@ -397,6 +377,17 @@ void KelvoView::fileChosen (int chain, int slot, const juce::File& file)
     if (file == juce::File())
         return;
     session.putSlot (chain, slot, slotForFile (file));
+}
+
+void KelvoView::showSlotEditor (int chain, int slot)
+{
+    Host* host = nullptr;
+    {
+        const juce::ScopedLock sl (*sessionLock);
+        host = session.host;
+    }
+    if (host != nullptr)
+        host->showSlotEditor (chain, slot);
 }
 
 } // namespace kelvo::ui

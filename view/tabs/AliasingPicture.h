@@ -57,9 +57,9 @@ struct DrawnProduct
 std::vector<DrawnProduct> drawnProducts (const ToneRow& tone, const Plot& plot);
 
 /** The product the cursor reads: the drawn product nearest to the pointer's x, within
-    12 px, while the pointer is over the plot's width and between 52 and height - 34; else
-    the first aliased product from 20 Hz to 20 kHz in the list (drawn or not); else none.
-    An index into the tone's products. */
+    12 px, while the pointer is over the plot (pointerOverPlot); else the first aliased
+    product from 20 Hz to 20 kHz in the list (drawn or not); else none. An index into the
+    tone's products. */
 std::optional<size_t> cursorProduct (const ToneRow& tone, const std::vector<DrawnProduct>& drawn, const Plot& plot,
                                      float height, float mouseX, float mouseY);
 

@@ -37,12 +37,7 @@ void drawStem (NVGcontext* vg, const Plot& plot, float x, double from, double to
     const float y0 = plotY (plot, from), y1 = plotY (plot, to);
     if (! (std::isfinite (x) && std::isfinite (y0) && std::isfinite (y1)))
         return;
-    nvgBeginPath (vg);
-    nvgMoveTo (vg, x, y0);
-    nvgLineTo (vg, x, y1);
-    nvgStrokeColor (vg, colour (rgb));
-    nvgStrokeWidth (vg, 2);
-    nvgStroke (vg);
+    strokeLine (vg, x, y0, x, y1, rgb, 2);
 }
 
 void drawProducts (Frame& f, const Plot& plot, const ToneRow& tone, const std::vector<DrawnProduct>& drawn)

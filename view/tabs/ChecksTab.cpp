@@ -48,12 +48,7 @@ void drawHeader (Frame& f, const Column (&columns)[2], float colW)
         const float after = textWidth (f.vg, c.name) + 4;
         f.fit (c.x + after, kHeaderBaseline, colW - after, checksSummary (*c.r, f.st.lang), 13, 400, kLabel, NVG_ALIGN_LEFT);
     }
-    nvgBeginPath (f.vg);
-    nvgMoveTo (f.vg, kLeft, 90.5f);
-    nvgLineTo (f.vg, f.width - kLeft, 90.5f);
-    nvgStrokeWidth (f.vg, 1);
-    nvgStrokeColor (f.vg, colour (kRule));
-    nvgStroke (f.vg);
+    strokeLine (f.vg, kLeft, 90.5f, f.width - kLeft, 90.5f, kRule);
 }
 
 /** One chain's cell of a check row: the verdict and, under it, the detail wrapped in the

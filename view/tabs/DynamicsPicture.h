@@ -58,12 +58,12 @@ TimingAxes timingAxes (const DynamicsSources& src);
     the curve and the last right of it; NaN for fewer than two points. */
 double valueAt (const DynCurve& c, double x);
 
-/** The static cursor's input level: under the pointer while it is over the plot's width and
-    between 52 and height - 34, else the test level; kept within -60..+6. */
+/** The static cursor's input level: under the pointer while it is over the plot
+    (pointerOverPlot), else the test level; kept within -60..+6. */
 double staticCursorInput (const Plot& plot, float height, float mouseX, float mouseY, double testLevel);
 
-/** The attack/release cursor's time: under the pointer while it is over the plot's width and
-    between 52 and height - 34, else 50 ms after the step up. */
+/** The attack/release cursor's time: under the pointer while it is over the plot
+    (pointerOverPlot), else 50 ms after the step up. */
 double timingCursorTime (const Plot& plot, float height, float mouseX, float mouseY, double tUp);
 
 /** Whole milliseconds from the last step at or before tc (the step down from its time on,

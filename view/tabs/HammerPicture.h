@@ -27,8 +27,8 @@ float orderWidth (size_t k);
     lists; -1 when it has fewer (such an order gets no name). */
 int orderNamePoint (const std::vector<double>& freqs, const std::vector<double>& values);
 
-/** The cursor's frequency: under the pointer while it is over the plot's width and between
-    52 and height - 34, else 1 kHz. Not moved to a measured frequency. */
+/** The cursor's frequency: under the pointer while it is over the plot
+    (pointerOverPlot), else 1 kHz. Not moved to a measured frequency. */
 double hammerCursorFrequency (const Plot& plot, float height, float mouseX, float mouseY);
 
 /** One order's row in the cursor's readout. */

@@ -40,8 +40,8 @@ struct HarmonicsRange
     shorter than the frequency list counts as gaps past its end. */
 HarmonicsRange harmonicsRange (const HarmonicsSources& src);
 
-/** The cursor's frequency: under the pointer while it is over the plot's width and between
-    52 and height - 34, else 10 kHz, where the cursor rests. */
+/** The cursor's frequency: under the pointer while it is over the plot
+    (pointerOverPlot), else 10 kHz, where the cursor rests. */
 double harmonicsCursorFrequency (const Plot& plot, float height, float mouseX, float mouseY);
 
 /** One row of the cursor's readout, with its marker. */

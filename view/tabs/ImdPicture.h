@@ -45,9 +45,9 @@ std::vector<double> detectedValues (const ImdData::LevelCurve& c);
     rounded out by niceRange with steps 10, 20, 30 dB. Gaps are skipped. */
 NiceRange imdCurveRange (const ImdSources& src);
 
-/** The cursor's level on the curve view: under the pointer while it is inside the plot's x
-    span and between 52 and height - 34, else the test level; rounded to whole steps of
-    2 dB, halves away from zero. */
+/** The cursor's level on the curve view: under the pointer while it is over the plot
+    (pointerOverPlot), else the test level; rounded to whole steps of 2 dB, halves away from
+    zero. */
 double imdCursorLevel (const Plot& plot, float height, float mouseX, float mouseY, double testLevel);
 
 /** The index of the level nearest to v among the readable points (the lowest on a tie);
@@ -78,8 +78,8 @@ bool sidebandDrawn (const Plot& plot, const Side& s);
 
 /** The sideband the spectrum view's cursor reads: among the drawn ones on the plot's x
     range, the nearest to the pointer within 10 px (the first of equal distances) while the
-    pointer is right of the plot's left edge and between 52 and height - 34; otherwise the
-    strongest of all (the first of equal maxima), drawn or not. None for an empty list or
+    pointer is right of the plot's left edge and inside the content band (inContentBand);
+    otherwise the strongest of all (the first of equal maxima), drawn or not. None for an empty list or
     one without a level. */
 std::optional<size_t> cursorSideband (const ImdData& d, const Plot& plot, float height, float mouseX, float mouseY);
 

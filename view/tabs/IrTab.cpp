@@ -106,7 +106,8 @@ void drawOctaveView (Frame& f, const Plot& plot, const ChainResult& r)
     for (size_t i = 0; i < n; ++i)
     {
         const float y = kCaptionBaseline + kBandLineStep * (float) i + move.y;
-        drawText (f.vg, "sans", 11, f.width - 30 + move.x, y, bandRtText (bands[i].rt60, lang), bandColour (i), NVG_ALIGN_RIGHT);
+        drawText (f.vg, "sans", 11, f.width - 30 + move.x, y, bandRtText (bands[i].rt60, lang), bandColour (i),
+                  NVG_ALIGN_RIGHT);
         drawText (f.vg, "sans", 11, f.width - 100 + move.x, y, bandFrequencyText (bands[i].band, lang), bandColour (i),
               NVG_ALIGN_RIGHT);
     }

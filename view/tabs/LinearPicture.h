@@ -50,8 +50,8 @@ NiceRange linearRange (const LinearSources& src, bool phase);
     across a gap would be made up. */
 double valueAtFrequency (const std::vector<double>& freqs, const std::vector<double>& values, double f);
 
-/** The cursor's frequency: under the pointer while it is over the plot's width and between
-    52 and height - 34, else 1 kHz, where the cursor rests. */
+/** The cursor's frequency: under the pointer while it is over the plot
+    (pointerOverPlot), else 1 kHz, where the cursor rests. */
 double cursorFrequency (const Plot& plot, float height, float mouseX, float mouseY);
 
 /** What the cursor reads on one drawn chain. */

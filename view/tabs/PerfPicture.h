@@ -50,8 +50,7 @@ int perfLabelDecimals (double step);
 Plot perfPlot (float width, float height, double yMax);
 
 /** The block size under the cursor: the power of two nearest (in log2, halves away from zero)
-    to the block under the pointer while it is over the plot's width and between 52 and
-    height - 34, else 512, where the cursor rests. */
+    to the block under the pointer while it is over the plot (pointerOverPlot), else 512, where the cursor rests. */
 int cursorBlock (const Plot& plot, float height, float mouseX, float mouseY);
 
 /** What the cursor reads on one shown chain at one point of its curve. */

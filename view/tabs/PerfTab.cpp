@@ -59,12 +59,7 @@ void drawPerfGrid (Frame& f, const Plot& plot, double step)
         labels.emplace_back (y, num (v, decimals));
     }
 
-    const auto r = snappedOutline (plot);
-    nvgBeginPath (vg);
-    nvgRect (vg, r.getX(), r.getY(), r.getWidth(), r.getHeight());
-    nvgStrokeWidth (vg, 1);
-    nvgStrokeColor (vg, colour (kBorder));
-    nvgStroke (vg);
+    plotOutline (f, plot);
 
     yLabels (f, plot.x, plot.y, labels, tr (f.st.lang, "pf.y"));
     nvgFontFace (vg, "sans");

@@ -4,6 +4,7 @@
 #include "CursorBox.h"
 #include "EmptyPlot.h"
 #include "FrameDraw.h"
+#include "Grid.h"
 #include "LevelControl.h"
 #include "Num.h"
 #include "Palette.h"
@@ -52,12 +53,7 @@ void drawFrequencyAxis (Frame& f, const Plot& plot, const Sweep2DData& d)
 {
     for (const auto& tick : frequencyTicks (d, plot.y, plot.h))
     {
-        nvgBeginPath (f.vg);
-        nvgMoveTo (f.vg, plot.x - 6, tick.y);
-        nvgLineTo (f.vg, plot.x, tick.y);
-        nvgStrokeColor (f.vg, colour (kMuted));
-        nvgStrokeWidth (f.vg, 1);
-        nvgStroke (f.vg);
+        strokeLine (f.vg, plot.x - 6, tick.y, plot.x, tick.y, kMuted);
         drawText (f.vg, "sans", 10, plot.x - 10, tick.y + 3, tick.text, kLabel, NVG_ALIGN_RIGHT);
     }
     drawText (f.vg, "sans", 10, plot.x, plot.y - 8, tr (f.st.lang, "2d.y") + ", " + tr (f.st.lang, "u.Hz"), kLabel,
@@ -77,12 +73,7 @@ void drawTimeAxis (Frame& f, const Plot& plot, const Sweep2DData& d)
     for the readout. */
 void drawBorder (Frame& f, const Plot& plot, TakenList& taken)
 {
-    const auto r = snappedOutline (plot);
-    nvgBeginPath (f.vg);
-    nvgRect (f.vg, r.getX(), r.getY(), r.getWidth(), r.getHeight());
-    nvgStrokeColor (f.vg, colour (kBorder));
-    nvgStrokeWidth (f.vg, 1);
-    nvgStroke (f.vg);
+    plotOutline (f, plot);
     const auto nyquist = tr (f.st.lang, "2d.nyq");
     drawText (f.vg, "sans", 10, plot.x + plot.w - 6, plot.y + 14, nyquist, kLabel, NVG_ALIGN_RIGHT);
     taken.push_back (textPlace (plot.x + plot.w - 6, plot.y + 14, textWidth (f.vg, nyquist), 10, NVG_ALIGN_RIGHT));
