@@ -1,7 +1,7 @@
 #include "DynamicsPicture.h"
 
 #include "Num.h"
-#include "TabParts.h"
+#include "TabMarks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,7 +113,7 @@ double timingCursorTime (const Plot& plot, float height, float mouseX, float mou
 juce::String msAfterStep (double tc, double tUp, double tDown)
 {
     const double ref = tc >= tDown ? tDown : tUp;
-    return parts::evenInteger ((tc - ref) * 1000);
+    return evenInteger ((tc - ref) * 1000);
 }
 
 juce::String oneDecimal (double v)
@@ -135,7 +135,7 @@ juce::String resolutionText (double resolutionMs)
 juce::String staticReadout (const juce::String& name, const DynData& d, Lang lang, bool difference)
 {
     if (hasNoOutput (d.out))
-        return name + ": " + parts::noOutputText (difference, lang);
+        return name + ": " + noOutputText (difference, lang);
     if (! d.compresses)
         return name + ": " + tr (lang, "dyn.none");
     if (std::isnan (d.ratio))
@@ -146,7 +146,7 @@ juce::String staticReadout (const juce::String& name, const DynData& d, Lang lan
 juce::String timingReadout (const juce::String& name, const DynData& d, Lang lang, bool difference)
 {
     if (hasNoOutput (d.gr_db))
-        return name + ": " + parts::noOutputText (difference, lang);
+        return name + ": " + noOutputText (difference, lang);
 
     // Earlier documents mark a time that was not found with -1, later ones leave it out (NaN).
     const bool attack = d.attack_ms >= 0, release = d.release_ms >= 0;

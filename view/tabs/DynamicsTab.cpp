@@ -12,7 +12,6 @@
 #include "Num.h"
 #include "Palette.h"
 #include "TabMarks.h"
-#include "TabParts.h"
 
 #include <cmath>
 
@@ -102,7 +101,7 @@ void drawStaticView (Frame& f, const DynamicsSources& src)
         drawCursorMarker (f.vg, cx, plotY (plot, out), kCurveColour[chain]);
         const double reduction = d.makeup_db + cin - out;
         // Between points without output there is no output to read, and no reduction.
-        const auto value = silentAt (c, out) ? parts::noOutputText (f.diff && chain == 0, lang)
+        const auto value = silentAt (c, out) ? noOutputText (f.diff && chain == 0, lang)
                                              : tr (lang, "dyn.cur.out", { num (out, 1), num (reduction, 1) + " " + tr (lang, "u.dB") });
         rows.insert (rows.begin(), { name, value, kRowColour[chain] });
     }
@@ -149,7 +148,7 @@ void drawTimingView (Frame& f, const DynamicsSources& src)
             continue;
         const double change = valueAt (c, tc);
         drawCursorMarker (f.vg, cx, plotY (plot, change), kCurveColour[chain]);
-        const auto value = silentAt (c, change) ? parts::noOutputText (f.diff && chain == 0, lang)
+        const auto value = silentAt (c, change) ? noOutputText (f.diff && chain == 0, lang)
                                                 : num (change, 2, true) + " " + tr (lang, "u.dB");
         rows.insert (rows.begin(), { chainName (chain, f.diff), value, kRowColour[chain] });
     }

@@ -142,12 +142,12 @@ double localFloor (const ImdData& d, double f)
 
 juce::String f2Text (double f2, Lang lang)
 {
-    return parts::evenInteger (f2 / 1000) + " " + tr (lang, "u.kHz");
+    return evenInteger (f2 / 1000) + " " + tr (lang, "u.kHz");
 }
 
 juce::String f1Text (double f1, Lang lang)
 {
-    return parts::evenInteger (f1) + " " + tr (lang, "u.Hz");
+    return evenInteger (f1) + " " + tr (lang, "u.Hz");
 }
 
 juce::String sidebandLabel (const ImdData& d, int order, Lang lang)
@@ -192,9 +192,9 @@ std::optional<size_t> cursorSideband (const ImdData& d, const Plot& plot, float 
     return strongest;
 }
 
-std::vector<parts::ColouredText> imdReadouts (const ImdSources& src, bool diff, Lang lang)
+std::vector<ColouredText> imdReadouts (const ImdSources& src, bool diff, Lang lang)
 {
-    std::vector<parts::ColouredText> out;
+    std::vector<ColouredText> out;
     const auto value = [&] (const ImdData& d) { return imdValueText (d.detected, d.db, d.limit_db, lang); };
     if (src.has[1])
         out.push_back ({ "B " + value (src.result[1]->imd), kSecondary });

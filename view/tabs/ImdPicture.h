@@ -3,7 +3,7 @@
 #include "Frame.h"
 #include "Plot.h"
 #include "Ranges.h"
-#include "TabParts.h"
+#include "TabMarks.h"
 
 #include <array>
 #include <optional>
@@ -85,7 +85,7 @@ std::optional<size_t> cursorSideband (const ImdData& d, const Plot& plot, float 
 
 /** The readout line from the right: chain B's single measurement, then chain 0's (named "A"
     or "A-B"), each when its result has IMD data (the show flags do not matter). */
-std::vector<parts::ColouredText> imdReadouts (const ImdSources& src, bool diff, Lang lang);
+std::vector<ColouredText> imdReadouts (const ImdSources& src, bool diff, Lang lang);
 
 /** The readout line's caption, "IMD SMPTE at -12 dBFS", at chain 0's level when it has IMD
     data, else chain 1's. */

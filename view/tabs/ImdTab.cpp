@@ -164,7 +164,7 @@ void drawSpectrumView (Frame& f, const ImdData& d)
         drawCursorMarker (f.vg, cx, plotY (plot, s.db), kAccent);
         TakenList taken;
         cursorBox (f, plot, cx + 16, plot.y + 8,
-                   tr (lang, "cur") + " " + parts::evenInteger (s.f) + " " + tr (lang, "u.Hz"),
+                   tr (lang, "cur") + " " + evenInteger (s.f) + " " + tr (lang, "u.Hz"),
                    { { sidebandLabel (d, s.n, lang), num (s.db, 1) + " " + tr (lang, "u.dB"), kAccent } }, taken);
     }
 
@@ -206,7 +206,7 @@ void drawImd (Frame& f)
     else
         drawCurveView (f, src);
     drawHeader (f);
-    parts::readoutsFromRight (f, f.width - 30, kReadoutBaseline, imdReadouts (src, f.diff, f.st.lang),
+    readoutsFromRight (f, f.width - 30, kReadoutBaseline, imdReadouts (src, f.diff, f.st.lang),
                               imdReadCaption (src, f.st.lang), kLabel);
 }
 

@@ -3,7 +3,7 @@
 #include "LinearPicture.h"
 #include "Num.h"
 #include "Palette.h"
-#include "TabParts.h"
+#include "TabMarks.h"
 #include "Ticks.h"
 
 #include <array>
@@ -75,7 +75,7 @@ bool isSilent (const Decay& d)
 
 juce::String broadText (const Decay& broad, bool difference, Lang lang)
 {
-    return isSilent (broad) ? parts::noOutputText (difference, lang) : rtText (broad, lang);
+    return isSilent (broad) ? noOutputText (difference, lang) : rtText (broad, lang);
 }
 
 std::vector<IrReadout> decayReadouts (const IrSources& src, bool diff, Lang lang)

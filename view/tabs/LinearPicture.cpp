@@ -3,7 +3,7 @@
 #include "EmptyPlot.h"
 #include "Num.h"
 #include "Palette.h"
-#include "TabParts.h"
+#include "TabMarks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,8 +112,8 @@ std::vector<LatencyText> latencyTexts (const LinearSources& src, bool diff, Lang
     if (diff)
     {
         if (src.a != nullptr)
-            texts.push_back ({ tr (lang, "diff.read", { parts::latencyText (src.a->lat_a, lang),
-                                                        parts::latencyText (src.a->lat_b, lang) }),
+            texts.push_back ({ tr (lang, "diff.read", { latencyText (src.a->lat_a, lang),
+                                                        latencyText (src.a->lat_b, lang) }),
                                kSecondary });
         return texts;
     }

@@ -4,7 +4,7 @@
 #include "Frame.h"
 #include "Plot.h"
 #include "Ranges.h"
-#include "TabParts.h"
+#include "TabMarks.h"
 
 #include <vector>
 
@@ -77,7 +77,7 @@ juce::String cursorFrequencyText (double f, Lang lang);
 juce::String readoutValue (double magnitudeDb, double phaseDeg, Lang lang);
 
 /** One text of the latency line with its colour. */
-using LatencyText = parts::ColouredText;
+using LatencyText = ColouredText;
 
 /** The latency of the chains that have a sweep, B first, then A, as drawn from the right:
     the letter and the measured latency with 2 decimals, the sample unit for B or when the

@@ -9,7 +9,7 @@
 #include "LevelControl.h"
 #include "LinearPicture.h"
 #include "Palette.h"
-#include "TabParts.h"
+#include "TabMarks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -125,7 +125,7 @@ void drawCursor (Frame& f, const Plot& plot, const LinearSources& src, TakenList
     for (const auto& r : linearReadings (src, f.diff, freq))
     {
         drawCursorMarker (f.vg, cx, plotY (plot, phase ? r.phaseDeg : r.magnitudeDb), r.curveColour);
-        rows.push_back ({ r.label, r.noOutput ? parts::noOutputText (f.diff, lang) : readoutValue (r.magnitudeDb, r.phaseDeg, lang),
+        rows.push_back ({ r.label, r.noOutput ? noOutputText (f.diff, lang) : readoutValue (r.magnitudeDb, r.phaseDeg, lang),
                           r.textColour });
     }
 
@@ -144,7 +144,7 @@ void drawLatency (Frame& f, const LinearSources& src)
             drawText (f.vg, "sans", 12, f.width - 30, kLatencyBaseline, t.text, t.colour, NVG_ALIGN_RIGHT);
         return;
     }
-    parts::readoutsFromRight (f, f.width - 30, kLatencyBaseline, texts, tr (f.st.lang, "lat"), kLabel);
+    readoutsFromRight (f, f.width - 30, kLatencyBaseline, texts, tr (f.st.lang, "lat"), kLabel);
 }
 
 void drawData (Frame& f, const LinearSources& src)

@@ -105,15 +105,15 @@ size_t transferPoints (const ScopeWave& w)
     return std::min ({ (size_t) w.period + 1, w.in.size(), w.out.size() });
 }
 
-std::vector<parts::ColouredText> scopeLatencyTexts (const State& st, bool diff, Lang lang)
+std::vector<ColouredText> scopeLatencyTexts (const State& st, bool diff, Lang lang)
 {
-    std::vector<parts::ColouredText> out;
+    std::vector<ColouredText> out;
     const auto entry = [&] (const ChainResult* r, const juce::String& name, unsigned rgb)
     {
         if (r != nullptr && r->hasScope)
         {
             // No unit after a latency that could not be measured.
-            const auto samples = parts::latencyText (r->scopeLatency, lang);
+            const auto samples = latencyText (r->scopeLatency, lang);
             out.push_back ({ name + " " + (r->scopeLatency ? samples + " " + tr (lang, "u.smp") : samples), rgb });
         }
     };

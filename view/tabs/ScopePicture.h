@@ -2,7 +2,7 @@
 
 #include "Frame.h"
 #include "Plot.h"
-#include "TabParts.h"
+#include "TabMarks.h"
 
 #include <array>
 #include <optional>
@@ -77,7 +77,7 @@ size_t transferPoints (const ScopeWave& w);
 
 /** The latency line from the right: chain B's, then chain 0's ("A" or "A-B"), each when its
     result holds the "scope" group (the show flags do not matter). */
-std::vector<parts::ColouredText> scopeLatencyTexts (const State& st, bool diff, Lang lang);
+std::vector<ColouredText> scopeLatencyTexts (const State& st, bool diff, Lang lang);
 
 /** The latency line's caption: the "latency removed" text with no number, its trailing
     white space removed. */

@@ -116,7 +116,7 @@ void drawScope (Frame& f)
     else
         drawTimeView (f, src, index, fullScale);
     drawHeader (f);
-    parts::readoutsFromRight (f, f.width - 30, kLatencyBaseline, scopeLatencyTexts (f.st, f.diff, f.st.lang),
+    readoutsFromRight (f, f.width - 30, kLatencyBaseline, scopeLatencyTexts (f.st, f.diff, f.st.lang),
                               scopeLatencyCaption (f.st.lang), kLabel);
 }
 
