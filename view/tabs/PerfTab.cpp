@@ -98,17 +98,7 @@ void drawCursor (Frame& f, const Plot& plot, const PerfSources& src, TakenList& 
     std::vector<CursorRow> rows;
     for (const auto& r : perfReadings (src, block, f.st.lang))
     {
-        const float y = plotY (plot, r.medianPct);
-        if (std::isfinite (y))
-        {
-            nvgBeginPath (f.vg);
-            nvgCircle (f.vg, cx, y, 4);
-            nvgFillColor (f.vg, colour (kPlotFill));
-            nvgFill (f.vg);
-            nvgStrokeColor (f.vg, colour (r.curveColour));
-            nvgStrokeWidth (f.vg, 2);
-            nvgStroke (f.vg);
-        }
+        drawCursorMarker (f.vg, cx, plotY (plot, r.medianPct), r.curveColour);
         rows.push_back (r.row);
     }
     if (! rows.empty())
