@@ -14,8 +14,8 @@ namespace kelvo::ui
 ImdSources imdSources (const State& st, bool diff)
 {
     ImdSources src;
-    src.result = { st.results[kTargetA].get(), diff ? nullptr : st.results[kTargetB].get() };
-    const std::array<bool, 2> flags { st.showA, st.showB };
+    src.result = tabResults (st, diff);
+    const auto flags = showFlags (st);
     for (size_t c = 0; c < 2; ++c)
     {
         src.has[c] = src.result[c] != nullptr && src.result[c]->imd.valid;

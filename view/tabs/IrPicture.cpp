@@ -14,7 +14,8 @@ namespace kelvo::ui
 
 IrSources irSources (const State& st, bool diff)
 {
-    return { st.results[kTargetA].get(), diff ? nullptr : st.results[kTargetB].get() };
+    const auto results = tabResults (st, diff);
+    return { results[0], results[1] };
 }
 
 bool hasIr (const ChainResult* r)

@@ -13,8 +13,8 @@ namespace kelvo::ui
 ScopeSources scopeSources (const State& st, bool diff)
 {
     ScopeSources src;
-    src.result = { st.results[kTargetA].get(), diff ? nullptr : st.results[kTargetB].get() };
-    const std::array<bool, 2> flags { st.showA, st.showB };
+    src.result = tabResults (st, diff);
+    const auto flags = showFlags (st);
     for (size_t c = 0; c < 2; ++c)
         src.shown[c] = src.result[c] != nullptr && src.result[c]->hasScope && flags[c];
     src.reference = src.shown[0] ? 0 : src.shown[1] ? 1 : -1;

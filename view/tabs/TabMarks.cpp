@@ -50,6 +50,16 @@ double valueAt (const std::vector<double>& values, size_t i)
 }
 
 
+std::array<const ChainResult*, 2> tabResults (const State& st, bool diff)
+{
+    return { st.results[kTargetA].get(), diff ? nullptr : st.results[kTargetB].get() };
+}
+
+std::array<bool, 2> showFlags (const State& st)
+{
+    return { st.showA, st.showB };
+}
+
 void readoutsFromRight (Frame& f, float right, float baseline, const std::vector<ColouredText>& entries,
                         const juce::String& last, unsigned lastColour)
 {

@@ -4,6 +4,7 @@
 #include "FreePlace.h"
 #include "Plot.h"
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -33,6 +34,13 @@ size_t nearestFrequencyIndex (const std::vector<double>& freqs, double f);
 
 /** v when i indexes it, else NaN: lists of one group may be shorter than their x list. */
 double valueAt (const std::vector<double>& values, size_t i);
+
+/** The results a tab reads, by chain: 0 is A's (the A-B result in A-B mode, `diff`), 1 is
+    B's (none in A-B mode). */
+std::array<const ChainResult*, 2> tabResults (const State& st, bool diff);
+
+/** The State's show flags, by chain: A's, B's. */
+std::array<bool, 2> showFlags (const State& st);
 
 /** A text with its colour (0xRRGGBB). */
 struct ColouredText
