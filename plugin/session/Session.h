@@ -4,7 +4,7 @@
 #include "Job.h"
 #include "JobRunner.h"
 #include "RefSlots.h"
-#include "SavedState.h"
+#include "SessionBlock.h"
 #include "Slot.h"
 #include "State.h"
 #include "Worker.h"
@@ -89,7 +89,7 @@ public:
     void applyArgs (const juce::StringArray& args);
 
     //==============================================================================
-    // Saving and loading (the block format is in SavedState.h)
+    // Saving and loading (the block format is in SessionBlock.h)
 
     /** The "KelvoSession" element of the current State: settings and both chains. The
         processor adds the editor size and the hosted plug-ins' states. */

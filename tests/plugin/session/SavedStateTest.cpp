@@ -3,7 +3,7 @@
 // and the guards that keep a forged block from crashing the host or allocating without bound.
 
 #include "PlannerFakes.h"
-#include "SavedState.h"
+#include "SessionBlock.h"
 #include "Session.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
