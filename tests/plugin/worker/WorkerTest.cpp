@@ -1,4 +1,5 @@
-#include "ResultReaders.h"
+#include "CheckReader.h"
+#include "MeasureReader.h"
 #include "Worker.h"
 #include "WorkerTestSupport.h"
 
