@@ -15,9 +15,10 @@ namespace kelvo::ui
     the chain being played and the block counters. A plain class, so that tests drive it
     block by block without a host.
 
-    The audio thread only calls process(): one try of the spin lock per block, shared (a
-    second, exclusive one only while a reset is pending); a block that finds the lock held
-    exclusively passes through dry and is counted as skipped. It never waits and, with
+    The audio thread only calls process(): one try of the spin lock per block, shared (while a
+    reset is pending, an exclusive try first, and the shared one only when that fails), each
+    held by a scoped try-lock; a block that finds the lock held exclusively passes through dry
+    and is counted as skipped. It never waits and, with
     instances that do not allocate, allocates nothing. Each instance plays through its
     StereoAdapter, so a mono plug-in plays dual mono and no channel goes silent for a
     plug-in's layout.
