@@ -9,7 +9,7 @@
 #include "AliasingTab.h"
 #include "HammerView.h"
 #include "HarmonicsTab.h"
-#include "ResultReaders.h"
+#include "MeasureReader.h"
 #include "RunProcess.h"
 #include "Sweep2DPicture.h"
 #include "Sweep2DView.h"

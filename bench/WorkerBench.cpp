@@ -5,7 +5,7 @@
 // (ref#3), whose chain the serving child already holds open. Three ways, each timed 20 times:
 //
 //  - direct: the request line written to a serving KelvoCli and its reply read back;
-//  - client: the worker's serve client alone (Worker::Server::run), on this thread;
+//  - client: the worker's serve client alone (ServeClient::run), on this thread;
 //  - worker: a batch of that one job handed to the worker thread, until its done notice,
 //    with the result document's text, runs on the message thread; this thread waits for
 //    messages the way a host's event loop does.
@@ -71,7 +71,7 @@ public:
           client (tool()),
           worker (tool())
     {
-        job = { "A", "measure", args(), "sweep", 1, {} };
+        job = { 0, "measure", args(), "sweep", 1, true, {} };
         worker.onDone = [this] (const kelvo::ui::Job&, bool ok, const juce::String&) { lastOk = ok; ++done; };
         worker.onIdle = [this] { ++idle; };
     }
@@ -127,7 +127,7 @@ private:
 
     juce::File folder;
     kelvo::test::ServeSession direct;
-    kelvo::ui::Worker::Server client;
+    kelvo::ui::ServeClient client;
     kelvo::ui::Worker worker;
     kelvo::ui::Job job;
     int done = 0, idle = 0;

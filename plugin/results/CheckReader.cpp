@@ -1,4 +1,4 @@
-#include "ResultReaders.h"
+#include "CheckReader.h"
 
 #include "DocumentGuard.h"
 #include "JsonValues.h"

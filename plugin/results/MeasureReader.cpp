@@ -1,4 +1,4 @@
-#include "ResultReaders.h"
+#include "MeasureReader.h"
 
 #include "DocumentGuard.h"
 #include "JsonValues.h"

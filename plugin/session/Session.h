@@ -4,7 +4,7 @@
 #include "Job.h"
 #include "JobRunner.h"
 #include "RefSlots.h"
-#include "SavedState.h"
+#include "SessionBlock.h"
 #include "Slot.h"
 #include "State.h"
 #include "Worker.h"
@@ -89,7 +89,7 @@ public:
     void applyArgs (const juce::StringArray& args);
 
     //==============================================================================
-    // Saving and loading (the block format is in SavedState.h)
+    // Saving and loading (the block format is in SessionBlock.h)
 
     /** The "KelvoSession" element of the current State: settings and both chains. The
         processor adds the editor size and the hosted plug-ins' states. */
@@ -126,7 +126,8 @@ public:
 
     /** Appends the measure job and/or the check job of `forTarget` (0 A, 1 B, 2 A-B) for the
         groups in `only` (comma-separated; empty or "all-measure" for every measurement
-        group; "checks" asks for the check job). Under the lock. */
+        group; "checks" asks for the check job); `fast` makes the measure job a quick one.
+        Under the lock. */
     void addJobs (std::vector<Job>& jobs, int forTarget, const juce::String& only, juce::int64 sig, bool fast);
 
     /** Appends one slot argument per slot of `chain` that is not bypassed. A hosted
@@ -168,15 +169,19 @@ public:
 
     Worker worker;               // runs one batch of jobs against KelvoCli
 
-    // Bookkeeping of the job planner, per target (A, B, A-B). `busy` is touched on the
-    // message thread only; the rest under `lock`.
-    bool busy = false;                       // a batch is planned or running
-    std::array<juce::int64, 3> doneSig {};   // signature of the stored result (0 = none)
-    std::array<juce::int64, 3> seenSig {};   // signature the live scheduler saw last
-    std::array<juce::int64, 3> failedSig {}; // signature of the last failed job
-    std::array<bool, 3> fastResult {};       // the stored result came from a quick job
-    std::array<double, 3> changeMs {};       // when seenSig last changed, ms
-    std::array<juce::StringArray, 3> doneGroups; // groups present in the stored result
+    /** The job planner's bookkeeping of one target (A, B or A-B), under `lock`. */
+    struct TargetRecord
+    {
+        juce::int64 doneSig = 0;     // signature of the stored result (0 = none)
+        juce::int64 seenSig = 0;     // signature the live scheduler saw last
+        juce::int64 failedSig = 0;   // signature of the last failed job
+        bool fastResult = false;     // the stored result came from a quick job
+        double changeMs = 0.0;       // when seenSig last changed, ms
+        juce::StringArray doneGroups; // groups present in the stored result
+    };
+
+    bool busy = false;                         // a batch is planned or running; message thread only
+    std::array<TargetRecord, 3> targetRecords; // indexed by target: kTargetA, kTargetB, kTargetDiff
 
 private:
     /** Hands `jobs` to the runner and marks the Session busy, when there are any. */

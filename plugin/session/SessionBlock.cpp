@@ -1,4 +1,4 @@
-#include "SavedState.h"
+#include "SessionBlock.h"
 
 #include "Utf8Text.h"
 

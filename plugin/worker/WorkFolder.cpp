@@ -98,7 +98,7 @@ juce::File WorkFolder::folder() const
 
 juce::File WorkFolder::resultFile (const Job& job) const
 {
-    return folder().getChildFile (job.tag + "-" + job.kind + ".json");
+    return folder().getChildFile (targetTag (job.target) + "-" + job.kind + ".json");
 }
 
 juce::File WorkFolder::stateFile (int chain, int slot) const

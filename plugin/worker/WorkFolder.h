@@ -43,7 +43,7 @@ public:
     /** The per-user private folder this instance's folder lives in. */
     juce::File privateFolder() const { return root; }
 
-    /** The result file of a job: tag, "-", kind, ".json" (A-measure.json, B-check.json, ...). */
+    /** The result file of a job: its target's tag, "-", kind, ".json" (A-measure.json, B-check.json, ...). */
     juce::File resultFile (const Job& job) const;
 
     /** The state file of a hosted plug-in: "state-A-0.bin" for chain 0, slot 0, and so on. */

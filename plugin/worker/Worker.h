@@ -35,8 +35,6 @@ namespace kelvo::ui
 class Worker : public juce::Thread
 {
 public:
-    using Server = ServeClient;
-
     explicit Worker (ToolSettings tool = {},
                      juce::File temporaryFolder = juce::File::getSpecialLocation (juce::File::tempDirectory));
     ~Worker() override;
@@ -50,7 +48,7 @@ public:
     std::function<void (const Job&, bool ok, const juce::String& text)> onDone;
     std::function<void()> onIdle;
     std::vector<Job> jobs;  // the batch; written only while the thread is not running
-    Server server;          // the serve child
+    ServeClient server;     // the serve child
 
 private:
     JobOutcome runJob (const Job& job);

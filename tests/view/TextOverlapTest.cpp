@@ -89,7 +89,7 @@ struct TextOverlap : ::testing::TestWithParam<int>
 
     test::RecordingCanvas canvas;
     LibraryRowCache rows;
-    ImageCache images;
+    Sweep2DImages images;
 };
 
 TEST_P (TextOverlap, NoTextOverAnother)

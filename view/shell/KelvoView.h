@@ -217,7 +217,7 @@ private:
     KeptPicture picture;                // render thread only: what the window shows, kept between frames
     juce::Rectangle<float> searchBox;   // render thread only: the search box of the last whole frame, logical
     std::unique_ptr<juce::FileChooser> chooser; // the file chooser that is open, if any
-    ImageCache imageCache;              // render thread only
+    Sweep2DImages imageCache;           // render thread only
 
     std::atomic<bool> canvasReady { false };
     std::atomic<int> frames { 0 };

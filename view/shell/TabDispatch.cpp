@@ -17,7 +17,7 @@
 namespace kelvo::ui
 {
 
-void drawPlotArea (const Frame& f, ImageCache& images)
+void drawPlotArea (const Frame& f, Sweep2DImages& images)
 {
     Frame plot = plotAreaFrame (f);
     nvgSave (f.vg);

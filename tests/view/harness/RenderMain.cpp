@@ -21,7 +21,8 @@
 #include "OfflineWindow.h"
 #include "EditorTarget.h"
 #include "RenderHarness.h"
-#include "ResultReaders.h"
+#include "CheckReader.h"
+#include "MeasureReader.h"
 #include "SessionSetup.h"
 #include "X11Setup.h"
 

@@ -1,6 +1,7 @@
 #include "SessionSetup.h"
 
-#include "ResultReaders.h"
+#include "CheckReader.h"
+#include "MeasureReader.h"
 
 namespace kelvo::test
 {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ResultReaders.h"
+#include "CheckReader.h"
+#include "MeasureReader.h"
 #include "RunProcess.h"
 #include "TempFolder.h"
 

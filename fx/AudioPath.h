@@ -15,17 +15,21 @@ namespace kelvo::ui
     the chain being played and the block counters. A plain class, so that tests drive it
     block by block without a host.
 
-    The audio thread only calls process(): one try of the spin lock per block, shared (a
-    second, exclusive one only while a reset is pending); a block that finds the lock held
-    exclusively passes through dry and is counted as skipped. It never waits and, with
+    The audio thread only calls process(): one try of the spin lock per block, shared (while a
+    reset is pending, an exclusive try first, and the shared one only when that fails), each
+    held by a scoped try-lock; a block that finds the lock held exclusively passes through dry
+    and is counted as skipped. It never waits and, with
     instances that do not allocate, allocates nothing. Each instance plays through its
     StereoAdapter, so a mono plug-in plays dual mono and no channel goes silent for a
     plug-in's layout.
 
-    Everything else takes the lock by spinning and holds it only briefly: exclusively to move
-    instances in or out, to prepare, release and reset them and to hand them states; shared
-    (withInstances) to read their states, names or latencies, which leaves the audio path
-    playing. Instances are created and deleted outside it.
+    Everything else takes the lock by spinning. Exclusively, only briefly, since the audio path
+    skips meanwhile: to move instances in or out, to prepare, release and reset them and to
+    hand them states. Shared (withInstances), to read their states, names or latencies: that
+    may take as long as reading every hosted plug-in's state does (a saved project reads them
+    all under it), which leaves the audio path playing and only makes an exclusive taker on
+    another thread wait. Files are written after the lock is released. Instances are created
+    and deleted outside it.
 
     The host's prepare may come on any thread, but hosted plug-ins are set up on the message
     thread only, and their hosting takes the message thread's lock while it does so. So a
@@ -93,7 +97,9 @@ public:
 
     /** Runs fn (const InstanceSet*) with the lock held shared (null when there is no set
         yet) and returns what it returns. For reading the instances only (their states,
-        names, latencies): the audio path goes on playing meanwhile, and no instance can go. */
+        names, latencies), however long that takes: the audio path goes on playing meanwhile,
+        no instance can go, and a rebuild, preparation or reset waits for the end (a reset
+        from the audio thread is left pending). No files are written under it. */
     template <typename Fn>
     auto withInstances (Fn&& fn) const
     {

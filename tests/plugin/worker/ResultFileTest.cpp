@@ -170,7 +170,7 @@ TEST (ResultFile, WhateverAToolLeavesFailsTheJobShortlyWithBoundedMemoryAndPromp
         auto worker = std::make_unique<Worker> (tool, temp.folder);
         Notices notices;
         notices.listenTo (*worker);
-        const std::vector<kelvo::ui::Job> jobs { kelvo::test::measureJob ("A", "ref#0"), kelvo::test::checkJob ("A", "ref#0") };
+        const std::vector<kelvo::ui::Job> jobs { kelvo::test::measureJob (0, "ref#0"), kelvo::test::checkJob (0, "ref#0") };
 
         resetPeakMemory();
         const juce::int64 before = peakMemory();

@@ -30,14 +30,15 @@ void AudioPath::process (juce::AudioBuffer<float>& buffer)
 
     // Playing shares the lock with readers; a pending reset needs it to itself, and waits
     // for a later block when a reader is there.
-    const bool exclusive = resetPending.load (std::memory_order_relaxed) && spin.tryEnter();
-    if (! exclusive && ! spin.tryEnterShared())
+    const SetLock::ScopedTryExclusive exclusive (spin, resetPending.load (std::memory_order_relaxed));
+    const SetLock::ScopedTryShared shared (spin, ! exclusive.isLocked());
+    if (! exclusive.isLocked() && ! shared.isLocked())
     {
         skippedCount.fetch_add (1, std::memory_order_relaxed);
         return;
     }
 
-    if (exclusive)
+    if (exclusive.isLocked())
     {
         resetPending.store (false);
         resetAll();
@@ -53,11 +54,6 @@ void AudioPath::process (juce::AudioBuffer<float>& buffer)
             if (adapters[i] != nullptr && ! (i < bypass.size() && bypass[i]))
                 adapters[i]->process (buffer, midiScratch);
     }
-
-    if (exclusive)
-        spin.exit();
-    else
-        spin.exitShared();
 }
 
 void AudioPath::requestPreparation (double sampleRate, int maximumBlockSize)
@@ -114,7 +110,8 @@ void AudioPath::releaseAll()
 
 void AudioPath::reset()
 {
-    if (! spin.tryEnter())
+    const SetLock::ScopedTryExclusive exclusive (spin);
+    if (! exclusive.isLocked())
     {
         resetPending.store (true);
         return;
@@ -122,7 +119,6 @@ void AudioPath::reset()
 
     resetPending.store (false);
     resetAll();
-    spin.exit();
 }
 
 void AudioPath::resetAll()

@@ -74,8 +74,8 @@ TEST (MeasureJobs, DeveloperArgumentsMeasureBothChainsThroughKelvoCli)
         EXPECT_EQ (r->checks.size(), 7u);
         EXPECT_TRUE (r->hasSweep);
     }
-    EXPECT_EQ (s.doneGroups[0], kelvo::ui::allGroups());
-    EXPECT_EQ (s.doneSig[1], s.sigOf (1));
+    EXPECT_EQ (s.targetRecords[0].doneGroups, kelvo::ui::allGroups());
+    EXPECT_EQ (s.targetRecords[1].doneSig, s.sigOf (1));
 
     // One log line per job.
     for (const char* line : { " A measure  full\n", " A check checks full\n", " B measure  full\n", " B check checks full\n" })

@@ -18,7 +18,8 @@ namespace kelvo::ui
 
     The shared try is wait-free (one atomic add, undone when an exclusive holder is there);
     the waits spin, yielding the thread after a few rounds, as the framework's spin lock
-    does. Works with juce::GenericScopedLock (exclusive) and GenericScopedTryLock.
+    does. Held through its scoped guards: ScopedExclusive and ScopedTryExclusive (the
+    framework's scoped lock and try-lock), ScopedShared and ScopedTryShared.
 */
 class SetLock
 {
@@ -63,7 +64,21 @@ public:
         const SetLock& lock;
     };
 
+    /** Tries the lock shared once, when `attempt` is true, and holds it for as long as it
+        lives if it got it. Wait-free: the audio thread's guard. */
+    struct ScopedTryShared
+    {
+        ScopedTryShared (const SetLock& l, bool attempt) noexcept : lock (l), held (attempt && lock.tryEnterShared()) {}
+        ~ScopedTryShared() { if (held) lock.exitShared(); }
+        ScopedTryShared (const ScopedTryShared&) = delete;
+        ScopedTryShared& operator= (const ScopedTryShared&) = delete;
+        bool isLocked() const noexcept { return held; }
+        const SetLock& lock;
+        const bool held;
+    };
+
     using ScopedExclusive = juce::GenericScopedLock<SetLock>;
+    using ScopedTryExclusive = juce::GenericScopedTryLock<SetLock>;
 
 private:
     static void pause (int round) noexcept

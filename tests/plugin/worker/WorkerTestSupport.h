@@ -72,24 +72,25 @@ inline ui::ToolSettings toolAt (const juce::File& program)
 
 /** A measure job as the job planner makes it, with the fast sweep only (quick) unless
     `everything` is asked for (seconds). */
-inline ui::Job measureJob (const juce::String& tag, const juce::String& slot, bool everything = false)
+inline ui::Job measureJob (int target, const juce::String& slot, bool everything = false)
 {
     ui::Job job;
-    job.tag = tag;
+    job.target = target;
     job.kind = "measure";
     job.args = { "measure", "--level=-12.0", "--channel=L", "--fs=48000" };
     if (! everything)
         job.args.addArray ({ "--only=sweep", "--fast" });
+    job.fast = ! everything;
     job.args.add ("--slot=" + slot);
     job.only = everything ? "" : "sweep";
     return job;
 }
 
 /** A check job as the job planner makes it. */
-inline ui::Job checkJob (const juce::String& tag, const juce::String& slot)
+inline ui::Job checkJob (int target, const juce::String& slot)
 {
     ui::Job job;
-    job.tag = tag;
+    job.target = target;
     job.kind = "check";
     job.args = { "check", "--fs=48000", "--slot=" + slot };
     job.only = "checks";
@@ -175,10 +176,10 @@ struct Notices
     /** Installs itself as `worker`'s callbacks. */
     void listenTo (ui::Worker& worker)
     {
-        worker.onStart = [this] (const ui::Job& job) { events.push_back ("start " + job.tag + " " + job.kind); };
+        worker.onStart = [this] (const ui::Job& job) { events.push_back ("start " + ui::targetTag (job.target) + " " + job.kind); };
         worker.onDone = [this] (const ui::Job& job, bool ok, const juce::String& text)
         {
-            events.push_back ("done " + job.tag + " " + job.kind + (ok ? " ok" : " failed"));
+            events.push_back ("done " + ui::targetTag (job.target) + " " + job.kind + (ok ? " ok" : " failed"));
             done.push_back ({ job, ok, text });
         };
         worker.onIdle = [this] { events.push_back ("idle"); ++idle; };

@@ -15,7 +15,7 @@ TEST (CheckChild, RealToolChecksAReferenceModelIntoACheckDocument)
 {
     TempFolder temp;
     const juce::File out = temp.file ("A-check.json");
-    const auto job = kelvo::test::checkJob ("A", "ref#0");
+    const auto job = kelvo::test::checkJob (0, "ref#0");
 
     const auto outcome = runCheckChild (kelvo::test::toolAt (kelvo::test::builtTool()), job.args, out, kNever);
     ASSERT_TRUE (outcome.ok) << outcome.text;
@@ -33,7 +33,7 @@ TEST (CheckChild, RealToolChecksAReferenceModelIntoACheckDocument)
 TEST (CheckChild, RealToolFailureGivesTheLastLineOfItsStandardError)
 {
     TempFolder temp;
-    const auto job = kelvo::test::checkJob ("A", "ref#9");
+    const auto job = kelvo::test::checkJob (0, "ref#9");
 
     const auto outcome = runCheckChild (kelvo::test::toolAt (kelvo::test::builtTool()), job.args, temp.file ("A-check.json"), kNever);
     EXPECT_FALSE (outcome.ok);

@@ -3,7 +3,7 @@
 // and the guards that keep a forged block from crashing the host or allocating without bound.
 
 #include "PlannerFakes.h"
-#include "SavedState.h"
+#include "SessionBlock.h"
 #include "Session.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -204,7 +204,8 @@ TEST (SavedState, ChainsWithoutAnElementStayAndAThirdIsIgnoredAndLoadingLeavesTh
     session.status = "A: running";
     session.lastError = "B: failed";
     session.lastAdded = "builtin#3";
-    session.doneSig = { 1, 2, 3 };
+    for (int t = 0; t < 3; ++t)
+        session.targetRecords[(size_t) t].doneSig = t + 1;
 
     const auto positions = session.fromXml (*parse ("<KelvoSession mode=\"2\"><Chain><Slot ref=\"6\"/></Chain></KelvoSession>"));
     EXPECT_EQ (describe (session.chains[0]), "builtin#6|Reverb RT60");
@@ -219,7 +220,7 @@ TEST (SavedState, ChainsWithoutAnElementStayAndAThirdIsIgnoredAndLoadingLeavesTh
     EXPECT_EQ (session.status, "A: running");
     EXPECT_EQ (session.lastError, "B: failed");
     EXPECT_EQ (session.lastAdded, "builtin#3");
-    EXPECT_EQ (session.doneSig[1], 2);
+    EXPECT_EQ (session.targetRecords[1].doneSig, 2);
 
     Session three;
     three.fromXml (*parse ("<KelvoSession><Chain/><Chain><Slot ref=\"0\"/></Chain><Chain><Slot ref=\"1\"/></Chain></KelvoSession>"));

@@ -129,7 +129,7 @@ TEST (JobPlanner, WhatIsPlannedDependsOnTheChains)
         juce::StringArray planned;
         if (! f.runner.batches.empty())
             for (const auto& job : f.runner.batches.back())
-                planned.add (job.tag + " " + job.kind);
+                planned.add (kelvo::ui::targetTag (job.target) + " " + job.kind);
         EXPECT_EQ (planned.joinIntoString (", "), c.jobs);
         EXPECT_EQ (f.session.busy, ! planned.isEmpty());
     }
@@ -147,7 +147,7 @@ TEST (JobPlanner, AStateThatCannotBeHandedOverFailsThatTargetsJobsOnly)
 
     juce::StringArray errors;
     for (const auto& job : f.runner.batches.back())
-        errors.add (job.tag + " " + job.kind + ": " + job.error);
+        errors.add (kelvo::ui::targetTag (job.target) + " " + job.kind + ": " + job.error);
     EXPECT_EQ (errors.joinIntoString ("\n"),
                "A measure: \nA check: \n"
                "B measure: cannot write the state file of slot 2\nB check: cannot write the state file of slot 2\n"
@@ -180,7 +180,7 @@ TEST (JobPlanner, AddJobsForOneGroupOrChecksAlone)
 
     juce::StringArray lines;
     for (const auto& job : jobs)
-        lines.add (job.tag + " " + job.kind + " [" + job.only + "] " + juce::String (job.sig) + ": " + job.args.joinIntoString (" "));
+        lines.add (kelvo::ui::targetTag (job.target) + " " + job.kind + " [" + job.only + "] " + juce::String (job.sig) + ": " + job.args.joinIntoString (" "));
     EXPECT_EQ (lines.joinIntoString ("\n"),
                "A measure [sweep] 7: measure --level=-12.0 --channel=L --fs=48000 --only=sweep --fast --slot=ref#3\n"
                "B check [checks] 8: check --fs=48000 --slot=ref#4\n"
@@ -257,11 +257,11 @@ TEST (LiveScheduler, OtherTabsMeasureTheirGroupAfter250MsOfQuiet)
     s.mode = 4;  // dynamics
     s.chains[0] = { model (5) };
     s.results[1] = std::make_shared<const kelvo::ui::ChainResult>();  // chain B is empty: dropped
-    s.doneSig[1] = 99;
+    s.targetRecords[1].doneSig = 99;
 
     EXPECT_EQ (f.tickAt (1000.0), 0u);
     EXPECT_EQ (s.results[1], nullptr);
-    EXPECT_EQ (s.doneSig[1], 0);
+    EXPECT_EQ (s.targetRecords[1].doneSig, 0);
     EXPECT_EQ (f.tickAt (1249.0), 0u);
     ASSERT_EQ (f.tickAt (1250.0), 1u);
     EXPECT_EQ (f.runner.lastBatch().joinIntoString ("\n"),
@@ -271,7 +271,7 @@ TEST (LiveScheduler, OtherTabsMeasureTheirGroupAfter250MsOfQuiet)
     EXPECT_EQ (f.tickAt (1300.0), 0u);
     f.finishBatch (kImdDoc);
     EXPECT_FALSE (s.busy);
-    EXPECT_EQ (s.doneGroups[0].joinIntoString (","), "dyn");
+    EXPECT_EQ (s.targetRecords[0].doneGroups.joinIntoString (","), "dyn");
 
     // Nothing is missing now.
     EXPECT_EQ (f.tickAt (1400.0), 0u);
@@ -281,7 +281,7 @@ TEST (LiveScheduler, OtherTabsMeasureTheirGroupAfter250MsOfQuiet)
     ASSERT_EQ (f.tickAt (1401.0), 1u);
     EXPECT_EQ (f.runner.batches.back()[0].only, "ir");
     f.finishBatch (kImdDoc);
-    EXPECT_EQ (s.doneGroups[0].joinIntoString (","), "dyn,ir");
+    EXPECT_EQ (s.targetRecords[0].doneGroups.joinIntoString (","), "dyn,ir");
 
     // A change of level waits for 250 ms of quiet again, and measures afresh.
     s.level = -6.0;
@@ -293,7 +293,7 @@ TEST (LiveScheduler, OtherTabsMeasureTheirGroupAfter250MsOfQuiet)
     EXPECT_EQ (f.runner.lastBatch().joinIntoString ("\n"),
                "A measure measure --level=-3.0 --channel=L --fs=48000 --only=ir --slot=ref#5");
     f.finishBatch (kImdDoc);
-    EXPECT_EQ (s.doneGroups[0].joinIntoString (","), "ir");
+    EXPECT_EQ (s.targetRecords[0].doneGroups.joinIntoString (","), "ir");
 }
 
 TEST (LiveScheduler, TheLinearTabRunsAQuickSweepAtOnceAndTheFullOneAfter400Ms)
@@ -306,14 +306,14 @@ TEST (LiveScheduler, TheLinearTabRunsAQuickSweepAtOnceAndTheFullOneAfter400Ms)
     EXPECT_EQ (f.runner.lastBatch().joinIntoString ("\n"),
                "A measure measure --level=-12.0 --channel=L --fs=48000 --only=sweep --fast --slot=ref#3");
     f.finishBatch (kSweepDoc);
-    EXPECT_TRUE (s.fastResult[0]);
+    EXPECT_TRUE (s.targetRecords[0].fastResult);
 
     EXPECT_EQ (f.tickAt (5399.0), 0u);
     ASSERT_EQ (f.tickAt (5400.0), 1u);
     EXPECT_EQ (f.runner.lastBatch().joinIntoString ("\n"),
                "A measure measure --level=-12.0 --channel=L --fs=48000 --only=sweep --slot=ref#3");
     f.finishBatch (kSweepDoc);
-    EXPECT_FALSE (s.fastResult[0]);
+    EXPECT_FALSE (s.targetRecords[0].fastResult);
     EXPECT_EQ (f.tickAt (6000.0), 0u);
 
     // Coming back to the tab with a stale result long after the change: the full sweep at once.
@@ -335,7 +335,7 @@ TEST (LiveScheduler, AFailedConfigurationWaitsForAChange)
     const juce::int64 sig = f.runner.batches.back()[0].sig;
     f.finishBatch ("boom", {}, false);
     EXPECT_EQ (s.lastError, "A: boom");
-    EXPECT_EQ (s.failedSig[0], sig);
+    EXPECT_EQ (s.targetRecords[0].failedSig, sig);
 
     for (double t : { 10.0, 500.0, 5000.0 })
         EXPECT_EQ (f.tickAt (t), 0u) << t;
@@ -360,13 +360,13 @@ TEST (LiveScheduler, BypassingMeasuresAgainAndUndoingIsStaleUnlessStored)
     EXPECT_EQ (f.tickAt (700.0), 0u);
     ASSERT_EQ (f.tickAt (1000.0), 1u);
     f.finishBatch (kImdDoc);
-    const juce::int64 first = s.doneSig[0];
+    const juce::int64 first = s.targetRecords[0].doneSig;
 
     s.chains[0][1].bypass = true;
     EXPECT_EQ (f.tickAt (1100.0), 0u);
     ASSERT_EQ (f.tickAt (1350.0), 1u);
     f.finishBatch (kImdDoc);
-    EXPECT_NE (s.doneSig[0], first);
+    EXPECT_NE (s.targetRecords[0].doneSig, first);
 
     // Back to the first configuration: its result was replaced, so it is stale again.
     s.chains[0][1].bypass = false;
@@ -409,7 +409,7 @@ TEST (LiveScheduler, TheDifferenceOnlyWhileComparingWithBothChainsActiveOutsideT
         ASSERT_EQ (f.tickAt (300.0), 1u);
         juce::StringArray planned;
         for (const auto& job : f.runner.batches.back())
-            planned.add (job.tag + " " + job.kind + " " + job.only);
+            planned.add (kelvo::ui::targetTag (job.target) + " " + job.kind + " " + job.only);
         EXPECT_EQ (planned.joinIntoString (", "), c.jobs);
         EXPECT_EQ (s.results[1] == nullptr, c.bBypassed);
     }
@@ -442,7 +442,7 @@ TEST (JobNotices, ACheckResultMergesIntoTheMeasureResultOfTheSameSignature)
     const auto measured = s.results[0];
     ASSERT_NE (measured, nullptr);
     EXPECT_TRUE (measured->imd.valid);
-    EXPECT_EQ (s.doneGroups[0], kelvo::ui::allGroups());
+    EXPECT_EQ (s.targetRecords[0].doneGroups, kelvo::ui::allGroups());
 
     s.jobDone (batch[1], true, kCheckDoc);
     const auto merged = s.results[0];
@@ -458,8 +458,36 @@ TEST (JobNotices, ACheckResultMergesIntoTheMeasureResultOfTheSameSignature)
     other.sig = batch[1].sig + 1;
     s.jobDone (other, true, kCheckDoc);
     EXPECT_FALSE (s.results[0]->imd.valid);
-    EXPECT_EQ (s.doneGroups[0].joinIntoString (","), "checks");
-    EXPECT_EQ (s.doneSig[0], other.sig);
+    EXPECT_EQ (s.targetRecords[0].doneGroups.joinIntoString (","), "checks");
+    EXPECT_EQ (s.targetRecords[0].doneSig, other.sig);
+}
+
+TEST (JobNotices, AFailedJobOfAnotherConfigurationKeepsTheStoredResultAndItsGroups)
+{
+    PlannerFixture f;
+    auto& s = f.session;
+    s.mode = 4;  // dynamics
+    s.chains[0] = { model (5) };
+    EXPECT_EQ (f.tickAt (1000.0), 0u);
+    ASSERT_EQ (f.tickAt (1250.0), 1u);
+    f.finishBatch (kImdDoc);
+    const auto stored = s.results[0];
+    const juce::int64 storedSig = s.targetRecords[0].doneSig;
+    ASSERT_EQ (s.targetRecords[0].doneGroups.joinIntoString (","), "dyn");
+
+    // Another level fails to measure: what was stored stays, with the groups it holds.
+    s.level = -6.0;
+    EXPECT_EQ (f.tickAt (2000.0), 0u);
+    ASSERT_EQ (f.tickAt (2250.0), 1u);
+    f.finishBatch ({}, {}, false);
+    EXPECT_EQ (s.results[0], stored);
+    EXPECT_EQ (s.targetRecords[0].doneSig, storedSig);
+    EXPECT_EQ (s.targetRecords[0].doneGroups.joinIntoString (","), "dyn");
+
+    // Back at the stored configuration nothing is missing, so nothing runs again.
+    s.level = -12.0;
+    EXPECT_EQ (f.tickAt (3000.0), 0u);
+    EXPECT_EQ (f.tickAt (3250.0), 0u);
 }
 
 TEST (JobNotices, StatusErrorsAndBookkeeping)
@@ -477,7 +505,7 @@ TEST (JobNotices, StatusErrorsAndBookkeeping)
     f.now = 777.0;
     s.jobDone (batch[0], false, {});
     EXPECT_EQ (s.lastError, "B: error");
-    EXPECT_EQ (s.failedSig[1], batch[0].sig);
+    EXPECT_EQ (s.targetRecords[1].failedSig, batch[0].sig);
     EXPECT_EQ (s.results[1], nullptr);
 
     // The batch's first failure stays in view through the jobs after it, failed or not.
@@ -490,7 +518,7 @@ TEST (JobNotices, StatusErrorsAndBookkeeping)
     s.jobDone (batch[0], true, kImdDoc);
     EXPECT_NE (s.results[1], nullptr);
     EXPECT_EQ (s.lastResultMs, 777.0);
-    EXPECT_FALSE (s.fastResult[1]);
+    EXPECT_FALSE (s.targetRecords[1].fastResult);
     EXPECT_EQ (s.lastError, "B: error");
 
     EXPECT_TRUE (s.busy);
@@ -533,7 +561,7 @@ TEST (JobNotices, AFailureIsShownByItsTextAndAResultThatDoesNotParseByItsSizeOnl
         const auto batch = f.runner.batches.back();
         f.session.jobDone (batch[(size_t) c.job], c.ok, c.text);
         EXPECT_EQ (f.session.lastError, c.shown);
-        EXPECT_EQ (f.session.failedSig[1], batch[0].sig);
+        EXPECT_EQ (f.session.targetRecords[1].failedSig, batch[0].sig);
     }
 }
 

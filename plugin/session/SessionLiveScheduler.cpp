@@ -47,11 +47,12 @@ void Session::tick()
         for (int which = 0; which < 3; ++which)
         {
             const auto t = (size_t) which;
+            auto& record = targetRecords[t];
 
             if (which != kTargetDiff && ! isActiveChain (chains[t]))
             {
                 results[t] = nullptr;
-                doneSig[t] = 0;
+                record.doneSig = 0;
                 continue;
             }
 
@@ -60,19 +61,19 @@ void Session::tick()
                 break;
 
             const juce::int64 sig = sigOf (which);
-            if (sig != seenSig[t])
+            if (sig != record.seenSig)
             {
-                seenSig[t] = sig;
-                changeMs[t] = now;
+                record.seenSig = sig;
+                record.changeMs = now;
             }
 
             // A configuration whose last job failed waits for a change.
-            if (sig == failedSig[t])
+            if (sig == record.failedSig)
                 continue;
 
-            const bool stale = sig != doneSig[t] || results[t] == nullptr;
-            const double age = now - changeMs[t];
-            const juce::String needed = stale || ! doneGroups[t].contains (wanted) ? wanted : juce::String();
+            const bool stale = sig != record.doneSig || results[t] == nullptr;
+            const double age = now - record.changeMs;
+            const juce::String needed = stale || ! record.doneGroups.contains (wanted) ? wanted : juce::String();
 
             if (mode != kTabLinear)
             {
@@ -81,7 +82,7 @@ void Session::tick()
             }
             else if (stale || needed.isNotEmpty())
                 addJobs (jobs, which, needed.isNotEmpty() ? needed : juce::String ("sweep"), sig, age < kFullSweepMs);
-            else if (fastResult[t] && age >= kFullSweepMs)
+            else if (record.fastResult && age >= kFullSweepMs)
                 addJobs (jobs, which, "sweep", sig, false);
         }
     }

@@ -59,7 +59,7 @@ public:
         juce::StringArray lines;
         if (! batches.empty())
             for (const auto& job : batches.back())
-                lines.add (job.tag + " " + job.kind + " " + job.args.joinIntoString (" "));
+                lines.add (kelvo::ui::targetTag (job.target) + " " + job.kind + " " + job.args.joinIntoString (" "));
         return lines;
     }
 

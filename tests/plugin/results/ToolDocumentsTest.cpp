@@ -2,7 +2,8 @@
 // draws holds the document's value (with the readers' gaps where the tool marked one), and
 // the reference models' known answers come through.
 
-#include "ResultReaders.h"
+#include "CheckReader.h"
+#include "MeasureReader.h"
 #include "ToolDocuments.h"
 
 #include <gtest/gtest.h>

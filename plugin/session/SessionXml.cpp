@@ -1,6 +1,6 @@
 #include "Session.h"
 
-#include "SavedState.h"
+#include "SessionBlock.h"
 #include "SlotText.h"
 #include "Utf8Text.h"
 

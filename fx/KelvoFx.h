@@ -3,7 +3,7 @@
 #include "AudioPath.h"
 #include "Host.h"
 #include "Notices.h"
-#include "SavedState.h"
+#include "SessionBlock.h"
 #include "Session.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

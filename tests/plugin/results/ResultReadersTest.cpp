@@ -2,7 +2,8 @@
 // lists and the rules each group follows.
 
 #include "DocumentGuard.h"
-#include "ResultReaders.h"
+#include "CheckReader.h"
+#include "MeasureReader.h"
 
 #include <gtest/gtest.h>
 

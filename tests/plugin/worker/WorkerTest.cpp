@@ -1,4 +1,5 @@
-#include "ResultReaders.h"
+#include "CheckReader.h"
+#include "MeasureReader.h"
 #include "Worker.h"
 #include "WorkerTestSupport.h"
 
@@ -19,7 +20,7 @@ TEST (Worker, BatchAgainstTheRealToolPostsStartDoneAndIdleInOrder)
     Notices notices;
     notices.listenTo (worker);
     ASSERT_TRUE (kelvo::test::runBatch (worker, notices,
-        { kelvo::test::measureJob ("A", "ref#3"), kelvo::test::checkJob ("A", "ref#3"), kelvo::test::measureJob ("B", "ref#0") }));
+        { kelvo::test::measureJob (0, "ref#3"), kelvo::test::checkJob (0, "ref#3"), kelvo::test::measureJob (1, "ref#0") }));
 
     const std::vector<juce::String> expected { "start A measure", "done A measure ok", "start A check", "done A check ok",
                                                "start B measure", "done B measure ok", "idle" };
@@ -31,8 +32,8 @@ TEST (Worker, BatchAgainstTheRealToolPostsStartDoneAndIdleInOrder)
     {
         const auto& d = notices.done[i];
         const auto doc = kelvo::test::parsed (d.text);
-        ASSERT_TRUE (doc.isObject()) << d.job.tag << " " << d.job.kind;
-        EXPECT_EQ (doc["plugin"].toString(), plugins[i]) << d.job.tag << " " << d.job.kind;
+        ASSERT_TRUE (doc.isObject()) << d.job.target << " " << d.job.kind;
+        EXPECT_EQ (doc["plugin"].toString(), plugins[i]) << d.job.target << " " << d.job.kind;
         EXPECT_EQ (d.text, worker.workFolder().resultFile (d.job).loadFileAsString());
     }
     EXPECT_TRUE (kelvo::test::parsed (notices.done[0].text)["sweep"].isObject());
@@ -49,7 +50,7 @@ TEST (Worker, BatchAgainstTheRealToolPostsStartDoneAndIdleInOrder)
     const int pid = worker.server.processId();
     EXPECT_GT (pid, 0);
     worker.waitForThreadToExit (10000);
-    ASSERT_TRUE (kelvo::test::runBatch (worker, notices, { kelvo::test::measureJob ("A", "ref#3") }));
+    ASSERT_TRUE (kelvo::test::runBatch (worker, notices, { kelvo::test::measureJob (0, "ref#3") }));
     EXPECT_TRUE (notices.done.back().ok) << notices.done.back().text;
     EXPECT_EQ (worker.server.processId(), pid);
 }
@@ -62,12 +63,12 @@ TEST (Worker, MissingToolFailsEveryJobAsNotFound)
     notices.listenTo (worker);
 
     ASSERT_TRUE (kelvo::test::runBatch (worker, notices,
-        { kelvo::test::measureJob ("A", "ref#0"), kelvo::test::checkJob ("A", "ref#0"), kelvo::test::measureJob ("D", "ref#1") }));
+        { kelvo::test::measureJob (0, "ref#0"), kelvo::test::checkJob (0, "ref#0"), kelvo::test::measureJob (2, "ref#1") }));
     ASSERT_EQ (notices.done.size(), 3u);
     for (const auto& d : notices.done)
     {
         EXPECT_FALSE (d.ok);
-        EXPECT_EQ (d.text, "KelvoCli not found") << d.job.tag << " " << d.job.kind;
+        EXPECT_EQ (d.text, "KelvoCli not found") << d.job.target << " " << d.job.kind;
     }
     EXPECT_EQ (notices.events.back(), "idle");
 }
@@ -82,8 +83,8 @@ TEST (Worker, AnOldResultFileNeverPassesForANewResult)
     Notices notices;
     notices.listenTo (worker);
 
-    const auto measure = kelvo::test::measureJob ("A", "ref#0");
-    const auto check = kelvo::test::checkJob ("A", "ref#0");
+    const auto measure = kelvo::test::measureJob (0, "ref#0");
+    const auto check = kelvo::test::checkJob (0, "ref#0");
     juce::String error;
     ASSERT_TRUE (worker.workFolder().prepare (error)) << error;
     for (const auto& job : { measure, check })
@@ -107,7 +108,7 @@ TEST (Worker, UnusableWorkFolderFailsEveryJobWithTheReason)
     Notices notices;
     notices.listenTo (worker);
 
-    ASSERT_TRUE (kelvo::test::runBatch (worker, notices, { kelvo::test::measureJob ("A", "ref#0"), kelvo::test::checkJob ("A", "ref#0") }));
+    ASSERT_TRUE (kelvo::test::runBatch (worker, notices, { kelvo::test::measureJob (0, "ref#0"), kelvo::test::checkJob (0, "ref#0") }));
     ASSERT_EQ (notices.done.size(), 2u);
     for (const auto& d : notices.done)
     {
@@ -128,9 +129,9 @@ TEST (Worker, AJobThatCannotRunAsPlannedFailsWithItsReasonAndStartsNothing)
     Notices notices;
     notices.listenTo (worker);
 
-    auto unplanned = kelvo::test::measureJob ("A", "/p/X.vst3");
+    auto unplanned = kelvo::test::measureJob (0, "/p/X.vst3");
     unplanned.error = "cannot write the state file /x/state-A-0.bin";
-    auto unplannedCheck = kelvo::test::checkJob ("B", "/p/X.vst3");
+    auto unplannedCheck = kelvo::test::checkJob (1, "/p/X.vst3");
     unplannedCheck.error = "cannot write the state file /x/state-B-0.bin";
 
     ASSERT_TRUE (kelvo::test::runBatch (worker, notices, { unplanned, unplannedCheck }));
@@ -143,7 +144,7 @@ TEST (Worker, AJobThatCannotRunAsPlannedFailsWithItsReasonAndStartsNothing)
     EXPECT_EQ (worker.server.processId(), -1);
 
     worker.waitForThreadToExit (10000);
-    ASSERT_TRUE (kelvo::test::runBatch (worker, notices, { kelvo::test::checkJob ("A", "ref#0") }));
+    ASSERT_TRUE (kelvo::test::runBatch (worker, notices, { kelvo::test::checkJob (0, "ref#0") }));
     EXPECT_TRUE (marker.exists()) << "a job without an error runs the tool";
 }
 
@@ -154,7 +155,7 @@ TEST (Worker, StopRequestCancelsTheRunningJobAndEndsTheBatch)
     Notices notices;
     notices.listenTo (worker);
 
-    worker.jobs = { kelvo::test::measureJob ("A", "ref#3", true), kelvo::test::checkJob ("A", "ref#3") };
+    worker.jobs = { kelvo::test::measureJob (0, "ref#3", true), kelvo::test::checkJob (0, "ref#3") };
     worker.startThread();
     ASSERT_TRUE (kelvo::test::pumpMessagesUntil ([&] { return ! notices.events.empty(); }));
     const int pid = worker.server.processId(); // the request is on its way or already sent
@@ -180,8 +181,8 @@ TEST (Worker, DestroyedMidJobStopsWithinItsWaitLeavesNoChildAndNoNotice)
 
     struct Case { const char* what; juce::File program; kelvo::ui::Job job; };
     const Case cases[] {
-        { "serve request", kelvo::test::builtTool(), kelvo::test::measureJob ("A", "ref#3", true) },
-        { "check child", hangingCheck, kelvo::test::checkJob ("A", "ref#3") },
+        { "serve request", kelvo::test::builtTool(), kelvo::test::measureJob (0, "ref#3", true) },
+        { "check child", hangingCheck, kelvo::test::checkJob (0, "ref#3") },
     };
 
     for (const auto& c : cases)
@@ -224,8 +225,8 @@ TEST (Worker, TwoInstancesUseTheirOwnWorkFolders)
     secondNotices.listenTo (second);
 
     // Both batches run at once and name their results alike.
-    first.jobs = { kelvo::test::measureJob ("A", "ref#3"), kelvo::test::checkJob ("A", "ref#3") };
-    second.jobs = { kelvo::test::measureJob ("A", "ref#0"), kelvo::test::checkJob ("A", "ref#0") };
+    first.jobs = { kelvo::test::measureJob (0, "ref#3"), kelvo::test::checkJob (0, "ref#3") };
+    second.jobs = { kelvo::test::measureJob (0, "ref#0"), kelvo::test::checkJob (0, "ref#0") };
     first.startThread();
     second.startThread();
     ASSERT_TRUE (kelvo::test::pumpMessagesUntil ([&] { return firstNotices.idle > 0 && secondNotices.idle > 0; }));

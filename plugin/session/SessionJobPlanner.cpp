@@ -3,14 +3,6 @@
 namespace kelvo::ui
 {
 
-namespace
-{
-    const char* tagOf (int which)
-    {
-        return which == kTargetA ? "A" : which == kTargetB ? "B" : "D";
-    }
-}
-
 const juce::StringArray& allGroups()
 {
     static const juce::StringArray groups { "sweep", "thd", "tones", "imd", "dyn", "scope",
@@ -32,14 +24,14 @@ void Session::startMeasure()
             if (! isActiveChain (chains[(size_t) which]))
                 continue;
             const juce::int64 sig = sigOf (which);
-            doneSig[(size_t) which] = 0;
+            targetRecords[(size_t) which].doneSig = 0;
             addJobs (jobs, which, {}, sig, false);
         }
 
         if (compare && isActiveChain (chains[0]) && isActiveChain (chains[1]))
         {
             const juce::int64 sig = sigOf (kTargetDiff);
-            doneSig[kTargetDiff] = 0;
+            targetRecords[kTargetDiff].doneSig = 0;
             addJobs (jobs, kTargetDiff, "all-measure", sig, false);
         }
     }
@@ -51,7 +43,6 @@ void Session::addJobs (std::vector<Job>& jobs, int forTarget, const juce::String
 {
     const juce::ScopedLock guard (lock);
 
-    const juce::String tag = tagOf (forTarget);
     juce::StringArray groups;
     groups.addTokens (only, ",", "");
     const bool all = only.isEmpty() || only == "all-measure";
@@ -65,7 +56,7 @@ void Session::addJobs (std::vector<Job>& jobs, int forTarget, const juce::String
     if (all || ! groups.isEmpty())
     {
         Job job;
-        job.tag = tag;
+        job.target = forTarget;
         job.kind = "measure";
         job.args.add ("measure");
         job.args.add ("--level=" + juce::String (level, 1));
@@ -76,6 +67,7 @@ void Session::addJobs (std::vector<Job>& jobs, int forTarget, const juce::String
             job.args.add ("--only=" + groups.joinIntoString (","));
         if (fast)
             job.args.add ("--fast");
+        job.fast = fast;
 
         if (forTarget == kTargetDiff)
         {
@@ -94,7 +86,7 @@ void Session::addJobs (std::vector<Job>& jobs, int forTarget, const juce::String
     if (wantsCheck)
     {
         Job job;
-        job.tag = tag;
+        job.target = forTarget;
         job.kind = "check";
         job.args.add ("check");
         if (hasRate)

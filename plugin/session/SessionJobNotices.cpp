@@ -1,4 +1,5 @@
-#include "ResultReaders.h"
+#include "CheckReader.h"
+#include "MeasureReader.h"
 #include "Session.h"
 
 #include <cstdio>
@@ -9,11 +10,6 @@ namespace kelvo::ui
 
 namespace
 {
-    int targetOfTag (const juce::String& tag)
-    {
-        return tag == "A" ? kTargetA : tag == "B" ? kTargetB : kTargetDiff;
-    }
-
     /** What the status line says of a failed job. A result that did not parse is named by its
         size only: its text may be anything at all (a wrong file, megabytes of it). */
     juce::String failureText (bool ok, const juce::String& text)
@@ -27,44 +23,38 @@ namespace
 void Session::jobStarted (const Job& job)
 {
     const juce::ScopedLock guard (lock);
-    status = job.tag + ": " + tr (lang, job.kind == "measure" ? "job.measure" : "job.check");
+    status = targetTag (job.target) + ": " + tr (lang, job.kind == "measure" ? "job.measure" : "job.check");
 }
 
 void Session::jobDone (const Job& job, bool ok, const juce::String& text)
 {
-    const auto t = (size_t) targetOfTag (job.tag);
-    const bool fast = job.args.contains ("--fast");
-
     if (std::getenv ("KELVO_LOG") != nullptr)
-        std::fprintf (stderr, "%.3f %s %s %s %s\n", clock() / 1000.0, job.tag.toRawUTF8(), job.kind.toRawUTF8(),
-                      job.only.toRawUTF8(), fast ? "fast" : "full");
+        std::fprintf (stderr, "%.3f %s %s %s %s\n", clock() / 1000.0, targetTag (job.target).toRawUTF8(), job.kind.toRawUTF8(),
+                      job.only.toRawUTF8(), job.fast ? "fast" : "full");
 
     const juce::ScopedLock guard (lock);
+    auto& record = targetRecords[(size_t) job.target];
+    auto& result = results[(size_t) job.target];
 
     // A result of the same configuration grows by what this job measured; any other
-    // starts afresh.
-    std::shared_ptr<ChainResult> base;
-    if (results[t] != nullptr && doneSig[t] == job.sig)
-        base = std::make_shared<ChainResult> (*results[t]);
-    else
-    {
-        base = std::make_shared<ChainResult>();
-        doneGroups[t].clear();
-    }
+    // starts afresh. The stored result and its groups stay as they are until the job's
+    // document has been read: a failed job leaves them alone.
+    const bool grows = result != nullptr && record.doneSig == job.sig;
+    auto base = grows ? std::make_shared<ChainResult> (*result) : std::make_shared<ChainResult>();
 
     if (ok && (job.kind == "measure" ? parseMeasure (text, *base) : parseChecks (text, *base)))
     {
-        results[t] = std::move (base);
-        doneSig[t] = job.sig;
-        fastResult[t] = fast;
+        result = std::move (base);
+        record.doneSig = job.sig;
+        record.fastResult = job.fast;
 
-        juce::StringArray groups;
+        if (! grows)
+            record.doneGroups.clear();
         if (job.only.isEmpty())
-            groups = allGroups();
+            record.doneGroups.addArray (allGroups());
         else
-            groups.addTokens (job.only, ",", "");
-        doneGroups[t].addArray (groups);
-        doneGroups[t].removeDuplicates (false);
+            record.doneGroups.addTokens (job.only, ",", "");
+        record.doneGroups.removeDuplicates (false);
 
         lastResultMs = clock();
         return;
@@ -73,8 +63,8 @@ void Session::jobDone (const Job& job, bool ok, const juce::String& text)
     // The batch's first failure stays until the next batch starts: a later job, failed or not,
     // must not hide it (a failed measure would otherwise vanish behind the check after it).
     if (lastError.isEmpty())
-        lastError = job.tag + ": " + failureText (ok, text);
-    failedSig[t] = job.sig;
+        lastError = targetTag (job.target) + ": " + failureText (ok, text);
+    record.failedSig = job.sig;
 }
 
 void Session::batchIdle()

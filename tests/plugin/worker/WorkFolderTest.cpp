@@ -55,13 +55,13 @@ TEST (WorkFolder, FileNamesOfJobsAndStates)
     juce::String error;
     ASSERT_TRUE (work.prepare (error)) << error;
 
-    struct Case { const char* tag; const char* kind; const char* name; };
-    for (const Case& c : { Case { "A", "measure", "A-measure.json" }, Case { "A", "check", "A-check.json" },
-                           Case { "B", "measure", "B-measure.json" }, Case { "B", "check", "B-check.json" },
-                           Case { "D", "measure", "D-measure.json" } })
+    struct Case { int target; const char* kind; const char* name; };
+    for (const Case& c : { Case { 0, "measure", "A-measure.json" }, Case { 0, "check", "A-check.json" },
+                           Case { 1, "measure", "B-measure.json" }, Case { 1, "check", "B-check.json" },
+                           Case { 2, "measure", "D-measure.json" } })
     {
         kelvo::ui::Job job;
-        job.tag = c.tag;
+        job.target = c.target;
         job.kind = c.kind;
         EXPECT_EQ (work.resultFile (job), work.folder().getChildFile (c.name));
     }
