@@ -1,4 +1,4 @@
-#include "PanelParts.h"
+#include "ChainRows.h"
 
 #include "FrameDraw.h"
 #include "Num.h"

@@ -1,4 +1,4 @@
-#include "PanelParts.h"
+#include "LibraryPanel.h"
 
 #include "FrameDraw.h"
 #include "Palette.h"

@@ -1,9 +1,10 @@
 #include "Panel.h"
 
+#include "ChainRows.h"
 #include "FrameDraw.h"
 #include "FrameGeometry.h"
+#include "LibraryPanel.h"
 #include "Palette.h"
-#include "PanelParts.h"
 
 namespace kelvo::ui
 {
