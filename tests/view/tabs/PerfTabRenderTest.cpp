@@ -73,8 +73,11 @@ TEST_F (PerfPictures, ZamReverbAndCompressor)
 
     // A's median runs straight from value to value: 6 px from each point towards the next
     // (from the last towards the one before) it lies where the straight line puts it (the
-    // cursor's marker covers the point at 512 itself).
+    // cursor's marker covers the point at 512 itself, and the readout box beside the cursor
+    // whatever a loaded machine's timings lift into its corner of the plot).
     const auto& a = verb->perfCurve;
+    const float cursorX = ui::snap (ui::plotX (p, 512));
+    const juce::Rectangle<float> readoutBox { cursorX + 16, p.y, 220, 8 + 70 };
     for (size_t i = 0; i < 8; ++i)
     {
         const size_t j = i < 7 ? i + 1 : i - 1;
@@ -82,6 +85,8 @@ TEST_F (PerfPictures, ZamReverbAndCompressor)
         const float y0 = ui::plotY (p, a.p50_pct[i]), y1 = ui::plotY (p, a.p50_pct[j]);
         const float x = x0 + (x1 > x0 ? 6.0f : -6.0f);
         const float y = y0 + (y1 - y0) * 6 / std::abs (x1 - x0);
+        if (readoutBox.expanded (0, 3).contains (x, y))
+            continue;
         EXPECT_GT (pic.count ({ x, y - 2.5f, 1, 5 }, accentPixel), 0) << a.blocks[i];
     }
     // B's curves in its dark grey along the bottom of the axis, wherever A's curves, drawn on
@@ -105,7 +110,7 @@ TEST_F (PerfPictures, ZamReverbAndCompressor)
 
     // The cursor rests at 512: the box beside it with a row for each chain, A's in the accent
     // colour, B's in ink.
-    const float cx = ui::snap (ui::plotX (p, 512));
+    const float cx = cursorX;
     EXPECT_TRUE (nearColour (pic.at (cx + 16 + 4, p.y + 8 + 4), kBoxFill, 3));
     const auto rows = ui::perfReadings (ui::perfSources (s.st), 512, ui::kEnglish);
     ASSERT_EQ (rows.size(), 2u);
