@@ -16,9 +16,9 @@ using Spectrum = std::vector<std::complex<double>>;
 struct HarmonicWindow
 {
     int order = 0;
-    const Spectrum* measured = nullptr; // Sk: the device's response in the window of order k
-    const Spectrum* ideal = nullptr;    // Rk: what a pure k-th harmonic of the sweep leaves in that window
-    const Spectrum* leakage = nullptr;  // R1k: what the pure sweep leaves in that window
+    const Spectrum* measured = nullptr; // the device's response in the window of order k
+    const Spectrum* ideal = nullptr;    // what a pure k-th harmonic of the sweep leaves in that window
+    const Spectrum* leakage = nullptr;  // what the pure sweep itself leaves in that window
 };
 
 /** Where frequency g falls in an n-point spectrum at rate fs: the bin `index` below it and the
