@@ -1,5 +1,6 @@
 #include "CursorBox.h"
 
+#include "FrameDraw.h"
 #include "Palette.h"
 
 #include <algorithm>
@@ -17,15 +18,6 @@ float widest (NVGcontext* vg, const char* face, const std::vector<CursorRow>& ro
     for (const auto& row : rows)
         w = std::max (w, textWidth (vg, row.*text));
     return w;
-}
-
-void write (NVGcontext* vg, const char* face, float x, float y, const juce::String& s, NVGcolor c, int align)
-{
-    nvgFontFace (vg, face);
-    nvgFontSize (vg, 11);
-    nvgFillColor (vg, c);
-    nvgTextAlign (vg, align | NVG_ALIGN_BASELINE);
-    nvgText (vg, x, y, s.toRawUTF8(), nullptr);
 }
 
 } // namespace
@@ -67,12 +59,12 @@ void cursorBox (Frame& f, const Plot& plot, float x, float y, const juce::String
     nvgStrokeWidth (vg, 1);
     nvgStroke (vg);
 
-    write (vg, "sans", bx + 10, y + 17, title, colour (kLabel), NVG_ALIGN_LEFT);
+    drawText (vg, "sans", 11, bx + 10, y + 17, title, kLabel, NVG_ALIGN_LEFT);
     for (size_t i = 0; i < rows.size(); ++i)
     {
         const float base = y + 36 + 17.0f * (float) i;
-        write (vg, "sans", bx + 10, base, rows[i].label, colour (rows[i].colour), NVG_ALIGN_LEFT);
-        write (vg, "sans500", bx + bw - 10, base, rows[i].value, colour (rows[i].colour), NVG_ALIGN_RIGHT);
+        drawText (vg, "sans", 11, bx + 10, base, rows[i].label, rows[i].colour, NVG_ALIGN_LEFT);
+        drawText (vg, "sans500", 11, bx + bw - 10, base, rows[i].value, rows[i].colour, NVG_ALIGN_RIGHT);
     }
 }
 

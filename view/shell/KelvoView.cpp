@@ -7,9 +7,9 @@
 #include "FrameGeometry.h"
 #include "FrameLoop.h"
 #include "FrameSources.h"
-#include "Palette.h"
 #include "HitParams.h"
 #include "LibraryStore.h"
+#include "Palette.h"
 #include "Panel.h"
 #include "StatusLine.h"
 #include "TopBar.h"
@@ -199,14 +199,20 @@ void KelvoView::renderOpenGL()
     ++frames;
 }
 
+Frame KelvoView::sourcesFrame (const FrameSources& src, double r, float s, std::vector<Hit>& frameHits)
+{
+    Frame f = beginFrame (vg, src.input, s, r, devNoMouse(), frameHits);
+    f.st = src.state;
+    f.diff = substituteDifference (f.st);
+    return f;
+}
+
 std::vector<Hit> KelvoView::drawWhole (const FrameSources& src, double r, float s)
 {
     const FrameInput& in = src.input;
     clearCanvas (in, r);
     std::vector<Hit> list;
-    Frame f = beginFrame (vg, in, s, r, devNoMouse(), list);
-    f.st = src.state;
-    f.diff = substituteDifference (f.st);
+    Frame f = sourcesFrame (src, r, s, list);
 
     drawTop (f, src.notice);
 
@@ -242,9 +248,7 @@ std::vector<Hit> KelvoView::drawStatusLine (const FrameSources& src, double r, f
     picture.clearArea ({ 0, h - rows, w, rows }, kClear);
 
     std::vector<Hit> statusHits;
-    Frame f = beginFrame (vg, in, s, r, devNoMouse(), statusHits);
-    f.st = src.state;
-    f.diff = substituteDifference (f.st);
+    Frame f = sourcesFrame (src, r, s, statusHits);
     drawStatus (f, { in.nowMs, src.promoTitle });
     finishFrame (vg, statusHits, s);
 
@@ -270,9 +274,7 @@ void KelvoView::drawSearchBoxAgain (const FrameSources& src, double r, float s)
     picture.clearArea (area, kClear);
 
     std::vector<Hit> unused;
-    Frame f = beginFrame (vg, src.input, s, r, devNoMouse(), unused);
-    f.st = src.state;
-    f.diff = substituteDifference (f.st);
+    Frame f = sourcesFrame (src, r, s, unused);
     drawSearchBox (f, searchBox, src.panelInput());
     finishFrame (vg, unused, s);
 }

@@ -147,6 +147,8 @@ private:
 
     /** Draws the whole window into the bound framebuffer and returns its hit list in
         component coordinates; publishes the panel's members. Render thread. */
+    /** A frame on the canvas that draws from `src`, its hits going to `frameHits`. */
+    Frame sourcesFrame (const FrameSources& src, double renderScale, float s, std::vector<Hit>& frameHits);
     std::vector<Hit> drawWhole (const FrameSources& src, double renderScale, float s);
 
     /** Redraws only the status line's strip of the kept picture and returns the last frame's

@@ -74,12 +74,8 @@ void drawOrders (Frame& f, const Plot& plot, const ChainResult& r, unsigned chai
         const float px = plotX (plot, r.hammerFreqs[(size_t) last]), py = plotY (plot, values[(size_t) last]);
         if (! (std::isfinite (px) && std::isfinite (py)))
             continue;
-        const auto name = orderName (k, f.st.lang);
-        nvgFontFace (f.vg, "sans500");
-        nvgFontSize (f.vg, 11);
-        const float w = textWidth (f.vg, name);
-        const auto move = placeText ({ px - w - 6, py - 18, w + 4, 14 }, taken, plotRectangle (plot));
-        drawText (f.vg, "sans500", 11, px - 4 + move.x, py - 7 + move.y, name, rgb, NVG_ALIGN_RIGHT);
+        drawPlacedText (f.vg, "sans500", 11, px - 4, py - 7, orderName (k, f.st.lang), rgb, NVG_ALIGN_RIGHT, taken,
+                        plotRectangle (plot));
     }
 }
 

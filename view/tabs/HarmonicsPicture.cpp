@@ -20,8 +20,9 @@ bool hasThdCurve (const ChainResult* r)
 HarmonicsSources harmonicsSources (const State& st, bool diff)
 {
     HarmonicsSources src;
-    src.a = st.results[kTargetA].get();
-    src.b = diff ? nullptr : st.results[kTargetB].get();
+    const auto results = tabResults (st, diff);
+    src.a = results[0];
+    src.b = results[1];
     src.drawA = hasThdCurve (src.a) && st.showA;
     src.drawB = hasThdCurve (src.b) && st.showB;
     src.reference = hasThdCurve (src.a) ? src.a : (hasThdCurve (src.b) ? src.b : nullptr);

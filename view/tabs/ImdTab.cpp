@@ -53,12 +53,8 @@ void drawCurveName (Frame& f, const Plot& plot, const std::vector<double>& level
     {
         if (! std::isfinite (y[i]) || ! std::isfinite (levels[i]))
             continue;
-        const float px = plotX (plot, levels[i]), py = plotY (plot, y[i]);
-        nvgFontFace (f.vg, "sans500");
-        nvgFontSize (f.vg, 11);
-        const float w = textWidth (f.vg, name);
-        const auto move = placeText ({ px - w - 2, py - 19, w + 4, 14 }, taken, plotRectangle (plot));
-        drawText (f.vg, "sans500", 11, px + move.x, py - 8 + move.y, name, rgb, NVG_ALIGN_RIGHT);
+        drawPlacedText (f.vg, "sans500", 11, plotX (plot, levels[i]), plotY (plot, y[i]) - 8, name, rgb,
+                        NVG_ALIGN_RIGHT, taken, plotRectangle (plot));
         return;
     }
 }

@@ -4,11 +4,11 @@
 #include "Curve.h"
 #include "EmptyPlot.h"
 #include "FrameDraw.h"
+#include "FreePlace.h"
 #include "Grid.h"
 #include "IrPicture.h"
 #include "LevelControl.h"
 #include "Num.h"
-#include "FreePlace.h"
 #include "Palette.h"
 
 #include <algorithm>

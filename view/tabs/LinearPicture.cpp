@@ -19,8 +19,9 @@ bool hasSweep (const ChainResult* r)
 LinearSources linearSources (const State& st, bool diff)
 {
     LinearSources src;
-    src.a = st.results[kTargetA].get();
-    src.b = diff ? nullptr : st.results[kTargetB].get();
+    const auto results = tabResults (st, diff);
+    src.a = results[0];
+    src.b = results[1];
     src.drawA = hasSweep (src.a) && st.showA;
     src.drawB = hasSweep (src.b) && st.showB;
     return src;

@@ -19,14 +19,6 @@ namespace kelvo::ui
 namespace
 {
 
-
-void drawLegend (Frame& f)
-{
-    // A-B is never active on this tab (no difference stands in chain A's place), so its
-    // segment is never selected.
-    drawChainLegend (f, 30);
-}
-
 /** The block grid (doubling from 16) and the cost grid from 0 by `step`, their labels, the
     outline and the axis names. */
 void drawPerfGrid (Frame& f, const Plot& plot, double step)
@@ -113,7 +105,7 @@ void drawPerf (Frame& f)
     if (! src.showA && ! src.showB)
     {
         drawEmpty (f, tr (f.st.lang, "empty"));
-        drawLegend (f);
+        drawChainLegend (f, 30);
         return;
     }
 
@@ -129,7 +121,9 @@ void drawPerf (Frame& f)
         drawChainCurves (f, plot, src.a->perfCurve, "A", kAccent, taken);
 
     drawCursor (f, plot, src, taken);
-    drawLegend (f);
+    // A-B is never active on this tab (no difference stands in chain A's place), so its
+    // segment is never selected.
+    drawChainLegend (f, 30);
 }
 
 } // namespace kelvo::ui

@@ -2,6 +2,7 @@
 
 #include "LinearPicture.h"
 #include "Palette.h"
+#include "TabMarks.h"
 #include "Ticks.h"
 
 #include <algorithm>
@@ -117,8 +118,9 @@ std::vector<ColouredText> scopeLatencyTexts (const State& st, bool diff, Lang la
             out.push_back ({ name + " " + (r->scopeLatency ? samples + " " + tr (lang, "u.smp") : samples), rgb });
         }
     };
-    entry (diff ? nullptr : st.results[kTargetB].get(), "B", kSecondary);
-    entry (st.results[kTargetA].get(), chainALabel (diff), kAccent);
+    const auto results = tabResults (st, diff);
+    entry (results[1], "B", kSecondary);
+    entry (results[0], chainALabel (diff), kAccent);
     return out;
 }
 

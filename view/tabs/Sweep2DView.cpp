@@ -82,7 +82,7 @@ void drawBorder (Frame& f, const Plot& plot, TakenList& taken)
 /** The cursor, only while the pointer is over the plot: the column's time and swept frequency. */
 void drawCursor (Frame& f, const Plot& plot, const Sweep2DData& d, TakenList& taken)
 {
-    if (! (pointerOverPlot (plot, f.height, f.mouseX, f.mouseY)))
+    if (! pointerOverPlot (plot, f.height, f.mouseX, f.mouseY))
         return;
     const auto lang = f.st.lang;
     const int col = sweepColumn (d, plot.x, plot.w, f.mouseX);

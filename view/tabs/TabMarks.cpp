@@ -49,7 +49,6 @@ double valueAt (const std::vector<double>& values, size_t i)
     return i < values.size() ? values[i] : std::numeric_limits<double>::quiet_NaN();
 }
 
-
 std::array<const ChainResult*, 2> tabResults (const State& st, bool diff)
 {
     return { st.results[kTargetA].get(), diff ? nullptr : st.results[kTargetB].get() };
