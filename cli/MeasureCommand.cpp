@@ -258,9 +258,9 @@ int measure (const juce::String& plugin, const juce::StringArray& args)
     if (chainA == nullptr)
         return kExitNoChain;
 
+    DocumentHead head;
     std::shared_ptr<Opened> chainB;
     std::unique_ptr<DiffDevice> difference;
-    std::optional<int> latencyA = 0, latencyB = 0;
     if (s.diff)
     {
         chainB = openChainCached ({}, args, s.fs, s.block, kSlotBPrefix);
@@ -269,22 +269,19 @@ int measure (const juce::String& plugin, const juce::StringArray& args)
 
         // The earlier chain waits for the later one, so both reach the difference together. A
         // chain without output has no latency to wait for.
-        latencyA = chainLatency (chainA->chain, s);
-        latencyB = chainLatency (chainB->chain, s);
-        const int a = latencyA.value_or (0), b = latencyB.value_or (0);
+        head.latencyA = chainLatency (chainA->chain, s);
+        head.latencyB = chainLatency (chainB->chain, s);
+        const int a = head.latencyA.value_or (0), b = head.latencyB.value_or (0);
         difference = std::make_unique<DiffDevice> (&chainA->chain, &chainB->chain, std::max (0, b - a), std::max (0, a - b));
     }
 
     Device& measured = difference != nullptr ? static_cast<Device&> (*difference) : chainA->chain;
     ChannelView view (&measured, viewMode (s.channel));
 
-    DocumentHead head;
     head.plugin = measured.name();
     head.slots = (int) chainA->devices.size();
     head.channel = s.channel;
     head.diff = s.diff;
-    head.latencyA = latencyA;
-    head.latencyB = latencyB;
     head.file = plugin;
     head.fs = s.fs;
     head.block = s.block;

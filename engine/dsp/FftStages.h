@@ -35,6 +35,19 @@ inline size_t reverseBits (size_t v, int bits)
     return r;
 }
 
+/** The bit reversal of i + 1, given j, the bit reversal of i, over the bits below `top` (the
+    top bit, n / 2 for n-point orders): add one at the top, carrying downwards. */
+inline size_t nextReversed (size_t j, size_t top)
+{
+    size_t bit = top;
+    while (j & bit)
+    {
+        j ^= bit;
+        bit >>= 1;
+    }
+    return j | bit;
+}
+
 namespace bitreversal
 {
     // Up to 2^10 elements (16 KiB) the data sits in the first-level cache, where single moves
@@ -78,14 +91,7 @@ void scatterBitReversed (std::complex<double>* out, size_t n, Source&& source)
         for (size_t i = 0, j = 0; i < n; ++i)
         {
             out[j] = source (i);
-            // j = rev(i + 1): add one at the top, carrying downwards.
-            size_t bit = n >> 1;
-            while (j & bit)
-            {
-                j ^= bit;
-                bit >>= 1;
-            }
-            j |= bit;
+            j = nextReversed (j, n >> 1);
         }
         return;
     }
@@ -116,13 +122,7 @@ inline void permuteBitReversed (std::complex<double>* x, size_t n)
         {
             if (i < j)
                 std::swap (x[i], x[j]);
-            size_t bit = n >> 1;
-            while (j & bit)
-            {
-                j ^= bit;
-                bit >>= 1;
-            }
-            j |= bit;
+            j = nextReversed (j, n >> 1);
         }
         return;
     }

@@ -1,4 +1,5 @@
 #include "RealFft.h"
+#include "FftStages.h"
 #include "MathConstants.h"
 #include "WideRegisters.h"
 
@@ -132,13 +133,7 @@ namespace
                         const double angle = (double) k * theta;
                         *out++ = { std::cos (angle), std::sin (angle) };
                     }
-                    size_t bit = half >> 1;
-                    while (low & bit)
-                    {
-                        low ^= bit;
-                        bit >>= 1;
-                    }
-                    low |= bit;
+                    low = nextReversed (low, half >> 1);
                 }
             }
         });

@@ -48,13 +48,7 @@ void SweepDeconvolution::computeBins (size_t from, size_t to)
     for (size_t p = from; p < to; ++p)
     {
         filter[p] = j == 0 ? 0.0 : factorAt (j); // DC removed
-        size_t bit = top;
-        while (j & bit)
-        {
-            j ^= bit;
-            bit >>= 1;
-        }
-        j |= bit;
+        j = nextReversed (j, top);
     }
 }
 

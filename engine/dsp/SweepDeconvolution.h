@@ -16,8 +16,8 @@ namespace kelvo::detail
     phi = -2 pi f L (1 - ln(f / fStart)) + pi/4; DC is removed and the bin at nfft/2 keeps
     only its real part, so the result of a real signal is real.
 
-    The filter (nfft/2 + 1 complex values) is computed once, at construction or in pieces
-    by computeBins(), and shared by every deconvolution of the measurement: one sweep, one
+    The filter (nfft/2 complex factors and the real one of bin nfft/2) is computed once, at
+    construction or in pieces by computeBins(), and shared by every deconvolution of the measurement: one sweep, one
     filter. It is kept in the order in which the transform of a real signal leaves its bins
     (filterRealSignal()), so that a deconvolution needs no permutation. Deconvolving does not
     change the object, so several threads may deconvolve with it at once.
