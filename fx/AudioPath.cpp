@@ -84,13 +84,11 @@ void AudioPath::prepareAll (const InstanceSet& instances)
     const double sampleRate = rate.load();
     const int maximumBlockSize = block.load();
 
-    for (const auto& chain : instances.stereo)
-        for (const auto& adapter : chain)
-            if (adapter != nullptr)
-            {
-                adapter->prepare (sampleRate, maximumBlockSize);
-                adapter->prime();
-            }
+    instances.forEachAdapter ([sampleRate, maximumBlockSize] (kelvo::StereoAdapter& adapter)
+    {
+        adapter.prepare (sampleRate, maximumBlockSize);
+        adapter.prime();
+    });
 }
 
 void AudioPath::release()
@@ -102,10 +100,7 @@ void AudioPath::release()
 void AudioPath::releaseAll()
 {
     if (set != nullptr)
-        for (const auto& chain : set->stereo)
-            for (const auto& adapter : chain)
-                if (adapter != nullptr)
-                    adapter->release();
+        set->forEachAdapter ([] (kelvo::StereoAdapter& adapter) { adapter.release(); });
 }
 
 void AudioPath::reset()
@@ -124,10 +119,7 @@ void AudioPath::reset()
 void AudioPath::resetAll()
 {
     if (set != nullptr)
-        for (const auto& chain : set->stereo)
-            for (const auto& adapter : chain)
-                if (adapter != nullptr)
-                    adapter->reset();
+        set->forEachAdapter ([] (kelvo::StereoAdapter& adapter) { adapter.reset(); });
 }
 
 //==============================================================================

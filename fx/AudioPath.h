@@ -131,7 +131,8 @@ public:
     juce::int64 blocks() const { return blockCount.load(); }
     juce::int64 skipped() const { return skippedCount.load(); }
 
-    /** The lock itself, for code that must hold it across several steps (and for tests). */
+    /** The lock itself, for tests that hold it to play a rebuild or a save meeting the audio
+        thread. */
     SetLock& lock() const { return spin; }
 
 private:

@@ -40,6 +40,16 @@ struct InstanceSet
         }
     }
 
+    /** Calls `fn` with every adapter of both chains. */
+    template <typename Fn>
+    void forEachAdapter (Fn&& fn) const
+    {
+        for (const auto& chain : stereo)
+            for (const auto& adapter : chain)
+                if (adapter != nullptr)
+                    fn (*adapter);
+    }
+
     /** Deletes chain B's instances, then chain A's (each chain's adapters and twins first). */
     void clear()
     {

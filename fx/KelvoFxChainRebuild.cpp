@@ -46,13 +46,7 @@ KelvoFx::Hosted KelvoFx::create (const Slot& slot)
 
         // The chain is stereo; a mono plug-in plays dual mono, with a twin for the right
         // channel, as a DAW runs it on a stereo track.
-        kelvo::useMainBusesInStereo (*made.instance, rate, block);
-        if (kelvo::isMonoInstance (*made.instance))
-        {
-            twin = formatManager.createPluginInstance (*type, rate, block, ignored);
-            if (twin != nullptr)
-                kelvo::useMainBusesInStereo (*twin, rate, block);
-        }
+        twin = kelvo::readyForStereo (formatManager, *type, *made.instance, rate, block);
     }
     else
         return {};

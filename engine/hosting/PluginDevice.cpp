@@ -94,19 +94,9 @@ bool PluginDevice::open (const juce::String& path, int index, double rate, int b
     if (inst == nullptr)
         return false;
 
-    // Measurements drive the main stereo path only: side-chains and extra outputs stay off.
-    useMainBusesInStereo (*inst, rate, block);
-
-    // A mono plug-in gets a twin for the right channel, as a DAW runs it on a stereo track.
-    std::unique_ptr<juce::AudioPluginInstance> twin;
-    if (isMonoInstance (*inst))
-    {
-        juce::String ignored;
-        twin = manager.createPluginInstance (*classes[index], rate, block, ignored);
-        if (twin != nullptr)
-            useMainBusesInStereo (*twin, rate, block);
-    }
-    stereo = std::make_unique<StereoAdapter> (*inst, std::move (twin));
+    // Measurements drive the main stereo path only: side-chains and extra outputs stay off. A
+    // mono plug-in gets a twin for the right channel, as a DAW runs it on a stereo track.
+    stereo = std::make_unique<StereoAdapter> (*inst, readyForStereo (manager, *classes[index], *inst, rate, block));
 
     sampleRate = 0.0;
     prepare (rate, block);

@@ -20,6 +20,22 @@ bool isMonoInstance (const juce::AudioPluginInstance& instance)
     return instance.getMainBusNumInputChannels() == 1 && instance.getMainBusNumOutputChannels() == 1;
 }
 
+std::unique_ptr<juce::AudioPluginInstance> readyForStereo (juce::AudioPluginFormatManager& formats,
+                                                           const juce::PluginDescription& description,
+                                                           juce::AudioPluginInstance& instance, double sampleRate,
+                                                           int blockSize)
+{
+    useMainBusesInStereo (instance, sampleRate, blockSize);
+    if (! isMonoInstance (instance))
+        return {};
+
+    juce::String ignored;
+    auto twin = formats.createPluginInstance (description, sampleRate, blockSize, ignored);
+    if (twin != nullptr)
+        useMainBusesInStereo (*twin, sampleRate, blockSize);
+    return twin;
+}
+
 //==============================================================================
 StereoAdapter::StereoAdapter (juce::AudioPluginInstance& instance, std::unique_ptr<juce::AudioPluginInstance> twin)
     : first (instance),

@@ -18,6 +18,14 @@ void useMainBusesInStereo (juce::AudioPluginInstance& instance, double sampleRat
     dual mono (see StereoAdapter). */
 bool isMonoInstance (const juce::AudioPluginInstance& instance);
 
+/** Readies a new hosted instance of `description` for a stereo chain (useMainBusesInStereo)
+    and returns, for a mono plug-in, its twin for the right channel made and readied the same
+    way; null for any other plug-in or when the twin does not open. */
+std::unique_ptr<juce::AudioPluginInstance> readyForStereo (juce::AudioPluginFormatManager& formats,
+                                                           const juce::PluginDescription& description,
+                                                           juce::AudioPluginInstance& instance, double sampleRate,
+                                                           int blockSize);
+
 /** Runs one hosted plug-in on the two channels of a chain, whatever its main buses hold.
 
     - Stereo in and out: the instance processes the channels in place.
