@@ -24,8 +24,20 @@ inline Spectrum randomSignal (size_t n, unsigned seed)
     return x;
 }
 
-/** max |a - b| / max |b| */
-inline double relativeError (const Spectrum& a, const Spectrum& b)
+/** n real values uniform in [-1, 1), the same for a seed. */
+inline std::vector<double> randomReal (size_t n, unsigned seed)
+{
+    std::mt19937 gen (seed);
+    std::uniform_real_distribution<double> dist (-1.0, 1.0);
+    std::vector<double> x (n);
+    for (auto& v : x)
+        v = dist (gen);
+    return x;
+}
+
+/** max |a - b| / max |b|, of complex or real values. */
+template <typename Value>
+double relativeError (const std::vector<Value>& a, const std::vector<Value>& b)
 {
     double err = 0.0, scale = 0.0;
     for (size_t i = 0; i < a.size(); ++i)

@@ -10,8 +10,12 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 /** What the tests of the plug-in's editor share: results from documents the built KelvoCli
     writes during the run, presses on a view as the pointer would make them, and a Host that
@@ -20,20 +24,24 @@ namespace kelvo::test
 {
 
 /** The result of reference model `model` (0..6) as the worker would hand it over: a quick
-    measure document (tones and the fast sweep) and a check document, written once per test
-    process by KelvoCli and read by the plug-in's readers. Null, with a test failure, when
-    the tool did not write them. */
-inline std::shared_ptr<const ui::ChainResult> toolResult (int model)
+    measure document (tones and the fast sweep, or with `everyGroup` every group with the fast
+    sweep) and a check document, written once per test process by KelvoCli and read by the
+    plug-in's readers. Null, with a test failure, when the tool did not write them. */
+inline std::shared_ptr<const ui::ChainResult> toolResult (int model, bool everyGroup = false)
 {
     static TempFolder folder ("kelvo-editor-docs");
-    static std::map<int, std::shared_ptr<const ui::ChainResult>> made;
-    if (const auto found = made.find (model); found != made.end())
+    static std::map<std::pair<int, bool>, std::shared_ptr<const ui::ChainResult>> made;
+    if (const auto found = made.find ({ model, everyGroup }); found != made.end())
         return found->second;
 
     const std::string ref = "ref#" + std::to_string (model);
-    const auto measure = folder.path ("measure-" + std::to_string (model) + ".json");
-    const auto checks = folder.path ("checks-" + std::to_string (model) + ".json");
-    const auto m = runCli ({ "measure", ref, "--fast", "--only=tones,sweep", "--out=" + measure });
+    const std::string name = std::to_string (model) + (everyGroup ? "-all" : "");
+    const auto measure = folder.path ("measure-" + name + ".json");
+    const auto checks = folder.path ("checks-" + name + ".json");
+    std::vector<std::string> measureArgs { "measure", ref, "--fast", "--out=" + measure };
+    if (! everyGroup)
+        measureArgs.push_back ("--only=tones,sweep");
+    const auto m = runCli (measureArgs);
     const auto c = runCli ({ "check", ref, "--out=" + checks });
     if (m.status != 0 || c.status != 0)
     {
@@ -43,7 +51,7 @@ inline std::shared_ptr<const ui::ChainResult> toolResult (int model)
     auto result = readResult (juce::File (measure), juce::File (checks));
     if (result == nullptr)
         ADD_FAILURE() << "the documents of " << ref << " were not read";
-    return made[model] = result;
+    return made[{ model, everyGroup }] = result;
 }
 
 /** A press and release at `point` (component coordinates) without moving, as the pointer

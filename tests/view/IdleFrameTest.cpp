@@ -17,23 +17,6 @@ namespace kelvo::test
 namespace
 {
 
-/** Reference model `model`'s result with every measurement group (the short sweep) and its
-    checks, measured once per test process by the built KelvoCli. */
-std::shared_ptr<const ui::ChainResult> fullToolResult (int model)
-{
-    static TempFolder folder ("kelvo-idle-docs");
-    const std::string name = "ref" + std::to_string (model);
-    const auto measure = folder.path (name + ".json"), checks = folder.path (name + "-checks.json");
-    const std::string ref = "ref#" + std::to_string (model);
-    if (runCli ({ "measure", ref, "--fast", "--out=" + measure }).status != 0
-        || runCli ({ "check", ref, "--out=" + checks }).status != 0)
-    {
-        ADD_FAILURE() << "KelvoCli did not measure " << ref;
-        return nullptr;
-    }
-    return readResult (juce::File (measure), juce::File (checks));
-}
-
 int differingPixels (const juce::Image& a, const juce::Image& b)
 {
     if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
@@ -274,8 +257,8 @@ TEST_P (StatusLineFrame, LeavesThePictureOfAWholeFrame)
 {
     const auto size = GetParam();
     IdleEditor e (size.width, size.height);
-    setResult (e.fx.session, 0, fullToolResult (1));
-    setResult (e.fx.session, 1, fullToolResult (6));
+    setResult (e.fx.session, 0, toolResult (1, true));
+    setResult (e.fx.session, 1, toolResult (6, true));
     e.edit ([] (ui::State& st) { st.chains[1] = { ui::Session::refSlot (6) }; });
 
     // Not the harmonics tab: its status line ends with the detection-limit note instead of

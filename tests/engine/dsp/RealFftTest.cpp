@@ -18,19 +18,9 @@ using namespace kelvo;
 namespace
 {
     using test::Spectrum;
+    using test::randomReal;
     using test::randomSignal;
     using test::relativeError;
-
-    /** n real samples uniform in [-1, 1). */
-    std::vector<double> randomReal (size_t n, unsigned seed)
-    {
-        std::mt19937 gen (seed);
-        std::uniform_real_distribution<double> dist (-1.0, 1.0);
-        std::vector<double> x (n);
-        for (auto& v : x)
-            v = dist (gen);
-        return x;
-    }
 
     /** The complex transform of real samples: the answer the real transforms must give. */
     Spectrum complexTransform (const std::vector<double>& x)
@@ -38,18 +28,6 @@ namespace
         Spectrum z (x.begin(), x.end());
         fft (z, false);
         return z;
-    }
-
-    /** max |a[i] - b[i]| over max |b[i]|, over the elements of b. */
-    double relativeErrorOf (const std::vector<double>& a, const std::vector<double>& b)
-    {
-        double err = 0.0, scale = 0.0;
-        for (size_t i = 0; i < b.size(); ++i)
-        {
-            err = std::max (err, std::abs (a[i] - b[i]));
-            scale = std::max (scale, std::abs (b[i]));
-        }
-        return err / scale;
     }
 
     // Sizes below and above the first-level-cache blocks and the tiles of the permutation.
@@ -145,7 +123,7 @@ TEST (RealFft, FilteringARealSignalMatchesTheComplexTransforms)
 
         std::vector<double> ours = y;
         detail::filterRealSignal (ours.data(), n, factors.data(), h[half].real());
-        EXPECT_LT (relativeErrorOf (ours, expected), 1e-13) << "n " << n;
+        EXPECT_LT (relativeError (ours, expected), 1e-13) << "n " << n;
     }
 }
 
@@ -184,6 +162,6 @@ TEST (RealFft, SweepDeconvolutionAppliesTheInverseFilterOfEveryBin)
     {
         std::vector<double> ours = y;
         filter->deconvolve (ours.data());
-        EXPECT_LT (relativeErrorOf (ours, expected), 1e-13) << (filter == &pieces ? "in pieces" : "whole");
+        EXPECT_LT (relativeError (ours, expected), 1e-13) << (filter == &pieces ? "in pieces" : "whole");
     }
 }
