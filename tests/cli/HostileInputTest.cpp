@@ -166,6 +166,21 @@ TEST_F (HostileInput, RefusedInputsLeaveNoDocumentAndNoFolderReplaced)
         { "a NaN level", { "measure", "ref#0", "--level=nan", "--only=perf", doc }, 1, "неверный уровень: --level=nan" },
         { "a level beyond double precision", { "measure", "ref#0", "--level=-1e999", "--only=perf", doc }, 1,
           "неверный уровень: --level=-1e999" },
+        // Values that are numbers but mean nothing to a measurement: each would be reported
+        // as success with a document of nothing but null or zero figures.
+        { "a level whose test signal is not finite", { "measure", "ref#0", "--level=1e300", "--only=perf", doc }, 1,
+          "неверный уровень: --level=1e300" },
+        { "a level above +40 dBFS", { "measure", "ref#0", "--level=41", "--only=perf", doc }, 1, "неверный уровень: --level=41" },
+        { "a level below -200 dBFS", { "measure", "ref#0", "--level=-250", "--only=perf", doc }, 1, "неверный уровень: --level=-250" },
+        { "a sample rate of almost nothing", { "measure", "ref#0", "--fs=1e-300", "--only=perf", doc }, 1,
+          "неверная частота дискретизации: --fs=1e-300" },
+        { "a sample rate below 8 kHz", { "measure", "ref#0", "--fs=7999", "--only=perf", doc }, 1,
+          "неверная частота дискретизации: --fs=7999" },
+        { "a check below 8 kHz", { "check", "ref#0", "--fs=200", doc }, 1, "неверная частота дискретизации: --fs=200" },
+        { "a block of a billion", { "measure", "ref#0", "--block=1e9", "--only=perf", doc }, 1, "неверный размер блока: --block=1e9" },
+        { "a misspelt group", { "measure", "ref#0", "--only=bogus", doc }, 1, "неизвестная группа измерений: bogus" },
+        { "a group in capitals beside a known one", { "measure", "ref#0", "--only=perf,Tones", doc }, 1,
+          "неизвестная группа измерений: Tones" },
     };
 
     const auto server = startServer();
@@ -280,19 +295,16 @@ TEST_F (HostileInput, MissingOrFullStandardDescriptors)
 }
 
 //==============================================================================
-TEST_F (HostileInput, ChecksThatProcessedNoBlockAreUnknown)
+TEST_F (HostileInput, ChecksAtTheLowestRateJudgeEveryCheckTheyCan)
 {
-    // At very low sample rates the checks' signals are shorter than a block, or empty. What
-    // ran no block has judged nothing: "unknown", never "pass". The allocation check is
-    // unknown anyway where allocations are not counted.
+    // At the lowest rate the tool takes every check still has a block to judge (what ran no
+    // block at lower rates says "unknown", as the engine's own test shows), the console marks
+    // what is unknown with "?", and a perf row that timed nothing would have no times. The
+    // allocation check is unknown anyway where allocations are not counted.
     const std::string alloc = KELVO_COUNTS_ALLOCATIONS ? "pass" : "unknown";
     struct Case { const char* fs; std::string verdicts; bool timed64, timed512; };
     const Case cases[] {
         // finite determinism blocks crosstalk denormals alloc state
-        { "1", "pass pass pass pass unknown unknown pass", false, false },
-        { "0.4", "unknown unknown pass unknown unknown unknown unknown", false, false },  // 0 samples of most signals
-        { "20", "pass pass pass pass unknown unknown pass", true, false },               // 120 samples of perf material
-        { "200", "pass pass pass pass unknown " + alloc + " pass", true, true },          // no tail block in the window
         { "8000", "pass pass pass pass pass " + alloc + " pass", true, true },
     };
 
