@@ -14,7 +14,10 @@
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -385,4 +388,105 @@ TEST_F (HostileInput, UserPathsResolveInOnePass)
 
     before.setAsCurrentWorkingDirectory();
     ::setenv ("HOME", savedHome.c_str(), 1);
+}
+
+//==============================================================================
+TEST_F (HostileInput, OutAtAFifoADeviceOrStandardOutputWritesItInPlace)
+{
+    // --out= naming what is no regular file gets the document as it is, and stays what it
+    // was: before, the tool renamed its file over a FIFO and, as root, over /dev/null and
+    // /dev/stdout. The system's own devices are written to only after the same run against a
+    // stand-in of the test's own has left the stand-in as it was, so that a fault can never
+    // turn a real device into a file.
+    const std::vector<std::string> run { "measure", "ref#0", "--only=perf", "--fs=8000" };
+    const auto with = [&] (const std::string& out)
+    {
+        auto args = run;
+        args.push_back ("--out=" + out);
+        return args;
+    };
+    const auto typeOf = [] (const std::string& path)
+    {
+        struct stat info {};
+        return ::lstat (path.c_str(), &info) == 0 ? (int) (info.st_mode & S_IFMT) : -1;
+    };
+    const auto isDocument = [] (const std::string& text)
+    {
+        const juce::var doc = juce::JSON::parse (juce::String::fromUTF8 (text.c_str()));
+        return doc.isObject() && doc["plugin"].toString() == "ref.gain" && doc.hasProperty ("perf_curve");
+    };
+
+    // A FIFO: the reader gets the document whole.
+    {
+        const std::string fifo = str (folder.getChildFile ("doc.fifo"));
+        ASSERT_EQ (::mkfifo (fifo.c_str(), 0600), 0);
+        std::string read;
+        std::thread reader ([&]
+        {
+            const int fd = ::open (fifo.c_str(), O_RDONLY);
+            char buffer[4096];
+            for (ssize_t n; fd >= 0 && (n = ::read (fd, buffer, sizeof (buffer))) > 0;)
+                read.append (buffer, (size_t) n);
+            if (fd >= 0)
+                ::close (fd);
+        });
+        const auto r = runCli (with (fifo), {}, 120.0);
+        reader.join();
+        EXPECT_EQ (r.status, 0) << r.err;
+        EXPECT_TRUE (isDocument (read)) << read.substr (0, 200);
+        EXPECT_EQ (typeOf (fifo), S_IFIFO);
+        EXPECT_EQ (listing (folder), "doc.fifo") << "nothing left beside it";
+    }
+
+    // Standard output, by /dev/stdout or by a link of the test's own to the same place: the
+    // output carries the document alone (the report goes to standard error), whether it is a
+    // pipe or a file.
+    const std::string standardOutput = str (folder.getChildFile ("stdout-link"));
+    ASSERT_EQ (::symlink ("/proc/self/fd/1", standardOutput.c_str()), 0);
+    for (const std::string& target : { standardOutput, std::string ("/dev/stdout") })
+    {
+        SCOPED_TRACE (target);
+        const auto piped = runCli (with (target), {}, 120.0);
+        EXPECT_EQ (piped.status, 0) << piped.err;
+        EXPECT_TRUE (isDocument (piped.out)) << piped.out.substr (0, 200);
+        EXPECT_NE (piped.err.find ("-> " + target + "\n"), std::string::npos) << piped.err;
+        ASSERT_EQ (typeOf (standardOutput), S_IFLNK) << "the stand-in was replaced: /dev/stdout would have been too";
+
+        const juce::File file = folder.getChildFile ("redirected.json");
+        const std::string filePath = str (file);
+        const auto redirected = runWith (with (target), { "/dev/null" }, { filePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC },
+                                         juce::File::createTempFile (".log"), 120.0);
+        EXPECT_EQ (redirected.status, 0) << redirected.err;
+        EXPECT_TRUE (isDocument (file.loadFileAsString().toStdString())) << file.loadFileAsString().substring (0, 200);
+        ASSERT_EQ (typeOf (standardOutput), S_IFLNK);
+        file.deleteFile();
+    }
+    EXPECT_EQ (typeOf ("/dev/stdout"), S_IFLNK);
+
+    // Character devices: a stand-in with /dev/null's numbers first (making one needs root's
+    // rights; without them the system's devices cannot be replaced either), then /dev/null
+    // itself, and /dev/full, which takes nothing: no document written, so no success.
+    const std::string standIn = str (folder.getChildFile ("null-device"));
+    const bool madeStandIn = ::mknod (standIn.c_str(), S_IFCHR | 0666, makedev (1, 3)) == 0;
+    if (madeStandIn)
+    {
+        const auto r = runCli (with (standIn), {}, 120.0);
+        EXPECT_EQ (r.status, 0) << r.err;
+        ASSERT_EQ (typeOf (standIn), S_IFCHR) << "the stand-in was replaced: /dev/null would have been too";
+    }
+    if (madeStandIn || ::geteuid() != 0)
+    {
+        struct Case { const char* device; int status; std::string err; };
+        const Case cases[] {
+            { "/dev/null", 0, "" },
+            { "/dev/full", 1, "не записан файл /dev/full: No space left on device\n" },
+        };
+        for (const auto& c : cases)
+        {
+            const auto r = runCli (with (c.device), {}, 120.0);
+            EXPECT_EQ (r.status, c.status) << c.device << ": " << r.err;
+            EXPECT_EQ (r.err, c.err) << c.device;
+            EXPECT_EQ (typeOf (c.device), S_IFCHR) << c.device;
+        }
+    }
 }
