@@ -4,6 +4,7 @@
 // the request can be served, through `serve`.
 
 #include "ChainFixture.h"
+#include "PluginModule.h"
 #include "RunProcess.h"
 #include "ServeSession.h"
 #include "UserPath.h"
@@ -487,6 +488,53 @@ TEST_F (HostileInput, OutAtAFifoADeviceOrStandardOutputWritesItInPlace)
             EXPECT_EQ (r.status, c.status) << c.device << ": " << r.err;
             EXPECT_EQ (r.err, c.err) << c.device;
             EXPECT_EQ (typeOf (c.device), S_IFCHR) << c.device;
+        }
+    }
+}
+
+//==============================================================================
+TEST_F (HostileInput, AModuleOrStateThatIsNoRegularFileIsRefusedBeforeItIsOpened)
+{
+    // Opening a FIFO waits until someone writes to it: the tool would sit there until its
+    // client's limit. A bundle whose module is no regular file, and a state file that is none,
+    // are refused at once, one-shot and served alike. The limit is a hang guard.
+    const juce::File bundle = folder.getChildFile ("Fifo.vst3");
+    const juce::File module = kelvo::vst3ModuleOf (bundle);
+    ASSERT_TRUE (module.getParentDirectory().createDirectory());
+    ASSERT_EQ (::mkfifo (str (module).c_str(), 0600), 0);
+    const juce::File zeroBundle = folder.getChildFile ("Zero.vst3");
+    const juce::File zeroModule = kelvo::vst3ModuleOf (zeroBundle);
+    ASSERT_TRUE (zeroModule.getParentDirectory().createDirectory());
+    ASSERT_EQ (::symlink ("/dev/zero", str (zeroModule).c_str()), 0);
+    const juce::File fifoState = folder.getChildFile ("state.fifo");
+    ASSERT_EQ (::mkfifo (str (fifoState).c_str(), 0600), 0);
+
+    const std::string notRegular = "модуль плагина не является обычным файлом: ";
+    struct Case { const char* what; std::vector<std::string> args; std::string message; };
+    const Case cases[] {
+        { "measure, a FIFO module", { "measure", str (bundle), "--only=perf" },
+          "не открылся " + str (bundle) + ": " + notRegular + str (module) },
+        { "check, a FIFO module", { "check", "ref#0", "--slot=" + str (bundle) },
+          "не открылся " + str (bundle) + ": " + notRegular + str (module) },
+        { "measure, a module linked to /dev/zero", { "measure", str (zeroBundle), "--only=perf" },
+          "не открылся " + str (zeroBundle) + ": " + notRegular + str (zeroModule) },
+        { "measure, a FIFO state", { "measure", std::string (KELVO_REF_VST3) + "::state=" + str (fifoState), "--only=perf" },
+          "нет файла состояния: state=" + str (fifoState) },
+        { "measure, /dev/zero as the state", { "measure", std::string (KELVO_REF_VST3) + "::state=/dev/zero", "--only=perf" },
+          "нет файла состояния: state=/dev/zero" },
+    };
+
+    const auto server = startServer();
+    ASSERT_TRUE (server->started());
+    for (const auto& c : cases)
+    {
+        const auto r = runCli (c.args, {}, 60.0);
+        ASSERT_NE (r.status, kelvo::test::ProcessResult::kStillRunning) << c.what;
+        EXPECT_EQ (r.status, 2) << c.what << ": " << r.err;
+        EXPECT_EQ (r.err, c.message + "\n") << c.what;
+        if (c.args[0] == "measure")
+        {
+            EXPECT_EQ (server->request (requestLine (c.args)), "err " + c.message + "\n") << c.what;
         }
     }
 }
