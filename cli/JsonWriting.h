@@ -10,8 +10,8 @@
     which they are first set), arr() for arrays of doubles, bools() for arrays of flags, plain
     values for the rest. A non-finite double inside arr() becomes kNonFinite; a non-finite
     double written as a single value becomes null. writeJsonFile() turns the document into
-    the framework's multi-line JSON text and replaces the file with it whole, as UTF-8 without
-    a byte-order mark and with CR LF line breaks.
+    the framework's multi-line JSON text and writes it, as UTF-8 without a byte-order mark and
+    with CR LF line breaks.
 */
 namespace kelvo::cli
 {
@@ -48,12 +48,26 @@ juce::var bools (const std::vector<bool>& values);
     Its line breaks are CR LF; non-ASCII text is written as \u escapes. */
 juce::String jsonText (const juce::var& document);
 
-/** Replaces the file at `path` (relative paths from the working folder) whole with the
-    document's text, as UTF-8 without a byte-order mark and with CR LF line breaks. The text
-    goes to a hidden temporary file beside it first, so a failed write leaves any earlier
-    file as it was; a folder at the path, even an empty one, is never replaced. Fails with one
-    Russian line when the path is empty, or, naming the path and the reason, when the path is
-    a folder or the file cannot be written or replaced. */
+/** Writes the document's text to `path` (relative paths from the working folder), as UTF-8
+    without a byte-order mark and with CR LF line breaks.
+
+    - Nothing there, or a regular file: the file is replaced whole. The text goes to a hidden
+      temporary file beside it first, so a failed write leaves any earlier file as it was.
+    - A link: kept; what it leads to is written by these rules (a link to nowhere fails).
+    - A FIFO or a character device (/dev/null, a terminal, /dev/stdout's pipe): written in
+      place as it is, never replaced by a file.
+    - A folder, even an empty one, a block device or a socket: never written.
+    - The path keepStandardOutputForDocument() kept standard output for: written there.
+
+    Fails with one Russian line when the path is empty, or, naming the path and the reason,
+    when the document could not be written whole (a full device, a reader that went away). */
 juce::Result writeJsonFile (const juce::var& document, const juce::String& path);
+
+/** For a one-shot run whose --out= names the very file standard output writes to
+    (/dev/stdout, or the pipe, terminal or file standard output was given): from here on the
+    console report goes to standard error, and writeJsonFile() writes that path's document to
+    what standard output was, so that a person piping the document gets it alone. Does
+    nothing for any other path. */
+void keepStandardOutputForDocument (const juce::String& path);
 
 } // namespace kelvo::cli

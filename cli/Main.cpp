@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "JsonWriting.h"
 #include "OpenedChains.h"
 #include "Options.h"
 
@@ -64,6 +65,10 @@ int main (int argc, char* argv[])
         juce::StringArray args;
         for (int i = 1; i < argc; ++i)
             args.add (juce::String::fromUTF8 (argv[i]));
+
+        // A document sent to standard output's own file gets that output to itself.
+        if (args[0] == "measure" || args[0] == "check")
+            kelvo::cli::keepStandardOutputForDocument (kelvo::cli::arg (args, "out", ""));
 
         status = kelvo::cli::dispatch (args);
 

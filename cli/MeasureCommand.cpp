@@ -239,6 +239,12 @@ int measure (const juce::String& plugin, const juce::StringArray& args)
 
     s.channel = arg (args, "channel", "L");
     s.only = onlyList (arg (args, "only", ""));
+    if (const auto unknown = unknownGroups (s.only); ! unknown.isEmpty())
+    {
+        // A misspelt group would otherwise give a document without it, reported as success.
+        reportFailure (utf8 ("неизвестная группа измерений: ") + unknown[0]);
+        return kExitFailed;
+    }
     s.diff = hasFlag (args, "--diff");
     s.fast = hasFlag (args, "--fast");
     s.irTail = arg (args, "ir-tail", "4").getDoubleValue();

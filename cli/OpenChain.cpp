@@ -2,56 +2,18 @@
 
 #include "JsonWriting.h"
 #include "Options.h"
+#include "OutsideFile.h"
 #include "RefModels.h"
 #include "SlotSyntax.h"
 #include "UserPath.h"
 
-#include <cerrno>
 #include <cmath>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kelvo::cli
 {
 
 namespace
 {
-    // Reads a whole regular file into `bytes`. Anything else (a FIFO, a device, a folder) is
-    // refused before it is read: reading it could block the tool for ever or never end.
-    // The type is checked on the path and again on the opened descriptor, so a file swapped
-    // in between is refused too.
-    bool readRegularFile (const juce::File& file, juce::MemoryBlock& bytes)
-    {
-        const juce::String fullPath = file.getFullPathName();
-        const char* path = fullPath.toRawUTF8();
-
-        struct stat info {};
-        if (::stat (path, &info) != 0 || ! S_ISREG (info.st_mode))
-            return false;
-
-        const int fd = ::open (path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-
-        bool ok = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode);
-        bytes.reset();
-        char chunk[65536];
-        while (ok)
-        {
-            const ssize_t n = ::read (fd, chunk, sizeof (chunk));
-            if (n > 0)
-                bytes.append (chunk, (size_t) n);
-            else if (n == 0)
-                break;
-            else if (errno != EINTR)
-                ok = false;
-        }
-
-        ::close (fd);
-        return ok;
-    }
-
     // A setting is a parameter name, "=" and a value; the name runs to the last "=", so it
     // may hold "=" itself. Without "=", the whole text serves as both name and value.
     struct Setting
@@ -81,17 +43,21 @@ bool applySpec (PluginDevice& device, const juce::StringArray& parts, bool apply
             continue;
         }
 
-        juce::MemoryBlock bytes;
-        if (! readRegularFile (userFile (part.fromFirstOccurrenceOf ("=", false, false)), bytes) || bytes.isEmpty())
+        // Only a regular file within the limit is read: a FIFO or a device named there would
+        // hold the tool for ever or never end. A person may name the state through a link.
+        const OutsideFile file = readOutsideFile (userFile (part.fromFirstOccurrenceOf ("=", false, false)),
+                                                  kMaxStateFileBytes, Links::follow);
+        if (! file.ok() || file.bytes.empty())
             return reportFailure (utf8 ("нет файла состояния: ") + part);
+        const std::string& bytes = file.bytes;
 
         // The plug-in already holds exactly this state: sending it again would only cost time.
-        if (lastState != nullptr && *lastState == bytes)
+        if (lastState != nullptr && lastState->matches (bytes.data(), bytes.size()))
             continue;
 
-        device.setState (bytes.getData(), (int) bytes.getSize());
+        device.setState (bytes.data(), (int) bytes.size());
         if (lastState != nullptr)
-            *lastState = bytes;
+            lastState->replaceAll (bytes.data(), bytes.size());
     }
 
     if (applySet)

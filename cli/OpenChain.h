@@ -13,6 +13,12 @@
 namespace kelvo::cli
 {
 
+/** The largest plug-in state file read. Effects save kilobytes, an embedded impulse response
+    or amplifier model some megabytes (the plug-in keeps at most 8 MiB per slot in a project);
+    a sampler's state with its samples may be larger. What is larger is no state a plug-in
+    would take: the file is refused before it is read. */
+inline constexpr size_t kMaxStateFileBytes = size_t (256) << 20;
+
 /** Applies the parts of one plug-in slot to `device`: first every "state=" file in order,
     then every setting Name=value of the slot text, then, when `applySet`, every
     "--set=" option of `args`. `parts` is splitSpec() of the slot (the head is skipped).

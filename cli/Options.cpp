@@ -1,6 +1,5 @@
 #include "Options.h"
 
-#include <cmath>
 #include <cstdio>
 
 namespace kelvo::cli
@@ -38,16 +37,18 @@ bool readSampleRate (const juce::StringArray& args, double& fs)
 {
     const auto text = arg (args, "fs", "48000");
     fs = text.getDoubleValue(); // the leading number, as every option is read
-    if (std::isfinite (fs) && fs > 0.0 && fs <= kMaxSampleRate)
+    if (fs >= kMinSampleRate && fs <= kMaxSampleRate)
         return true;
     return reportFailure (utf8 ("неверная частота дискретизации: --fs=") + text);
 }
 
 bool readBlockSize (const juce::StringArray& args, int& blockSize)
 {
+    // The leading number as a number, exponent included: read as an integer, "1e9" would
+    // quietly become a block of 1.
     const auto text = arg (args, "block", "512");
-    const juce::int64 value = text.getLargeIntValue();
-    if (value >= 1 && value <= kMaxBlockSize)
+    const double value = text.getDoubleValue();
+    if (value >= 1.0 && value <= kMaxBlockSize)
     {
         blockSize = (int) value;
         return true;
@@ -59,9 +60,20 @@ bool readLevel (const juce::StringArray& args, double& levelDb)
 {
     const auto text = arg (args, "level", "-12");
     levelDb = text.getDoubleValue();
-    if (std::isfinite (levelDb))
+    if (levelDb >= kMinLevel && levelDb <= kMaxLevel)
         return true;
     return reportFailure (utf8 ("неверный уровень: --level=") + text);
+}
+
+juce::StringArray unknownGroups (const juce::StringArray& pieces)
+{
+    static const juce::StringArray groups { "tones", "imd", "dyn", "sweep", "thd", "hammer",
+                                            "scope", "ir", "sweep2d", "perf", "checks" };
+    juce::StringArray unknown;
+    for (const auto& piece : pieces)
+        if (piece.isNotEmpty() && ! groups.contains (piece))
+            unknown.add (piece);
+    return unknown;
 }
 
 bool hasFlag (const juce::StringArray& args, const juce::String& flag)

@@ -37,25 +37,44 @@ int usage();
     with "--name=" (further "=" kept; an empty value stays empty), or `fallback` when none does. */
 juce::String arg (const juce::StringArray& args, const juce::String& name, const juce::String& fallback);
 
-/** The largest sample rate and block size a run accepts: beyond them the test signals would
-    not fit in memory (the longest sweep is 22 s). */
+/** The sample rates a run accepts. Below 8 kHz the measurements' fixed frequencies (tones up
+    to 10 kHz, sweeps to 20 kHz, the 1 kHz references) lie beyond Nyquist and their figures
+    mean nothing; above 768 kHz the test signals would not fit in memory (the longest sweep
+    is 22 s). */
+inline constexpr double kMinSampleRate = 8000.0;
 inline constexpr double kMaxSampleRate = 768000.0;
+
+/** The block sizes a run accepts. */
 inline constexpr int kMaxBlockSize = 1 << 16;
 
+/** The test levels a run accepts, in dBFS. The tool's own signals run from 60 dB below the
+    level (the dynamics' low step) to +6 dBFS (the IMD curve's top); a level below -200 dBFS
+    is far under any plug-in's noise, one above +40 dBFS (a hundred times full scale) drives
+    no plug-in in a way its figures could describe, and beyond some 770 dB the signal's
+    samples are not even finite. */
+inline constexpr double kMinLevel = -200.0;
+inline constexpr double kMaxLevel = 40.0;
+
 /** Reads --fs= (default 48000) into `fs`, leniently as every number option (the leading
-    number). A rate that reads as zero, negative or not finite would stall the block runner
-    or divide by zero, and one above kMaxSampleRate would exhaust memory, so it is refused:
-    false, with one line on standard error and in gLastError. */
+    number). A rate outside kMinSampleRate ... kMaxSampleRate (zero, negative and not finite
+    included) is refused: false, with one line on standard error and in gLastError. */
 bool readSampleRate (const juce::StringArray& args, double& fs);
 
-/** Reads --block= (default 512) into `blockSize`; refused like readSampleRate() unless it
-    reads as 1 to kMaxBlockSize. */
+/** Reads --block= (default 512) into `blockSize`: the leading number, which must lie within
+    1 ... kMaxBlockSize ("1e9" is a billion and refused, not a block of 1); its whole part is
+    the block size. Refused like readSampleRate() otherwise. */
 bool readBlockSize (const juce::StringArray& args, int& blockSize);
 
-/** Reads --level= (default -12, dBFS) into `levelDb`; a level that is not a finite number
-    ("inf", "nan", an overflow) would put non-finite samples into the plug-ins, so it is
-    refused like readSampleRate(). */
+/** Reads --level= (default -12, dBFS) into `levelDb`; a level outside kMinLevel ... kMaxLevel
+    (not finite included: "inf", "nan", an overflow) is refused like readSampleRate(). */
 bool readLevel (const juce::StringArray& args, double& levelDb);
+
+/** The measurement groups named in --only= that are not groups at all: every piece of
+    `pieces` that is neither empty (an empty piece selects nothing and is no mistake) nor the
+    name of a group ("tones", "imd", "dyn", "sweep", "thd", "hammer", "scope", "ir",
+    "sweep2d", "perf", or "checks", the check document's group, which measure has nothing
+    for). */
+juce::StringArray unknownGroups (const juce::StringArray& pieces);
 
 /** True when some element equals `flag` exactly ("--diff", "--fast"). */
 bool hasFlag (const juce::StringArray& args, const juce::String& flag);

@@ -1,5 +1,7 @@
 #include "SlotSyntax.h"
 
+#include "SlotCharacters.h"
+
 namespace kelvo::cli
 {
 
@@ -22,8 +24,7 @@ juce::StringArray splitSpec (const juce::String& spec)
 
     for (size_t i = 0; i < size;)
     {
-        const bool doubleColon = text[i] == ':' && i + 1 < size && text[i + 1] == ':';
-        const size_t separator = doubleColon ? 2 : (text[i] == '\x01' ? 1 : 0);
+        const size_t separator = slotSeparatorAt (text, size, i);
         if (separator == 0)
         {
             ++i;

@@ -12,6 +12,7 @@ juce::String KelvoFx::slotStateArg (int chain, int slot, juce::String& error)
     // meanwhile, and the audio path goes on playing it. The folder and the file, which can
     // take milliseconds, are written after it is released.
     juce::MemoryBlock state;
+    bool unopened = false;
     const bool hosted = audio.withInstances ([&] (const InstanceSet* set)
     {
         if (set == nullptr || (chain != 0 && chain != 1) || slot < 0 || slot >= (int) set->inst[(size_t) chain].size())
@@ -19,11 +20,23 @@ juce::String KelvoFx::slotStateArg (int chain, int slot, juce::String& error)
 
         auto* instance = set->inst[(size_t) chain][(size_t) slot].get();
         if (instance == nullptr)
+        {
+            unopened = true;
             return false;
+        }
 
         instance->getStateInformation (state);
         return true;
     });
+
+    // A plug-in this processor could not open (missing, broken, or a module that is no
+    // regular file, which would hold the tool as it held no one here) is not handed to the
+    // tool: the job fails at once and says why.
+    if (unopened)
+    {
+        error = "slot " + juce::String (slot + 1) + ": the plug-in did not open";
+        return {};
+    }
     if (! hosted)
         return {};
 

@@ -23,10 +23,13 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" -DCMAKE_MODULE_LINKER_FLAGS="$sanitizers" >/dev/null
 
 # Every process of the build and the suite (KelvoCli, the plug-in's helpers, the tests and the
-# children they start) reports to the same rules; a finding fails the process that made it.
-export ASAN_OPTIONS="suppressions=$here/scripts/sanitize/asan.supp"
-export LSAN_OPTIONS="suppressions=$here/scripts/sanitize/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="suppressions=$here/scripts/sanitize/ubsan.supp:print_stacktrace=1:halt_on_error=1"
+# children they start) reports to the same rules; a finding fails the process that made it,
+# with a status of its own: the sanitizers' default, 1, is also KelvoCli's for a usage error or
+# a failed check, and a test that expects that status would take a finding for it.
+finding=86
+export ASAN_OPTIONS="suppressions=$here/scripts/sanitize/asan.supp:exitcode=$finding"
+export LSAN_OPTIONS="suppressions=$here/scripts/sanitize/lsan.supp:print_suppressions=0:exitcode=$finding"
+export UBSAN_OPTIONS="suppressions=$here/scripts/sanitize/ubsan.supp:print_stacktrace=1:halt_on_error=1:exitcode=$finding"
 
 cmake --build build-sanitize
 cd build-sanitize

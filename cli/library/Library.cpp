@@ -1,7 +1,12 @@
 #include "Library.h"
 
+#include "OutsideFile.h"
+#include "TextBounds.h"
+#include "Utf8Text.h"
+
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace kelvo::ui
@@ -25,13 +30,43 @@ bool isSkipped (const String& name)
         || name.containsIgnoreCase ("Waves AU Reg") || name.containsIgnoreCase ("VST3 Shell");
 }
 
-/** Plists are read from text, so that a DOCTYPE cannot make the parser open other files. */
+/** What a bundle's metadata file may hold before it is parsed. Real ones take kilobytes (a
+    shell plug-in's list of hundreds of classes some hundred kilobytes) and nest a handful of
+    levels; anything beyond these bounds is no plug-in's description, and reading it could
+    cost the host its memory or, nested deep enough, its stack. */
+constexpr kelvo::TextBounds kMetadataBounds { size_t (4) << 20, 64, 200000, 200000 };
+
+/** The text of a bundle's metadata file, when it is a regular file within kMetadataBounds'
+    size (a link to one counts: installers link bundles' files); bytes that are not UTF-8
+    become U+FFFD. */
+std::optional<String> readMetadata (const File& file)
+{
+    const kelvo::OutsideFile read = kelvo::readOutsideFile (file, kMetadataBounds.bytes, kelvo::Links::follow);
+    if (! read.ok())
+        return std::nullopt;
+    return kelvo::utf8WithReplacements (read.bytes.data(), read.bytes.size());
+}
+
+/** The bundle's Info.plist, parsed when it is within kMetadataBounds and declares no document
+    type of its own (only the usual reference to an outside one, which the parser never
+    fetches from text). */
 std::unique_ptr<juce::XmlElement> readPlist (const File& bundle)
 {
-    const File plist = bundle.getChildFile ("Contents/Info.plist");
-    if (! plist.existsAsFile())
+    const auto text = readMetadata (bundle.getChildFile ("Contents/Info.plist"));
+    if (! text.has_value()
+        || ! kelvo::withinXmlBounds (text->toRawUTF8(), text->getNumBytesAsUTF8(), kMetadataBounds,
+                                     kelvo::XmlProlog::externalDocumentType))
         return {};
-    return juce::parseXML (plist.loadFileAsString());
+    return juce::parseXML (*text);
+}
+
+/** The bundle's moduleinfo.json, parsed when it is within kMetadataBounds; void otherwise. */
+juce::var readModuleInfo (const File& bundle)
+{
+    const auto text = readMetadata (bundle.getChildFile ("Contents/Resources/moduleinfo.json"));
+    if (! text.has_value() || ! kelvo::withinJsonBounds (text->toRawUTF8(), text->getNumBytesAsUTF8(), kMetadataBounds))
+        return {};
+    return juce::JSON::parse (*text);
 }
 
 /** Calls f (key, value) for each key element of a plist dict and the element after it. */
@@ -82,15 +117,19 @@ Library::Folders platformFolders()
     return folders;
 }
 
-/** The direct children of `folder` that match `pattern`, hidden ones included, links followed,
-    in the order the platform lists them. */
-juce::Array<File> bundlesIn (const File& folder, const String& pattern, int whatToLookFor)
+/** Calls f (bundle) for the direct children of `folder` that match `pattern`, hidden ones
+    included, links followed, in the order the platform lists them, until `stop` is set. */
+template <typename F>
+void forEachBundleIn (const File& folder, const String& pattern, int whatToLookFor, const std::atomic<bool>& stop, F&& f)
 {
-    juce::Array<File> found;
-    if (folder.isDirectory())
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, pattern, whatToLookFor))
-            found.add (entry.getFile());
-    return found;
+    if (stop || ! folder.isDirectory())
+        return;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, pattern, whatToLookFor))
+    {
+        if (stop)
+            return;
+        f (entry.getFile());
+    }
 }
 
 struct AuName
@@ -154,7 +193,7 @@ void scanVst3 (const File& bundle, ScanTables& t)
         return;
 
     String vendor;
-    const juce::var info = juce::JSON::parse (bundle.getChildFile ("Contents/Resources/moduleinfo.json"));
+    const juce::var info = readModuleInfo (bundle);
     if (info.isObject())
     {
         vendor = info["Factory Info"]["Vendor"].toString();
@@ -241,16 +280,23 @@ void Library::scan() { scan (defaultFolders()); }
 
 void Library::scan (const Folders& folders)
 {
+    const std::atomic<bool> never { false };
+    scan (folders, never);
+}
+
+bool Library::scan (const Folders& folders, const std::atomic<bool>& stop)
+{
     ScanTables t;
 
     // Audio Units first: their instruments and names decide how the VST3 bundles are read.
     for (const File& folder : folders.audioUnits)
-        for (const File& bundle : bundlesIn (folder, "*.component", File::findDirectories))
-            scanAudioUnit (bundle, t);
+        forEachBundleIn (folder, "*.component", File::findDirectories, stop, [&] (const File& bundle) { scanAudioUnit (bundle, t); });
 
     for (const File& folder : folders.vst3)
-        for (const File& bundle : bundlesIn (folder, "*.vst3", File::findFilesAndDirectories))
-            scanVst3 (bundle, t);
+        forEachBundleIn (folder, "*.vst3", File::findFilesAndDirectories, stop, [&] (const File& bundle) { scanVst3 (bundle, t); });
+
+    if (stop)
+        return false;
 
     entries = merge (t.raw);
 
@@ -262,6 +308,7 @@ void Library::scan (const Folders& folders)
     });
 
     scanned = true;
+    return true;
 }
 
 String Library::norm (const String& s)

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,13 @@ public:
 
     /** Scans the given folders instead; missing folders and unreadable bundles are passed over. */
     void scan (const Folders& folders);
+
+    /** Scans the given folders unless `stop` is set meanwhile: it is looked at before every
+        folder entry, and a scan it stops returns false and leaves `entries` and `scanned` as
+        they were. However full the folders and whatever their files hold, a scan is stopped
+        within the time one bundle takes, so whoever waits for it (a host unloading the
+        plug-in) is not held. */
+    bool scan (const Folders& folders, const std::atomic<bool>& stop);
 
     /** The form in which names and vendors are compared: lower case, without " -_.:" and "®". */
     static juce::String norm (const juce::String& s);

@@ -1,5 +1,6 @@
 #include "PluginDevice.h"
 
+#include "PluginModule.h"
 #include "UserPath.h"
 
 #include <algorithm>
@@ -72,6 +73,14 @@ PluginDevice::~PluginDevice() = default;
 bool PluginDevice::open (const juce::String& path, int index, double rate, int block, juce::String& error)
 {
     const juce::String file = userFile (path).getFullPathName();
+
+    // The framework would hand a FIFO or a device to the system's loader, which blocks on a
+    // FIFO until someone writes to it: never. Nothing there at all is the framework's to say.
+    if (hasUnloadableModule (juce::File (file)))
+    {
+        error = juce::String::fromUTF8 ("модуль плагина не является обычным файлом: ") + vst3ModuleOf (juce::File (file)).getFullPathName();
+        return false;
+    }
 
     juce::OwnedArray<juce::PluginDescription> classes;
     auto& manager = formats();

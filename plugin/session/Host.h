@@ -23,8 +23,10 @@ public:
         file and returns "::state=" and the file's full path, to follow the slot's path in a
         slot text. Empty when there is nothing to hand over (no instance, or an
         instance whose state is empty): the tool then opens the plug-in in its default state.
-        When the file cannot be written, returns empty and sets `error` to a sentence saying
-        which file and why; the caller must not measure that slot in any other state.
+        When the file cannot be written, or the slot's plug-in could not be opened here (it
+        would fail in the tool too, or, with a module that is no regular file, hold it),
+        returns empty and sets `error` to a sentence saying which slot or file and why; the
+        caller must not measure that slot in any other state.
         Called under the Session's lock; takes the processor's spin lock second. */
     virtual juce::String slotStateArg (int chain, int slot, juce::String& error) = 0;
 

@@ -136,8 +136,10 @@ public:
 
     /** The slot text of one slot: `prefix` and "ref#n" for a reference model, else
         `prefix`, the path and the state argument the Host writes for (chain, index). When the
-        Host cannot hand the state over, `error` says why: the job carries it and the worker
-        fails the job rather than measure the plug-in in another state. */
+        Host cannot hand the slot over (its plug-in did not open there, or its state could not
+        be written), the text is empty and `error` says why: the job carries it and the worker
+        fails the job rather than measure the plug-in in another state or hand the tool a
+        plug-in that did not open. */
     juce::String slotArg (const juce::String& prefix, int chain, int index, const Slot& slot, juce::String& error);
 
     /** The signature of what `forTarget` would measure: a 64-bit hash of the level and the

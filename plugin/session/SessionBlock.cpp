@@ -1,5 +1,6 @@
 #include "SessionBlock.h"
 
+#include "TextBounds.h"
 #include "Utf8Text.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -28,103 +29,12 @@ namespace
         const void* hit = std::memchr (p, c, (size_t) (end - p));
         return hit != nullptr ? static_cast<const char*> (hit) : end;
     }
-
-    bool startsWith (const char* p, const char* end, const char* prefix)
-    {
-        const size_t n = std::strlen (prefix);
-        return (size_t) (end - p) >= n && std::memcmp (p, prefix, n) == 0;
-    }
 }
 
 bool isPlainSessionText (const char* text, size_t length)
 {
-    const char* p = text;
-    const char* const end = text + length;
-
-    while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
-        ++p;
-
-    // The declaration the framework writes first.
-    if (startsWith (p, end, "<?xml"))
-    {
-        const char* close = p + 5;
-        while (close < end && ! startsWith (close, end, "?>"))
-            close = find (close + 1, end, '?');
-        if (close == end)
-            return true;  // the parser gives up on it at once
-        p = close + 2;
-    }
-
-    int depth = 0, elements = 0, attributes = 0;
-    bool inTag = false;
-
-    while (p < end)
-    {
-        const char c = *p;
-
-        if (inTag)
-        {
-            if (c == '"' || c == '\'')
-            {
-                // A quoted value inside a tag is one attribute's (the parser wants one per name).
-                if (++attributes > kMaxSessionAttributes)
-                    return false;
-                const char* close = find (p + 1, end, c);
-                if (close == end)
-                    return true;
-                p = close + 1;
-                continue;
-            }
-            if (c == '/' && p + 1 < end && p[1] == '>')
-            {
-                --depth;
-                inTag = false;
-                p += 2;
-                continue;
-            }
-            if (c == '>')
-            {
-                inTag = false;
-                ++p;
-                continue;
-            }
-            if (c != '<')
-            {
-                ++p;
-                continue;
-            }
-            // A '<' inside a tag: the parser ends the tag there. Counting the tag as still
-            // open can only make the depth larger than the parser's.
-        }
-
-        if (c == '<')
-        {
-            const char next = p + 1 < end ? p[1] : 0;
-
-            // Document types (with their entities), comments and processing instructions
-            // are never written here; an entity could expand into elements this scan does
-            // not see.
-            if (next == '!' || next == '?')
-                return false;
-
-            if (next == '/')
-            {
-                depth = juce::jmax (0, depth - 1);
-                const char* close = find (p, end, '>');
-                if (close == end)
-                    return true;
-                p = close + 1;
-                inTag = false;
-                continue;
-            }
-
-            if (++depth > kMaxSessionDepth || ++elements > kMaxSessionElements)
-                return false;
-            inTag = true;
-        }
-        ++p;
-    }
-    return true;
+    const TextBounds session { length, kMaxSessionDepth, (size_t) kMaxSessionElements, (size_t) kMaxSessionAttributes };
+    return withinXmlBounds (text, length, session, XmlProlog::plain);
 }
 
 std::unique_ptr<juce::XmlElement> readSessionBlock (const void* data, int sizeInBytes)

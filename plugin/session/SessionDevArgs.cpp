@@ -26,19 +26,24 @@ namespace
     }
 
     /** The slot of a "--a=" or "--b=" value: "text#n" names reference model n (for any
-        non-empty text), anything else a plug-in file. False when the value names nothing
-        or a slot that may not enter a chain. */
+        non-empty text), anything else a plug-in file. False when the value names nothing,
+        when what follows the "#" is not the decimal number of a reference model ("ref#-1",
+        "ref#9", "ref#x": a slip, not a plug-in file named "ref"), or when the slot may not
+        enter a chain. */
     bool slotFromArg (const juce::String& value, Slot& slot)
     {
         const bool hasNumber = value.containsChar ('#');
         const juce::String text = hasNumber ? value.upToFirstOccurrenceOf ("#", false, false) : value;
-        const int number = hasNumber ? value.fromFirstOccurrenceOf ("#", false, false).getIntValue() : -1;
-
         if (text.isEmpty())
             return false;
 
-        if (number >= 0)
-            slot = Session::refSlot (number);
+        if (hasNumber)
+        {
+            const juce::String number = value.fromFirstOccurrenceOf ("#", false, false);
+            if (number.isEmpty() || number.length() > 9 || ! number.containsOnly ("0123456789"))
+                return false;
+            slot = Session::refSlot (number.getIntValue());
+        }
         else
         {
             slot = {};

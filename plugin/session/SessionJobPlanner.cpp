@@ -109,8 +109,10 @@ void Session::slotsArgs (int chain, const juce::String& prefix, juce::StringArra
             continue;
 
         juce::String slotError;
-        args.add (slotArg (prefix, chain, i, slots[(size_t) i], slotError));
-        if (error.isEmpty())
+        const juce::String text = slotArg (prefix, chain, i, slots[(size_t) i], slotError);
+        if (slotError.isEmpty())
+            args.add (text);
+        else if (error.isEmpty())
             error = slotError;
     }
 }
@@ -125,8 +127,11 @@ juce::String Session::slotArg (const juce::String& prefix, int chain, int index,
     if (host == nullptr)
         return prefix + slot.path;
 
-    // Under the Session's lock; the Host takes its spin lock second.
-    return prefix + slot.path + host->slotStateArg (chain, index, error);
+    // Under the Session's lock; the Host takes its spin lock second. A slot the Host cannot
+    // hand over (its plug-in did not open there, its state file was not written) is not
+    // given to the tool at all.
+    const juce::String state = host->slotStateArg (chain, index, error);
+    return error.isEmpty() ? prefix + slot.path + state : juce::String();
 }
 
 juce::int64 Session::sigOf (int forTarget)

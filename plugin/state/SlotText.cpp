@@ -19,11 +19,6 @@ bool isKnownChannel (const juce::String& channel)
     return std::any_of (kChannelNames.begin(), kChannelNames.end(), [&] (const char* name) { return channel == name; });
 }
 
-bool isSafeSlotPath (const juce::String& path)
-{
-    return path.isNotEmpty() && ! path.containsAnyOf ("\t\r\n") && ! path.contains ("::");
-}
-
 bool isAcceptableSlot (const Slot& slot)
 {
     if (slot.ref >= 0)

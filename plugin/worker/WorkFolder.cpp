@@ -1,5 +1,7 @@
 #include "WorkFolder.h"
 
+#include "SlotCharacters.h"
+
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -59,12 +61,13 @@ bool WorkFolder::prepare (juce::String& error)
     const std::lock_guard<std::mutex> guard (lock);
 
     // The folder's files go to the tool inside slot texts, whose parts "::" separates, on a
-    // request line of tab-separated fields: a path holding either, or a line break, would be
-    // cut there and the rest taken for settings of the tool's choosing.
+    // request line of tab-separated fields: a path holding a control character or a "::"
+    // would be cut there and the rest taken for settings of someone else's choosing. The
+    // path is not quoted: its control characters would reach the status line.
     const juce::String path = root.getFullPathName();
-    if (path.contains ("::") || path.containsAnyOf ("\t\r\n"))
+    if (! isSafeSlotPath (path))
     {
-        error = "work folder path holds \"::\", a tab or a line break: " + path;
+        error = "work folder path holds \"::\" or a control character";
         return false;
     }
 

@@ -17,8 +17,8 @@ namespace kelvo::ui
     refused when anything else (another user's folder, a symbolic link, a file, looser
     permissions) already holds that name. Inside it every instance works in a folder of its
     own, so two instances in one host never overwrite each other's files. A temporary folder
-    whose path holds "::", a tab or a line break is refused: the files' paths go to the tool
-    in slot texts and request lines that those would split. The instance's
+    whose path is not isSafeSlotPath (a "::" or a control character) is refused: the files'
+    paths go to the tool in slot texts and request lines that those would split. The instance's
     folder and what it holds are removed when this object is destroyed.
 
     prepare() may be called from any thread; the file names are plain functions of it.

@@ -71,7 +71,7 @@ TEST (CheckCommand, FailuresAndTheirStatuses)
 
     // A document that cannot be written is a failure.
     const auto unwritable = runCli ({ "check", "ref#0", "--out=/nonexistent-dir/c.json" });
-    EXPECT_NE (unwritable.status, 0);
+    EXPECT_EQ (unwritable.status, 1);
     EXPECT_NE (unwritable.err.find ("/nonexistent-dir/c.json"), std::string::npos) << unwritable.err;
 
     // A chain that does not open: its reason, status 2, nothing on standard output.

@@ -47,14 +47,16 @@ TEST (Entry, UsageTextIsExact)
                "KelvoCli selftest <KelvoRef> | measure <plugin> [--index= --fs= --block= --set=Имя=0.5 --out=]\n");
 }
 
-TEST (Options, SampleRateAndBlockSizeMustBePositiveAndFitInMemory)
+TEST (Options, NumbersOutsideWhatAMeasurementCanMeanAreRefused)
 {
-    // Read leniently, as every number option: the leading number counts.
+    // Read leniently, as every number option: the leading number counts, exponent included.
     struct Case { const char* option; bool ok; double value; };
     const Case rates[] = {
         { nullptr, true, 48000 }, { "--fs=44100", true, 44100 }, { "--fs=96000.5", true, 96000.5 },
-        { "--fs=48k", true, 48 }, { "--fs=768000", true, 768000 },
+        { "--fs=8000", true, 8000 }, { "--fs=768000", true, 768000 }, { "--fs=8e3", true, 8000 },
         { "--fs=", false, 0 }, { "--fs=0", false, 0 }, { "--fs=-48000", false, 0 }, { "--fs=abc", false, 0 },
+        { "--fs=48k", false, 0 },      // 48 Hz: every test frequency beyond Nyquist
+        { "--fs=7999.9", false, 0 }, { "--fs=1e-300", false, 0 }, { "--fs=nan", false, 0 }, { "--fs=inf", false, 0 },
         { "--fs=768001", false, 0 }, { "--fs=1e12", false, 0 },
     };
     for (const auto& c : rates)
@@ -70,19 +72,49 @@ TEST (Options, SampleRateAndBlockSizeMustBePositiveAndFitInMemory)
 
     const Case blocks[] = {
         { nullptr, true, 512 }, { "--block=1", true, 1 }, { "--block=4096", true, 4096 }, { "--block=512.5", true, 512 },
-        { "--block=65536", true, 65536 },
-        { "--block=", false, 0 }, { "--block=0", false, 0 }, { "--block=-5", false, 0 }, { "--block=x", false, 0 },
+        { "--block=65536", true, 65536 }, { "--block=1e3", true, 1000 },
+        { "--block=", false, 0 }, { "--block=0", false, 0 }, { "--block=0.5", false, 0 }, { "--block=-5", false, 0 },
+        { "--block=x", false, 0 }, { "--block=nan", false, 0 },
         { "--block=65537", false, 0 }, { "--block=99999999999", false, 0 },
+        { "--block=1e9", false, 0 },   // a billion, not a block of 1
     };
     for (const auto& c : blocks)
     {
         juce::StringArray args { "measure", "ref#0" };
         if (c.option != nullptr) args.add (c.option);
         int block = 0;
+        kelvo::cli::gLastError.clear();
         EXPECT_EQ (kelvo::cli::readBlockSize (args, block), c.ok) << (c.option ? c.option : "(none)");
-        if (c.ok)
-        {
-            EXPECT_EQ (block, (int) c.value);
-        }
+        if (c.ok) EXPECT_EQ (block, (int) c.value);
+        else EXPECT_TRUE (kelvo::cli::gLastError.startsWith (kelvo::cli::utf8 ("неверный размер блока"))) << kelvo::cli::gLastError;
     }
+
+    const Case levels[] = {
+        { nullptr, true, -12 }, { "--level=0", true, 0 }, { "--level=-200", true, -200 }, { "--level=40", true, 40 },
+        { "--level=-6.5dB", true, -6.5 }, { "--level=", true, 0 },
+        { "--level=-200.1", false, 0 }, { "--level=40.1", false, 0 }, { "--level=1e300", false, 0 },
+        { "--level=-1e300", false, 0 }, { "--level=inf", false, 0 }, { "--level=nan", false, 0 },
+    };
+    for (const auto& c : levels)
+    {
+        juce::StringArray args { "measure", "ref#0" };
+        if (c.option != nullptr) args.add (c.option);
+        double level = 1;
+        kelvo::cli::gLastError.clear();
+        EXPECT_EQ (kelvo::cli::readLevel (args, level), c.ok) << (c.option ? c.option : "(none)");
+        if (c.ok) EXPECT_EQ (level, c.value);
+        else EXPECT_TRUE (kelvo::cli::gLastError.startsWith (kelvo::cli::utf8 ("неверный уровень"))) << kelvo::cli::gLastError;
+    }
+}
+
+TEST (Options, OnlyNamesGroupsTheToolKnows)
+{
+    using kelvo::cli::unknownGroups;
+    // Empty pieces select nothing and are no mistake; a group is matched whole and by case.
+    EXPECT_EQ (unknownGroups ({}), juce::StringArray());
+    EXPECT_EQ (unknownGroups ({ "", "" }), juce::StringArray());
+    EXPECT_EQ (unknownGroups ({ "tones", "imd", "dyn", "sweep", "thd", "hammer", "scope", "ir", "sweep2d", "perf", "checks", "" }),
+               juce::StringArray());
+    EXPECT_EQ (unknownGroups ({ "perf", "bogus", "", "Tones", " imd", "sweep2D" }),
+               juce::StringArray ({ "bogus", "Tones", " imd", "sweep2D" }));
 }

@@ -4,6 +4,7 @@
 // the request can be served, through `serve`.
 
 #include "ChainFixture.h"
+#include "PluginModule.h"
 #include "RunProcess.h"
 #include "ServeSession.h"
 #include "UserPath.h"
@@ -14,7 +15,10 @@
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -166,6 +170,21 @@ TEST_F (HostileInput, RefusedInputsLeaveNoDocumentAndNoFolderReplaced)
         { "a NaN level", { "measure", "ref#0", "--level=nan", "--only=perf", doc }, 1, "неверный уровень: --level=nan" },
         { "a level beyond double precision", { "measure", "ref#0", "--level=-1e999", "--only=perf", doc }, 1,
           "неверный уровень: --level=-1e999" },
+        // Values that are numbers but mean nothing to a measurement: each would be reported
+        // as success with a document of nothing but null or zero figures.
+        { "a level whose test signal is not finite", { "measure", "ref#0", "--level=1e300", "--only=perf", doc }, 1,
+          "неверный уровень: --level=1e300" },
+        { "a level above +40 dBFS", { "measure", "ref#0", "--level=41", "--only=perf", doc }, 1, "неверный уровень: --level=41" },
+        { "a level below -200 dBFS", { "measure", "ref#0", "--level=-250", "--only=perf", doc }, 1, "неверный уровень: --level=-250" },
+        { "a sample rate of almost nothing", { "measure", "ref#0", "--fs=1e-300", "--only=perf", doc }, 1,
+          "неверная частота дискретизации: --fs=1e-300" },
+        { "a sample rate below 8 kHz", { "measure", "ref#0", "--fs=7999", "--only=perf", doc }, 1,
+          "неверная частота дискретизации: --fs=7999" },
+        { "a check below 8 kHz", { "check", "ref#0", "--fs=200", doc }, 1, "неверная частота дискретизации: --fs=200" },
+        { "a block of a billion", { "measure", "ref#0", "--block=1e9", "--only=perf", doc }, 1, "неверный размер блока: --block=1e9" },
+        { "a misspelt group", { "measure", "ref#0", "--only=bogus", doc }, 1, "неизвестная группа измерений: bogus" },
+        { "a group in capitals beside a known one", { "measure", "ref#0", "--only=perf,Tones", doc }, 1,
+          "неизвестная группа измерений: Tones" },
     };
 
     const auto server = startServer();
@@ -280,19 +299,16 @@ TEST_F (HostileInput, MissingOrFullStandardDescriptors)
 }
 
 //==============================================================================
-TEST_F (HostileInput, ChecksThatProcessedNoBlockAreUnknown)
+TEST_F (HostileInput, ChecksAtTheLowestRateJudgeEveryCheckTheyCan)
 {
-    // At very low sample rates the checks' signals are shorter than a block, or empty. What
-    // ran no block has judged nothing: "unknown", never "pass". The allocation check is
-    // unknown anyway where allocations are not counted.
+    // At the lowest rate the tool takes every check still has a block to judge (what ran no
+    // block at lower rates says "unknown", as the engine's own test shows), the console marks
+    // what is unknown with "?", and a perf row that timed nothing would have no times. The
+    // allocation check is unknown anyway where allocations are not counted.
     const std::string alloc = KELVO_COUNTS_ALLOCATIONS ? "pass" : "unknown";
     struct Case { const char* fs; std::string verdicts; bool timed64, timed512; };
     const Case cases[] {
         // finite determinism blocks crosstalk denormals alloc state
-        { "1", "pass pass pass pass unknown unknown pass", false, false },
-        { "0.4", "unknown unknown pass unknown unknown unknown unknown", false, false },  // 0 samples of most signals
-        { "20", "pass pass pass pass unknown unknown pass", true, false },               // 120 samples of perf material
-        { "200", "pass pass pass pass unknown " + alloc + " pass", true, true },          // no tail block in the window
         { "8000", "pass pass pass pass pass " + alloc + " pass", true, true },
     };
 
@@ -373,4 +389,152 @@ TEST_F (HostileInput, UserPathsResolveInOnePass)
 
     before.setAsCurrentWorkingDirectory();
     ::setenv ("HOME", savedHome.c_str(), 1);
+}
+
+//==============================================================================
+TEST_F (HostileInput, OutAtAFifoADeviceOrStandardOutputWritesItInPlace)
+{
+    // --out= naming what is no regular file gets the document as it is, and stays what it
+    // was: before, the tool renamed its file over a FIFO and, as root, over /dev/null and
+    // /dev/stdout. The system's own devices are written to only after the same run against a
+    // stand-in of the test's own has left the stand-in as it was, so that a fault can never
+    // turn a real device into a file.
+    const std::vector<std::string> run { "measure", "ref#0", "--only=perf", "--fs=8000" };
+    const auto with = [&] (const std::string& out)
+    {
+        auto args = run;
+        args.push_back ("--out=" + out);
+        return args;
+    };
+    const auto typeOf = [] (const std::string& path)
+    {
+        struct stat info {};
+        return ::lstat (path.c_str(), &info) == 0 ? (int) (info.st_mode & S_IFMT) : -1;
+    };
+    const auto isDocument = [] (const std::string& text)
+    {
+        const juce::var doc = juce::JSON::parse (juce::String::fromUTF8 (text.c_str()));
+        return doc.isObject() && doc["plugin"].toString() == "ref.gain" && doc.hasProperty ("perf_curve");
+    };
+
+    // A FIFO: the reader gets the document whole.
+    {
+        const std::string fifo = str (folder.getChildFile ("doc.fifo"));
+        ASSERT_EQ (::mkfifo (fifo.c_str(), 0600), 0);
+        std::string read;
+        std::thread reader ([&]
+        {
+            const int fd = ::open (fifo.c_str(), O_RDONLY);
+            char buffer[4096];
+            for (ssize_t n; fd >= 0 && (n = ::read (fd, buffer, sizeof (buffer))) > 0;)
+                read.append (buffer, (size_t) n);
+            if (fd >= 0)
+                ::close (fd);
+        });
+        const auto r = runCli (with (fifo), {}, 120.0);
+        reader.join();
+        EXPECT_EQ (r.status, 0) << r.err;
+        EXPECT_TRUE (isDocument (read)) << read.substr (0, 200);
+        EXPECT_EQ (typeOf (fifo), S_IFIFO);
+        EXPECT_EQ (listing (folder), "doc.fifo") << "nothing left beside it";
+    }
+
+    // Standard output, by /dev/stdout or by a link of the test's own to the same place: the
+    // output carries the document alone (the report goes to standard error), whether it is a
+    // pipe or a file.
+    const std::string standardOutput = str (folder.getChildFile ("stdout-link"));
+    ASSERT_EQ (::symlink ("/proc/self/fd/1", standardOutput.c_str()), 0);
+    for (const std::string& target : { standardOutput, std::string ("/dev/stdout") })
+    {
+        SCOPED_TRACE (target);
+        const auto piped = runCli (with (target), {}, 120.0);
+        EXPECT_EQ (piped.status, 0) << piped.err;
+        EXPECT_TRUE (isDocument (piped.out)) << piped.out.substr (0, 200);
+        EXPECT_NE (piped.err.find ("-> " + target + "\n"), std::string::npos) << piped.err;
+        ASSERT_EQ (typeOf (standardOutput), S_IFLNK) << "the stand-in was replaced: /dev/stdout would have been too";
+
+        const juce::File file = folder.getChildFile ("redirected.json");
+        const std::string filePath = str (file);
+        const auto redirected = runWith (with (target), { "/dev/null" }, { filePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC },
+                                         juce::File::createTempFile (".log"), 120.0);
+        EXPECT_EQ (redirected.status, 0) << redirected.err;
+        EXPECT_TRUE (isDocument (file.loadFileAsString().toStdString())) << file.loadFileAsString().substring (0, 200);
+        ASSERT_EQ (typeOf (standardOutput), S_IFLNK);
+        file.deleteFile();
+    }
+    EXPECT_EQ (typeOf ("/dev/stdout"), S_IFLNK);
+
+    // Character devices: a stand-in with /dev/null's numbers first (making one needs root's
+    // rights; without them the system's devices cannot be replaced either), then /dev/null
+    // itself, and /dev/full, which takes nothing: no document written, so no success.
+    const std::string standIn = str (folder.getChildFile ("null-device"));
+    const bool madeStandIn = ::mknod (standIn.c_str(), S_IFCHR | 0666, makedev (1, 3)) == 0;
+    if (madeStandIn)
+    {
+        const auto r = runCli (with (standIn), {}, 120.0);
+        EXPECT_EQ (r.status, 0) << r.err;
+        ASSERT_EQ (typeOf (standIn), S_IFCHR) << "the stand-in was replaced: /dev/null would have been too";
+    }
+    if (madeStandIn || ::geteuid() != 0)
+    {
+        struct Case { const char* device; int status; std::string err; };
+        const Case cases[] {
+            { "/dev/null", 0, "" },
+            { "/dev/full", 1, "не записан файл /dev/full: No space left on device\n" },
+        };
+        for (const auto& c : cases)
+        {
+            const auto r = runCli (with (c.device), {}, 120.0);
+            EXPECT_EQ (r.status, c.status) << c.device << ": " << r.err;
+            EXPECT_EQ (r.err, c.err) << c.device;
+            EXPECT_EQ (typeOf (c.device), S_IFCHR) << c.device;
+        }
+    }
+}
+
+//==============================================================================
+TEST_F (HostileInput, AModuleOrStateThatIsNoRegularFileIsRefusedBeforeItIsOpened)
+{
+    // Opening a FIFO waits until someone writes to it: the tool would sit there until its
+    // client's limit. A bundle whose module is no regular file, and a state file that is none,
+    // are refused at once, one-shot and served alike. The limit is a hang guard.
+    const juce::File bundle = folder.getChildFile ("Fifo.vst3");
+    const juce::File module = kelvo::vst3ModuleOf (bundle);
+    ASSERT_TRUE (module.getParentDirectory().createDirectory());
+    ASSERT_EQ (::mkfifo (str (module).c_str(), 0600), 0);
+    const juce::File zeroBundle = folder.getChildFile ("Zero.vst3");
+    const juce::File zeroModule = kelvo::vst3ModuleOf (zeroBundle);
+    ASSERT_TRUE (zeroModule.getParentDirectory().createDirectory());
+    ASSERT_EQ (::symlink ("/dev/zero", str (zeroModule).c_str()), 0);
+    const juce::File fifoState = folder.getChildFile ("state.fifo");
+    ASSERT_EQ (::mkfifo (str (fifoState).c_str(), 0600), 0);
+
+    const std::string notRegular = "модуль плагина не является обычным файлом: ";
+    struct Case { const char* what; std::vector<std::string> args; std::string message; };
+    const Case cases[] {
+        { "measure, a FIFO module", { "measure", str (bundle), "--only=perf" },
+          "не открылся " + str (bundle) + ": " + notRegular + str (module) },
+        { "check, a FIFO module", { "check", "ref#0", "--slot=" + str (bundle) },
+          "не открылся " + str (bundle) + ": " + notRegular + str (module) },
+        { "measure, a module linked to /dev/zero", { "measure", str (zeroBundle), "--only=perf" },
+          "не открылся " + str (zeroBundle) + ": " + notRegular + str (zeroModule) },
+        { "measure, a FIFO state", { "measure", std::string (KELVO_REF_VST3) + "::state=" + str (fifoState), "--only=perf" },
+          "нет файла состояния: state=" + str (fifoState) },
+        { "measure, /dev/zero as the state", { "measure", std::string (KELVO_REF_VST3) + "::state=/dev/zero", "--only=perf" },
+          "нет файла состояния: state=/dev/zero" },
+    };
+
+    const auto server = startServer();
+    ASSERT_TRUE (server->started());
+    for (const auto& c : cases)
+    {
+        const auto r = runCli (c.args, {}, 60.0);
+        ASSERT_NE (r.status, kelvo::test::ProcessResult::kStillRunning) << c.what;
+        EXPECT_EQ (r.status, 2) << c.what << ": " << r.err;
+        EXPECT_EQ (r.err, c.message + "\n") << c.what;
+        if (c.args[0] == "measure")
+        {
+            EXPECT_EQ (server->request (requestLine (c.args)), "err " + c.message + "\n") << c.what;
+        }
+    }
 }

@@ -7,8 +7,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <sstream>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace kelvo::cli;
 
@@ -235,4 +243,83 @@ TEST_F (JsonWriting, UnwritablePathIsReportedAndLeavesWhatWasThere)
     EXPECT_TRUE (busyFolder.getChildFile ("inside").existsAsFile());
     EXPECT_TRUE (emptyFolder.isDirectory());
     EXPECT_EQ (plainFile.loadFileAsString(), "keep");
+}
+
+TEST_F (JsonWriting, WhatIsNoRegularFileIsWrittenInPlaceOrRefusedButNeverReplaced)
+{
+    const auto document = JsonObject().set ("fs", 48000.0);
+    const std::string expected = "{\r\n  \"fs\": 48000.0\r\n}";
+    const auto named = [] (const juce::File& f) { return ru ("не записан файл ") + f.getFullPathName() + ": "; };
+    const auto type = [] (const juce::File& f)
+    {
+        struct stat info {};
+        return ::lstat (f.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & S_IFMT) : -1;
+    };
+
+    // A FIFO: the reader gets the document, and the FIFO stays.
+    {
+        const juce::File fifo = folder.getChildFile ("fifo.json");
+        ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+        std::string read;
+        std::thread reader ([&]
+        {
+            const int fd = ::open (fifo.getFullPathName().toRawUTF8(), O_RDONLY);
+            char buffer[4096];
+            for (ssize_t n; fd >= 0 && (n = ::read (fd, buffer, sizeof (buffer))) > 0;)
+                read.append (buffer, (size_t) n);
+            if (fd >= 0)
+                ::close (fd);
+        });
+        const juce::Result written = writeJsonFile (document, fifo.getFullPathName());
+        reader.join();
+        EXPECT_TRUE (written.wasOk()) << written.getErrorMessage();
+        EXPECT_EQ (read, expected);
+        EXPECT_EQ (type (fifo), S_IFIFO);
+    }
+
+    // A link: kept, and the file it leads to replaced whole.
+    {
+        const juce::File target = folder.getChildFile ("target.json");
+        ASSERT_TRUE (target.replaceWithText ("old"));
+        const juce::File link = folder.getChildFile ("link.json");
+        ASSERT_TRUE (target.createSymbolicLink (link, true));
+        const juce::Result written = writeJsonFile (document, link.getFullPathName());
+        EXPECT_TRUE (written.wasOk()) << written.getErrorMessage();
+        EXPECT_EQ (type (link), S_IFLNK);
+        EXPECT_EQ (bytesOf (target), expected);
+    }
+
+    // A link to nowhere, a socket: refused, and left as they are.
+    {
+        const juce::File dangling = folder.getChildFile ("dangling.json");
+        ASSERT_TRUE (folder.getChildFile ("nowhere").createSymbolicLink (dangling, true));
+        EXPECT_EQ (writeJsonFile (document, dangling.getFullPathName()).getErrorMessage(),
+                   named (dangling) + ru ("ссылка никуда не ведёт"));
+        EXPECT_EQ (type (dangling), S_IFLNK);
+
+        const juce::File socketFile = folder.getChildFile ("socket.json");
+        const int s = ::socket (AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy (address.sun_path, socketFile.getFullPathName().toRawUTF8(), sizeof (address.sun_path) - 1);
+        ASSERT_EQ (::bind (s, (sockaddr*) &address, sizeof (address)), 0);
+        EXPECT_EQ (writeJsonFile (document, socketFile.getFullPathName()).getErrorMessage(),
+                   named (socketFile) + ru ("не файл, не канал и не символьное устройство"));
+        EXPECT_EQ (type (socketFile), S_IFSOCK);
+        ::close (s);
+    }
+
+    // A character device of this test's own (/dev/null's numbers, made where only the test
+    // looks, so that a fault could never replace the system's): written in place, still the
+    // device. Making one needs the right to, which root has.
+    const juce::File device = folder.getChildFile ("null.json");
+    if (::mknod (device.getFullPathName().toRawUTF8(), S_IFCHR | 0666, makedev (1, 3)) == 0)
+    {
+        const juce::Result written = writeJsonFile (document, device.getFullPathName());
+        EXPECT_TRUE (written.wasOk()) << written.getErrorMessage();
+        struct stat info {};
+        ASSERT_EQ (::lstat (device.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_TRUE (S_ISCHR (info.st_mode));
+        EXPECT_EQ (info.st_rdev, makedev (1, 3));
+    }
 }

@@ -1,10 +1,12 @@
 #include "Commands.h"
+#include "GeneratedBundles.h"
 #include "ThirdPartyPlugins.h"
 #include "Library.h"
 #include "RunProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -450,4 +452,61 @@ TEST_F (LibraryTree, CommandListsTheUsersBundlesAndTheInstalledZamPlugins)
                              "ZamTube", "ZaMultiComp", "ZaMultiCompX2", "ZamVerb" })
         expected += "Другие           | " + std::string (zam) + std::string (34 - std::strlen (zam), ' ') + " | VST3\n";
     EXPECT_EQ (r.out, expected);
+}
+
+TEST_F (LibraryTree, BrokenBundlesAreListedByNameAndHoldNothing)
+{
+    // A folder of bundles whose metadata is what a broken installer or an attacker leaves,
+    // beside one that is fine. `library` lists them all, fast and whole: the broken ones by
+    // their bundles' names, as a bundle without metadata is listed. Before, the deep files
+    // overflowed the parser's stack, a FIFO held the scan for ever, and /dev/zero and the
+    // sparse file were read into gigabytes.
+    const File home = root.getChildFile ("home");
+    const File folder = home.getChildFile (".vst3");
+    const File good = vst3 ("Acme Good", moduleInfo ("Acme"), {}, folder);
+    const auto hostile = kelvo::test::writeHostileBundles (folder);
+    ASSERT_FALSE (hostile.empty());
+
+    kelvo::test::ProcessResult r;
+    {
+        ScopedHome scoped (home);
+        r = kelvo::test::runCli ({ "library" }, {}, 120.0);  // a hang guard, not a speed test
+    }
+    ASSERT_NE (r.status, kelvo::test::ProcessResult::kStillRunning) << "the listing did not end";
+    ASSERT_EQ (r.status, 0) << r.err;
+    EXPECT_NE (r.out.find ("Acme                   | Good                               | VST3\n"), std::string::npos) << r.out;
+    const auto lines = juce::StringArray::fromLines (juce::String::fromUTF8 (r.out.c_str()));
+    for (const auto& b : hostile)
+        EXPECT_TRUE (std::any_of (lines.begin(), lines.end(), [&] (const String& line)
+                                  { return line.startsWith (b.vendor + " ") && line.contains ("| " + b.name + " "); }))
+            << b.name << "\n" << r.out;
+
+    // The same folder scanned in this process: every entry, with its vendor.
+    folders.vst3.clearQuick();
+    folders.vst3.add (folder);
+    std::vector<std::string> listed, expected { ("Acme|Good|" + path (good)).toStdString() };
+    for (const auto& e : scan())
+        listed.push_back ((e.vendor + "|" + e.name + "|" + e.vst3).toStdString());
+    for (const auto& b : hostile)
+        expected.push_back ((b.vendor + "|" + b.name + "|" + path (folder.getChildFile (b.name + ".vst3"))).toStdString());
+    std::sort (listed.begin(), listed.end());
+    std::sort (expected.begin(), expected.end());
+    EXPECT_EQ (listed, expected);
+}
+
+TEST_F (LibraryTree, AStoppedScanLeavesTheListAsItWas)
+{
+    const File a = vst3 ("A", moduleInfo ("Acme"));
+    Library lib;
+    lib.scan (folders);
+    ASSERT_EQ (lib.entries.size(), 1u);
+    vst3 ("B", moduleInfo ("Acme"));
+
+    const std::atomic<bool> stop { true };
+    EXPECT_FALSE (lib.scan (folders, stop));
+    expectEntries (lib.entries, { { "A", "Acme", path (a), "" } });
+
+    const std::atomic<bool> go { false };
+    EXPECT_TRUE (lib.scan (folders, go));
+    EXPECT_EQ (lib.entries.size(), 2u);
 }

@@ -27,7 +27,7 @@ namespace
     std::complex<double> peakingResponse (double f) { return kelvo::test::peakingResponse (f, 48000.0); }
 }
 
-TEST (MeasureCommand, BadRateBlockOrTailIsOneLineAndStatusOneBeforeAnythingOpens)
+TEST (MeasureCommand, BadOptionIsOneLineAndStatusOneBeforeAnythingOpens)
 {
     // Which texts are refused is the option readers' business; here the command must stop
     // at once: had it gone on, the slot that cannot open would be named as well.
@@ -37,6 +37,8 @@ TEST (MeasureCommand, BadRateBlockOrTailIsOneLineAndStatusOneBeforeAnythingOpens
         { "--fs=", "неверная частота дискретизации: --fs=" },
         { "--block=-512", "неверный размер блока: --block=-512" },
         { "--ir-tail=1e30", "неверная длина хвоста: --ir-tail=1e30" },  // would exhaust memory
+        { "--level=1e300", "неверный уровень: --level=1e300" },
+        { "--only=Tones, tones", "неизвестная группа измерений: Tones" },   // a group is matched whole and by case
     };
 
     for (const auto& c : cases)
@@ -69,7 +71,7 @@ TEST (MeasureCommand, OnlyListAndTheSweepItRuns)
         { { "ref#0", "--only=perf" }, ",perf_curve", false, none },
         { { "ref#0", "--only=perf,tones" }, ",tones,perf_curve", false, none },
         { { "ref#0", "--only=," }, "", false, none },
-        { { "ref#0", "--only=Tones, tones" }, "", false, none },
+        { { "ref#0", "--only=,perf," }, ",perf_curve", false, none },
         { { "ref#0", "--only=tones", "--fast" }, ",tones,fast", false, none },
         { { "ref#4", "--only=scope" }, ",scope", false, none },
         { { "ref#1", "--only=sweep" }, ",sweep", true, fullThd },

@@ -3,6 +3,7 @@
 
 #include "ClosedForms.h"
 #include "KelvoFx.h"
+#include "PluginModule.h"
 #include "RunProcess.h"
 #include "StderrCapture.h"
 #include "TempFolder.h"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace
 {
@@ -82,4 +84,50 @@ TEST (MeasureJobs, DeveloperArgumentsMeasureBothChainsThroughKelvoCli)
         EXPECT_NE (written.find (line), std::string::npos) << line << written;
 
     std::printf ("four jobs of two reference chains: %.1f s\n", seconds);
+}
+
+TEST (MeasureJobs, AProjectSlotWhoseModuleIsAFifoFailsItsJobsAtOnce)
+{
+    // The processor does not load a module that is no regular file (a FIFO would hold the
+    // message thread); before, the slot still went to the tool, whose serve child then sat
+    // in the FIFO's open until the job's limit of 300 s, for every batch. Now the slot the
+    // processor could not open is not handed over: both jobs fail at once, saying why. The
+    // limit here is a hang guard.
+    kelvo::test::TempFolder temp ("kelvo-measure-jobs");
+    const juce::File bundle = temp.folder.getChildFile ("Fifo.vst3");
+    const juce::File module = kelvo::vst3ModuleOf (bundle);
+    ASSERT_TRUE (module.getParentDirectory().createDirectory());
+    ASSERT_EQ (::mkfifo (module.getFullPathName().toRawUTF8(), 0600), 0);
+
+    kelvo::ui::ToolSettings tool;
+    tool.program = juce::File (kelvo::test::cliPath());
+    kelvo::test::StderrCapture console;
+    kelvo::ui::KelvoFx fx (tool, temp.folder);
+
+    // The project, as a host hands it back: the FIFO's bundle, then a reference model.
+    juce::XmlElement project ("KelvoSession");
+    auto* chain = project.createNewChildElement ("Chain");
+    auto* slot = chain->createNewChildElement ("Slot");
+    slot->setAttribute ("path", bundle.getFullPathName());
+    slot->setAttribute ("label", "Fifo");
+    chain->createNewChildElement ("Slot")->setAttribute ("ref", 0);
+    project.createNewChildElement ("Chain");
+    juce::MemoryBlock block;
+    kelvo::ui::writeSessionBlock (project, block);
+    fx.setStateInformation (block.getData(), (int) block.getSize());
+
+    auto& s = fx.session;
+    ASSERT_EQ (s.snapshot().chains[0].size(), 2u);
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    s.startMeasure();
+    const auto end = juce::Time::getMillisecondCounter() + 60000;
+    while (s.busy && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    const double seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+    ASSERT_FALSE (s.busy) << "the jobs did not end within the guard's minute";
+
+    const juce::ScopedLock guard (s.lock);
+    EXPECT_EQ (s.lastError, "A: slot 1: the plug-in did not open");
+    EXPECT_EQ (s.results[0], nullptr);
+    std::printf ("both jobs of a chain with a FIFO module failed after %.2f s\n", seconds);
 }

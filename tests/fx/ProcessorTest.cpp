@@ -304,17 +304,18 @@ TEST (Processor, AMissingPlugInLogsItsLineAtEachRebuildAndIsSkipped)
     const auto input = kelvo::test::testSignal (2048);
     EXPECT_TRUE (kelvo::test::sameSamples (f.play (input, 512), kelvo::test::throughModels ({ 0 }, input, 48000.0, 512)));
 
-    // It has no state to hand over and stays in the chain.
+    // It stays in the chain, but is not handed to the tool: the job would only fail there
+    // later, or, with a module that is no regular file, hang it.
     juce::String error;
     EXPECT_EQ (f.fx->slotStateArg (0, 0, error), "");
-    EXPECT_EQ (error, "");
+    EXPECT_EQ (error, "slot 1: the plug-in did not open");
     EXPECT_EQ (f.fx->session.snapshot().chains[0].size(), 2u);
 }
 
 TEST (Processor, OnlyABundleWhoseModuleIsARegularFileIsLoaded)
 {
     Fixture f;
-    const juce::File realModule = kelvo::ui::vst3ModuleOf (juce::File (KELVO_REF_VST3));
+    const juce::File realModule = kelvo::vst3ModuleOf (juce::File (KELVO_REF_VST3));
     ASSERT_TRUE (realModule.existsAsFile());
 
     // A bundle with its module made by `make` (given the module's path).
@@ -339,7 +340,7 @@ TEST (Processor, OnlyABundleWhoseModuleIsARegularFileIsLoaded)
         SCOPED_TRACE (c.what);
         const juce::String name = "Bundle" + juce::String (n++);
         const juce::File bundle = f.temp.folder.getChildFile (name + ".vst3");
-        const juce::File module = kelvo::ui::vst3ModuleOf (bundle);
+        const juce::File module = kelvo::vst3ModuleOf (bundle);
         ASSERT_TRUE (module.getParentDirectory().createDirectory());
         ASSERT_TRUE (c.make (module));
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <unistd.h>
 
 using kelvo::ui::KelvoFx;
@@ -116,4 +118,32 @@ TEST (StateFiles, AWorkFolderThatIsNotSafeIsAnError)
     juce::String error;
     EXPECT_EQ (fx.slotStateArg (0, 0, error), "");
     EXPECT_TRUE (error.contains ("work folder is not a directory")) << error;
+}
+
+TEST (StateFiles, ATemporaryFolderHoldingAControlCharacterNeverReachesASlotText)
+{
+    // KelvoCli cuts a slot text at U+0001 as at "::", and a request line at a tab or a line
+    // break: a temporary folder (TMPDIR) holding any control character would hand the tool
+    // parts of its writer's choosing in every state file's path. The job fails instead, and
+    // its message does not carry the path's control characters along.
+    for (char c = 1; c < 0x20; ++c)
+    {
+        SCOPED_TRACE ((int) c);
+        kelvo::test::TempFolder temp ("kelvo-state-test");
+        const juce::File odd = temp.folder.getChildFile (juce::String ("tmp") + juce::String::charToString ((juce::juce_wchar) c) + "state=x");
+        ASSERT_TRUE (odd.createDirectory());
+
+        const char* const previous = std::getenv ("TMPDIR");
+        const std::string saved = previous != nullptr ? previous : "";
+        ::setenv ("TMPDIR", odd.getFullPathName().toRawUTF8(), 1);
+        KelvoFx fx;  // the system's temporary folder, as a host makes it
+        if (previous != nullptr) ::setenv ("TMPDIR", saved.c_str(), 1);
+        else ::unsetenv ("TMPDIR");
+
+        fx.session.insertSlot (0, 0, fixtureSlot());
+        juce::String error;
+        EXPECT_EQ (fx.slotStateArg (0, 0, error), "");
+        EXPECT_EQ (error, "cannot write the state of slot 1: work folder path holds \"::\" or a control character");
+        EXPECT_EQ (odd.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    }
 }

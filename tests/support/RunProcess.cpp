@@ -1,6 +1,8 @@
 #include "RunProcess.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -13,9 +15,13 @@ extern char** environ;
 namespace kelvo::test
 {
 
-ProcessResult runProcess (const std::vector<std::string>& argv, const std::string& input)
+ProcessResult runProcess (const std::vector<std::string>& argv, const std::string& input, double limitSeconds)
 {
     ProcessResult result;
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration> (
+                                      std::chrono::duration<double> (limitSeconds));
+    bool killed = false;
     int inPipe[2], outPipe[2], errPipe[2];
     if (pipe2 (inPipe, O_CLOEXEC) != 0 || pipe2 (outPipe, O_CLOEXEC) != 0 || pipe2 (errPipe, O_CLOEXEC) != 0)
         return result;
@@ -74,7 +80,22 @@ ProcessResult runProcess (const std::vector<std::string>& argv, const std::strin
         if (errOpen) fds[n++] = { errPipe[0], POLLIN, 0 };
         if (inFd >= 0) fds[n++] = { inFd, POLLOUT, 0 };
 
-        if (poll (fds, (nfds_t) n, -1) < 0)
+        int wait = -1;
+        if (limitSeconds > 0.0 && ! killed)
+        {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+            {
+                // Its outputs close as it dies (unless something it started keeps them).
+                kill (pid, SIGKILL);
+                killed = true;
+            }
+            else
+                wait = (int) std::min<long long> (left.count() + 1, 1000);
+        }
+
+        const int ready = poll (fds, (nfds_t) n, wait);
+        if (ready < 0)
         {
             if (errno == EINTR) continue;
             break;
@@ -119,17 +140,18 @@ ProcessResult runProcess (const std::vector<std::string>& argv, const std::strin
 
     int status = 0;
     while (waitpid (pid, &status, 0) < 0 && errno == EINTR) {}
-    result.status = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+    result.status = killed ? ProcessResult::kStillRunning : WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+    result.seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
     return result;
 }
 
 const char* cliPath() { return KELVO_CLI_PATH; }
 
-ProcessResult runCli (const std::vector<std::string>& args, const std::string& input)
+ProcessResult runCli (const std::vector<std::string>& args, const std::string& input, double limitSeconds)
 {
     std::vector<std::string> argv { cliPath() };
     argv.insert (argv.end(), args.begin(), args.end());
-    return runProcess (argv, input);
+    return runProcess (argv, input, limitSeconds);
 }
 
 } // namespace kelvo::test

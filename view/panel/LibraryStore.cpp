@@ -15,6 +15,7 @@ LibraryStore::~LibraryStore()
         const std::lock_guard<std::mutex> hold (lock);
         stopping = true;
     }
+    stopScan = true;
     changed.notify_all();
     if (worker.joinable())
         worker.join();
@@ -72,7 +73,8 @@ void LibraryStore::run()
 
         // The walk runs without the lock, so frames keep reading the previous list meanwhile.
         Library scan;
-        scan.scan (folders);
+        if (! scan.scan (folders, stopScan))
+            return;
         auto entries = std::make_shared<const std::vector<LibEntry>> (std::move (scan.entries));
 
         {

@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -45,7 +46,9 @@ public:
     /** A store that scans the given folders. */
     explicit LibraryStore (Library::Folders folders);
 
-    /** Waits for a scan in progress to finish (a scan cannot be interrupted half-way). */
+    /** Stops a scan in progress and waits for it: within the time one bundle takes to read,
+        which the scan's limits keep short whatever the folders hold, so a host that unloads
+        the plug-in is not held by a folder of many bundles. */
     ~LibraryStore();
 
     LibraryStore (const LibraryStore&) = delete;
@@ -77,6 +80,7 @@ private:
     bool asked = false;                    // a scan has been asked for at least once
     bool pending = false;                  // a scan is due on the thread
     bool stopping = false;
+    std::atomic<bool> stopScan { false };  // set with `stopping`, read by the scan without the lock
     std::thread worker;                    // started by the first request
 };
 

@@ -1,6 +1,9 @@
 #include "AllocationLogger.h"
+#include "ChainDevice.h"
+#include "PerfMeasurement.h"
 #include "PluginChecks.h"
 #include "RefModels.h"
+#include "StateRoundTrip.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +11,9 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace kelvo;
 
@@ -265,4 +271,44 @@ TEST (PluginChecks, AllocationsInFirstBlocksWarnAndInSteadyStateFail)
     EXPECT_EQ (fail.value, 281.0);
     EXPECT_EQ (fail.detail_ru, "277 выделений в установившемся режиме (277 блоков)");
     EXPECT_EQ (fail.detail_en, "277 allocations in steady state (277 blocks)");
+}
+
+TEST (PluginChecks, ChecksThatProcessedNoBlockAreUnknown)
+{
+    // At sample rates so low that a check's signal is shorter than a block, or empty, what ran
+    // no block has judged nothing: "unknown", never "pass". The command line refuses such
+    // rates; the checks say so on their own. They run here as the check command runs them,
+    // on the peaking-EQ model in a chain. The allocation check is unknown anyway where
+    // allocations are not counted.
+    const std::string alloc = KELVO_COUNTS_ALLOCATIONS ? "pass" : "unknown";
+    struct Case { double fs; std::string verdicts; bool timed64, timed512; };
+    const Case cases[] {
+        // finite determinism blocks crosstalk denormals alloc state
+        { 1.0, "pass pass pass pass unknown unknown pass", false, false },
+        { 0.4, "unknown unknown pass unknown unknown unknown unknown", false, false },  // 0 samples of most signals
+        { 20.0, "pass pass pass pass unknown unknown pass", true, false },              // 120 samples of perf material
+        { 200.0, "pass pass pass pass unknown " + alloc + " pass", true, true },         // no tail block in the window
+    };
+
+    const char* const names[] = { "pass", "warn", "fail", "unknown" };
+    for (const auto& c : cases)
+    {
+        std::vector<std::unique_ptr<Device>> devices;
+        devices.push_back (ref::makeModel (3));
+        ChainDevice chain ({ devices[0].get() });
+
+        const auto determinism = checkDeterminism (chain, c.fs);
+        const double tolerance = determinism.verdict == CheckResult::unknown ? -999.0 : determinism.value;
+        const CheckResult results[] = { checkFinite (chain, c.fs), determinism, checkBlockInvariance (chain, c.fs, tolerance),
+                                        checkCrosstalk (chain, c.fs), checkDenormals (chain, c.fs, 512),
+                                        checkAllocations (chain, c.fs, 512), checkStateRoundTrip (chain, devices, c.fs, tolerance) };
+        std::string verdicts;
+        for (const auto& r : results)
+            verdicts += (verdicts.empty() ? "" : " ") + std::string (names[r.verdict]);
+        EXPECT_EQ (verdicts, c.verdicts) << "fs " << c.fs;
+
+        // A block size that timed no block has no times.
+        EXPECT_EQ (measurePerf (chain, c.fs, 64, 6.0).median_us >= 0.0, c.timed64) << "fs " << c.fs;
+        EXPECT_EQ (measurePerf (chain, c.fs, 512, 6.0).median_us >= 0.0, c.timed512) << "fs " << c.fs;
+    }
 }

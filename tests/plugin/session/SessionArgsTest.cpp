@@ -1,6 +1,7 @@
 #include "PlannerFakes.h"
 #include "RecordingHost.h"
 #include "Session.h"
+#include "SessionBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,12 @@ TEST (SessionArgs, SlotArguments)
         { "--a=/usr/lib/vst3/Zam EQ.vst3", "/usr/lib/vst3/Zam EQ.vst3#-1|Zam EQ", "0" },
         { "--a=anything#2", "builtin#2|HardClip \xe2\x88\x92" "6", "0" },
         { "--a=ref#9", "", "" },                                      // no such model
+        { "--a=ref#-1", "", "" },                                     // not a plug-in file "ref"
+        { "--a=ref#x", "", "" },
+        { "--a=ref#", "", "" },
+        { "--a=ref#3x", "", "" },
+        { "--a=ref#99999999999", "", "" },
+        { "--a=ref#06", "builtin#6|Reverb RT60", "0" },
         { "--a=", "", "" },
         { "--a=/x/a\tb.vst3", "", "" },                                // would split the request line
         { "--a=/x/a.vst3::state=/tmp/other.bin", "", "" },              // would add a part to the slot
@@ -150,5 +157,36 @@ TEST (SessionArgs, SettingArguments)
         Session session;
         session.applyArgs ({ juce::String (c.arg) });
         EXPECT_TRUE (c.holds (session)) << c.arg;
+    }
+}
+
+TEST (SessionArgs, NoControlCharacterInAPathReachesAChain)
+{
+    // KelvoCli cuts slot texts at U+0001 as at "::", request lines at tabs and line breaks:
+    // a path with any control character in it is no slot, from the developer arguments or
+    // from a project alike.
+    for (char c = 1; c < 0x20; ++c)
+    {
+        SCOPED_TRACE ((int) c);
+        const juce::String path = "/usr/lib/vst3/ZamEQ2.vst3" + juce::String::charToString ((juce::juce_wchar) c) + "Master Gain=1";
+
+        RecordingHost host;
+        Session session;
+        session.host = &host;
+        session.applyArgs ({ "--a=" + path, "--a=ref#0" });
+        EXPECT_EQ (describe (session.chains[0]), juce::String::fromUTF8 ("builtin#0|Gain \xe2\x88\x92" "6"));
+
+        Session loaded;
+        juce::XmlElement xml ("KelvoSession");
+        auto* chain = xml.createNewChildElement ("Chain");
+        chain->createNewChildElement ("Slot")->setAttribute ("path", path);
+        chain->createNewChildElement ("Slot")->setAttribute ("ref", 0);
+        // Through the project's own bytes, as a host hands them back.
+        juce::MemoryBlock block;
+        kelvo::ui::writeSessionBlock (xml, block);
+        const auto read = kelvo::ui::readSessionBlock (block.getData(), (int) block.getSize());
+        ASSERT_NE (read, nullptr);
+        loaded.fromXml (*read);
+        EXPECT_EQ (describe (loaded.chains[0]), juce::String::fromUTF8 ("builtin#0|Gain \xe2\x88\x92" "6"));
     }
 }

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using kelvo::test::TempFolder;
 using kelvo::ui::WorkFolder;
@@ -118,18 +120,23 @@ TEST (WorkFolder, ATemporaryFolderThatWouldSplitASlotTextOrRequestLineIsRefused)
 {
     // The state files' paths go to the tool as "--slot=<plug-in>::state=<path>" on a line of
     // tab-separated fields: a "::" in the path would cut it there and hand the rest to the
-    // tool as a setting.
-    for (const char* name : { "tmp::x", "a::", "tab\there", "line\nbreak", "cr\rhere" })
+    // tool as a setting, and so would U+0001, which the tool cuts at as at "::", a tab or a
+    // line break. No control character passes (a zero byte cannot be in a folder's name).
+    std::vector<std::string> names { "tmp::x", "a::" };
+    for (char c = 1; c < 0x20; ++c)
+        names.push_back (std::string ("c") + c + "x");
+
+    for (const auto& name : names)
     {
-        SCOPED_TRACE (juce::String (name).replace ("\n", "\\n").replace ("\t", "\\t").replace ("\r", "\\r"));
+        SCOPED_TRACE (testing::PrintToString (name));
         TempFolder temp;
-        const juce::File odd = temp.file (name);
+        const juce::File odd = temp.file (juce::String::fromUTF8 (name.c_str()));
         ASSERT_TRUE (odd.createDirectory());
 
         WorkFolder work (odd);
         juce::String error;
         EXPECT_FALSE (work.prepare (error));
-        EXPECT_TRUE (error.startsWith ("work folder path holds \"::\", a tab or a line break: ")) << error;
+        EXPECT_EQ (error, "work folder path holds \"::\" or a control character");
         EXPECT_EQ (work.folder(), juce::File());
         EXPECT_EQ (odd.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "nothing was made there";
     }

@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace kelvo::ui
+namespace kelvo
 {
 
 /** The library file the framework loads for a VST3 bundle on this machine:
@@ -12,7 +12,13 @@ juce::File vst3ModuleOf (const juce::File& bundle);
 /** True when the module of `bundle` is a regular file (a link to one counts) and may be
     handed to the framework for loading. Loading a FIFO, a device or a folder would block or
     fail inside the system's library loader, and a FIFO would block the calling thread (the
-    message thread) until someone writes to it: never. Looks at the file without opening it. */
+    plug-in's message thread, KelvoCli's only one) until someone writes to it: never. Looks at
+    the file without opening it. */
 bool hasLoadableModule (const juce::File& bundle);
 
-} // namespace kelvo::ui
+/** True when something other than a regular file (a link to one counts) sits where the
+    module of `bundle` belongs: a FIFO, a device, a socket, a folder, a dangling link. False
+    when nothing is there at all, or when it is a regular file. */
+bool hasUnloadableModule (const juce::File& bundle);
+
+} // namespace kelvo

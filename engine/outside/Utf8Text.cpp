@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace kelvo::ui
+namespace kelvo
 {
 
 namespace
@@ -69,4 +69,4 @@ juce::String utf8WithReplacements (const char* bytes, size_t length)
     return juce::String::fromUTF8 (repaired.data(), (int) repaired.size());
 }
 
-} // namespace kelvo::ui
+} // namespace kelvo

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <sys/utsname.h>
 
-namespace kelvo::ui
+namespace kelvo
 {
 
 juce::File vst3ModuleOf (const juce::File& bundle)
@@ -20,4 +20,11 @@ bool hasLoadableModule (const juce::File& bundle)
     return ::stat (vst3ModuleOf (bundle).getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
 }
 
-} // namespace kelvo::ui
+bool hasUnloadableModule (const juce::File& bundle)
+{
+    struct stat info {};
+    const juce::String module = vst3ModuleOf (bundle).getFullPathName();
+    return ::lstat (module.toRawUTF8(), &info) == 0 && ! hasLoadableModule (bundle);
+}
+
+} // namespace kelvo

@@ -4,13 +4,14 @@
 
 #include <cstddef>
 
-/** Bytes from outside (a project, a result file) made into text safely.
+/** Bytes from outside (a project, a result file, a plug-in bundle's metadata) made into text
+    safely.
 
     The framework's text walker trusts a multi-byte character's first byte for how many bytes
     follow: text that stops inside a character, or holds a first byte without its followers,
     makes the walker step over the string's end. Every text that comes from outside goes
     through utf8WithReplacements before the framework's parsers see it. */
-namespace kelvo::ui
+namespace kelvo
 {
 
 /** The length of the well-formed UTF-8 sequence at the start of `bytes` (`available` of them),
@@ -23,4 +24,4 @@ size_t utf8SequenceLength (const juce::uint8* bytes, size_t available);
     sequence (a sequence cut short included) replaced by U+FFFD. */
 juce::String utf8WithReplacements (const char* bytes, size_t length);
 
-} // namespace kelvo::ui
+} // namespace kelvo
