@@ -323,7 +323,7 @@ int measure (const juce::String& plugin, const juce::StringArray& args)
     if (run.selected ("ir"))
     {
         const auto ir = measureIr (view, s.fs, s.level, s.irTail, s.block);
-        print (rt60Line (ir));
+        print (rt60Line (ir, s.diff));
         run.document.set ("ir", irObject (ir));
     }
 

@@ -119,8 +119,10 @@ std::string latencyLine (const SweepResult& sweep, bool difference)
                    mismatch ? "  << РАСХОЖДЕНИЕ" : "");
 }
 
-std::string rt60Line (const IrResult& ir)
+std::string rt60Line (const IrResult& ir, bool difference)
 {
+    if (responseBelowFloor (ir))
+        return format ("IR: %s\n", belowFloorWords (difference));
     if (ir.broad.rt60 > 0.0)
         return format ("IR: RT60 %.2f с (T%d)\n", ir.broad.rt60, (int) ir.broad.rt_from);
     return "IR: RT60 не определено\n";

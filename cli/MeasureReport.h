@@ -39,7 +39,8 @@ std::string latencyLine (const SweepResult& sweep, bool difference = false);
 /** "-> " and the path of the document just written. */
 std::string writtenLine (const juce::String& path);
 
-/** The broadband RT60 and the decay range it was fitted over, or that it is undetermined. */
-std::string rt60Line (const IrResult& ir);
+/** The broadband RT60 and the decay range it was fitted over, that it is undetermined, or
+    the words of toneLine() for a response below the detection floor. */
+std::string rt60Line (const IrResult& ir, bool difference = false);
 
 } // namespace kelvo::cli

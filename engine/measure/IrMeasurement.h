@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DetectionFloor.h"
 #include "Device.h"
 
 #include <cstdint>
@@ -51,6 +52,13 @@ struct IrResult
     (DetectionFloor.h) is analysed as silence. The work is that of one sweep measurement plus
     seven biquads over the response. */
 IrResult measureIr (Device& device, double fs, double levelDb, double tailSeconds, int blockSize);
+
+/** Whether the response lay below the detection floor and was analysed as silence: its
+    decay starts at the energy floor (-300 dB) instead of at 0 dB. */
+inline bool responseBelowFloor (const IrResult& ir)
+{
+    return ! ir.broad.edc_db.empty() && levelBelowFloor (ir.broad.edc_db.front());
+}
 
 namespace detail
 {

@@ -168,6 +168,7 @@ TEST_P (NullDifference, EveryGroupReadsAsNone)
     for (size_t i = 0; i < 4; ++i)
         EXPECT_NE (out[i].find (": разность ниже порога обнаружения"), std::string::npos) << out[i];
     EXPECT_EQ (out[4], "IMD SMPTE: разность ниже порога обнаружения");
+    EXPECT_NE (m.process.out.find ("IR: разность ниже порога обнаружения\n"), std::string::npos) << m.process.out;
 }
 
 INSTANTIATE_TEST_SUITE_P (Pairs, NullDifference, ::testing::ValuesIn (kNullCases),

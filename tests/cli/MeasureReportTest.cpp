@@ -295,7 +295,14 @@ TEST (MeasureReport, Rt60Line)
     EXPECT_EQ (rt60Line (ir), "IR: RT60 1.20 с (T30)\n");
 
     ir.broad.rt60 = -1.0;
+    ir.broad.edc_db = { 0.0, -20.0 };
     EXPECT_EQ (rt60Line (ir), "IR: RT60 не определено\n");
+
+    // A response below the detection floor was analysed as silence: its decay starts at the
+    // energy floor, and the line says why there is no RT60.
+    ir.broad.edc_db = { -300.0, -300.0 };
+    EXPECT_EQ (rt60Line (ir), "IR: нет сигнала на выходе\n");
+    EXPECT_EQ (rt60Line (ir, true), "IR: разность ниже порога обнаружения\n");
 
     const juce::var decay = decayObject (ir.broad);
     EXPECT_TRUE (decay["rt60"].isVoid()); // undetermined: null

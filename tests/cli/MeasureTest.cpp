@@ -466,7 +466,7 @@ TEST (MeasureCommand, NullDifferenceIsSummarisedAsUndetermined)
     ASSERT_EQ (out.size(), 4u) << m.process.out;
     EXPECT_EQ (out[0], "статика: разность ниже порога обнаружения; атака не определена, релиз не определён");
     EXPECT_EQ (out[1], "задержка не определена: разность ниже порога обнаружения, заявлена 0");
-    EXPECT_EQ (out[2], "IR: RT60 не определено");
+    EXPECT_EQ (out[2], "IR: разность ниже порога обнаружения");
 }
 
 TEST (MeasureCommand, LatencyLineFlagsADeclaredLatencyThatIsNotTheMeasuredOne)
