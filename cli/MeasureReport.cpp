@@ -100,8 +100,8 @@ std::string dynamicsLine (const StaticSummary& summary, const TimingResult& timi
                                                    : "статика: выхода нет; ";
     else if (std::isnan (summary.ratio))
         statics = format ("статика: сжатие с %.1f dBFS, наклон не определён; ", summary.knee_db);
-    else if (summary.ratio == kRatioCap)
-        statics = format ("статика: сжатие с %.1f dBFS, ≥ 1:100; ", summary.knee_db); // a flat top: the cap, not a figure
+    else if (summary.ratio == kRatioCap) // a flat top: the rule's cap, a bound rather than a figure
+        statics = format ("статика: сжатие с %.1f dBFS, ≥ 1:100; ", summary.knee_db);
     else
         statics = format ("статика: сжатие с %.1f dBFS, 1:%.2f; ", summary.knee_db, summary.ratio);
 

@@ -98,8 +98,8 @@ namespace
 
         // A silent carrier must not turn every ratio into 0/0.
         const double carrier = detail::floorAt (power (k2), detail::kMinReferencePower);
-        const double carrierAmplitude = 0.2 * amplitude;
-        result.carrier_gain_db = 20.0 * std::log10 (detail::floorAt (std::sqrt (2.0 * power (k2)) / carrierAmplitude, 1e-30));
+        const double carrierGain = std::sqrt (2.0 * power (k2)) / (0.2 * amplitude);
+        result.carrier_gain_db = 20.0 * std::log10 (detail::floorAt (carrierGain, 1e-30));
 
         // Noise floor from the bins around the carrier that are neither carrier nor sideband.
         std::vector<double> noise;

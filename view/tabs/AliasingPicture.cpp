@@ -110,7 +110,8 @@ juce::String aliasingMeasureText (bool detected, double value, double limit, Lan
 
 juce::String aliasingSummary (const ToneRow& tone, bool chainB, Lang lang, bool diff)
 {
-    const auto head = juce::String (chainB ? "B, " : "A, ") + num (tone.freq / 1000, 2) + " " + tr (lang, "u.kHz") + ": ";
+    const auto head = juce::String (chainB ? "B, " : "A, ") + num (tone.freq / 1000, 2) + " " + tr (lang, "u.kHz")
+                    + ": ";
     if (tone.belowFloor)
         return head + noOutputText (diff && ! chainB, lang);
     const auto thd = tone.harmonics_in_band > 0

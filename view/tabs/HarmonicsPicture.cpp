@@ -85,7 +85,8 @@ namespace
 
 bool thdCurveBelowFloor (const ChainResult& r)
 {
-    return ! r.thdBelowFloor.empty() && std::all_of (r.thdBelowFloor.begin(), r.thdBelowFloor.end(), [] (bool b) { return b; });
+    const auto& below = r.thdBelowFloor;
+    return ! below.empty() && std::all_of (below.begin(), below.end(), [] (bool b) { return b; });
 }
 
 std::vector<HarmonicsReading> harmonicsReadings (const HarmonicsSources& src, size_t k, Lang lang, bool diff)

@@ -100,7 +100,8 @@ void drawCurveView (Frame& f, const ImdSources& src)
             continue; // an empty level curve has nothing to read
         if (c.detected[*i])
             drawCursorMarker (f.vg, cx, plotY (plot, c.db[*i]), kCurveColour[chain]);
-        rows.push_back ({ chainName (chain, f.diff), imdPointText (c, *i, f.diff && chain == 0, lang), kRowColour[chain] });
+        rows.push_back ({ chainName (chain, f.diff), imdPointText (c, *i, f.diff && chain == 0, lang),
+                          kRowColour[chain] });
     }
     if (! rows.empty())
         cursorBox (f, plot, cx + 16, plot.y + 8, tr (lang, "cur") + " " + num (v, 0, true) + " dBFS", rows, taken);

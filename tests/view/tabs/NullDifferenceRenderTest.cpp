@@ -136,7 +136,10 @@ protected:
             EXPECT_EQ (pic.count (region, [] (juce::Colour c) { return nearColour (c, ui::kSecondary, 40)
                                                                      || nearColour (c, ui::kInk, 40); }), 0);
         };
-        const auto xOf = [&] (double f) { return plot.getX() + (float) (std::log (f / 20) / std::log (1000.0)) * plot.getWidth(); };
+        const auto xOf = [&] (double f)
+        {
+            return plot.getX() + (float) (std::log (f / 20) / std::log (1000.0)) * plot.getWidth();
+        };
 
         {
             SCOPED_TRACE ("linear");
@@ -162,7 +165,7 @@ protected:
             const auto pic = render (scene (result, 1, 1), name + "-sweep2d");
             ASSERT_TRUE (pic.valid());
             // No heat map: the plot's own background below the Nyquist label.
-            EXPECT_EQ (pic.count (plot.withTrimmedTop (24).reduced (2), [] (juce::Colour c) { return c.getBrightness() < 0.8f; }), 0);
+            EXPECT_EQ (pic.count (plot.withTrimmedTop (24).reduced (2), marked), 0);
             expectReadout (pic, wholeWords, accentPixel);
         }
         {
@@ -197,7 +200,8 @@ protected:
 
 TEST_F (NullDifferencePictures, ExactNull)
 {
-    const auto result = measuredDocument ({ "--diff", "--slot=ref#5", "--slot-b=ref#5", "--only=tones,imd,thd,hammer,sweep,sweep2d" });
+    const auto result = measuredDocument ({ "--diff", "--slot=ref#5", "--slot-b=ref#5",
+                                            "--only=tones,imd,thd,hammer,sweep,sweep2d" });
     ASSERT_NE (result, nullptr);
     expectNull (result, "ref5");
 }

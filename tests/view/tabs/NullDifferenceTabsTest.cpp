@@ -34,8 +34,9 @@ juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UT
 enum class View { linear, harmonics, sweep2d, hammer, aliasing1k, aliasing5k, aliasing10k, imdCurve, imdSpectrum,
                   staticCurve, timing, decay };
 
-const View kViews[] { View::linear, View::harmonics, View::sweep2d, View::hammer, View::aliasing1k, View::aliasing5k,
-                      View::aliasing10k, View::imdCurve, View::imdSpectrum, View::staticCurve, View::timing, View::decay };
+const View kViews[] { View::linear,     View::harmonics,  View::sweep2d,     View::hammer,
+                      View::aliasing1k, View::aliasing5k, View::aliasing10k, View::imdCurve,
+                      View::imdSpectrum, View::staticCurve, View::timing,    View::decay };
 
 const char* const kWords = "difference below the detection floor";
 const char* const kReadoutWords = "A\xe2\x88\x92" "B: difference below the detection floor";
