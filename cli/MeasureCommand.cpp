@@ -120,7 +120,7 @@ namespace
             limitByReference (tone, reference);
             applyMethodFloor (tone, reference);
 
-            print (toneLine (tone));
+            print (toneLine (tone, s.diff));
             tones.add (toneObject (tone));
         }
 
@@ -139,7 +139,7 @@ namespace
             levels.push_back (level);
         const auto curve = measureImdCurve (run.view, s.fs, levels, &run.identity);
 
-        print (imdLine (imd));
+        print (imdLine (imd, s.diff));
         run.document.set ("imd_smpte_db", levelDb (imd.imd))
             .set ("imd", imdObject (imd))
             .set ("imd_curve", imdCurveObject (levels, curve));
@@ -157,7 +157,7 @@ namespace
         const TimingResult timing = measureTiming (run.view, s.fs, step.low, step.high, step.up, step.down - step.up,
                                                    1.5, 48);
 
-        print (dynamicsLine (summary, timing));
+        print (dynamicsLine (summary, timing, s.diff));
         run.document.set ("static", staticObject (curve, summary))
             .set ("timing", timingObject (timing, step));
     }
@@ -317,7 +317,7 @@ int measure (const juce::String& plugin, const juce::StringArray& args)
     if (sweep && (run.selected ("sweep") || run.listed ("thd")))
     {
         run.document.set ("sweep", sweepObject (*sweep));
-        print (latencyLine (*sweep));
+        print (latencyLine (*sweep, s.diff));
     }
 
     if (run.selected ("hammer"))
@@ -329,7 +329,7 @@ int measure (const juce::String& plugin, const juce::StringArray& args)
     if (run.selected ("ir"))
     {
         const auto ir = measureIr (view, s.fs, s.level, s.irTail, s.block);
-        print (rt60Line (ir));
+        print (rt60Line (ir, s.diff));
         run.document.set ("ir", irObject (ir));
     }
 

@@ -52,6 +52,13 @@ namespace
         return format ("%.1f мс", ms);
     }
 
+    /** What a line says in place of a figure read from an output below the detection floor:
+        that the difference of the two chains lies there, or that the chain gave no output. */
+    const char* belowFloorWords (bool difference)
+    {
+        return difference ? "разность ниже порога обнаружения" : "нет сигнала на выходе";
+    }
+
     /** "<" and a level rounded to a whole number of dB, ties to even; a limit that is not a
         number is named as such rather than rounded. */
     std::string below (double db)
@@ -60,8 +67,11 @@ namespace
     }
 }
 
-std::string toneLine (const ToneResult& tone)
+std::string toneLine (const ToneResult& tone, bool difference)
 {
+    if (fundamentalBelowFloor (tone))
+        return format ("тон %7.1f Гц: %s\n", tone.freq, belowFloorWords (difference));
+
     const std::string thd = tone.harmonics_in_band == 0 ? std::string ("нет гармоник до Найквиста")
                           : tone.thd_detected           ? oneDecimal (levelDb (tone.thd_f))
                                                         : below (levelDb (tone.thd_limit));
@@ -74,18 +84,24 @@ std::string toneLine (const ToneResult& tone)
                    tone.steady ? "" : "  (режим НЕ установился)");
 }
 
-std::string imdLine (const ImdResult& imd)
+std::string imdLine (const ImdResult& imd, bool difference)
 {
+    if (carrierBelowFloor (imd))
+        return format ("IMD SMPTE: %s\n", belowFloorWords (difference));
     return format ("IMD SMPTE %.1f дБ\n", levelDb (imd.imd));
 }
 
-std::string dynamicsLine (const StaticSummary& summary, const TimingResult& timing)
+std::string dynamicsLine (const StaticSummary& summary, const TimingResult& timing, bool difference)
 {
     std::string statics;
     if (! summary.compresses)
-        statics = std::isnan (summary.makeup_db) ? "статика: выхода нет; " : "статика: сжатия нет; ";
+        statics = ! std::isnan (summary.makeup_db) ? "статика: сжатия нет; "
+                : difference                       ? format ("статика: %s; ", belowFloorWords (true))
+                                                   : "статика: выхода нет; ";
     else if (std::isnan (summary.ratio))
         statics = format ("статика: сжатие с %.1f dBFS, наклон не определён; ", summary.knee_db);
+    else if (summary.ratio == kRatioCap) // a flat top: the rule's cap, a bound rather than a figure
+        statics = format ("статика: сжатие с %.1f dBFS, ≥ 1:100; ", summary.knee_db);
     else
         statics = format ("статика: сжатие с %.1f dBFS, 1:%.2f; ", summary.knee_db, summary.ratio);
 
@@ -93,18 +109,20 @@ std::string dynamicsLine (const StaticSummary& summary, const TimingResult& timi
          + timeText (timing.release_ms, timing.resolution_ms, "не определён") + "\n";
 }
 
-std::string latencyLine (const SweepResult& sweep)
+std::string latencyLine (const SweepResult& sweep, bool difference)
 {
     if (std::isnan (sweep.latency_measured))
-        return format ("задержка не определена: нет сигнала на выходе, заявлена %d\n", sweep.latency_reported);
+        return format ("задержка не определена: %s, заявлена %d\n", belowFloorWords (difference), sweep.latency_reported);
 
     const bool mismatch = roundLatency (sweep.latency_measured) != sweep.latency_reported;
     return format ("задержка измерена %.2f, заявлена %d%s\n", sweep.latency_measured, sweep.latency_reported,
                    mismatch ? "  << РАСХОЖДЕНИЕ" : "");
 }
 
-std::string rt60Line (const IrResult& ir)
+std::string rt60Line (const IrResult& ir, bool difference)
 {
+    if (responseBelowFloor (ir))
+        return format ("IR: %s\n", belowFloorWords (difference));
     if (ir.broad.rt60 > 0.0)
         return format ("IR: RT60 %.2f с (T%d)\n", ir.broad.rt60, (int) ir.broad.rt_from);
     return "IR: RT60 не определено\n";

@@ -17,26 +17,30 @@ namespace kelvo::cli
 
 /** "тон ... Гц: усил. ... дБ  THD ...  алиасинг ...  шум ... дБ" for one tone, after its
     limits were set from the identity reference; "  (режим НЕ установился)" is appended
-    when the device had not settled. */
-std::string toneLine (const ToneResult& tone);
+    when the device had not settled. A tone whose fundamental lies below the detection floor
+    has no figure: the line says that the chain gave no output or, for the difference of two
+    chains (`difference`), that the difference lies below the floor. */
+std::string toneLine (const ToneResult& tone, bool difference = false);
 
-/** "IMD SMPTE ... дБ". */
-std::string imdLine (const ImdResult& imd);
+/** "IMD SMPTE ... дБ", or the words of toneLine() for a carrier below the detection floor. */
+std::string imdLine (const ImdResult& imd, bool difference = false);
 
 /** The static summary and the attack and release times on one line: where compression starts
-    and the top slope, that the slope or a time is undetermined, that the curve has no output
-    at all, and a time at the resolution of the timing as "≤" that resolution. */
-std::string dynamicsLine (const StaticSummary& summary, const TimingResult& timing);
+    and the top slope ("≥ 1:100" for a flat top, the rule's cap), that the slope or a time is
+    undetermined, that the curve has no output at all (for a difference, that it lies below
+    the detection floor), and a time at the resolution of the timing as "≤" that resolution. */
+std::string dynamicsLine (const StaticSummary& summary, const TimingResult& timing, bool difference = false);
 
 /** Measured and declared latency; "  << РАСХОЖДЕНИЕ" when the measured one, rounded to whole
     samples, is not the declared one. A response without output has no measured latency, and
-    the line says so. */
-std::string latencyLine (const SweepResult& sweep);
+    the line says so in the words of toneLine(). */
+std::string latencyLine (const SweepResult& sweep, bool difference = false);
 
 /** "-> " and the path of the document just written. */
 std::string writtenLine (const juce::String& path);
 
-/** The broadband RT60 and the decay range it was fitted over, or that it is undetermined. */
-std::string rt60Line (const IrResult& ir);
+/** The broadband RT60 and the decay range it was fitted over, that it is undetermined, or
+    the words of toneLine() for a response below the detection floor. */
+std::string rt60Line (const IrResult& ir, bool difference = false);
 
 } // namespace kelvo::cli

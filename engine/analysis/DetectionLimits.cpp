@@ -30,6 +30,9 @@ namespace
 
 void limitByReference (ToneResult& tone, const ToneResult& reference)
 {
+    // Limits relative to a fundamental below the floor stay undetermined, as its ratios are.
+    if (fundamentalBelowFloor (tone))
+        return;
     tone.thd_limit = std::max (tone.thd_limit, std::max (reference.thd_limit, reference.thd_f) * kReferenceMargin);
     tone.aliasing_limit = std::max (tone.aliasing_limit,
                                     std::max (reference.aliasing_limit, reference.aliasing) * kReferenceMargin);
@@ -46,6 +49,8 @@ void applyMethodFloor (ToneResult& tone, const ToneResult& reference)
 
 void limitByReference (ImdResult& imd, const ImdResult& reference)
 {
+    if (carrierBelowFloor (imd))
+        return;
     imd.limit = std::max (imd.limit, std::max (reference.limit, reference.imd) * kReferenceMargin);
     imd.detected = imd.detected && imd.imd > imd.limit;
     dropAtOrBelow (imd.sides, floorAbove (reference.sides));

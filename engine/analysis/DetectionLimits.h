@@ -16,7 +16,8 @@ constexpr double kReferenceMargin = 1.9952623149688795;
 
 /** Raises the THD and aliasing limits of `tone` to the reference's limit or measured figure
     (the larger) plus 6 dB, where that is higher; a detection stands only above the new
-    limit. */
+    limit. A tone whose fundamental lies below the detection floor keeps its undetermined
+    limits. */
 void limitByReference (ToneResult& tone, const ToneResult& reference);
 
 /** Drops the products of `tone` at or below the method floor, the strongest product of the
@@ -26,7 +27,8 @@ void applyMethodFloor (ToneResult& tone, const ToneResult& reference);
 
 /** Raises the limit of `imd` to the reference's limit or measured ratio (the larger) plus
     6 dB, keeps a detection only above it, and drops the sidebands at or below the strongest
-    sideband of the reference plus 6 dB (-294 dB when it has none). */
+    sideband of the reference plus 6 dB (-294 dB when it has none). A measurement whose carrier
+    lies below the detection floor keeps its undetermined limit. */
 void limitByReference (ImdResult& imd, const ImdResult& reference);
 
 } // namespace kelvo

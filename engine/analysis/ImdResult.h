@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DetectionFloor.h"
+
 #include <vector>
 
 namespace kelvo
@@ -7,7 +9,9 @@ namespace kelvo
 
 /** One SMPTE intermodulation measurement: a 60 Hz and a 7 kHz tone, 4:1 in amplitude, and
     the sidebands the device puts around the 7 kHz carrier. Ratios are linear amplitude
-    ratios relative to the carrier. */
+    ratios relative to the carrier. A carrier below the detection floor (DetectionFloor.h)
+    leaves every ratio and the limit undetermined (NaN), no sideband, and both spectra at
+    -300 dB: a near null reads as an exact one. */
 struct ImdResult
 {
     /** One significant sideband. */
@@ -27,6 +31,13 @@ struct ImdResult
     std::vector<Side> sides;
     std::vector<double> spec_f, spec_db; // 800-band log-frequency spectrum relative to the carrier
     std::vector<double> zoom_f, zoom_db; // every bin within 12 low-tone spacings of the carrier, dB
+    double carrier_gain_db = 0.0;        // the carrier's level relative to the 7 kHz tone played, dB
 };
+
+/** Whether the carrier of a measurement lies below the detection floor. */
+inline bool carrierBelowFloor (const ImdResult& r)
+{
+    return levelBelowFloor (r.carrier_gain_db);
+}
 
 } // namespace kelvo

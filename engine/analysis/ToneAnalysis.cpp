@@ -1,12 +1,14 @@
 #include "ToneAnalysis.h"
 
 #include "BinPower.h"
+#include "DetectionFloor.h"
 #include "LogBands.h"
 #include "RealFft.h"
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 
 namespace kelvo
 {
@@ -52,6 +54,26 @@ namespace
     }
 
     bool isPowerOfTwo (int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+    /** The frame as silence: no fundamental, no harmonics, every ratio and limit
+        undetermined (each would be relative to nothing), no products, every band empty. */
+    void readAsSilence (ToneResult& r)
+    {
+        constexpr double kUndetermined = std::numeric_limits<double>::quiet_NaN();
+        r.amplitude = 0.0;
+        r.gain_db = 20.0 * std::log10 (1e-30);
+        std::fill (r.harmonics.begin(), r.harmonics.end(), 0.0);
+        r.thd_f = r.thd_r = r.thdn = r.aliasing = r.noise = kUndetermined;
+        r.thd_limit = r.aliasing_limit = kUndetermined;
+        r.thd_detected = r.aliasing_detected = false;
+        r.products.clear();
+        std::fill (r.spec_db.begin(), r.spec_db.end(), detail::kEmptyBandDb);
+    }
+}
+
+bool fundamentalBelowFloor (const ToneResult& tone)
+{
+    return levelBelowFloor (tone.gain_db);
 }
 
 ToneResult analyzeFrame (const std::vector<double>& signal, uint64_t offset, int N, int bin, double fs,
@@ -173,6 +195,11 @@ ToneResult analyzeFrame (const std::vector<double>& signal, uint64_t offset, int
         result.products.resize (kMaxProducts);
 
     detail::logSpectrum (spectrum, N, fs, p1, result.spec_f, result.spec_db, kSpectrumBands);
+
+    // A fundamental below the detection floor is no tone: every ratio would be relative to
+    // rounding, so a near null reads exactly as an exact one.
+    if (belowFloor (p1, refAmplitude * refAmplitude / 2.0))
+        readAsSilence (result);
     return result;
 }
 

@@ -56,8 +56,14 @@ struct ToneResult
     and so grow with the number of bins summed even when nothing is there.
 
     N is a power of two of at least 16 and 0 < bin < N/2; other values give a default result.
-    Samples beyond the end of `signal` are read as silence. A silent frame gives gain_db -600,
-    zero ratios and limits, no products, both flags false and every band at -300. */
+    Samples beyond the end of `signal` are read as silence. A frame whose fundamental lies
+    below the detection floor (DetectionFloor.h) relative to refAmplitude reads as silence,
+    whatever rounding it holds: amplitude 0, gain_db -600, every harmonic 0, every ratio and
+    both limits undetermined (NaN), no products, both flags false and every band at -300. */
+/** Whether a tone's fundamental lies below the detection floor: its ratios are undetermined
+    and the tone reads as silence (analyzeFrame()). */
+bool fundamentalBelowFloor (const ToneResult& tone);
+
 ToneResult analyzeFrame (const std::vector<double>& signal, uint64_t offset, int N, int bin, double fs,
                          double refAmplitude);
 

@@ -63,7 +63,7 @@ namespace
 void logSpectrum (const std::vector<std::complex<double>>& spectrum, int N, double fs, double refPower,
                   std::vector<double>& freqsOut, std::vector<double>& dbOut, int points)
 {
-    constexpr double kEmpty = -300.0;
+    constexpr double kEmpty = kEmptyBandDb;
     constexpr double kFilled = -299.0;          // a band above this holds a real level
 
     const size_t count = (size_t) std::max (0, points);

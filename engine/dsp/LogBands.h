@@ -6,6 +6,9 @@
 namespace kelvo::detail
 {
 
+/** The level of a band that holds nothing, in dB: the level of silence in a spectrum. */
+inline constexpr double kEmptyBandDb = -300.0;
+
 /** A peak-hold spectrum on a logarithmic frequency axis, for plotting.
 
     The range 20 Hz ... fs/2 is cut into `points` bands of equal log-frequency width;

@@ -1,6 +1,6 @@
 #include "DynamicsMeasurement.h"
 #include "MathConstants.h"
-#include "SilenceFloor.h"
+#include "DetectionFloor.h"
 
 #include "BinPower.h"
 #include "BlockRunner.h"
@@ -36,19 +36,26 @@ namespace
         return r.gr_db.back();
     }
 
-    /** When, in ms after `step`, the track first reaches `level` strictly inside (from, to):
-        at or above it when `rising`, at or below it otherwise; -1 when it never does. */
+    /** When, in ms after `step`, the track passes `level` for good strictly inside (from, to):
+        the first point from which it lies past the level (at or above it when `rising`, at or
+        below it otherwise) at every point up to the window's end; -1 when its last point there
+        does not. A transient that crosses the level and comes back is no crossing, and a track
+        that crosses once crosses at its first point past the level. */
     double crossing (const TimingResult& r, double level, bool rising, double step, double from, double to)
     {
+        double since = -1.0; // the start of the run of points past the level, ms after the step
         for (size_t i = 0; i < r.t.size(); ++i)
         {
             const double t = r.t[i];
             if (t <= from || t >= to)
                 continue;
-            if (rising ? r.gr_db[i] >= level : r.gr_db[i] <= level)
-                return (t - step) * 1000.0;
+            const bool past = rising ? r.gr_db[i] >= level : r.gr_db[i] <= level;
+            if (! past)
+                since = -1.0;
+            else if (since < 0.0)
+                since = (t - step) * 1000.0;
         }
-        return -1.0;
+        return since;
     }
 
     /** The time in ms after `step` of the first track point strictly inside (from, to); NaN
@@ -59,6 +66,20 @@ namespace
             if (t > from && t < to)
                 return (t - step) * 1000.0;
         return std::numeric_limits<double>::quiet_NaN();
+    }
+
+    /** The gain where the device does not act, which a reduction is read from: that of the
+        lowest point (`lowGain`) for a device whose gain only stays or falls as the level
+        rises (a compressor, a limiter); for one whose gain rises by 1 dB or more above it (a
+        gate, an expander) the largest gain, where it is open, so that an output equal to
+        its input reads no reduction and none is made up from a gated low point. */
+    double unactedGain (const std::vector<StaticPoint>& points, double lowGain)
+    {
+        constexpr double kRiseDb = 1.0; // as much as a drop must be to count as compression
+        double largest = lowGain;
+        for (const auto& p : points)
+            largest = std::max (largest, p.out - p.in);
+        return largest >= lowGain + kRiseDb ? largest : lowGain;
     }
 
     /** Time from the 10 % to the 90 % crossing, or -1 when either is missing. */
@@ -92,7 +113,9 @@ std::vector<StaticPoint> measureStatic (Device& device, double fs, double freq, 
 
 bool isSilent (const StaticPoint& point)
 {
-    return ! (point.out - point.in >= kSilenceFloorDb);
+    // A point without a level (a broken output) takes no part in a summary either.
+    const double gain = point.out - point.in;
+    return std::isnan (gain) || levelBelowFloor (gain);
 }
 
 StaticSummary summarizeStatic (const std::vector<StaticPoint>& all)
@@ -103,12 +126,16 @@ StaticSummary summarizeStatic (const std::vector<StaticPoint>& all)
         if (! isSilent (p))
             points.push_back (p);
 
-    if (! points.empty())
-        s.makeup_db = points[0].out - points[0].in;
+    if (points.empty())
+        return s;
+
+    // Compression is a drop of the gain below that of the lowest point with output.
+    const double lowGain = points[0].out - points[0].in;
+    s.makeup_db = unactedGain (points, lowGain);
     if (points.size() < 3)
         return s;
 
-    auto drop = [&] (size_t i) { return i == 0 ? 0.0 : s.makeup_db + points[i].in - points[i].out; };
+    auto drop = [&] (size_t i) { return i == 0 ? 0.0 : lowGain + points[i].in - points[i].out; };
 
     double sumIn = 0.0, sumOut = 0.0;
     std::vector<size_t> compressed;
@@ -147,13 +174,13 @@ StaticSummary summarizeStatic (const std::vector<StaticPoint>& all)
             sxx += (points[i].in - meanIn) * (points[i].in - meanIn);
         }
         const double slope = sxx > 0.0 ? sxy / sxx : 1.0;
-        // A flat output above the knee is a limiter: its ratio is reported as 100:1. An output
+        // A flat output above the knee is a limiter: its ratio is the cap, 100:1. An output
         // that falls as the input rises (a folding saturator) has no ratio at all.
         constexpr double kFlat = 0.001;
         if (slope > kFlat)
             s.ratio = 1.0 / slope;
         else if (slope >= -kFlat)
-            s.ratio = 100.0;
+            s.ratio = kRatioCap;
     }
     return s;
 }
@@ -194,7 +221,7 @@ TimingResult measureTiming (Device& device, double fs, double lowDb, double high
         }
         r.t.push_back (((double) u + (double) (p / 2)) / fs);
         // A window without output has no gain change to read.
-        r.gr_db.push_back (eOut < kSilenceFloorEnergy * eIn ? std::numeric_limits<double>::quiet_NaN()
+        r.gr_db.push_back (belowFloor (eOut, eIn) ? std::numeric_limits<double>::quiet_NaN()
                                                             : 10.0 * std::log10 (eIn / eOut));
     }
     if (r.t.empty())

@@ -11,7 +11,7 @@
 
     Levels are dBFS of a sine's peak (amplitude 1.0 = 0 dBFS). Times that cannot be
     determined are -1; a ratio, make-up gain or gain change that cannot be determined is NaN.
-    An output below the silence floor (SilenceFloor.h) is no output: it takes no part in a
+    An output below the detection floor (DetectionFloor.h) is no output: it takes no part in a
     summary. */
 namespace kelvo
 {
@@ -24,20 +24,27 @@ struct StaticPoint
     bool steady = false; // the tone's last two frames agreed within 0.01 dB
 };
 
-/** Whether a point's output lies below the silence floor: the device gave no output there. */
+/** Whether a point's output lies below the detection floor: the device gave no output there. */
 bool isSilent (const StaticPoint& point);
+
+/** The ratio given to a flat top (a limiter): the rule's cap, not a measured figure. It says
+    only that the ratio is at least this steep, and is written out as "≥ 1:100". */
+inline constexpr double kRatioCap = 100.0;
 
 /** What the static curve says about the device, read from the points that have output. */
 struct StaticSummary
 {
     double knee_db = 0.0;    // input level where the gain has dropped by 1 dB; 0 when it never does
     double ratio = std::numeric_limits<double>::quiet_NaN();
-                             // compression ratio above the knee, 100 when the output stays flat;
+                             // compression ratio above the knee, kRatioCap when the output stays flat;
                              // NaN when fewer than two points lie 3 dB or more into compression
                              // or when the output falls there
     double makeup_db = std::numeric_limits<double>::quiet_NaN();
-                             // gain of the lowest-level point with output: its out - in; NaN
-                             // when no point has output
+                             // the gain where the device does not act, which a reduction is
+                             // read from: that of the lowest-level point with output (its
+                             // out - in), or for a device whose gain rises 1 dB or more above
+                             // it (a gate, an expander) the largest gain; NaN when no point
+                             // has output
     bool compresses = false; // the gain drops by at least 1 dB somewhere on the curve
 };
 
@@ -69,10 +76,11 @@ std::vector<StaticPoint> measureStatic (Device& device, double fs, double freq, 
 
 /** Knee, ratio, make-up gain and whether the curve compresses, from the points of a static
     curve in ascending input order. Silent points (isSilent()) are left out: a gate's closed
-    range neither sets the make-up gain nor counts as compression. The gain drop of a point is
-    measured against the first (lowest-level) point with output; the knee is interpolated where
+    range neither sets the make-up gain nor counts as compression, and the gain of a gate's
+    attenuated low points is not its make-up gain (StaticSummary::makeup_db). The gain drop of
+    a point is measured against the first (lowest-level) point with output; the knee is interpolated where
     the drop reaches 1 dB; the ratio is the inverse of the least-squares slope of the points 3 dB
-    or more into compression, 100 for a flat top (|slope| at most 0.001) and undetermined for a
+    or more into compression, kRatioCap for a flat top (|slope| at most 0.001) and undetermined for a
     falling one. Fewer than three points with output compress nothing and give no ratio. The
     steady flags are not used. */
 StaticSummary summarizeStatic (const std::vector<StaticPoint>& points);
@@ -80,10 +88,12 @@ StaticSummary summarizeStatic (const std::vector<StaticPoint>& points);
 /** Steps a sine of `period` samples from lowDb to highDb and back: lowSeconds low,
     highSeconds high, tailSeconds low again; runs it through `device` (block size 512, two
     channels, first output channel used) and tracks the gain reduction over windows of one
-    period, a quarter period apart. A window whose output lies below the silence floor has no
+    period, a quarter period apart. A window whose output lies below the detection floor has no
     gain change (NaN). A device whose gain reduction changes by less than 0.5 dB at both steps
     shows no dynamics, and one that is silent where the change is read has none that can be
-    read: all four times are -1, the track is still returned.
+    read: all four times are -1, the track is still returned. A time is where the track
+    passes its level (63.2 %, 10 % or 90 % of the change) and stays past it until the next
+    step or the end: a transient that crosses and comes back is not where the change is made.
     The sine restarts its phase every `period` samples, so every window holds whole cycles.
     `period` must be at least 4 samples (callers pass 48); a shorter one, or a signal
     shorter than one period, gives an empty track and -1 for every time. */

@@ -1,4 +1,5 @@
 #include "Hammerstein.h"
+#include "DetectionFloor.h"
 #include "DetectionLimits.h"
 #include "MathConstants.h"
 
@@ -135,7 +136,8 @@ void hammersteinKernels (const Spectrum& linear, const std::vector<HarmonicWindo
             g[(size_t) n] = u / c[(size_t) n][(size_t) n];
         }
 
-        if (f <= 0.225 * fs)
+        // A linear kernel below the detection floor is rounding: not read.
+        if (f <= 0.225 * fs && ! gainBelowFloor (std::abs (g[1])))
         {
             result.hammer_db[1][j] = dbOf (std::abs (g[1]));
             result.hammer_phase[1][j] = degreesOf (g[1]);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <limits>
 
 namespace kelvo
 {
@@ -53,6 +54,17 @@ namespace
         return tones;
     }
 
+    /** A measurement whose carrier lies below the detection floor: every ratio relative to it
+        would describe rounding, so nothing is read and both spectra are silence. */
+    void readAsSilence (ImdResult& r)
+    {
+        r.imd = r.limit = std::numeric_limits<double>::quiet_NaN();
+        r.detected = false;
+        r.sides.clear();
+        std::fill (r.spec_db.begin(), r.spec_db.end(), detail::kEmptyBandDb);
+        std::fill (r.zoom_db.begin(), r.zoom_db.end(), detail::kEmptyBandDb);
+    }
+
     /** measureImdSmpte() with the tones made already. */
     ImdResult measureWith (Device& device, double fs, double levelDb, const SmpteTones& tones, double settleSeconds)
     {
@@ -86,6 +98,8 @@ namespace
 
         // A silent carrier must not turn every ratio into 0/0.
         const double carrier = detail::floorAt (power (k2), detail::kMinReferencePower);
+        const double carrierGain = std::sqrt (2.0 * power (k2)) / (0.2 * amplitude);
+        result.carrier_gain_db = 20.0 * std::log10 (detail::floorAt (carrierGain, 1e-30));
 
         // Noise floor from the bins around the carrier that are neither carrier nor sideband.
         std::vector<double> noise;
@@ -122,6 +136,9 @@ namespace
             result.zoom_f.push_back ((double) k * fs / (double) n);
             result.zoom_db.push_back (10.0 * std::log10 (power (k) / carrier + 1e-30));
         }
+
+        if (carrierBelowFloor (result))
+            readAsSilence (result);
         return result;
     }
 }

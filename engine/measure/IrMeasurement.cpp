@@ -1,6 +1,6 @@
 #include "IrMeasurement.h"
 #include "MathConstants.h"
-#include "SilenceFloor.h"
+#include "DetectionFloor.h"
 
 #include "BinPower.h"
 #include "SweepMeasurement.h"
@@ -244,9 +244,9 @@ IrResult measureIr (Device& device, double fs, double levelDb, double tailSecond
         for (double v : h)
             peak = std::max (peak, std::abs (v));
 
-        // A response below the silence floor is rounding, not a decay: it is read as silence,
-        // so that neither its envelope nor a reverberation time is taken from its noise.
-        if (peak < kSilenceFloorGain)
+        // A response below the detection floor is rounding, not a decay: it is read as
+        // silence, so that neither its envelope nor a reverberation time is taken from its noise.
+        if (gainBelowFloor (peak))
         {
             std::fill (h.begin(), h.end(), 0.0);
             noise = 0.0;

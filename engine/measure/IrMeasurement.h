@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DetectionFloor.h"
 #include "Device.h"
 
 #include <cstdint>
@@ -47,10 +48,17 @@ struct IrResult
     the noise floor, the mean energy of its last tenth; never within the first 60 ms, and not
     at all when the floor lies more than 140 dB under the peak. The decays are integrated up
     to that point; each octave band is filtered from the whole response first, so the filter
-    has rung in and out before the cut. A response whose peak lies below the silence floor
-    (SilenceFloor.h) is analysed as silence. The work is that of one sweep measurement plus
+    has rung in and out before the cut. A response whose peak lies below the detection floor
+    (DetectionFloor.h) is analysed as silence. The work is that of one sweep measurement plus
     seven biquads over the response. */
 IrResult measureIr (Device& device, double fs, double levelDb, double tailSeconds, int blockSize);
+
+/** Whether the response lay below the detection floor and was analysed as silence: its
+    decay starts at the energy floor (-300 dB) instead of at 0 dB. */
+inline bool responseBelowFloor (const IrResult& ir)
+{
+    return ! ir.broad.edc_db.empty() && levelBelowFloor (ir.broad.edc_db.front());
+}
 
 namespace detail
 {

@@ -3,6 +3,7 @@
 
 #include "BinPower.h"
 #include "BlockRunner.h"
+#include "DetectionFloor.h"
 #include "RealFft.h"
 #include "Signals.h"
 
@@ -19,6 +20,14 @@ namespace
     constexpr double kLowestHz = 20.0;
     constexpr double kSilenceDb = -300.0;
     constexpr float kEmptyCell = -299.0f; // at or below: no bin has reached the cell
+
+    double energyOf (const std::vector<double>& x)
+    {
+        double e = 0.0;
+        for (double v : x)
+            e += v * v;
+        return e;
+    }
 }
 
 Sweep2D measureSweep2D (Device& device, double fs, double levelDb, double seconds, int cols, int rows, int blockSize)
@@ -81,6 +90,14 @@ Sweep2D measureSweep2D (Device& device, double fs, double levelDb, double second
             cell = std::max (cell, (float) v);
             maxDb = std::max (maxDb, v);
         }
+    }
+
+    // An output below the detection floor of the sweep that drove it shows nothing: its
+    // largest cell would only be rounding, scaled up to the loudest picture there is.
+    if (belowFloor (energyOf (out), energyOf (sweep.signal)))
+    {
+        std::fill (r.db.begin(), r.db.end(), (float) kSilenceDb);
+        return r;
     }
 
     // Relative to the largest cell. A blown-up device makes the largest cell infinite; it

@@ -29,8 +29,9 @@ struct Sweep2D
     into `cols` Hann-windowed frames of 4096 samples, one centred on each column's time. Row
     r spans ln 20 + r s / rows ... ln 20 + (r + 1) s / rows, s = ln(fs / 2) - ln 20; a cell
     holds the strongest bin that falls into it. A row that no bin reaches repeats the row
-    below it; rows below the lowest bin stay at -300 dB. A silent device gives a grid of
-    0 dB (every cell equals the largest). One FFT per column; non-positive `cols` or `rows`
+    below it; rows below the lowest bin stay at -300 dB. An output below the detection floor
+    of the sweep (DetectionFloor.h), a silent device's included, gives a grid of -300 dB in
+    every cell: nothing to show. One FFT per column; non-positive `cols` or `rows`
     give an empty grid without running the device. */
 Sweep2D measureSweep2D (Device& device, double fs, double levelDb, double seconds, int cols, int rows, int blockSize);
 

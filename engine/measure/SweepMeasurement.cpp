@@ -5,7 +5,7 @@
 #include "BlockRunner.h"
 #include "Hammerstein.h"
 #include "ParallelTasks.h"
-#include "SilenceFloor.h"
+#include "DetectionFloor.h"
 #include "WindowedSegment.h"
 #include "Signals.h"
 #include "SweepDeconvolution.h"
@@ -41,6 +41,7 @@ namespace
     constexpr double kMinWindowSeconds = 0.002; // a harmonic window shorter than this is not separated
     constexpr double kHarmonicCeiling = 0.49;   // harmonics at or above 0.49 fs are not analysed
     constexpr size_t kPieces = 8;               // pieces of the filter
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN(); // not read: below the detection floor
 
     /** The smallest power of two at least n (1 for n below 1). */
     int powerOfTwoAtLeast (double n)
@@ -370,6 +371,7 @@ namespace
     struct Recording
     {
         SweepResult result;            // impulse response and latencies filled
+        bool belowFloor = false;       // the response's peak lies below the detection floor
         Spectrum linear;               // the linear response's window
         std::vector<Spectrum> measured; // each harmonic window
     };
@@ -393,8 +395,9 @@ namespace
 
         // Latency: the peak between half-way back to the second harmonic and the end of the tail.
         const Peak peak = findPeak (ir, (int64_t) std::trunc (fs * plan.a1), (int64_t) std::trunc (fs * plan.tailSeconds));
-        // A response below the silence floor has no peak to find: its latency is undetermined.
-        out.result.latency_measured = peak.magnitude < kSilenceFloorGain ? std::numeric_limits<double>::quiet_NaN()
+        // A response below the detection floor has no peak to find: its latency is undetermined.
+        out.belowFloor = gainBelowFloor (peak.magnitude);
+        out.result.latency_measured = out.belowFloor ? std::numeric_limits<double>::quiet_NaN()
                                                                         : (double) peak.offset + peak.fraction;
         // A response blown up to infinity can leave the fraction NaN, and a silent one has no
         // latency; the windows then start at the whole-sample peak rather than at an undefined
@@ -459,6 +462,14 @@ namespace
             const double f = f0 * std::pow (f1 / f0, (double) i / (kGridPoints - 1.0));
             const auto h = detail::spectrumAt (linear, f, fs, false);
             result.freqs[(size_t) i] = f;
+
+            // Where the response (or all of it) lies below the detection floor there is no
+            // level, phase or distortion relative to it to read.
+            if (recording.belowFloor || gainBelowFloor (std::abs (h)))
+            {
+                result.mag_db[(size_t) i] = result.phase_deg[(size_t) i] = result.thd_db[(size_t) i] = kNaN;
+                continue;
+            }
             result.mag_db[(size_t) i] = dbOf (std::abs (h));
             result.phase_deg[(size_t) i] = std::atan2 (h.imag(), h.real()) * 180.0 / kPi;
 
@@ -478,8 +489,12 @@ namespace
             result.thd_db[(size_t) i] = dbOf (std::sqrt (sum));
         }
 
-        // The Hammerstein kernels from the same windows.
+        // The Hammerstein kernels from the same windows; none of a response below the floor.
         detail::hammersteinKernels (linear, windows, plan.separated, plan.amplitude, plan.low, f1, fs, result);
+        if (recording.belowFloor)
+            for (auto* rows : { &result.hammer_db, &result.hammer_phase, &result.hammer_limit_db })
+                for (auto& row : *rows)
+                    std::fill (row.begin(), row.end(), kNaN);
         return result;
     }
 }

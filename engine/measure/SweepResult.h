@@ -17,7 +17,7 @@ struct SweepResult
     std::vector<double> mag_db;           // linear response magnitude, dB
     std::vector<double> phase_deg;        // linear response phase, degrees in (-180, 180]
     double latency_measured = 0.0;        // samples, fractional, from the impulse response; NaN when
-                                          // the response lies below the silence floor
+                                          // the response lies below the detection floor
     int latency_reported = 0;             // the device's reportedLatency() after the run
     std::vector<double> thd_db;           // THD relative to the fundamental, dB
     std::vector<bool> thd_valid;          // empty; filled by validateSweep()

@@ -22,7 +22,12 @@
     NaN in any list or number means a gap: a value the tool could not measure or determine
     (it writes null, or -999 in a list), or one that lies below its detection limit. Lists of
     one group are not checked against each other; the views cope with lists of different
-    lengths. */
+    lengths.
+
+    A reading whose output (for A-B, the difference) lay below the tool's detection floor is
+    no measurement: the `belowFloor` flags say where, so that a view says so in words instead
+    of drawing figures. The tool writes such a reading as silence and null; an earlier
+    document's near null (figures read from rounding) is flagged by the same floor. */
 namespace kelvo::ui
 {
 
@@ -54,6 +59,7 @@ struct Side
 struct ToneRow
 {
     double freq = 0.0;              // Hz
+    double gain_db = 0.0;           // the fundamental's level re the tone played, dB
     double thd_f_db = 0.0;          // THD re the fundamental, dB
     double aliasing_db = 0.0;       // dB re the fundamental
     double thd_limit_db = 0.0;      // what the method itself shows on an identity, dB
@@ -64,6 +70,7 @@ struct ToneRow
     Series spec;                    // spectrum: Hz, dB
     std::vector<Product> products;
     double method_floor_db = -300.0; // the method's own floor for products, dB
+    bool belowFloor = false;        // the fundamental lay below the detection floor: no figure
 };
 
 /** The SMPTE intermodulation measurement ("imd") and its level sweep ("imd_curve"). */
@@ -76,6 +83,7 @@ struct ImdData
         std::vector<double> db;
         std::vector<double> limit_db;
         std::vector<bool> detected;
+        std::vector<bool> belowFloor; // the carrier lay below the detection floor at that level
     };
 
     double f1 = 0.0, f2 = 0.0;  // the two tones, Hz
@@ -88,6 +96,7 @@ struct ImdData
     Series zoom;                // around the carrier
     LevelCurve levelCurve;
     bool valid = false;         // "imd" was read
+    bool belowFloor = false;    // the single measurement's carrier lay below the detection floor
 };
 
 /** The static curve ("static") and the attack/release step ("timing") of dynamics. */
@@ -158,6 +167,8 @@ struct Sweep2DData
     std::vector<double> sweep_f;    // the swept frequency per column, Hz
     std::vector<float> db;          // whole dB re the largest cell, row by row: cell (r, c) at r * cols + c
     bool valid = false;             // cols and rows positive and cols x rows equals the number of cells
+    bool belowFloor = false;        // valid, and every cell alike: the output lay below the
+                                    // detection floor (or was silent), nothing to show
 };
 
 /** One row of a check document's "checks". */
@@ -196,12 +207,15 @@ struct ChainResult
     std::vector<std::vector<double>> hammer_db;       // one list per order, from order 1
     std::vector<std::vector<double>> hammer_limit_db;
     double hammer_range_db = 40.0;  // how far below the strongest order orders are shown
+    bool hammerBelowFloor = false;  // orders were read and not one point of them: the response
+                                    // lay below the detection floor
 
     double latency_measured = 0.0;  // samples; NaN when the response had no output
     int32_t latency_reported = 0;
 
     std::vector<double> thdFreqs;
     std::vector<double> thd_db, aliasing_db, thd_limit_db, aliasing_limit_db;
+    std::vector<bool> thdBelowFloor; // per frequency: the tone's fundamental lay below the detection floor
 
     std::vector<ToneRow> tones;
     ImdData imd;

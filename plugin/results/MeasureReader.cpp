@@ -1,8 +1,11 @@
 #include "MeasureReader.h"
 
+#include "DetectionFloor.h"
 #include "DocumentGuard.h"
 #include "JsonValues.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace kelvo::ui
@@ -68,6 +71,14 @@ namespace
         r.hammerFreqs = vec (hammer["freqs"]);
         r.hammer_db = byOrder (hammer["hammer_db"], kUnmeasured);
         r.hammer_limit_db = byOrder (hammer["hammer_limit_db"], kNoHammerLimit);
+        // A response with output has a linear kernel somewhere; one without has no point at all.
+        size_t points = 0, gaps = 0;
+        for (const auto& order : r.hammer_db)
+        {
+            points += order.size();
+            gaps += (size_t) std::count_if (order.begin(), order.end(), [] (double v) { return std::isnan (v); });
+        }
+        r.hammerBelowFloor = points > 0 && gaps == points;
         if (has (hammer, "hammer_range_db"))
             r.hammer_range_db = number (hammer, "hammer_range_db");
     }
@@ -91,6 +102,12 @@ namespace
 
         gapsAtOrBelow (r.thd_limit_db, kUnmeasured);
         gapsAtOrBelow (r.aliasing_limit_db, kUnmeasured);
+
+        // Every tone measured has an aliasing limit; the tool leaves it out only where the
+        // tone's fundamental lay below the detection floor.
+        r.thdBelowFloor.assign (r.thdFreqs.size(), false);
+        for (size_t i = 0; i < r.thdFreqs.size() && i < r.aliasing_limit_db.size(); ++i)
+            r.thdBelowFloor[i] = std::isnan (r.aliasing_limit_db[i]);
         gapsWhereUndetected (r.thd_db, flags (curve["thd_detected"]), r.thdFreqs.size());
         gapsWhereUndetected (r.aliasing_db, flags (curve["aliasing_detected"]), r.thdFreqs.size());
     }
@@ -99,6 +116,10 @@ namespace
     {
         ToneRow row;
         row.freq = number (tone, "freq");
+        row.gain_db = number (tone, "gain_db");
+        // The tool writes such a tone as silence; an earlier document holds a near null's
+        // rounding there, which the same floor reads as none.
+        row.belowFloor = levelBelowFloor (row.gain_db);
         row.thd_f_db = number (tone, "thd_f_db");
         row.aliasing_db = number (tone, "aliasing_db");
         row.thd_limit_db = number (tone, "thd_limit_db");
@@ -140,7 +161,15 @@ namespace
 
         d.spec = series (imd, "spec_f", "spec_db");
         d.zoom = series (imd, "zoom_f", "zoom_db");
-        d.levelCurve = { vec (curve["levels"]), vec (curve["db"]), vec (curve["limit_db"]), flags (curve["detected"]) };
+        // Every measurement has a limit; the tool leaves it out only where the carrier lay below
+        // the detection floor.
+        d.belowFloor = std::isnan (d.limit_db);
+        auto& levels = d.levelCurve;
+        levels = { vec (curve["levels"]), vec (curve["db"]), vec (curve["limit_db"]), flags (curve["detected"]), {} };
+        gapsAtOrBelow (levels.db, kUnmeasured);
+        gapsAtOrBelow (levels.limit_db, kUnmeasured);
+        for (double limit : levels.limit_db)
+            levels.belowFloor.push_back (std::isnan (limit));
         d.valid = true;
     }
 
@@ -236,6 +265,10 @@ namespace
         // exactly; computed in 64 bits, as two 32-bit sizes from a broken file can overflow.
         const int64_t cells = (int64_t) d.cols * (int64_t) d.rows;
         d.valid = d.cols > 0 && d.rows > 0 && cells == (int64_t) d.db.size();
+        // Levels relative to the largest cell: a grid with no cell apart from the others shows
+        // nothing. The tool writes an output below the detection floor as silence everywhere
+        // (earlier documents, and a silent device, as 0 dB everywhere).
+        d.belowFloor = d.valid && std::all_of (d.db.begin(), d.db.end(), [&] (float v) { return v == d.db.front(); });
     }
 
     void readPerfCurve (const juce::var& curve, ChainResult& r)

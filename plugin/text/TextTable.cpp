@@ -120,6 +120,7 @@ const std::map<juce::String, TextPair>& table()
         { "dyn.in", { "вход, dBFS", "input, dBFS" } },
         { "dyn.out", { "выход, dBFS", "output, dBFS" } },
         { "dyn.read", { "сжатие ≥ 1 дБ с {0} dBFS, наклон вверху 1:{1}", "compression ≥ 1 dB from {0} dBFS, top slope 1:{1}" } },
+        { "dyn.read.cap", { "сжатие ≥ 1 дБ с {0} dBFS, наклон вверху ≥ 1:100", "compression ≥ 1 dB from {0} dBFS, top slope ≥ 1:100" } },
         { "dyn.read.noslope", { "сжатие ≥ 1 дБ с {0} dBFS, наклон вверху не определён", "compression ≥ 1 dB from {0} dBFS, top slope undetermined" } },
         { "dyn.none", { "сжатия нет в диапазоне −60…+6 dBFS", "no compression in −60…+6 dBFS" } },
         { "dyn.gr", { "изменение усиления, дБ", "gain change, dB" } },

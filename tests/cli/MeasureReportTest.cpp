@@ -61,6 +61,17 @@ TEST (MeasureReport, ToneLineTexts)
     EXPECT_EQ (toneLine (high),
                "тон 20000.0 Гц: усил. -0.500 дБ  THD нет гармоник до Найквиста  алиасинг -40.0  шум -600.0 дБ"
                "  (режим НЕ установился)\n");
+
+    // A fundamental below the detection floor has no figure at all, in words for a chain and
+    // for the difference of two.
+    ToneResult silent;
+    silent.freq = 999.755859375;
+    silent.gain_db = -600.0;
+    silent.thd_f = silent.thdn = silent.aliasing = silent.noise = silent.thd_limit = silent.aliasing_limit = kNaN;
+    EXPECT_EQ (toneLine (silent), "тон   999.8 Гц: нет сигнала на выходе\n");
+    EXPECT_EQ (toneLine (silent, true), "тон   999.8 Гц: разность ниже порога обнаружения\n");
+    silent.gain_db = -121.0; // a near null is no different
+    EXPECT_EQ (toneLine (silent, true), "тон   999.8 Гц: разность ниже порога обнаружения\n");
 }
 
 TEST (MeasureReport, DynamicsImdAndWrittenLines)
@@ -77,6 +88,11 @@ TEST (MeasureReport, DynamicsImdAndWrittenLines)
         // A curve without a point that has output has no make-up gain either.
         { "no output", false, 0.0, kNaN, kNaN, -1.0, -1.0, 1.25,
           "статика: выхода нет; атака не определена, релиз не определён\n" },
+        // A flat top is given the rule's cap, which is no figure but a bound.
+        { "a flat top", true, 0.9, 100.0, 0.0, -1.0, -1.0, 1.25,
+          "статика: сжатие с 0.9 dBFS, ≥ 1:100; атака не определена, релиз не определён\n" },
+        { "steeper than the cap, measured", true, 0.9, 120.0, 0.0, -1.0, -1.0, 1.25,
+          "статика: сжатие с 0.9 dBFS, 1:120.00; атака не определена, релиз не определён\n" },
         // Times at the resolution say only that the device reacted within it, rounded up.
         { "memoryless", true, -11.8, kNaN, 6.0, 1.2499999999, 1.2500000002, 1.2500000002,
           "статика: сжатие с -11.8 dBFS, наклон не определён; атака ≤ 1.3 мс, релиз ≤ 1.3 мс\n" },
@@ -100,10 +116,17 @@ TEST (MeasureReport, DynamicsImdAndWrittenLines)
         timing.resolution_ms = c.resolution;
         EXPECT_EQ (dynamicsLine (summary, timing), c.line) << c.what;
     }
+    StaticSummary none;
+    EXPECT_EQ (dynamicsLine (none, TimingResult(), true),
+               "статика: разность ниже порога обнаружения; атака не определена, релиз не определён\n");
 
     ImdResult imd;
     imd.imd = 0.01;
     EXPECT_EQ (imdLine (imd), "IMD SMPTE -40.0 дБ\n");
+    imd.carrier_gain_db = -600.0;
+    imd.imd = kNaN;
+    EXPECT_EQ (imdLine (imd), "IMD SMPTE: нет сигнала на выходе\n");
+    EXPECT_EQ (imdLine (imd, true), "IMD SMPTE: разность ниже порога обнаружения\n");
 
     EXPECT_EQ (writtenLine (juce::String::fromUTF8 ("/tmp/Замер.json")), "-> /tmp/Замер.json\n");
 }
@@ -128,6 +151,9 @@ TEST (MeasureReport, LatencyMismatchComparesWholeSamplesHalvesAwayFromZero)
         sweep.latency_reported = c.reported;
         EXPECT_EQ (latencyLine (sweep), c.line) << c.measured;
     }
+    SweepResult null;
+    null.latency_measured = kNaN;
+    EXPECT_EQ (latencyLine (null, true), "задержка не определена: разность ниже порога обнаружения, заявлена 0\n");
 }
 
 TEST (MeasureValues, LatencyRoundingIsDefinedForEveryDouble)
@@ -269,7 +295,14 @@ TEST (MeasureReport, Rt60Line)
     EXPECT_EQ (rt60Line (ir), "IR: RT60 1.20 с (T30)\n");
 
     ir.broad.rt60 = -1.0;
+    ir.broad.edc_db = { 0.0, -20.0 };
     EXPECT_EQ (rt60Line (ir), "IR: RT60 не определено\n");
+
+    // A response below the detection floor was analysed as silence: its decay starts at the
+    // energy floor, and the line says why there is no RT60.
+    ir.broad.edc_db = { -300.0, -300.0 };
+    EXPECT_EQ (rt60Line (ir), "IR: нет сигнала на выходе\n");
+    EXPECT_EQ (rt60Line (ir, true), "IR: разность ниже порога обнаружения\n");
 
     const juce::var decay = decayObject (ir.broad);
     EXPECT_TRUE (decay["rt60"].isVoid()); // undetermined: null

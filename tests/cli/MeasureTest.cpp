@@ -466,9 +466,9 @@ TEST (MeasureCommand, NullDifferenceIsSummarisedAsUndetermined)
 
     const auto out = lines (m.process.out);
     ASSERT_EQ (out.size(), 4u) << m.process.out;
-    EXPECT_EQ (out[0], "статика: выхода нет; атака не определена, релиз не определён");
-    EXPECT_EQ (out[1], "задержка не определена: нет сигнала на выходе, заявлена 0");
-    EXPECT_EQ (out[2], "IR: RT60 не определено");
+    EXPECT_EQ (out[0], "статика: разность ниже порога обнаружения; атака не определена, релиз не определён");
+    EXPECT_EQ (out[1], "задержка не определена: разность ниже порога обнаружения, заявлена 0");
+    EXPECT_EQ (out[2], "IR: разность ниже порога обнаружения");
 }
 
 TEST (MeasureCommand, LatencyLineFlagsADeclaredLatencyThatIsNotTheMeasuredOne)

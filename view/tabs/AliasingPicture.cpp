@@ -47,7 +47,7 @@ AliasingRange aliasingRange (const ToneRow& tone)
 {
     double lo = 0;
     const auto& s = tone.spec;
-    for (size_t i = 0; i < s.x.size() && i < s.y.size(); ++i)
+    for (size_t i = 0; i < s.x.size() && i < s.y.size() && ! tone.belowFloor; ++i)
         if (s.x[i] <= 20000 && drawable (s.y[i]))
             lo = std::min (lo, s.y[i]);
     lo = std::max (lo, -200.0);
@@ -108,14 +108,17 @@ juce::String aliasingMeasureText (bool detected, double value, double limit, Lan
     return "< " + num (limit, 1) + " " + tr (lang, "u.dB");
 }
 
-juce::String aliasingSummary (const ToneRow& tone, bool chainB, Lang lang)
+juce::String aliasingSummary (const ToneRow& tone, bool chainB, Lang lang, bool diff)
 {
+    const auto head = juce::String (chainB ? "B, " : "A, ") + num (tone.freq / 1000, 2) + " " + tr (lang, "u.kHz")
+                    + ": ";
+    if (tone.belowFloor)
+        return head + noOutputText (diff && ! chainB, lang);
     const auto thd = tone.harmonics_in_band > 0
                    ? aliasingMeasureText (tone.thd_detected, tone.thd_f_db, tone.thd_limit_db, lang)
                    : juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x93"));
     const auto aliasing = aliasingMeasureText (tone.aliasing_detected, tone.aliasing_db, tone.aliasing_limit_db, lang);
-    return juce::String (chainB ? "B, " : "A, ") + num (tone.freq / 1000, 2) + " " + tr (lang, "u.kHz") + ": "
-         + tr (lang, "al.read", { thd, aliasing });
+    return head + tr (lang, "al.read", { thd, aliasing });
 }
 
 juce::String productLabel (const Product& p, Lang lang)

@@ -38,7 +38,8 @@ struct AliasingRange
 };
 
 /** The lowest of 0 and the spectrum up to 20 kHz (gaps skipped), not below -200 dB, rounded
-    out by niceRange with steps 10, 20, 30 dB; the top reaches at least +10 dB. */
+    out by niceRange with steps 10, 20, 30 dB; the top reaches at least +10 dB. A tone below
+    the detection floor has no spectrum to draw: the range of one that never drops below 0. */
 AliasingRange aliasingRange (const ToneRow& tone);
 
 /** Where a bar at frequency f starts: the lowest of 0 dB and the spectrum within
@@ -68,8 +69,10 @@ std::optional<size_t> cursorProduct (const ToneRow& tone, const std::vector<Draw
 juce::String aliasingMeasureText (bool detected, double value, double limit, Lang lang);
 
 /** The summary line: the chain's letter, the tone in kilohertz and its THD (an en dash when
-    no harmonic lies in band) and aliasing ("A, 1.00 kHz: THD -56.6 dB, aliasing < -156.1 dB"). */
-juce::String aliasingSummary (const ToneRow& tone, bool chainB, Lang lang);
+    no harmonic lies in band) and aliasing ("A, 1.00 kHz: THD -56.6 dB, aliasing < -156.1 dB");
+    for a tone below the detection floor the words for it instead of figures (noOutputText;
+    A's place holds the difference in A-B mode, `diff`). */
+juce::String aliasingSummary (const ToneRow& tone, bool chainB, Lang lang, bool diff = false);
 
 /** The label of a product's readout row: "H3, harmonic", or "H27 -> 21.01 kHz, aliased". */
 juce::String productLabel (const Product& p, Lang lang);

@@ -87,7 +87,7 @@ void drawCursor (Frame& f, const Plot& plot, const ToneRow& tone, const std::vec
 void drawSummaryAndLegend (Frame& f, const ToneRow& tone)
 {
     const auto lang = f.st.lang;
-    drawText (f.vg, "sans", 12, f.width - 30, 82, aliasingSummary (tone, f.st.viewChain == 1, lang), kSecondary,
+    drawText (f.vg, "sans", 12, f.width - 30, 82, aliasingSummary (tone, f.st.viewChain == 1, lang, f.diff), kSecondary,
               NVG_ALIGN_RIGHT);
     const auto fold = tr (lang, "al.fold");
     drawText (f.vg, "sans", 11, f.width - 30, 100, fold, kAccent, NVG_ALIGN_RIGHT);
@@ -100,14 +100,22 @@ void drawSpectrum (Frame& f, const ToneRow& tone)
     const auto range = aliasingRange (tone);
     const auto plot = audioBandPlot (f.width, f.height, range.bottom, range.top);
     drawGrid (f, plot, range.step, tr (f.st.lang, "al.y"), 0);
-    curve (f.vg, plot, tone.spec.x, tone.spec.y, colour (kMuted), 1);
-
-    const auto drawn = drawnProducts (tone, plot);
-    drawProducts (f, plot, tone, drawn);
+    // Below the detection floor there is no tone: no spectrum, bar or product relative to it.
+    const bool heard = ! tone.belowFloor;
+    std::vector<DrawnProduct> drawn;
+    if (heard)
+    {
+        curve (f.vg, plot, tone.spec.x, tone.spec.y, colour (kMuted), 1);
+        drawn = drawnProducts (tone, plot);
+        drawProducts (f, plot, tone, drawn);
+    }
     TakenList taken;
     drawMethodFloor (f, plot, tone.method_floor_db, taken);
-    drawFundamental (f, plot, tone);
-    drawCursor (f, plot, tone, drawn, taken);
+    if (heard)
+    {
+        drawFundamental (f, plot, tone);
+        drawCursor (f, plot, tone, drawn, taken);
+    }
     drawHeader (f);
     drawSummaryAndLegend (f, tone);
 }

@@ -140,6 +140,8 @@ juce::String staticReadout (const juce::String& name, const DynData& d, Lang lan
         return name + ": " + tr (lang, "dyn.none");
     if (std::isnan (d.ratio))
         return name + ": " + tr (lang, "dyn.read.noslope", { num (d.knee_db, 1) });
+    if (d.ratio == kRatioCap)
+        return name + ": " + tr (lang, "dyn.read.cap", { num (d.knee_db, 1) });
     return name + ": " + tr (lang, "dyn.read", { num (d.knee_db, 1), oneDecimal (d.ratio) });
 }
 

@@ -80,9 +80,14 @@ bool hasNoOutput (const std::vector<double>& values);
 /** A time resolution of the timing in ms with one decimal, rounded up ("1.3" for 1.25). */
 juce::String resolutionText (double resolutionMs);
 
+/** The ratio the tool gives a flat top (a limiter): its rule's cap, a bound rather than a
+    figure, read "≥ 1:100". */
+inline constexpr double kRatioCap = 100.0;
+
 /** The static readout of a chain: where compression starts and the top slope (or that the
-    slope is undetermined), that there is none, or, when no point has output, that there is no
-    output (for the A-B result, `difference`: that the difference lies below the floor). */
+    slope is undetermined, or at the cap "≥ 1:100"), that there is none, or, when no point has
+    output, that there is no output (for the A-B result, `difference`: that the difference lies
+    below the floor). */
 juce::String staticReadout (const juce::String& name, const DynData& d, Lang lang, bool difference = false);
 
 /** The attack/release readout of a chain: both times, a time that was not found named as

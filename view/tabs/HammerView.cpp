@@ -118,16 +118,21 @@ void drawHammer (Frame& f)
     const auto plot = audioBandPlot (f.width, f.height, range.lo, range.hi);
     drawGrid (f, plot, range.step, tr (lang, "ham.y"), 0);
 
-    const auto runs = belowRuns (plot, r, rgb, lang);
-    TakenList taken;
-    drawOrders (f, plot, r, rgb, taken);
-    drawBelow (f, plot, runs, taken);
-    drawCursor (f, plot, r, rgb, taken);
+    // A response below the detection floor has no kernel to draw or read; the readout says why.
+    if (! r.hammerBelowFloor)
+    {
+        const auto runs = belowRuns (plot, r, rgb, lang);
+        TakenList taken;
+        drawOrders (f, plot, r, rgb, taken);
+        drawBelow (f, plot, runs, taken);
+        drawCursor (f, plot, r, rgb, taken);
+    }
     drawHeader (f);
 
-    drawText (f.vg, "sans", 12, f.width - 30, 82,
-              tr (lang, "ham.read", { shownChainName (chain, f.diff), juce::String ((int) r.hammer_db.size()) }),
-              readoutColour (chain), NVG_ALIGN_RIGHT);
+    const auto name = shownChainName (chain, f.diff);
+    const auto readout = r.hammerBelowFloor ? name + ": " + noOutputText (f.diff && chain == kTargetA, lang)
+                                            : tr (lang, "ham.read", { name, juce::String ((int) r.hammer_db.size()) });
+    drawText (f.vg, "sans", 12, f.width - 30, 82, readout, readoutColour (chain), NVG_ALIGN_RIGHT);
     f.fit (f.width - 30, 100, 0.5f * f.width, tr (lang, "ham.note", { hammerRangeText (r.hammer_range_db) }), 11, 400,
            kLabel, NVG_ALIGN_RIGHT);
 }

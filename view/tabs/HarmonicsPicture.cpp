@@ -75,17 +75,34 @@ juce::String measureText (double value, double limit, Lang lang)
     return juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x93"));
 }
 
-std::vector<HarmonicsReading> harmonicsReadings (const HarmonicsSources& src, size_t k, Lang lang)
+namespace
+{
+    bool belowFloorAt (const ChainResult& r, size_t k)
+    {
+        return k < r.thdBelowFloor.size() && r.thdBelowFloor[k];
+    }
+}
+
+bool thdCurveBelowFloor (const ChainResult& r)
+{
+    const auto& below = r.thdBelowFloor;
+    return ! below.empty() && std::all_of (below.begin(), below.end(), [] (bool b) { return b; });
+}
+
+std::vector<HarmonicsReading> harmonicsReadings (const HarmonicsSources& src, size_t k, Lang lang, bool diff)
 {
     std::vector<HarmonicsReading> rows;
-    const auto read = [&] (const ChainResult& r, const juce::String& letter, unsigned curveColour, unsigned textColour)
+    const auto read = [&] (const ChainResult& r, const juce::String& letter, unsigned curveColour, unsigned textColour,
+                           bool difference)
     {
         if (k >= r.thdFreqs.size())
             return;
+        const bool belowFloor = belowFloorAt (r, k);
         const auto add = [&] (const char* key, const std::vector<double>& values, const std::vector<double>& limits)
         {
-            const double v = valueAt (values, k);
-            rows.push_back ({ tr (lang, key, { letter }), measureText (v, valueAt (limits, k), lang),
+            const double v = belowFloor ? std::nan ("") : valueAt (values, k);
+            rows.push_back ({ tr (lang, key, { letter }),
+                              belowFloor ? noOutputText (difference, lang) : measureText (v, valueAt (limits, k), lang),
                               drawable (v) ? v : std::nan (""), curveColour, textColour });
         };
         add ("h.thd", r.thd_db, r.thd_limit_db);
@@ -93,19 +110,26 @@ std::vector<HarmonicsReading> harmonicsReadings (const HarmonicsSources& src, si
     };
     // The curves go by their chain's letter, also when A holds the A-B result.
     if (src.drawA)
-        read (*src.a, "A", kAccent, kAccent);
+        read (*src.a, "A", kAccent, kAccent, diff);
     if (src.drawB)
-        read (*src.b, "B", kChainB, kInk);
+        read (*src.b, "B", kChainB, kInk, false);
     return rows;
 }
 
-std::vector<LevelText> harmonicsLevelTexts (const HarmonicsSources& src, bool diff)
+std::vector<LevelText> harmonicsLevelTexts (const HarmonicsSources& src, bool diff, Lang lang)
 {
     std::vector<LevelText> texts;
-    if (hasThdCurve (src.b))
-        texts.push_back ({ "B " + num (src.b->level, 0, true) + " dBFS", kSecondary });
-    if (hasThdCurve (src.a))
-        texts.push_back ({ chainALabel (diff) + " " + num (src.a->level, 0, true) + " dBFS", kAccent });
+    const auto add = [&] (const ChainResult* r, const juce::String& name, unsigned colour, bool difference)
+    {
+        if (! hasThdCurve (r))
+            return;
+        auto text = name + " " + num (r->level, 0, true) + " dBFS";
+        if (thdCurveBelowFloor (*r))
+            text << ": " << noOutputText (difference, lang);
+        texts.push_back ({ text, colour });
+    };
+    add (src.b, "B", kSecondary, false);
+    add (src.a, chainALabel (diff), kAccent, diff);
     return texts;
 }
 

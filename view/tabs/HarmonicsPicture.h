@@ -55,8 +55,14 @@ struct HarmonicsReading
 };
 
 /** The readings at index k of the reference's frequency list: for chain A, then B, each when
-    drawn and when k lies inside its own frequency list, its THD and then its aliasing. */
-std::vector<HarmonicsReading> harmonicsReadings (const HarmonicsSources& src, size_t k, Lang lang);
+    drawn and when k lies inside its own frequency list, its THD and then its aliasing. Where
+    the tone's fundamental lay below the detection floor there is no reading, and both rows say
+    so (noOutputText; for chain A in A-B mode, `diff`, that the difference lies below it). */
+std::vector<HarmonicsReading> harmonicsReadings (const HarmonicsSources& src, size_t k, Lang lang, bool diff = false);
+
+/** Whether every tone of a result's THD curve lay below the detection floor: nothing of the
+    chain to draw, and the window says so in words. */
+bool thdCurveBelowFloor (const ChainResult& r);
 
 /** A value as the readout shows it: with 1 decimal and dB when drawable, else "< limit dB"
     when the limit is drawable, else an en dash. */
@@ -71,7 +77,8 @@ struct LevelText
 
 /** The test levels of the results that have a curve, B first, then A, as drawn from the
     right: "B -12 dBFS" in the secondary colour, "A -12 dBFS" ("A-B" in A-B mode) in the
-    accent colour. */
-std::vector<LevelText> harmonicsLevelTexts (const HarmonicsSources& src, bool diff);
+    accent colour; for a curve wholly below the detection floor followed by ": " and the words
+    for it (noOutputText). */
+std::vector<LevelText> harmonicsLevelTexts (const HarmonicsSources& src, bool diff, Lang lang);
 
 } // namespace kelvo::ui

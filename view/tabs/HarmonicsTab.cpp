@@ -34,10 +34,11 @@ struct ChainCurves
 std::vector<ChainCurves> drawnChains (const HarmonicsSources& src, Lang lang)
 {
     // B first: A is drawn over it and its keys stand left of B's.
+    // A chain wholly below the detection floor has nothing to draw or key; the level line says so.
     std::vector<ChainCurves> chains;
-    if (src.drawB)
+    if (src.drawB && ! thdCurveBelowFloor (*src.b))
         chains.push_back ({ src.b, kChainB, tr (lang, "h.thd", { "B" }), tr (lang, "h.al", { "B" }) });
-    if (src.drawA)
+    if (src.drawA && ! thdCurveBelowFloor (*src.a))
         chains.push_back ({ src.a, kAccent, tr (lang, "h.thd", { "A" }), tr (lang, "h.al", { "A" }) });
     return chains;
 }
@@ -127,7 +128,7 @@ void drawCursor (Frame& f, const Plot& plot, const HarmonicsSources& src, TakenL
     drawCursorLine (f.vg, plot, cx);
 
     std::vector<CursorRow> rows;
-    for (const auto& r : harmonicsReadings (src, k, lang))
+    for (const auto& r : harmonicsReadings (src, k, lang, f.diff))
     {
         if (std::isfinite (r.db))
             drawCursorMarker (f.vg, cx, plotY (plot, r.db), r.curveColour);
@@ -153,7 +154,7 @@ void drawHeader (Frame& f)
 void drawLevels (Frame& f, const HarmonicsSources& src)
 {
     float x = f.width - 30;
-    for (const auto& t : harmonicsLevelTexts (src, f.diff))
+    for (const auto& t : harmonicsLevelTexts (src, f.diff, f.st.lang))
     {
         nvgFontFace (f.vg, "sans");
         nvgFontSize (f.vg, 12);

@@ -31,6 +31,13 @@ juce::String imdValueText (bool detected, double value, double limit, Lang lang)
     return "< " + num (limit, 1) + " " + tr (lang, "u.dB");
 }
 
+juce::String imdPointText (const ImdData::LevelCurve& c, size_t i, bool difference, Lang lang)
+{
+    if (i < c.belowFloor.size() && c.belowFloor[i])
+        return noOutputText (difference, lang);
+    return imdValueText (c.detected[i], c.db[i], c.limit_db[i], lang);
+}
+
 size_t levelPoints (const ImdData::LevelCurve& c)
 {
     return std::min ({ c.levels.size(), c.db.size(), c.limit_db.size(), c.detected.size() });
@@ -114,7 +121,7 @@ NiceRange imdSpectrumRange (const ImdData& d)
 {
     double lo = 0;
     for (double v : d.zoom.y)
-        if (drawable (v))
+        if (drawable (v) && ! d.belowFloor)
             lo = std::min (lo, v);
     lo = std::max (lo, -200.0);
     return niceRange (lo, 6, { 10, 20, 30 });
@@ -195,11 +202,16 @@ std::optional<size_t> cursorSideband (const ImdData& d, const Plot& plot, float 
 std::vector<ColouredText> imdReadouts (const ImdSources& src, bool diff, Lang lang)
 {
     std::vector<ColouredText> out;
-    const auto value = [&] (const ImdData& d) { return imdValueText (d.detected, d.db, d.limit_db, lang); };
+    const auto text = [&] (const juce::String& name, const ImdData& d, bool difference)
+    {
+        if (d.belowFloor)
+            return name + ": " + noOutputText (difference, lang);
+        return name + " " + imdValueText (d.detected, d.db, d.limit_db, lang);
+    };
     if (src.has[1])
-        out.push_back ({ "B " + value (src.result[1]->imd), kSecondary });
+        out.push_back ({ text ("B", src.result[1]->imd, false), kSecondary });
     if (src.has[0])
-        out.push_back ({ chainALabel (diff) + " " + value (src.result[0]->imd), kAccent });
+        out.push_back ({ text (chainALabel (diff), src.result[0]->imd, diff), kAccent });
     return out;
 }
 

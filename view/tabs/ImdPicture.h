@@ -31,6 +31,11 @@ ImdSources imdSources (const State& st, bool diff);
     "< -98.0 dB". */
 juce::String imdValueText (bool detected, double value, double limit, Lang lang);
 
+/** What the curve view's cursor reads at point i of a level curve: imdValueText, or where the
+    carrier lay below the detection floor the words for it (noOutputText; `difference` for the
+    A-B result). */
+juce::String imdPointText (const ImdData::LevelCurve& c, size_t i, bool difference, Lang lang);
+
 /** How many points of a level curve can be read together: the shortest of its four lists
     (the tool writes them equally long). */
 size_t levelPoints (const ImdData::LevelCurve& c);
@@ -55,7 +60,8 @@ double imdCursorLevel (const Plot& plot, float height, float mouseX, float mouse
 std::optional<size_t> nearestLevel (const ImdData::LevelCurve& c, double v);
 
 /** The spectrum view's vertical range: from min(0, the lowest zoomed level), no lower than
-    -200, to +6, rounded out by niceRange with steps 10, 20, 30 dB. */
+    -200, to +6, rounded out by niceRange with steps 10, 20, 30 dB. A measurement below the
+    detection floor has no spectrum to draw: the range of one that never drops below 0. */
 NiceRange imdSpectrumRange (const ImdData& d);
 
 /** The spectrum view's frequency range: the first to the last zoomed frequency; none when the
@@ -84,7 +90,8 @@ bool sidebandDrawn (const Plot& plot, const Side& s);
 std::optional<size_t> cursorSideband (const ImdData& d, const Plot& plot, float height, float mouseX, float mouseY);
 
 /** The readout line from the right: chain B's single measurement, then chain 0's (named "A"
-    or "A-B"), each when its result has IMD data (the show flags do not matter). */
+    or "A-B"), each when its result has IMD data (the show flags do not matter); one below the
+    detection floor reads the chain's name, ": " and the words for it (noOutputText). */
 std::vector<ColouredText> imdReadouts (const ImdSources& src, bool diff, Lang lang);
 
 /** The readout line's caption, "IMD SMPTE at -12 dBFS", at chain 0's level when it has IMD

@@ -100,7 +100,7 @@ void drawCurveView (Frame& f, const ImdSources& src)
             continue; // an empty level curve has nothing to read
         if (c.detected[*i])
             drawCursorMarker (f.vg, cx, plotY (plot, c.db[*i]), kCurveColour[chain]);
-        rows.push_back ({ chainName (chain, f.diff), imdValueText (c.detected[*i], c.db[*i], c.limit_db[*i], lang),
+        rows.push_back ({ chainName (chain, f.diff), imdPointText (c, *i, f.diff && chain == 0, lang),
                           kRowColour[chain] });
     }
     if (! rows.empty())
@@ -143,7 +143,8 @@ void drawSpectrumView (Frame& f, const ImdData& d)
                  {
                      return juce::String (x / 1000, decimals);
                  }, d.f2);
-    if (! span)
+    // Below the detection floor there is no carrier: nothing relative to it to draw.
+    if (! span || d.belowFloor)
         return;
 
     curve (f.vg, plot, d.zoom.x, d.zoom.y, colour (kMuted), 1);

@@ -83,9 +83,10 @@ std::vector<LinearReading> linearReadings (const LinearSources& src, bool diff, 
     std::vector<LinearReading> readings;
     const auto read = [&] (const ChainResult& r, const juce::String& label, unsigned curveColour, unsigned textColour)
     {
-        readings.push_back ({ label, valueAtFrequency (r.magnitude.x, r.magnitude.y, f),
-                              valueAtFrequency (r.phaseResponse.x, r.phaseResponse.y, f), curveColour, textColour,
-                              std::isnan (r.latency_measured) });
+        const double magnitude = valueAtFrequency (r.magnitude.x, r.magnitude.y, f);
+        // The tool leaves out every point where the response lies below the detection floor.
+        readings.push_back ({ label, magnitude, valueAtFrequency (r.phaseResponse.x, r.phaseResponse.y, f), curveColour,
+                              textColour, std::isnan (r.latency_measured) || std::isnan (magnitude) });
     };
     if (src.drawA)
         read (*src.a, chainALabel (diff), kAccent, kAccent);

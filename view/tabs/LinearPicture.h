@@ -62,8 +62,9 @@ struct LinearReading
     double phaseDeg = 0;      // valueAtFrequency of the phase, on its own frequency list
     unsigned curveColour = 0; // the chain's curve colour, for its marker
     unsigned textColour = 0;  // the colour of its readout row
-    bool noOutput = false;    // the response had no output (no latency could be measured): its
-                              // levels and phases are those of silence, not readings
+    bool noOutput = false;    // the response had no output (no latency could be measured), or
+                              // none at f (its level there lay below the detection floor): no
+                              // reading, only the words for it
 };
 
 /** The readings at frequency f of the drawn chains, chain A first. */

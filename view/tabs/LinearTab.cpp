@@ -9,6 +9,7 @@
 #include "LevelControl.h"
 #include "LinearPicture.h"
 #include "Palette.h"
+#include "Ranges.h"
 #include "TabMarks.h"
 
 #include <algorithm>
@@ -64,30 +65,38 @@ void drawFlat (Frame& f)
     nvgText (f.vg, f.width - 30, kLatencyBaseline, tr (f.st.lang, "hint.add").toRawUTF8(), nullptr);
 }
 
-/** Chain A's magnitude filled down to (or up to) 0 dB. Gaps below the floor are filled too,
-    clamped to the plot's bottom: the area shows where the response drops out. */
+/** Chain A's magnitude filled down to (or up to) 0 dB, levels off the plot clamped to its
+    edge. Where the response is a gap (its level below the detection floor, or not measured)
+    there is nothing to fill: the area breaks there as the curve does. */
 void drawArea (Frame& f, const Plot& plot, const Series& magnitude)
 {
-    Polyline edge;
+    std::vector<Polyline> runs (1);
     for (size_t i = 0; i < magnitude.x.size() && i < magnitude.y.size(); ++i)
     {
         const double fr = magnitude.x[i], v = magnitude.y[i];
-        if (fr >= 20 && fr <= 20000 && std::isfinite (v))
-            edge.push_back ({ plotX (plot, fr), std::clamp (plotY (plot, v), plot.y, plot.y + plot.h) });
+        if (! (fr >= 20 && fr <= 20000))
+            continue;
+        if (drawable (v))
+            runs.back().push_back ({ plotX (plot, fr), std::clamp (plotY (plot, v), plot.y, plot.y + plot.h) });
+        else if (! runs.back().empty())
+            runs.emplace_back();
     }
-    if (edge.empty())
-        return;
 
-    // Its edge through the points a pixel shows, as the curve on top of it is drawn.
+    // Each edge through the points a pixel shows, as the curve on top of it is drawn.
     const float pixel = canvasPixel (f.vg);
-    edge = visiblePoints (edge, pixel, kInvisibleDeviation * pixel);
     const float zero = plotY (plot, 0);
     nvgBeginPath (f.vg);
-    nvgMoveTo (f.vg, edge.front().x, zero);
-    for (const auto& p : edge)
-        nvgLineTo (f.vg, p.x, p.y);
-    nvgLineTo (f.vg, edge.back().x, zero);
-    nvgClosePath (f.vg);
+    for (auto& edge : runs)
+    {
+        if (edge.empty())
+            continue;
+        edge = visiblePoints (edge, pixel, kInvisibleDeviation * pixel);
+        nvgMoveTo (f.vg, edge.front().x, zero);
+        for (const auto& p : edge)
+            nvgLineTo (f.vg, p.x, p.y);
+        nvgLineTo (f.vg, edge.back().x, zero);
+        nvgClosePath (f.vg);
+    }
     nvgFillColor (f.vg, colour (kAccent, 26));
     nvgFill (f.vg);
 }

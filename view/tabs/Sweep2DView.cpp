@@ -109,7 +109,12 @@ void drawSweep2D (Frame& f, Sweep2DImages& images)
 
     const auto& d = result->sweep2d;
     const auto plot = standardPlot (f.width, f.height);
-    drawHeatMap (f, plot, images.imageFor (f.vg, result, f.st.sweep2dRange));
+    // An output below the detection floor has nothing to show: an empty plot, and the readout
+    // says why.
+    if (d.belowFloor)
+        plotFrame (f, plot.x, plot.y, plot.w, plot.h);
+    else
+        drawHeatMap (f, plot, images.imageFor (f.vg, result, f.st.sweep2dRange));
     drawFrequencyAxis (f, plot, d);
     drawTimeAxis (f, plot, d);
     TakenList taken; // the Nyquist label, then the readout
@@ -118,9 +123,10 @@ void drawSweep2D (Frame& f, Sweep2DImages& images)
     drawHeader (f);
 
     const int rangeDb = sweep2DRangeDb (f.st.sweep2dRange);
-    drawText (f.vg, "sans", 12, f.width - 30, 82,
-              shownChainName (chain, f.diff) + ", " + tr (f.st.lang, "2d.range", { juce::String (rangeDb) }),
-              chainColour (chain), NVG_ALIGN_RIGHT);
+    const auto readout = d.belowFloor ? ": " + noOutputText (f.diff && chain == kTargetA, f.st.lang)
+                                      : ", " + tr (f.st.lang, "2d.range", { juce::String (rangeDb) });
+    drawText (f.vg, "sans", 12, f.width - 30, 82, shownChainName (chain, f.diff) + readout, chainColour (chain),
+              NVG_ALIGN_RIGHT);
     f.fit (f.width - 30, 100, 0.45f * f.width, tr (f.st.lang, "2d.hint"), 11, 400, kLabel, NVG_ALIGN_RIGHT);
 }
 

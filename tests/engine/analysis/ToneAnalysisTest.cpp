@@ -190,43 +190,55 @@ TEST (ToneAnalysis, HardClipAt5kHzFoldsItsFifthHarmonic)
     EXPECT_GT (db (r.aliasing), -30.0);
 }
 
-TEST (ToneAnalysis, SilentFrameIsFiniteAndQuiet)
+// A fundamental below the detection floor (120 dB under the tone played) is no tone: every
+// ratio would be relative to rounding, so the frame reads as silence whatever it holds, an
+// exact null, a near one, or output with the fundamental's bin empty. Just above the floor the
+// tone is read as ever.
+TEST (ToneAnalysis, FundamentalBelowTheFloorReadsAsSilence)
 {
-    const std::vector<double> silence ((size_t) kN, 0.0);
-    const auto r = analyzeFrame (silence, 0, kN, k1kBin, kRate, 0.5);
-    EXPECT_EQ (r.gain_db, -600.0); // 20 log10(1e-30)
-    EXPECT_EQ (r.amplitude, 0.0);
-    EXPECT_EQ (r.thd_f, 0.0);
-    EXPECT_EQ (r.thd_r, 0.0);
-    EXPECT_EQ (r.thdn, 0.0);
-    EXPECT_EQ (r.aliasing, 0.0);
-    EXPECT_EQ (r.noise, 0.0);
-    EXPECT_EQ (r.thd_limit, 0.0);
-    EXPECT_EQ (r.aliasing_limit, 0.0);
-    EXPECT_FALSE (r.thd_detected);
-    EXPECT_FALSE (r.aliasing_detected);
-    EXPECT_TRUE (r.products.empty());
-    EXPECT_TRUE (allFinite (r));
-    ASSERT_EQ (r.spec_db.size(), 800u);
-    for (double v : r.spec_db)
-        ASSERT_EQ (v, -300.0);
-}
+    const double played = 0.5;
+    std::vector<double> dcAndNyquist ((size_t) kN); // fills DC and N/2, leaves the tone's bin empty
+    for (size_t i = 0; i < dcAndNyquist.size(); ++i)
+        dcAndNyquist[i] = 0.25 + (i % 2 == 0 ? 0.5 : -0.5);
+    auto nearNull = coherentSine (k1kBin, kN, played * std::pow (10.0, -125.0 / 20.0));
+    auto plusNoise = nearNull;
+    std::mt19937 rng (7);
+    std::normal_distribution<double> noise (0.0, 1e-5); // far above the tone, spread below the floor in its bin
+    for (auto& v : plusNoise)
+        v += noise (rng);
 
-TEST (ToneAnalysis, MissingFundamentalGivesFiniteRatios)
-{
-    // DC plus a tone at N/2 leave the fundamental's bin exactly empty. The fundamental's power
-    // is taken as at least 1e-300 where it divides: the noise, sqrt(P(N/2)) = 0.5 by the
-    // unscaled transform of an alternating +-0.5, reads 0.5 / 1e-150 instead of infinity.
-    std::vector<double> x ((size_t) kN);
-    for (size_t i = 0; i < x.size(); ++i)
-        x[i] = 0.25 + (i % 2 == 0 ? 0.5 : -0.5);
-    const auto r = analyzeFrame (x, 0, kN, k1kBin, kRate, 0.5);
-    EXPECT_EQ (r.amplitude, 0.0);
-    EXPECT_EQ (r.gain_db, -600.0);
-    EXPECT_EQ (r.thd_r, 0.0);
-    EXPECT_NEAR (r.noise / 5e149, 1.0, 1e-12);
-    EXPECT_NEAR (r.thdn / 5e149, 1.0, 1e-12);
-    EXPECT_TRUE (allFinite (r));
+    struct Case { const char* what; std::vector<double> frame; };
+    const Case cases[] {
+        { "exact silence", std::vector<double> ((size_t) kN, 0.0) },
+        { "a tone 125 dB down", nearNull },
+        { "a tone 125 dB down in noise 94 dB down", plusNoise },
+        { "output without the fundamental", dcAndNyquist },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto r = analyzeFrame (c.frame, 0, kN, k1kBin, kRate, played);
+        EXPECT_TRUE (fundamentalBelowFloor (r));
+        EXPECT_EQ (r.gain_db, -600.0); // 20 log10(1e-30)
+        EXPECT_EQ (r.amplitude, 0.0);
+        for (double ratio : { r.thd_f, r.thd_r, r.thdn, r.aliasing, r.noise, r.thd_limit, r.aliasing_limit })
+            EXPECT_TRUE (std::isnan (ratio));
+        EXPECT_FALSE (r.thd_detected);
+        EXPECT_FALSE (r.aliasing_detected);
+        EXPECT_TRUE (r.products.empty());
+        EXPECT_EQ (r.harmonics_in_band, 23);
+        for (double h : r.harmonics)
+            EXPECT_EQ (h, 0.0);
+        ASSERT_EQ (r.spec_db.size(), 800u);
+        for (double v : r.spec_db)
+            ASSERT_EQ (v, -300.0);
+    }
+
+    const auto above = analyzeFrame (coherentSine (k1kBin, kN, played * std::pow (10.0, -115.0 / 20.0)), 0, kN,
+                                     k1kBin, kRate, played);
+    EXPECT_FALSE (fundamentalBelowFloor (above));
+    EXPECT_NEAR (above.gain_db, -115.0, 1e-6);
+    EXPECT_TRUE (allFinite (above));
 }
 
 // A clean tone in white noise has nothing to detect. The noise bins' powers are exponentially

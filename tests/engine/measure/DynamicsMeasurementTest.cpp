@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 using namespace kelvo;
@@ -122,8 +124,20 @@ TEST (StaticSummary, SyntheticCurves)
         // is an output, however quiet.
         { "below the floor at the bottom", curveOf ([] (double in) { return in < -50.0 ? in - 121.0 : in; }),
           false, 0.0, kNone, 0.0 },
+        // ... and that output is a gate's closed range: the device acts there, not at the top,
+        // where its output equals its input, so no reduction is read from the bottom.
         { "just above the floor at the bottom", curveOf ([] (double in) { return in < -50.0 ? in - 119.0 : in; }),
-          false, 0.0, kNone, -119.0 },
+          false, 0.0, kNone, 0.0 },
+        // A gate with a partial range: 20 dB down below -26, unity from there up. Its gain
+        // rises, so the gain where it does not act is the top's; no compression either.
+        { "gate of 20 dB below -26", curveOf ([] (double in) { return in < -26.0 ? in - 20.0 : in; }),
+          false, 0.0, kNone, 0.0 },
+        // An expander 1:2 below -30 with 4 dB of make-up: its open gain is the make-up.
+        { "expander 1:2 below -30", curveOf ([] (double in) { return (in < -30.0 ? 2.0 * in + 30.0 : in) + 4.0; }),
+          false, 0.0, kNone, 4.0 },
+        // A gain that wanders by less than 1 dB is not an expander: the lowest point's gain.
+        { "half a dB of ripple", curveOf ([] (double in) { return in + (in > -30.0 ? 0.5 : 0.0); }),
+          false, 0.0, kNone, 0.0 },
         { "silent everywhere", curveOf ([=] (double) { return kSilence; }), false, 0.0, kNone, kNone },
         // Fewer than three points with output say nothing of compression, however they look.
         { "two points", { { -20, -20, true }, { 0, -15, true } }, false, 0.0, kNone, 0.0 },
@@ -286,6 +300,66 @@ TEST (DynamicsTiming, CompressorStepFromMinus36ToMinus12)
     EXPECT_NEAR (r.release1090_ms,
                  msUntil (gr, s2, gHigh + 0.9 * (gEnd - gHigh), false) - msUntil (gr, s2, gHigh + 0.1 * (gEnd - gHigh), false),
                  2.0);
+
+    // Its track crosses each level once, so each time is the first point of the track past
+    // it: the windows' centres 13.0 ms and 101.25 ms after the steps.
+    EXPECT_NEAR (r.attack_ms, 13.0, 1e-9);
+    EXPECT_NEAR (r.release_ms, 101.25, 1e-9);
+}
+
+namespace
+{
+    /** A device whose gain reduction follows a script of the time since it was prepared,
+        sample by sample, whatever its input: a level step's response written down. */
+    class ScriptedGain : public Device
+    {
+    public:
+        explicit ScriptedGain (std::function<double (double seconds)> reductionDb) : script (std::move (reductionDb)) {}
+        void prepare (double sampleRate, int) override { fs = sampleRate; sample = 0; }
+        void process (float* const* channels, int numChannels, int numSamples) override
+        {
+            for (int i = 0; i < numSamples; ++i, ++sample)
+            {
+                const auto gain = (float) std::pow (10.0, -script ((double) sample / fs) / 20.0);
+                for (int c = 0; c < numChannels; ++c)
+                    channels[c][i] *= gain;
+            }
+        }
+        std::string name() const override { return "scripted"; }
+
+    private:
+        std::function<double (double)> script;
+        double fs = 48000.0;
+        uint64_t sample = 0;
+    };
+}
+
+TEST (DynamicsTiming, ATransientAfterTheStepIsNotTheCrossing)
+{
+    // 6 dB of reduction at once on the step up (1 s); on the step down (2 s) a 2 ms transient
+    // that lifts the gain 4 dB past unity, then a recovery from 4 dB with an 80 ms time
+    // constant. The 63 % level of the release (2.21 dB) is first touched by the transient,
+    // but passed for good only in the recovery: 2 ms + 80 ln(4 / 2.21) ms = 49.5 ms. The 10 %
+    // level (5.4 dB) is passed at once and for good; the 90 % level (0.6 dB) 2 + 80 ln(4 / 0.6)
+    // ms after the step. Windows of one period blur each time by about half a millisecond.
+    ScriptedGain device ([] (double t)
+    {
+        if (t < 1.0)
+            return 0.0;
+        if (t < 2.0)
+            return 6.0;
+        if (t < 2.002)
+            return -4.0;
+        return 4.0 * std::exp (-(t - 2.002) / 0.080);
+    });
+    const auto r = measureTiming (device, kRate, -36.0, -12.0, 1.0, 1.0, 1.5, kPeriod);
+    const double release = 2.0 + 80.0 * std::log (4.0 / (6.0 * (1.0 - 0.632)));
+    EXPECT_NEAR (r.release_ms, release, 0.6);
+    EXPECT_NEAR (r.release1090_ms, 2.0 + 80.0 * std::log (4.0 / 0.6) - r.resolution_ms, 0.6);
+
+    // The step up crosses once: its times are those of the first point past each level.
+    EXPECT_LE (r.attack_ms, r.resolution_ms);
+    EXPECT_NEAR (r.attack1090_ms, 0.0, 0.3);
 }
 
 TEST (DynamicsTiming, DeviceWithoutDynamicsHasNoTimesButAWholeTrack)

@@ -71,20 +71,44 @@ TEST (ImdMeasurement, PolynomialSidebands)
     EXPECT_TRUE (allFinite (r));
 }
 
-TEST (ImdMeasurement, SilentDeviceGivesASilentFrame)
+TEST (ImdMeasurement, CarrierBelowTheFloorReadsAsSilence)
 {
-    // The carrier's power is 0: every ratio relative to it must stay finite.
-    ref::Gain silent (0.0);
-    const auto r = measureImdSmpte (silent, kRate, -12.0, kN, 1.0);
-    EXPECT_EQ (r.imd, 0.0);
-    EXPECT_EQ (r.limit, 0.0);
-    EXPECT_FALSE (r.detected);
-    EXPECT_TRUE (r.sides.empty());
+    // A carrier below the detection floor leaves nothing to be relative to: an exact null and
+    // a near one (140 dB down, where float rounding of the tones lives) read alike, with no
+    // ratio, no limit, no sideband and silent spectra, alone and against the identity.
+    // 100 dB down the same tones are a measurement.
+    ref::Gain identity (1.0);
+    const std::vector<double> levels { -40.0, -12.0, 6.0 };
+    for (double gain : { 0.0, 1e-7 })
+    {
+        SCOPED_TRACE (gain);
+        ref::Gain quiet (gain);
+        const auto r = measureImdSmpte (quiet, kRate, -12.0, kN, 1.0);
+        EXPECT_TRUE (carrierBelowFloor (r));
+        EXPECT_TRUE (std::isnan (r.imd));
+        EXPECT_TRUE (std::isnan (r.limit));
+        EXPECT_FALSE (r.detected);
+        EXPECT_TRUE (r.sides.empty());
+        EXPECT_EQ (r.spec_db.size(), 800u);
+        for (double v : r.spec_db)
+            EXPECT_EQ (v, -300.0);
+        EXPECT_FALSE (r.zoom_db.empty());
+        for (double v : r.zoom_db)
+            EXPECT_EQ (v, -300.0);
+
+        for (const auto& point : measureImdCurve (quiet, kRate, levels, &identity))
+        {
+            EXPECT_TRUE (std::isnan (point.imd)) << point.level;
+            EXPECT_TRUE (std::isnan (point.limit)) << point.level;
+            EXPECT_FALSE (point.detected) << point.level;
+        }
+    }
+
+    ref::Gain faint (1e-5);
+    const auto r = measureImdSmpte (faint, kRate, -12.0, kN, 1.0);
+    EXPECT_FALSE (carrierBelowFloor (r));
+    EXPECT_NEAR (r.carrier_gain_db, -100.0, 0.01);
     EXPECT_TRUE (allFinite (r));
-    for (double v : r.spec_db)
-        EXPECT_EQ (v, -300.0);
-    for (double v : r.zoom_db)
-        EXPECT_EQ (v, -300.0);
 }
 
 TEST (ImdMeasurement, CurveAgainstTheIdentity)

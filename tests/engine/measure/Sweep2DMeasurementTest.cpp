@@ -160,17 +160,29 @@ TEST (Sweep2DMeasurement, RowsNoBinReaches)
         EXPECT_GT (v, -100.0f); // the sweep itself in every frame
 }
 
-TEST (Sweep2DMeasurement, SilentDeviceGivesAFlatFiniteGrid)
+TEST (Sweep2DMeasurement, OutputBelowTheFloorShowsNothing)
 {
-    // Nothing anywhere: every cell equals the largest, 0 dB.
+    // Nothing anywhere, or rounding 140 dB down: every cell is silence, -300 dB, instead of
+    // rounding scaled up to the loudest grid there is. 100 dB down the sweep is still there,
+    // its line at 0 dB.
+    for (double gain : { 0.0, 1e-7 })
+    {
+        SCOPED_TRACE (gain);
+        ref::Gain quiet (gain);
+        const auto s = measureSweep2D (quiet, kRate, -12.0, kSeconds, kCols, kRows, 512);
+        ASSERT_EQ (s.db.size(), (size_t) (kCols * kRows));
+        for (float v : s.db)
+            ASSERT_EQ (v, -300.0f);
+        ASSERT_EQ (s.sweep_f.size(), (size_t) kCols);
+        for (double f : s.sweep_f)
+            ASSERT_TRUE (std::isfinite (f));
+        EXPECT_TRUE (std::isfinite (s.seconds));
+    }
+    ref::Gain faint (1e-5);
+    const auto heard = measureSweep2D (faint, kRate, -12.0, kSeconds, kCols, kRows, 512);
+    EXPECT_EQ (*std::max_element (heard.db.begin(), heard.db.end()), 0.0f);
+
     ref::Gain silent (0.0);
-    const auto s = measureSweep2D (silent, kRate, -12.0, kSeconds, kCols, kRows, 512);
-    ASSERT_EQ (s.db.size(), (size_t) (kCols * kRows));
-    for (float v : s.db)
-        ASSERT_EQ (v, 0.0f);
-    for (double f : s.sweep_f)
-        ASSERT_TRUE (std::isfinite (f));
-    EXPECT_TRUE (std::isfinite (s.seconds));
 
     // No grid to fill: nothing is run.
     const auto empty = measureSweep2D (silent, kRate, -12.0, kSeconds, 0, kRows, 512);

@@ -215,23 +215,36 @@ TEST (SweepMeasurement, FewerOrdersSeparated)
     }
 }
 
-TEST (SweepMeasurement, SilentDeviceGivesTheFloorValues)
+TEST (SweepMeasurement, ResponseBelowTheFloorReadsNothing)
 {
-    // Nothing to find: a response without output has no latency.
-    ref::Gain silent (0.0);
-    const auto r = fullSweep (silent);
-    EXPECT_TRUE (std::isnan (r.latency_measured));
-    EXPECT_TRUE (allFinite (r.impulse_response));
-    EXPECT_TRUE (allFinite (r.phase_deg));
-    for (size_t i = 0; i < r.freqs.size(); ++i)
+    // Nothing to find, or rounding 140 dB down: a response below the detection floor has no
+    // latency, and no level, phase, distortion or kernel anywhere. 100 dB down it has all of
+    // them.
+    for (double gain : { 0.0, 1e-7 })
     {
-        EXPECT_EQ (r.mag_db[i], -600.0);
-        EXPECT_EQ (r.thd_db[i], -600.0);
+        SCOPED_TRACE (gain);
+        ref::Gain quiet (gain);
+        const auto r = fullSweep (quiet);
+        EXPECT_TRUE (std::isnan (r.latency_measured));
+        EXPECT_TRUE (allFinite (r.impulse_response));
+        ASSERT_EQ (r.freqs.size(), 480u);
+        for (size_t i = 0; i < r.freqs.size(); ++i)
+        {
+            EXPECT_TRUE (std::isnan (r.mag_db[i])) << r.freqs[i];
+            EXPECT_TRUE (std::isnan (r.phase_deg[i])) << r.freqs[i];
+            EXPECT_TRUE (std::isnan (r.thd_db[i])) << r.freqs[i];
+        }
+        for (const auto* rows : { &r.hammer_db, &r.hammer_limit_db })
+            for (const auto& order : *rows)
+                for (double v : order)
+                    EXPECT_TRUE (std::isnan (v));
     }
-    // No kernel can be formed from a silent linear response: every point stays unmeasured.
-    for (const auto& order : r.hammer_db)
-        for (double v : order)
-            EXPECT_TRUE (std::isnan (v));
+
+    ref::Gain faint (1e-5);
+    const auto heard = fullSweep (faint);
+    EXPECT_NEAR (heard.latency_measured, 0.0, 0.01);
+    for (double v : heard.mag_db)
+        EXPECT_NEAR (v, -100.0, 0.01);
 }
 
 TEST (SweepMeasurement, SameNumbersOnAnyNumberOfThreadsAndBesideAReference)

@@ -115,16 +115,19 @@ TEST (ThdCurve, PolynomialAgainstTheIdentity)
     EXPECT_GT (invalid, 0);
 }
 
-TEST (ThdCurve, SilentDeviceStaysFinite)
+TEST (ThdCurve, SilentDeviceHasNoFigureAtAnyPoint)
 {
+    // Every tone's fundamental lies below the detection floor: no THD, aliasing or limit
+    // relative to it, nothing detected, even against the identity's limits.
     ref::Gain silent (0.0);
     ref::Gain identity (1.0);
     const auto c = curveOf (silent, &identity);
     ASSERT_EQ (c.freqs.size(), 32u);
     for (size_t i = 0; i < c.freqs.size(); ++i)
     {
-        for (double v : { c.freqs[i], c.thd_db[i], c.aliasing_db[i], c.thd_limit_db[i], c.aliasing_limit_db[i] })
-            EXPECT_TRUE (std::isfinite (v)) << i;
+        EXPECT_TRUE (std::isfinite (c.freqs[i])) << i;
+        for (double v : { c.thd_db[i], c.aliasing_db[i], c.thd_limit_db[i], c.aliasing_limit_db[i] })
+            EXPECT_TRUE (std::isnan (v)) << i;
         EXPECT_FALSE (c.thd_detected[i]);
         EXPECT_FALSE (c.aliasing_detected[i]);
     }

@@ -119,14 +119,20 @@ TEST (ToneMeasurement, SettlingAndSilence)
     EXPECT_FALSE (g.steady);
     EXPECT_NEAR (g.drift_db, dbOf (last / previous), 0.001);
 
-    // A silent device: the figures of a silent frame, all finite, and settled.
-    ref::Gain silent (0.0);
-    const auto s = tone (silent, 1000.0);
-    EXPECT_EQ (s.gain_db, -600.0);
-    for (double v : { s.thd_f, s.thdn, s.aliasing, s.noise, s.thd_limit, s.aliasing_limit, s.drift_db })
-        EXPECT_EQ (v, 0.0);
-    EXPECT_FALSE (s.thd_detected);
-    EXPECT_FALSE (s.aliasing_detected);
-    EXPECT_TRUE (s.products.empty());
-    EXPECT_TRUE (s.steady);
+    // A silent device, and one 140 dB down whose rounding differs from frame to frame: the
+    // figures of silence, no ratio or limit, and settled (nothing drifts).
+    for (double gain : { 0.0, 1e-7 })
+    {
+        SCOPED_TRACE (gain);
+        ref::Gain quiet (gain);
+        const auto s = tone (quiet, 1000.0);
+        EXPECT_EQ (s.gain_db, -600.0);
+        for (double v : { s.thd_f, s.thdn, s.aliasing, s.noise, s.thd_limit, s.aliasing_limit })
+            EXPECT_TRUE (std::isnan (v));
+        EXPECT_EQ (s.drift_db, 0.0);
+        EXPECT_FALSE (s.thd_detected);
+        EXPECT_FALSE (s.aliasing_detected);
+        EXPECT_TRUE (s.products.empty());
+        EXPECT_TRUE (s.steady);
+    }
 }

@@ -489,6 +489,57 @@ TEST (MeasureReader, GroupsTheirGapsAndDefaults)
               EXPECT_TRUE (std::isnan (r.dyn.resolution_ms)); // not written: times shown as they are
               EXPECT_EQ (r.scopeLatency, -9981);
           } },
+        { "every group of a difference below the detection floor", R"({ "diff": true, "lat_a": 480, "lat_b": 0,
+              "tones": [ { "freq": 1000.0, "gain_db": -600.0, "thd_f_db": null, "aliasing_db": null, "thd_limit_db": null,
+                           "aliasing_limit_db": null, "thd_detected": false, "spec_f": [ 20.0 ], "spec_db": [ -300.0 ] },
+                         { "freq": 5000.0, "gain_db": -16.4, "thd_f_db": -90.0, "thd_limit_db": -170.0,
+                           "aliasing_limit_db": -150.0, "thd_detected": true } ],
+              "imd": { "db": null, "limit_db": null, "detected": false, "zoom_f": [ 7000.0 ], "zoom_db": [ -300.0 ] },
+              "imd_curve": { "levels": [ -12.0, 6.0 ], "db": [ -999.0, -43.2 ], "limit_db": [ -999.0, -86.4 ],
+                             "detected": [ false, true ] },
+              "thd_curve": { "freqs": [ 20.0, 1000.0 ], "thd_db": [ -999.0, -80.0 ], "aliasing_db": [ -999.0, -999.0 ],
+                             "thd_limit_db": [ -999.0, -150.0 ], "aliasing_limit_db": [ -999.0, -140.0 ],
+                             "thd_detected": [ false, true ], "aliasing_detected": [ false, false ] },
+              "hammer": { "freqs": [ 20.0, 30.0 ], "hammer_db": [ [ -999.0, -999.0 ], [ -999.0, -999.0 ] ],
+                          "hammer_limit_db": [ [ -999.0, -999.0 ], [ -999.0, -999.0 ] ] },
+              "sweep2d": { "cols": 2, "rows": 2, "db": [ -200, -200, -200, -200 ] } })", false,
+          [] (const ChainResult& r)
+          {
+              ASSERT_EQ (r.tones.size(), 2u);
+              EXPECT_TRUE (r.tones[0].belowFloor);
+              EXPECT_TRUE (std::isnan (r.tones[0].thd_f_db));
+              EXPECT_TRUE (std::isnan (r.tones[0].aliasing_limit_db));
+              EXPECT_FALSE (r.tones[1].belowFloor);
+              EXPECT_EQ (r.tones[1].gain_db, -16.4);
+              EXPECT_TRUE (r.imd.belowFloor);
+              EXPECT_EQ (r.imd.levelCurve.belowFloor, (std::vector<bool> { true, false }));
+              EXPECT_TRUE (sameValues (r.imd.levelCurve.db, { kNaN, -43.2 }));
+              EXPECT_TRUE (sameValues (r.imd.levelCurve.limit_db, { kNaN, -86.4 }));
+              EXPECT_EQ (r.thdBelowFloor, (std::vector<bool> { true, false }));
+              EXPECT_TRUE (r.hammerBelowFloor);
+              EXPECT_TRUE (r.sweep2d.valid);
+              EXPECT_TRUE (r.sweep2d.belowFloor);
+          } },
+        // Documents written before the floor was the tool's: a near null's rounding as figures
+        // (the tone 371 dB down) reads as no tone, and a silent grid (0 dB everywhere, as
+        // the tool wrote one) shows nothing; an exact null's -600 dB IMD stays what it was.
+        { "an earlier document of a near null", R"({ "diff": true,
+              "tones": [ { "freq": 1000.0, "gain_db": -371.7, "thd_f_db": 10.4, "thd_limit_db": -175.2,
+                           "aliasing_limit_db": -155.9, "thd_detected": true }, { "freq": 100.0 } ],
+              "imd": { "db": -600.0, "limit_db": -166.9, "detected": false },
+              "hammer": { "freqs": [ 20.0 ], "hammer_db": [ [ -427.0 ] ] },
+              "sweep2d": { "cols": 2, "rows": 1, "db": [ 0, 0 ] } })", false,
+          [] (const ChainResult& r)
+          {
+              ASSERT_EQ (r.tones.size(), 2u);
+              EXPECT_TRUE (r.tones[0].belowFloor);
+              EXPECT_EQ (r.tones[0].thd_f_db, 10.4);
+              EXPECT_FALSE (r.tones[1].belowFloor); // no level at all: nothing said of it
+              EXPECT_FALSE (r.imd.belowFloor);
+              EXPECT_EQ (r.imd.db, -600.0);
+              EXPECT_FALSE (r.hammerBelowFloor);
+              EXPECT_TRUE (r.sweep2d.belowFloor);
+          } },
         { "a check document read as a measure: only the head", R"({ "plugin": "ref.gain", "fs": 48000.0,
               "checks": [ { "id": "state" } ], "perf": [] })", true,
           [] (const ChainResult& r)

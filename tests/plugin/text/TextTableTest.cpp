@@ -24,8 +24,9 @@ namespace
 TEST (TextTable, EveryRowHasBothTextsWithTheSamePlaceholders)
 {
     const auto& table = kelvo::ui::table();
-    // 156 rows, and 7 that say what a measurement could not determine (one new family, "silent").
-    EXPECT_EQ (table.size(), 163u);
+    // 156 rows, 7 that say what a measurement could not determine (one new family, "silent"),
+    // and the cap of a ratio.
+    EXPECT_EQ (table.size(), 164u);
 
     std::set<juce::String> families;
     for (const auto& [key, texts] : table)
@@ -74,6 +75,8 @@ TEST (TextTable, TextsInBothLanguages)
         { 0, "dyn.tread.floor", "атака и релиз ≤ {0} мс (63 %)" },
         { 1, "dyn.tread.a", "attack {0} ms, release undetermined (63 %)" },
         { 0, "dyn.tread.r", "атака не определена, релиз {0} мс (63 %)" },
+        { 0, "dyn.read.cap", "сжатие ≥ 1 дБ с {0} dBFS, наклон вверху ≥ 1:100" },
+        { 1, "dyn.read.cap", "compression ≥ 1 dB from {0} dBFS, top slope ≥ 1:100" },
         // Any language but Russian is English.
         { 2, "top.measure", "Measure" },
         { -1, "v.warn", "note" },

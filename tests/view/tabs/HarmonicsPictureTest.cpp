@@ -153,7 +153,7 @@ TEST (HarmonicsLevels, ResultsWithACurveBThenAWithTheirLevels)
     const auto a = madeThdCurve ([] (double) { return -50.0; }, [] (double) { return kGap; });
     const auto b = madeThdCurve ([] (double) { return -50.0; }, [] (double) { return kGap; });
     b->level = 6;
-    const auto texts = harmonicsLevelTexts (sourcesOf (a, b, false, true), false);
+    const auto texts = harmonicsLevelTexts (sourcesOf (a, b, false, true), false, kEnglish);
     ASSERT_EQ (texts.size(), 2u); // shown or not
     EXPECT_EQ (texts[0].text, "B +6 dBFS");
     EXPECT_EQ (texts[0].colour, kSecondary);
@@ -162,7 +162,7 @@ TEST (HarmonicsLevels, ResultsWithACurveBThenAWithTheirLevels)
 
     State st;
     st.results[kTargetA] = a;
-    const auto diff = harmonicsLevelTexts (harmonicsSources (st, true), true);
+    const auto diff = harmonicsLevelTexts (harmonicsSources (st, true), true, kEnglish);
     ASSERT_EQ (diff.size(), 1u);
     EXPECT_EQ (diff[0].text, "A" + kMinus + "B " + kMinus + "12 dBFS");
 }

@@ -21,7 +21,7 @@ const juce::String kMinus (juce::CharPointer_UTF8 ("\xe2\x88\x92"));
 ImdData::LevelCurve levelCurve (std::vector<double> levels, std::vector<double> db, std::vector<double> limits,
                                 std::vector<bool> detected)
 {
-    return { std::move (levels), std::move (db), std::move (limits), std::move (detected) };
+    return { std::move (levels), std::move (db), std::move (limits), std::move (detected), {} };
 }
 
 std::shared_ptr<ChainResult> withCurve (ImdData::LevelCurve c)

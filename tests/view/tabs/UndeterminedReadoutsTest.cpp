@@ -1,10 +1,11 @@
 // What the tabs say where a measurement cannot determine a summary, over real plug-ins and
 // the reference models as fixtures, measured by the built KelvoCli and read as the plug-in
-// reads them: a gate silent below its threshold, a compressor with one point 3 dB into
-// compression, a folding saturator, a delay with a single echo, a difference of a chain with
-// itself, and a memoryless clipper's timing. Each summary field is undetermined or right, and
-// each tab draws its words on the recording canvas; the reference models read as they always
-// have (the compressor's 4:1 and its knee, the reverb's 1.2 s).
+// reads them: a gate silent below its threshold, a gate with a partial range, a dynamic EQ
+// whose gain overshoots after the step, a limiter at the ratio's cap, a compressor with one
+// point 3 dB into compression, a folding saturator, a delay with a single echo, a difference
+// of a chain with itself, and a memoryless clipper's timing. Each summary field is
+// undetermined or right, and each tab draws its words on the recording canvas; the reference
+// models read as they always have (the compressor's 4:1 and its knee, the reverb's 1.2 s).
 #include "DynamicsTab.h"
 #include "IrTab.h"
 #include "LinearTab.h"
@@ -29,6 +30,7 @@ namespace plugins = test::plugins;
 const std::string kZamGate = plugins::kFolder + "ZamGate.vst3";       // gate, silent below its threshold
 const std::string kZamAutoSat = plugins::kFolder + "ZamAutoSat.vst3"; // saturator whose output folds back
 const std::string kZamDelay = plugins::kFolder + "ZamDelay.vst3";     // a single echo
+const std::string kZamDynamicEq = plugins::kFolder + "ZamDynamicEQ.vst3"; // a dynamic band whose gain overshoots the step
 
 juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
 
@@ -119,6 +121,41 @@ const Case kCases[] = {
       { { View::staticCurve, { { kReadout, 12, kAccent, "A: no compression in \xe2\x88\x92" "60\xe2\x80\xa6+6 dBFS" },
                                { kRowValue, 11, kAccent, "no output" } } } },
       false, -60 },
+    // Threshold and range set so that the gate closes by 20 dB below about -26 dBFS: output
+    // equals input above, and that is where it does not act. Its reduction is read from
+    // there, 0 dB at -12 and 20 dB at -60, not from its closed lowest point.
+    { "a gate with a partial range", kZamGate, { kZamGate + "::Threshold=0.5::Max gate close=0.6", "--only=dyn" },
+      [] (const ChainResult& r)
+      {
+          ASSERT_EQ (r.dyn.out.size(), 34u);
+          EXPECT_NEAR (r.dyn.out[0], -80, 0.01);
+          EXPECT_NEAR (r.dyn.out[24], -12, 0.01);
+          EXPECT_NEAR (r.dyn.makeup_db, 0, 0.01);
+          EXPECT_NEAR (r.dyn.makeup_db + r.dyn.in[0] - r.dyn.out[0], 20, 0.01);
+          EXPECT_FALSE (r.dyn.compresses);
+      },
+      { { View::staticCurve, { { kReadout, 12, kAccent, "A: no compression in \xe2\x88\x92" "60\xe2\x80\xa6+6 dBFS" },
+                               { kRowValue, 11, kAccent, "output \xe2\x88\x92" "12.0, reduction 0.0 dB" } } } } },
+    // After the step down its gain overshoots for a few milliseconds, then recovers over about
+    // 95 ms: the release is where the recovery passes 63 % for good, not the overshoot.
+    { "a device with a transient after the step down", kZamDynamicEq, { kZamDynamicEq, "--only=dyn" },
+      [] (const ChainResult& r)
+      {
+          EXPECT_NEAR (r.dyn.attack_ms, 17.0, 0.5);
+          EXPECT_GT (r.dyn.release_ms, 90);
+          EXPECT_LT (r.dyn.release_ms, 100);
+          EXPECT_GT (r.dyn.release1090_ms, r.dyn.release_ms);
+      },
+      { { View::timing, { { kReadout, 12, kAccent, "A: attack 17.0 ms, release 95.7 ms (63 %)" } } } } },
+    // A limiter's top is flat (slope 3.5e-7): the ratio is the rule's cap, a bound.
+    { "a limiter whose ratio is the rule's cap", plugins::kZaMaximX2, { plugins::kZaMaximX2, "--only=dyn" },
+      [] (const ChainResult& r)
+      {
+          EXPECT_TRUE (r.dyn.compresses);
+          EXPECT_EQ (r.dyn.ratio, 100.0);
+      },
+      { { View::staticCurve, { { kReadout, 12, kAccent,
+                                 "A: compression \xe2\x89\xa5 1 dB from 0.9 dBFS, top slope \xe2\x89\xa5 1:100" } } } } },
     { "a compressor with one point 3 dB into compression", plugins::kZamComp, { plugins::kZamComp, "--only=dyn" },
       [] (const ChainResult& r)
       {
