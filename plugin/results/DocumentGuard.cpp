@@ -9,6 +9,7 @@ bool withinDocumentBounds (const juce::String& json)
     // same quote closes, and a backslash inside a string hides the next byte. Multi-byte
     // characters never contain a quote, bracket or backslash byte, so bytes suffice.
     size_t bytes = 0;
+    size_t elements = 0;
     int depth = 0;
     char quote = 0;
     bool escaped = false;
@@ -34,7 +35,12 @@ bool withinDocumentBounds (const juce::String& json)
         }
         else if (c == '[' || c == '{')
         {
-            if (++depth > kMaxDocumentNesting)
+            if (++depth > kMaxDocumentNesting || ++elements > kMaxDocumentElements)
+                return false;
+        }
+        else if (c == ',')
+        {
+            if (++elements > kMaxDocumentElements)
                 return false;
         }
         else if (c == ']' || c == '}')
