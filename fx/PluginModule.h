@@ -15,4 +15,9 @@ juce::File vst3ModuleOf (const juce::File& bundle);
     message thread) until someone writes to it: never. Looks at the file without opening it. */
 bool hasLoadableModule (const juce::File& bundle);
 
+/** True when the module of `bundle` is the very file this code runs from (the plug-in's own
+    library, by device and inode, whatever the path or links that name it). Looks at the files
+    without opening them. */
+bool isRunningModule (const juce::File& bundle);
+
 } // namespace kelvo::ui

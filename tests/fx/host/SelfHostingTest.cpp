@@ -26,15 +26,18 @@ namespace
     // against a hang.
     constexpr double kUnloadGuardSeconds = 10.0;
 
-    std::unique_ptr<juce::AudioPluginInstance> open (juce::VST3PluginFormat& format, const juce::String& path)
+    /** The plug-in's type, as a host lists it (which makes a processor of it, too). */
+    std::unique_ptr<juce::PluginDescription> typeOf (juce::VST3PluginFormat& format, const juce::String& path)
     {
         juce::OwnedArray<juce::PluginDescription> types;
         format.findAllTypesForFile (types, path);
-        if (types.isEmpty())
-            return nullptr;
+        return std::unique_ptr<juce::PluginDescription> (types.isEmpty() ? nullptr : types.removeAndReturn (0));
+    }
 
+    std::unique_ptr<juce::AudioPluginInstance> open (juce::VST3PluginFormat& format, const juce::PluginDescription& type)
+    {
         juce::String error;
-        auto instance = format.createInstanceFromDescription (*types[0], kRate, kBlock, error);
+        auto instance = format.createInstanceFromDescription (type, kRate, kBlock, error);
         if (instance == nullptr)
             return nullptr;
         instance->setPlayConfigDetails (2, 2, kRate, kBlock);
@@ -78,8 +81,8 @@ namespace
         return count;
     }
 
-    /** Waits until standard error has shown `line` `count` times, at most 20 s. */
-
+    /** The line the plug-in writes for each slot it refuses as itself. */
+    const std::string kRefused = "это сам Quorvex Kelvo FX";
 
     /** A copy of the plug-in's bundle named `name`.vst3 in `folder`, its library renamed
         with it, as the framework expects: the same plug-in class in another file. */
@@ -95,6 +98,26 @@ namespace
         return copy;
     }
 
+    /** Waits, at most 60 s, until the plug-in's saved session has both chains restored
+        (posted to its own message thread); what it saves then. */
+    /** The session element inside what the host saved for the plug-in: the component's bytes
+        carry it after a header of the framework's VST3 wrapper. */
+    std::unique_ptr<juce::XmlElement> sessionIn (juce::AudioPluginInstance& instance)
+    {
+        juce::MemoryBlock hosted;
+        instance.getStateInformation (hosted);
+        const auto head = juce::AudioProcessor::getXmlFromBinary (hosted.getData(), (int) hosted.getSize());
+        if (head == nullptr || head->getChildByName ("IComponent") == nullptr)
+            return nullptr;
+        juce::MemoryBlock component;
+        component.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText());
+        const int at = component.toString().indexOf ("VC2!");  // the wrapping's magic number
+        if (at < 0)
+            return nullptr;
+        return juce::AudioProcessor::getXmlFromBinary (static_cast<const char*> (component.getData()) + at,
+                                                       (int) component.getSize() - at);
+    }
+
     /** Unloads `instance` as a host does (release, then delete), in seconds. */
     double unloadSeconds (std::unique_ptr<juce::AudioPluginInstance>& instance)
     {
@@ -103,9 +126,32 @@ namespace
         instance.reset();
         return (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
     }
+
+    /** Waits until `capture` has shown `line` `count` times, at most 60 s (the plug-in restores
+        a session on its own message thread). What it showed. */
+    std::string waitForLines (kelvo::test::StderrCapture& capture, const std::string& line, int count)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 60000;
+        std::string seen;
+        do
+        {
+            juce::Thread::sleep (20);
+            std::fflush (stderr);
+            seen = capture.peek();
+        } while (occurrences (seen, line) < count && juce::Time::getMillisecondCounter() < end);
+        return seen;
+    }
+
+    /** Sets an environment variable for as long as it lives. */
+    struct ScopedEnvironment
+    {
+        ScopedEnvironment (const char* variable, const std::string& value) : name (variable) { ::setenv (name, value.c_str(), 1); }
+        ~ScopedEnvironment() { ::unsetenv (name); }
+        const char* name;
+    };
 }
 
-TEST (SelfHosting, AProjectNamingThePluginItselfIsRefusedAndUnloadsAtOnce)
+TEST (SelfHosting, AProjectNamingThePlugInItselfIsRefusedKeptAndUnloadsAtOnce)
 {
     ::unsetenv ("KELVO_DEV_ARGS");
     kelvo::test::TempFolder temp;
@@ -114,23 +160,73 @@ TEST (SelfHosting, AProjectNamingThePluginItselfIsRefusedAndUnloadsAtOnce)
     ASSERT_TRUE (copy.isDirectory());
 
     juce::VST3PluginFormat format;
+    // By path the plug-in's own library is refused before it is looked into; the copy is
+    // another file, known by the plug-in class it holds.
     for (const juce::File& named : { kBundle, copy })
     {
         SCOPED_TRACE (named.getFullPathName().toStdString());
-        auto instance = open (format, kBundle.getFullPathName());
+        const auto type = typeOf (format, kBundle.getFullPathName());
+        ASSERT_NE (type, nullptr);
+        auto instance = open (format, *type);
         ASSERT_NE (instance, nullptr);
 
         std::string seen;
         {
             kelvo::test::StderrCapture capture;
             const auto block = sessionNaming (named.getFullPathName(), 6);
-            const double start = juce::Time::getMillisecondCounterHiRes();
             instance->setStateInformation (block.getData(), (int) block.getSize());
-            (void) start;
-            juce::Thread::sleep (3000);
-            seen = capture.text();
+            seen = waitForLines (capture, kRefused, 12);
         }
-        std::fprintf (stderr, "%s\n%d\n", seen.c_str(), occurrences (seen, "KelvoFx"));
-        std::fprintf (stderr, "unload %.2f s\n", unloadSeconds (instance));
+        EXPECT_EQ (occurrences (seen, kRefused), 12) << seen;
+        EXPECT_EQ (occurrences (seen, "слот A6 не открыт"), 1) << seen;
+        EXPECT_EQ (occurrences (seen, "слот B6 не открыт"), 1) << seen;
+
+        // Nothing of the project is lost: saved again, it names the same slots (and, with no
+        // instance, no plug-in state).
+        const auto saved = sessionIn (*instance);
+        ASSERT_NE (saved, nullptr);
+        int slots = 0;
+        for (const auto* chain : saved->getChildWithTagNameIterator ("Chain"))
+            for (const auto* slot : chain->getChildWithTagNameIterator ("Slot"))
+                slots += slot->getStringAttribute ("path") == named.getFullPathName() ? 1 : 0;
+        EXPECT_EQ (slots, 12);
+        EXPECT_EQ (saved->getChildByName ("SlotState"), nullptr);
+
+        EXPECT_LT (unloadSeconds (instance), kUnloadGuardSeconds);
     }
+}
+
+TEST (SelfHosting, DeveloperArgumentsNamingThePlugInAreRefusedWithoutNesting)
+{
+    kelvo::test::TempFolder temp;
+    ASSERT_TRUE (temp.made());
+    const juce::File copy = bundleCopy (temp.folder, "Another Copy");
+    ASSERT_TRUE (copy.isDirectory());
+
+    juce::VST3PluginFormat format;
+    const auto type = typeOf (format, kBundle.getFullPathName());
+    ASSERT_NE (type, nullptr);
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::string seen;
+    {
+        const ScopedEnvironment dev ("KELVO_DEV_ARGS", "--a=" + kBundle.getFullPathName().toStdString() + "|--a=ref#0|--b="
+                                                           + copy.getFullPathName().toStdString());
+        kelvo::test::StderrCapture capture;
+        instance = open (format, *type);
+        ASSERT_NE (instance, nullptr);
+        seen = waitForLines (capture, kRefused, 2);
+    }
+    EXPECT_EQ (occurrences (seen, "слот A1 не открыт: " + kRefused), 1) << seen;
+    EXPECT_EQ (occurrences (seen, "слот B1 не открыт: " + kRefused), 1) << seen;
+
+    // The gain model beside the refused slot plays: -6 dB.
+    juce::AudioBuffer<float> buffer (2, kBlock);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < kBlock; ++i)
+            buffer.setSample (ch, i, 0.5f);
+    juce::MidiBuffer midi;
+    instance->processBlock (buffer, midi);
+    EXPECT_NEAR (buffer.getSample (0, kBlock - 1), 0.5f * 0.5011872f, 1e-5f);
+
+    EXPECT_LT (unloadSeconds (instance), kUnloadGuardSeconds);
 }

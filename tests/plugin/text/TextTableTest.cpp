@@ -24,8 +24,9 @@ namespace
 TEST (TextTable, EveryRowHasBothTextsWithTheSamePlaceholders)
 {
     const auto& table = kelvo::ui::table();
-    // 156 rows, and 7 that say what a measurement could not determine (one new family, "silent").
-    EXPECT_EQ (table.size(), 163u);
+    // 156 rows, 7 that say what a measurement could not determine (one new family, "silent")
+    // and one that says why a slot was refused.
+    EXPECT_EQ (table.size(), 164u);
 
     std::set<juce::String> families;
     for (const auto& [key, texts] : table)
