@@ -2,7 +2,7 @@
 // with nothing of the plug-in's code: a project whose slots name the plug-in's bundle, or a
 // copy of it under another name (the same plug-in class in another file), and developer
 // arguments that name it. The plug-in refuses every such slot, says so on standard error, and
-// the host unloads it at once.
+// the host unloads it at once; as it unloads a project of twelve hosted plug-ins.
 
 #include "StderrCapture.h"
 #include "TempFolder.h"
@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -192,7 +194,9 @@ TEST (SelfHosting, AProjectNamingThePlugInItselfIsRefusedKeptAndUnloadsAtOnce)
         EXPECT_EQ (slots, 12);
         EXPECT_EQ (saved->getChildByName ("SlotState"), nullptr);
 
-        EXPECT_LT (unloadSeconds (instance), kUnloadGuardSeconds);
+        const double seconds = unloadSeconds (instance);
+        std::printf ("unloading a project of twelve slots naming the plug-in: %.3f s\n", seconds);
+        EXPECT_LT (seconds, kUnloadGuardSeconds);
     }
 }
 
@@ -229,4 +233,46 @@ TEST (SelfHosting, DeveloperArgumentsNamingThePlugInAreRefusedWithoutNesting)
     EXPECT_NEAR (buffer.getSample (0, kBlock - 1), 0.5f * 0.5011872f, 1e-5f);
 
     EXPECT_LT (unloadSeconds (instance), kUnloadGuardSeconds);
+}
+
+TEST (SelfHosting, AProjectOfTwelveHostedPlugInsUnloadsAtOnce)
+{
+    // Twelve instances of a fixture plug-in, loaded from a project, then unloaded as a host
+    // does; beside them the same twelve hosted and unloaded here directly: their own time.
+    ::unsetenv ("KELVO_DEV_ARGS");
+    juce::VST3PluginFormat format;
+    const auto fixture = typeOf (format, KELVO_REF_VST3);
+    ASSERT_NE (fixture, nullptr);
+
+    const double directStart = juce::Time::getMillisecondCounterHiRes();
+    {
+        std::vector<std::unique_ptr<juce::AudioPluginInstance>> direct;
+        for (int i = 0; i < 12; ++i)
+            direct.push_back (open (format, *fixture));
+        for (auto& instance : direct)
+            instance->releaseResources();
+    }
+    const double ownSeconds = (juce::Time::getMillisecondCounterHiRes() - directStart) / 1000.0;
+
+    const auto type = typeOf (format, kBundle.getFullPathName());
+    ASSERT_NE (type, nullptr);
+    auto instance = open (format, *type);
+    ASSERT_NE (instance, nullptr);
+    const auto block = sessionNaming (KELVO_REF_VST3, 6);
+    instance->setStateInformation (block.getData(), (int) block.getSize());
+
+    // Restored on the plug-in's own message thread: it then saves twelve plug-in states.
+    const auto end = juce::Time::getMillisecondCounter() + 60000;
+    int states = 0;
+    while (states < 12 && juce::Time::getMillisecondCounter() < end)
+    {
+        juce::Thread::sleep (20);
+        const auto saved = sessionIn (*instance);
+        states = saved == nullptr ? 0 : saved->getNumChildElements() - 2;
+    }
+    ASSERT_EQ (states, 12);
+
+    const double seconds = unloadSeconds (instance);
+    std::printf ("unloading twelve hosted plug-ins: %.3f s (their own make and unload here: %.3f s)\n", seconds, ownSeconds);
+    EXPECT_LT (seconds, kUnloadGuardSeconds);
 }
