@@ -7,11 +7,13 @@
 //    session gets (KelvoCli writes them first, which takes a few seconds);
 //  - "many {}": 11 million empty tone objects in 32 MiB, which the element bound refuses;
 //  - "{} at the bound": as many empty tone objects as the bound allows;
-//  - "numbers at the bound": one sweep whose lists hold as many numbers as the bound allows.
+//  - "numbers at the bound": one sweep whose lists hold as many numbers as the bound allows;
+//  - "tones with a product": as many tones of one empty product each as the bound allows.
 //
 // Peak memory is the process's resident high-water mark above what it held before the read
 // (reset before each read through /proc/self/clear_refs). The plug-in reads on its worker
-// thread; the message thread only swaps the finished record in, which takes microseconds.
+// thread; the message thread only swaps the finished record in, which takes microseconds, and
+// may free a record it drops (a chain edit): "free ms".
 // Goals: no document within the bounds costs more than a few hundred MB, and a refused one
 // costs a scan of its bytes.
 
@@ -22,7 +24,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <malloc.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,14 +65,14 @@ void resetPeak()
 
 struct Figures
 {
-    double scanMs = 0, readMs = 0;
+    double scanMs = 0, readMs = 0, freeMs = 0;
     long peakMb = 0;
     bool read = false;
 };
 
 Figures measure (const juce::String& json)
 {
-    std::vector<double> scans, reads;
+    std::vector<double> scans, reads, frees;
     Figures f;
     for (int round = 0; round < 5; ++round)
     {
@@ -76,18 +81,24 @@ Figures measure (const juce::String& json)
         scans.push_back (msSince (start));
         (void) within;
 
+        ::malloc_trim (0);  // what earlier rounds freed goes back, so that it is counted again
         resetPeak();
         const long before = statusKb ("VmRSS");
         start = Clock::now();
         {
-            kelvo::ui::ChainResult record;
-            f.read = kelvo::ui::parseMeasure (json, record);
+            auto record = std::make_unique<kelvo::ui::ChainResult>();
+            f.read = kelvo::ui::parseMeasure (json, *record);
+            reads.push_back (msSince (start));
+
+            start = Clock::now();
+            record.reset();
+            frees.push_back (msSince (start));
         }
-        reads.push_back (msSince (start));
         f.peakMb = std::max (f.peakMb, (statusKb ("VmHWM") - before) / 1024);
     }
     f.scanMs = median (scans);
     f.readMs = median (reads);
+    f.freeMs = median (frees);
     return f;
 }
 
@@ -132,14 +143,15 @@ int main()
         { "many {} (11 M, 32 MiB)", repeated ("{\"tones\":[", "{}", 11'000'000, "]}") },
         { "{} at the bound", repeated ("{\"tones\":[", "{}", atBound, "]}") },
         { "numbers at the bound", repeated ("{\"sweep\":{\"freqs\":[", "1", atBound, "],\"mag_db\":[1]}}") },
+        { "tones with a product", repeated ("{\"tones\":[", "{\"products\":[{}]}", kelvo::ui::kMaxDocumentElements / 4 - 1, "]}") },
     };
 
-    std::printf ("%-26s %10s %10s %10s %10s %8s\n", "document", "MB", "scan ms", "read ms", "peak MB", "read");
+    std::printf ("%-26s %8s %9s %9s %9s %9s %8s\n", "document", "MB", "scan ms", "read ms", "free ms", "peak MB", "read");
     for (const auto& c : cases)
     {
         const Figures f = measure (c.json);
-        std::printf ("%-26s %10.1f %10.1f %10.1f %10ld %8s\n", c.name, c.json.getNumBytesAsUTF8() / 1048576.0,
-                     f.scanMs, f.readMs, f.peakMb, f.read ? "yes" : "refused");
+        std::printf ("%-26s %8.1f %9.1f %9.1f %9.1f %9ld %8s\n", c.name, c.json.getNumBytesAsUTF8() / 1048576.0,
+                     f.scanMs, f.readMs, f.freeMs, f.peakMb, f.read ? "yes" : "refused");
     }
     return 0;
 }
