@@ -46,7 +46,10 @@ void Worker::run()
 
         if (onFinished)
             onFinished (job, outcome.ok, outcome.text);
-        notices.post ([this, job, outcome] { if (onDone) onDone (job, outcome.ok, outcome.text); });
+        // The outcome's text (a whole document) goes to the message thread only when someone
+        // there wants it.
+        if (onDone)
+            notices.post ([this, job, outcome] { onDone (job, outcome.ok, outcome.text); });
     }
 
     notices.post ([this] { if (onIdle) onIdle(); });
