@@ -38,6 +38,10 @@ namespace
     using GetPluginFactory = Steinberg::IPluginFactory* (*)();
 }
 
+// The factory is an object of the loaded module, whose type information lives there (its
+// symbols stay inside it): the undefined-behaviour sanitizer's type check cannot match it with
+// ours, so it is left out of the calls through the factory's interface.
+__attribute__ ((no_sanitize ("vptr")))
 PluginModuleClasses::PluginModuleClasses (const juce::File& module)
 {
     if (! library.open (module.getFullPathName()))

@@ -16,9 +16,10 @@ namespace
         an ellipsis. */
     juce::String statusLine (const juce::String& text, int limit)
     {
+        const juce::String trimmed = text.trim();
         juce::String line;
         int kept = 0;
-        for (auto p = text.trim().getCharPointer(); ! p.isEmpty(); ++p)
+        for (auto p = trimmed.getCharPointer(); ! p.isEmpty(); ++p)
         {
             const juce::juce_wchar c = *p;
             if (c == '\n' || c == '\r')
