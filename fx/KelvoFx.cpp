@@ -26,9 +26,11 @@ KelvoFx::KelvoFx (ToolSettings tool, juce::File temporaryFolder)
     }
 
     // The chains are built on the message thread, where plug-in instances are made; a host
-    // that plays at once after making the processor finds them built.
+    // that plays at once after making the processor finds them built. A processor made as a
+    // hosted plug-in of another one leaves the developer arguments to the outermost: applied
+    // again, they would nest instances without end.
     const char* const devArgs = std::getenv ("KELVO_DEV_ARGS");
-    if (devArgs != nullptr)
+    if (devArgs != nullptr && ! makingHostedInstance())
     {
         const auto args = juce::StringArray::fromTokens (utf8WithReplacements (devArgs, std::strlen (devArgs)), "|", "");
         runOnMessageThread ([this, args] { session.applyArgs (args); });
@@ -106,7 +108,10 @@ juce::int64 KelvoFx::editCount (int chain)
 
 bool KelvoFx::runOnMessageThread (std::function<void()> work)
 {
-    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+    // Holding the message manager's lock (as the framework's hosting does while it unloads a
+    // plug-in or hands it a state) is as good as being the message thread, which is held
+    // still until the lock is let go: a posted call could only wait out the limit.
+    if (juce::MessageManager::getInstance()->currentThreadHasLockedMessageManager())
     {
         work();
         return true;

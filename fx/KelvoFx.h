@@ -40,9 +40,16 @@ namespace kelvo::ui
     follows the edits made in its window; its saved state is the first instance's.
 
     KELVO_DEV_ARGS, split at every "|", is applied to the Session on the message thread when
-    the processor is made (the constructor waits for it as for a prepare); with KELVO_LOG
-    set, the block counts are written to standard error at destruction. A slot whose plug-in
-    fails to open writes one line to standard error at each rebuild.
+    the processor is made (the constructor waits for it as for a prepare), unless it is made
+    as a plug-in hosted by another one here: developer arguments are for the outermost
+    instance only. With KELVO_LOG set, the block counts are written to standard error at
+    destruction. A slot whose plug-in fails to open writes one line to standard error at each
+    rebuild.
+
+    The processor never hosts itself: a slot naming its own bundle (the very library that
+    runs, not even loaded) or any file holding its own plug-in class is refused, with a line
+    on standard error and the window's text "slot.self" in the status line and as the reason
+    of every job that would measure that slot.
 */
 class KelvoFx : public juce::AudioProcessor,
                 public Host
@@ -117,11 +124,17 @@ public:
     {
         std::unique_ptr<juce::AudioPluginInstance> instance;  // null when the plug-in did not open
         std::unique_ptr<kelvo::StereoAdapter> stereo;          // null exactly when `instance` is
+        bool itself = false;                                   // refused: the slot names this plug-in
     };
 
     /** A new instance for `slot` (and the twin of a mono plug-in), prepared at the current
-        settings; empty when its plug-in cannot be opened. Message thread. */
+        settings; empty when its plug-in cannot be opened or is this plug-in itself. Message
+        thread. */
     Hosted create (const Slot& slot);
+
+    /** True while this thread is making a plug-in instance for a slot of some processor of
+        this library: a processor made then is a hosted one. */
+    static bool makingHostedInstance();
 
     /** The identity by which a rebuild reuses an instance at the same position. */
     static juce::String key (const Slot& slot) { return slotKey (slot); }
@@ -129,9 +142,11 @@ public:
     /** Runs `notice` on the message thread later, unless this processor is gone by then. */
     void post (std::function<void()> notice) { notices.post (std::move (notice)); }
 
-    /** Runs `work` on the message thread: at once when this is it, otherwise posted there
-        while the calling thread waits for it, with no lock held, at most kMessageThreadWaitMs
-        (then it runs whenever the message thread gets to it). False when the wait ran out. */
+    /** Runs `work` on the message thread: at once when this is it or when the calling thread
+        holds the message manager's lock (the message thread is then held still, and would
+        never get to a posted call while we wait), otherwise posted there while the calling
+        thread waits for it, with no lock held, at most kMessageThreadWaitMs (then it runs
+        whenever the message thread gets to it). False when the wait ran out. */
     bool runOnMessageThread (std::function<void()> work);
 
     /** How long a host's thread waits for the message thread to carry out its request. */
@@ -158,6 +173,14 @@ public:
     std::map<std::pair<int, int>, std::unique_ptr<SlotWindow>> windows;
 
 private:
+    /** The window's words for a slot refused as this plug-in itself ("slot.self"), or empty
+        when the slot was not refused. Message thread. */
+    juce::String refusalOf (int chain, int slot, Lang lang) const;
+
+    /** Says on standard error and in the status line which slots of `chain` the last rebuild
+        refused as this plug-in itself. Message thread, without the Session's lock. */
+    void reportRefusals (int chain);
+
     /** Reports the played chain's summed latency to the host. */
     void reportLatency();
 
@@ -181,6 +204,7 @@ private:
     std::optional<std::vector<SavedSlotState>> pendingStates;   // states of a restore not run yet
 
     std::array<juce::StringArray, 2> keys;  // per chain, the keys the current instances were built for
+    std::array<std::vector<bool>, 2> refusedItself;  // per chain and slot: refused as this plug-in; message thread
     juce::AudioPluginFormatManager formatManager;
     Notices notices;
 

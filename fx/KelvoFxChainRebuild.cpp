@@ -1,8 +1,11 @@
 #include "KelvoFx.h"
 
 #include "BuiltinRef.h"
+#include "OwnPluginClass.h"
 #include "PluginModule.h"
+#include "TextTable.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kelvo::ui
@@ -10,6 +13,19 @@ namespace kelvo::ui
 
 namespace
 {
+    /** How many plug-in instances this thread is making for slots right now. A processor of
+        this library made meanwhile is one of them, hosted by another (directly, or inside a
+        plug-in that hosts plug-ins itself). */
+    thread_local int instancesBeingMade = 0;
+
+    struct MakingInstance
+    {
+        MakingInstance() { ++instancesBeingMade; }
+        ~MakingInstance() { --instancesBeingMade; }
+        MakingInstance (const MakingInstance&) = delete;
+        MakingInstance& operator= (const MakingInstance&) = delete;
+    };
+
     /** The first plug-in type that any format finds in `path`, when there is one. */
     std::unique_ptr<juce::PluginDescription> firstTypeIn (juce::AudioPluginFormatManager& formats, const juce::String& path)
     {
@@ -28,6 +44,11 @@ namespace
     }
 }
 
+bool KelvoFx::makingHostedInstance()
+{
+    return instancesBeingMade > 0;
+}
+
 KelvoFx::Hosted KelvoFx::create (const Slot& slot)
 {
     const double rate = audio.sampleRate();
@@ -37,8 +58,27 @@ KelvoFx::Hosted KelvoFx::create (const Slot& slot)
     std::unique_ptr<juce::AudioPluginInstance> twin;
     if (slot.ref >= 0)
         made.instance = std::make_unique<BuiltinRef> (slot.ref);
-    else if (const auto type = firstTypeIn (formatManager, slot.path))
+    else
     {
+        // This very library is refused before it is looked into, a copy of it (the same
+        // class in another file) before the framework makes anything of it: listing its
+        // types would already make a processor.
+        const juce::File bundle = juce::File::getCurrentWorkingDirectory().getChildFile (slot.path);
+        made.itself = true;
+        if (isRunningModule (bundle))
+            return made;
+        if (! hasLoadableModule (bundle))
+            return {};
+        const kelvo::PluginModuleClasses classes (vst3ModuleOf (bundle));
+        if (classes.holdsOwnClass())
+            return made;
+        made.itself = false;
+
+        const MakingInstance making;
+        const auto type = firstTypeIn (formatManager, slot.path);
+        if (type == nullptr)
+            return {};
+
         juce::String ignored;
         made.instance = formatManager.createPluginInstance (*type, rate, block, ignored);
         if (made.instance == nullptr)
@@ -48,8 +88,6 @@ KelvoFx::Hosted KelvoFx::create (const Slot& slot)
         // channel, as a DAW runs it on a stereo track.
         twin = kelvo::readyForStereo (formatManager, *type, *made.instance, rate, block);
     }
-    else
-        return {};
 
     made.stereo = std::make_unique<kelvo::StereoAdapter> (*made.instance, std::move (twin));
     made.stereo->prepare (rate, block);
@@ -76,8 +114,10 @@ void KelvoFx::chainChanged (int chain)
     // was built for; a slot that moved gets a new instance even with the same key.
     InstanceSet::Instances fresh;
     InstanceSet::Adapters freshStereo;
+    auto& refused = refusedItself[(size_t) chain];
     fresh.reserve (slots.size());
     freshStereo.reserve (slots.size());
+    refused.assign (slots.size(), false);
     for (size_t i = 0; i < slots.size(); ++i)
     {
         const bool reusable = i < previous.size() && previous[i] != nullptr
@@ -92,6 +132,7 @@ void KelvoFx::chainChanged (int chain)
         Hosted made = create (slots[i]);
         fresh.push_back (std::move (made.instance));
         freshStereo.push_back (std::move (made.stereo));
+        refused[i] = made.itself;
     }
 
     taken.set->inst[(size_t) chain] = std::move (fresh);
@@ -110,6 +151,7 @@ void KelvoFx::chainChanged (int chain)
     for (const auto& instance : taken.set->inst[(size_t) chain])
         if (instance == nullptr)
             std::fputs ("KelvoFx: слот не открылся\n", stderr);
+    reportRefusals (chain);
 
     // The other chain keeps the flags that match its instances until it is rebuilt itself.
     auto& bypass = taken.set->bypass[(size_t) chain];
@@ -119,6 +161,31 @@ void KelvoFx::chainChanged (int chain)
 
     const auto emptied = audio.install (std::move (taken));
     reportLatency();
+}
+
+juce::String KelvoFx::refusalOf (int chain, int slot, Lang lang) const
+{
+    if ((chain != 0 && chain != 1) || slot < 0 || slot >= (int) refusedItself[(size_t) chain].size()
+        || ! refusedItself[(size_t) chain][(size_t) slot])
+        return {};
+    return tr (lang, "slot.self", { juce::String (slot + 1) });
+}
+
+void KelvoFx::reportRefusals (int chain)
+{
+    const auto& refused = refusedItself[(size_t) chain];
+    const auto first = std::find (refused.begin(), refused.end(), true);
+    if (first == refused.end())
+        return;
+
+    for (size_t i = 0; i < refused.size(); ++i)
+        if (refused[i])
+            std::fprintf (stderr, "KelvoFx: слот %c%d не открыт: это сам Quorvex Kelvo FX\n", chain == 0 ? 'A' : 'B', (int) i + 1);
+
+    // Until the next measurement says more; the measurement of that chain then fails with
+    // the same words (slotStateArg).
+    const juce::ScopedLock guard (session.lock);
+    session.lastError = targetTag (chain) + ": " + refusalOf (chain, (int) (first - refused.begin()), session.lang);
 }
 
 } // namespace kelvo::ui

@@ -38,7 +38,11 @@ juce::String KelvoFx::slotStateArg (int chain, int slot, juce::String& error)
         return {};
     }
     if (! hosted)
+    {
+        // A slot refused as this plug-in itself must not reach the tool either.
+        error = refusalOf (chain, slot, session.lang);
         return {};
+    }
 
     juce::String folderError;
     if (! folder.prepare (folderError))

@@ -27,4 +27,15 @@ bool hasUnloadableModule (const juce::File& bundle)
     return ::lstat (module.toRawUTF8(), &info) == 0 && ! hasLoadableModule (bundle);
 }
 
+bool isRunningModule (const juce::File& bundle)
+{
+    // The framework finds the running library from the address of its own code.
+    static const juce::File running = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+
+    struct stat slot {}, self {};
+    return ::stat (vst3ModuleOf (bundle).getFullPathName().toRawUTF8(), &slot) == 0
+        && ::stat (running.getFullPathName().toRawUTF8(), &self) == 0
+        && slot.st_dev == self.st_dev && slot.st_ino == self.st_ino;
+}
+
 } // namespace kelvo

@@ -21,4 +21,9 @@ bool hasLoadableModule (const juce::File& bundle);
     when nothing is there at all, or when it is a regular file. */
 bool hasUnloadableModule (const juce::File& bundle);
 
+/** True when the module of `bundle` is the very file this code runs from (the plug-in's own
+    library, by device and inode, whatever the path or links that name it). Looks at the files
+    without opening them. */
+bool isRunningModule (const juce::File& bundle);
+
 } // namespace kelvo

@@ -14,7 +14,7 @@
     check document, as plain values.
 
     Every record here is a value: copying copies every field and list. A result is filled on
-    the message thread into a record nobody else can see yet (a fresh one, or a private copy
+    the worker's thread into a record nobody else can see yet (a fresh one, or a private copy
     of the target's current result), then published as std::shared_ptr<const ChainResult> and
     never changed again, so a render frame holding the pointer draws from it while newer
     results arrive.

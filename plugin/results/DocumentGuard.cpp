@@ -2,15 +2,13 @@
 
 #include "TextBounds.h"
 
-#include <limits>
 
 namespace kelvo::ui
 {
 
 bool withinDocumentBounds (const juce::String& json)
 {
-    // The number of values is bounded by the byte limit alone here.
-    const TextBounds document { kMaxDocumentBytes, kMaxDocumentNesting, std::numeric_limits<size_t>::max(), 0 };
+    const TextBounds document { kMaxDocumentBytes, kMaxDocumentNesting, kMaxDocumentElements, 0 };
     return withinJsonBounds (json.toRawUTF8(), json.getNumBytesAsUTF8(), document);
 }
 

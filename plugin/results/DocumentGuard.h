@@ -9,8 +9,10 @@
 
     The parser recurses once per level of nesting, so text nested a few hundred thousand deep
     (a broken or hostile file) overflows the stack and takes the host down with the plug-in;
-    and it holds every value of a document in memory at once. Neither limit comes anywhere
-    near a document KelvoCli writes. */
+    and it holds every value of a document in memory at once, each costing far more than its
+    text (an empty object two bytes of text, some hundred bytes parsed and read), so a file
+    within the byte limit could still cost gigabytes. None of the limits comes anywhere near a
+    document KelvoCli writes. */
 namespace kelvo::ui
 {
 
@@ -25,10 +27,17 @@ inline constexpr size_t kMaxDocumentBytes = 32u * 1024u * 1024u;
     documents to grow while keeping the parser's recursion trivially shallow. */
 inline constexpr int kMaxDocumentNesting = 16;
 
-/** Whether `json` is within both bounds: at most kMaxDocumentBytes long and nested at most
-    kMaxDocumentNesting deep. Brackets inside strings (either quote, with backslash escapes,
-    as the framework's parser reads them) do not count. One pass; says nothing about whether
-    the text is valid JSON. */
+/** Most values read, counted as the arrays and objects opened plus the commas between values
+    (never fewer than half of the values the parser makes). KelvoCli's documents count some
+    130 000 (every group of the reverb model at 48 kHz) to 370 000 (at 768 kHz with a 60 s
+    impulse-response tail); a million leaves room for that while a document of small values
+    at the bound stays within a few hundred MB once read. */
+inline constexpr size_t kMaxDocumentElements = 1'000'000;
+
+/** Whether `json` is within the three bounds: at most kMaxDocumentBytes long, nested at most
+    kMaxDocumentNesting deep and holding at most kMaxDocumentElements values. Brackets and
+    commas inside strings (either quote, with backslash escapes, as the framework's parser
+    reads them) do not count. One pass; says nothing about whether the text is valid JSON. */
 bool withinDocumentBounds (const juce::String& json);
 
 /** The document's top-level object, parsed by the framework; a void var when the text is out

@@ -3,7 +3,7 @@
 #include "ChainResult.h"
 
 /** The measure document's reader (CheckReader.h reads the check document alike) runs on the
-    message thread, into a record no other thread can see yet: a fresh one, or a private copy
+    worker's thread, into a record no other thread can see yet: a fresh one, or a private copy
     of the target's current result. Text that is not a JSON object (or is too big or too
     deeply nested to parse safely) leaves the record as it was and returns false. Within a
     document, a missing key or a value of the wrong type reads as 0, false or the empty

@@ -30,15 +30,20 @@ Session::Session (ToolSettings tool, juce::File temporaryFolder)
       workerRunner (std::make_unique<WorkerRunner> (worker)),
       runner (workerRunner.get())
 {
-    // The worker posts these to the message thread, and drops them once it is destroyed.
+    // The worker posts the start and idle notices to the message thread, and drops them once
+    // it is stopped. A job's document is read on the worker's own thread, so that a large one
+    // never holds the message thread; only the finished result is swapped in, under the lock.
     worker.onStart = [this] (const Job& job) { jobStarted (job); };
-    worker.onDone = [this] (const Job& job, bool ok, const juce::String& text) { jobDone (job, ok, text); };
+    worker.onFinished = [this] (const Job& job, bool ok, const juce::String& text) { jobDone (job, ok, text); };
     worker.onIdle = [this] { batchIdle(); };
 }
 
-// The worker is destroyed before the lock and the State (members go in reverse): it stops its
-// thread and its serve child, and no notice of it runs afterwards.
-Session::~Session() = default;
+// The worker's thread reads results into the bookkeeping declared after it, so it is stopped
+// (with its serve child, and no notice of it running afterwards) before any member goes.
+Session::~Session()
+{
+    worker.shutDown();
+}
 
 State Session::snapshot() const
 {

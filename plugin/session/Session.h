@@ -148,11 +148,15 @@ public:
         the lock. */
     juce::int64 sigOf (int forTarget);
 
-    /** The worker's notices, on the message thread: a job started; a job ended (its result
-        merged into the target's ChainResult, or its failure noted: the batch's first failure
-        is `lastError` until the next batch starts, and a result that does not parse is named
-        by its size, never by its text); the batch ended. The
-        Session installs them as its worker's callbacks; a stand-in runner calls them. */
+    /** What the worker reports: a job started and the batch ended (notices on the message
+        thread); a job ended (on any thread: the worker calls it on its own). A job that ended
+        has its document read outside the lock into a new result, merged with the target's
+        current one when that has the job's signature, and swapped in under the lock; or its
+        failure noted: the batch's first failure is `lastError` until the next batch starts,
+        one line of at most kMaxStatusChars characters without control characters, and a
+        result that does not parse is named by its size, never by its text. The Session
+        installs them as its worker's callbacks; a stand-in runner calls them. */
+    static constexpr int kMaxStatusChars = 200;
     void jobStarted (const Job& job);
     void jobDone (const Job& job, bool ok, const juce::String& text);
     void batchIdle();

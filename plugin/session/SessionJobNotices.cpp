@@ -10,13 +10,39 @@ namespace kelvo::ui
 
 namespace
 {
+    /** A failure's text as the status line can show it: its first line, tabs as spaces, no
+        other control character (a child's or a plug-in's message may hold terminal escapes,
+        bells or the tool's own separators), at most `limit` characters, the rest cut with
+        an ellipsis. */
+    juce::String statusLine (const juce::String& text, int limit)
+    {
+        const juce::String trimmed = text.trim();
+        juce::String line;
+        int kept = 0;
+        for (auto p = trimmed.getCharPointer(); ! p.isEmpty(); ++p)
+        {
+            const juce::juce_wchar c = *p;
+            if (c == '\n' || c == '\r')
+                break;
+            const bool control = c < 0x20 || (c >= 0x7f && c <= 0x9f);
+            if (control && c != '\t')
+                continue;
+            if (kept == limit)
+                return line.trimEnd() + juce::String::fromUTF8 ("…");
+            line += control ? juce::juce_wchar (' ') : c;
+            ++kept;
+        }
+        return line.trimEnd();
+    }
+
     /** What the status line says of a failed job. A result that did not parse is named by its
         size only: its text may be anything at all (a wrong file, megabytes of it). */
     juce::String failureText (bool ok, const juce::String& text)
     {
         if (ok)
             return "unreadable result (" + juce::String ((juce::int64) text.getNumBytesAsUTF8()) + " bytes)";
-        return text.isNotEmpty() ? text : juce::String ("error");
+        const juce::String line = statusLine (text, Session::kMaxStatusChars);
+        return line.isNotEmpty() ? line : juce::String ("error");
     }
 }
 
@@ -32,36 +58,61 @@ void Session::jobDone (const Job& job, bool ok, const juce::String& text)
         std::fprintf (stderr, "%.3f %s %s %s %s\n", clock() / 1000.0, targetTag (job.target).toRawUTF8(), job.kind.toRawUTF8(),
                       job.only.toRawUTF8(), job.fast ? "fast" : "full");
 
-    const juce::ScopedLock guard (lock);
     auto& record = targetRecords[(size_t) job.target];
     auto& result = results[(size_t) job.target];
 
-    // A result of the same configuration grows by what this job measured; any other
-    // starts afresh. The stored result and its groups stay as they are until the job's
-    // document has been read: a failed job leaves them alone.
-    const bool grows = result != nullptr && record.doneSig == job.sig;
-    auto base = grows ? std::make_shared<ChainResult> (*result) : std::make_shared<ChainResult>();
-
-    if (ok && (job.kind == "measure" ? parseMeasure (text, *base) : parseChecks (text, *base)))
+    // A result of the same configuration grows by what this job measured; any other starts
+    // afresh. The document is read outside the lock, into a record nobody else can see yet:
+    // a copy of the current result, or a fresh one. It is published only when the target's
+    // result is still the one it was read onto; when a chain edit or a loaded session has
+    // dropped or replaced it meanwhile, the document is read again onto what is there now
+    // (after a few such rounds, onto the last one read: edits that fast are a person's, and
+    // the next measurement follows them). A failed job leaves the stored result alone.
+    constexpr int kReadRounds = 4;
+    bool readable = ok;
+    for (int round = 1; readable; ++round)
     {
-        result = std::move (base);
-        record.doneSig = job.sig;
-        record.fastResult = job.fast;
+        std::shared_ptr<const ChainResult> current;
+        {
+            const juce::ScopedLock guard (lock);
+            if (result != nullptr && record.doneSig == job.sig)
+                current = result;
+        }
 
-        if (! grows)
-            record.doneGroups.clear();
-        if (job.only.isEmpty())
-            record.doneGroups.addArray (allGroups());
-        else
-            record.doneGroups.addTokens (job.only, ",", "");
-        record.doneGroups.removeDuplicates (false);
+        auto made = current != nullptr ? std::make_shared<ChainResult> (*current) : std::make_shared<ChainResult>();
+        readable = job.kind == "measure" ? parseMeasure (text, *made) : parseChecks (text, *made);
+        if (! readable)
+            break;
 
-        lastResultMs = clock();
+        std::shared_ptr<const ChainResult> replaced;  // freed after the lock is let go
+        {
+            const juce::ScopedLock guard (lock);
+            const bool grows = result != nullptr && record.doneSig == job.sig;
+            const bool sameBase = grows ? result == current : current == nullptr;
+            if (! sameBase && round < kReadRounds)
+                continue;
+
+            replaced = std::move (result);
+            result = std::move (made);
+            record.doneSig = job.sig;
+            record.fastResult = job.fast;
+
+            if (! grows)
+                record.doneGroups.clear();
+            if (job.only.isEmpty())
+                record.doneGroups.addArray (allGroups());
+            else
+                record.doneGroups.addTokens (job.only, ",", "");
+            record.doneGroups.removeDuplicates (false);
+
+            lastResultMs = clock();
+        }
         return;
     }
 
     // The batch's first failure stays until the next batch starts: a later job, failed or not,
     // must not hide it (a failed measure would otherwise vanish behind the check after it).
+    const juce::ScopedLock guard (lock);
     if (lastError.isEmpty())
         lastError = targetTag (job.target) + ": " + failureText (ok, text);
     record.failedSig = job.sig;

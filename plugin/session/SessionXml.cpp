@@ -4,6 +4,9 @@
 #include "SlotText.h"
 #include "Utf8Text.h"
 
+#include <charconv>
+#include <string>
+
 namespace kelvo::ui
 {
 
@@ -30,6 +33,19 @@ namespace
             i += length;
         }
         return true;
+    }
+
+    /** The "level" attribute as the number it holds, or the default level when it is missing
+        or is not a number (trimmed, the whole text a decimal number, as the writer gives
+        it): the framework's own reading makes any text 0, the loudest level there is. */
+    double levelAttribute (const juce::XmlElement& session)
+    {
+        const std::string text = session.getStringAttribute ("level").trim().toStdString();
+        double value = kDefaultLevel;
+        const auto [end, error] = std::from_chars (text.data(), text.data() + text.size(), value);
+        if (text.empty() || error != std::errc() || end != text.data() + text.size())
+            return kDefaultLevel;
+        return levelFromOutside (value);
     }
 
     juce::XmlElement* chainElement (const Chain& chain)
@@ -108,7 +124,7 @@ SlotPositions Session::fromXml (const juce::XmlElement& session)
 
     mode = juce::jlimit (0, kLastMode, session.getIntAttribute ("mode", 0));
     lang = session.getIntAttribute ("lang", 0) == 1 ? kEnglish : kRussian;
-    level = levelFromOutside (session.getDoubleAttribute ("level", kDefaultLevel));
+    level = levelAttribute (session);
 
     // The channel goes into the tool's request line: only the four it knows are taken.
     const juce::String readChannel = session.getStringAttribute ("channel", "L");

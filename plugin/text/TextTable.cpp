@@ -185,6 +185,7 @@ const std::map<juce::String, TextPair>& table()
         { "lib.builtin", { "встроен", "built-in" } },
 
         { "slot.mute", { "не звучит", "not playing" } },
+        { "slot.self", { "слот {0}: Quorvex Kelvo FX не размещает сам себя", "slot {0}: Quorvex Kelvo FX does not host itself" } },
 
         { "p.play", { "Звучит", "Playing" } },
         { "p.chain", { "Цепь {0}", "Chain {0}" } },

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -69,6 +70,20 @@ namespace
         bool ok = true;
     };
 
+    /** This process's environment without the plug-in's developer arguments: they are for
+        the outermost plug-in instance alone, and a plug-in the tool hosts would apply them
+        again (and, naming a measurement, start the tool again). */
+    std::vector<char*> toolEnvironment()
+    {
+        static const char kDevArgs[] = "KELVO_DEV_ARGS=";
+        std::vector<char*> variables;
+        for (char** v = environ; v != nullptr && *v != nullptr; ++v)
+            if (std::strncmp (*v, kDevArgs, sizeof (kDevArgs) - 1) != 0)
+                variables.push_back (*v);
+        variables.push_back (nullptr);
+        return variables;
+    }
+
     /** Puts `fd` on the child's standard descriptor `target`, or /dev/null there when `fd`
         is negative. */
     bool place (posix_spawn_file_actions_t& actions, int fd, int target, int nullMode)
@@ -123,7 +138,8 @@ pid_t spawnChild (const juce::File& program, const juce::StringArray& args, cons
     // posix_spawn, not posix_spawnp: the path is the one file we mean, never a search. It
     // reports a program that cannot be executed as an error instead of a child that exits.
     pid_t pid = -1;
-    if (posix_spawn (&pid, argv[0], &setup.actions, &setup.attributes, argv.data(), environ) != 0)
+    auto environment = toolEnvironment();
+    if (posix_spawn (&pid, argv[0], &setup.actions, &setup.attributes, argv.data(), environment.data()) != 0)
         return -1;
     return pid;
 }

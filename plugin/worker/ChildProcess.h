@@ -21,7 +21,7 @@ struct ChildStreams
 };
 
 /** Starts `program` with `args` as its arguments after the program's path (no shell, no
-    search path), the environment inherited, the streams placed as `streams` says and every
+    search path), the environment inherited but for KELVO_DEV_ARGS, the streams placed as `streams` says and every
     other descriptor closed; its signal mask is cleared and SIGPIPE is back at its default,
     whatever the calling thread and the host do with them. The child leads a process group of
     its own, so that whatever it starts ends with it (killAndReap). The child's id, or -1 when

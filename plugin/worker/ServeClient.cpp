@@ -61,6 +61,8 @@ bool ServeClient::run (const juce::StringArray& args, const juce::File& outFile,
         error = kNotFound;
         return false;
     }
+    console.startRequest();
+    console.drain();
 
     const std::string line = (fields.joinIntoString ("\t") + "\n").toStdString();
     const juce::uint32 startMs = juce::Time::getMillisecondCounter();
@@ -129,9 +131,22 @@ bool ServeClient::run (const juce::StringArray& args, const juce::File& outFile,
     }
 }
 
+short ServeClient::waitFor (short events, int waitMs)
+{
+    // The child's console output is taken as it comes, so that it never waits on a full pipe
+    // while we wait for it.
+    pollfd p[2] { { fd, events, 0 }, { console.descriptor(), POLLIN, 0 } };
+    const nfds_t count = console.descriptor() >= 0 ? 2 : 1;
+    if (::poll (p, count, waitMs) <= 0)
+        return 0;
+    if (count == 2 && p[1].revents != 0)
+        console.drain();
+    return p[0].revents;
+}
+
 ServeClient::Received ServeClient::receive (int waitMs)
 {
-    if (posix::pollOne (fd, POLLIN, waitMs) == 0)
+    if (waitFor (POLLIN, waitMs) == 0)
         return Received::nothing;
 
     char piece[4096];
@@ -172,7 +187,7 @@ ServeClient::Sent ServeClient::sendAll (const std::string& line, juce::uint32 st
                 return Sent::cancelled;
             if (timedOut (startMs))
                 return Sent::timedOut;
-            posix::pollOne (fd, POLLOUT, tool.stepMs);
+            waitFor (POLLOUT, tool.stepMs);
             continue;
         }
         return Sent::failed;
@@ -196,16 +211,18 @@ bool ServeClient::start()
     if (::socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
         return false;
 
-    int parentEnd = pair[0], childEnd = pair[1];
+    int parentEnd = pair[0], childEnd = pair[1], errorEnd = -1;
 
     // Non-blocking, so that no send or receive can hold the worker beyond a stop request.
-    const bool usable = posix::setNonBlocking (parentEnd);
-    const pid_t child = usable ? posix::spawnChild (tool.program, { "serve" }, { childEnd, childEnd, -1 }) : -1;
+    const bool usable = posix::setNonBlocking (parentEnd) && console.open (errorEnd);
+    const pid_t child = usable ? posix::spawnChild (tool.program, { "serve" }, { childEnd, childEnd, errorEnd }) : -1;
     posix::closeDescriptor (childEnd);
+    posix::closeDescriptor (errorEnd);
 
     if (child <= 0)
     {
         posix::closeDescriptor (parentEnd);
+        console.close();
         pid = -1;
         return false;
     }
@@ -221,6 +238,8 @@ void ServeClient::stop()
     posix::closeDescriptor (fd);
     if (pid > 0)
         posix::killAndReap (pid);
+    // What the child said last (a crash's report, say) is passed on like the rest.
+    console.close();
     pid = -1;
     // Nothing the old child sent may be read as a reply of the next one.
     buffer.clear();

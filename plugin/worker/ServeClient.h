@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConsoleRelay.h"
 #include "ToolSettings.h"
 
 #include <juce_core/juce_core.h>
@@ -16,7 +17,8 @@ inline constexpr size_t kMaxReplyBytes = 64 * 1024;
 
 /** The client side of `KelvoCli serve`: one long-lived child, spoken to one request line and
     one reply line at a time over a local socket pair that is the child's standard input and
-    output (its standard error is the host's).
+    output. Its standard error (the tool's console reports) reaches the host's through a
+    ConsoleRelay, at most ConsoleRelay::kConsoleBytesPerRequest bytes a request.
 
     The child is started by the first request and kept, so the tool's cache of opened chains
     lives from request to request. Whenever the connection is in doubt (a time-out, a
@@ -67,6 +69,10 @@ private:
         or an error. */
     Received receive (int waitMs);
 
+    /** Waits at most `waitMs` for `events` on the connection, passing on the child's console
+        output meanwhile; the connection's revents, or 0 when nothing happened there. */
+    short waitFor (short events, int waitMs);
+
     /** True when the child sent something it was not asked for, or hung up, since its last
         reply: it is then out of step with us and must not answer the next request. */
     bool outOfStep();
@@ -78,6 +84,7 @@ private:
     std::string buffer;  // bytes received from the child and not yet consumed
     int pid = -1;        // the serve child, -1 when none
     int fd = -1;         // our end of the socket pair, -1 when none
+    ConsoleRelay console; // the child's standard error
 };
 
 } // namespace kelvo::ui

@@ -15,11 +15,17 @@ Worker::Worker (ToolSettings toolSettings, juce::File temporaryFolder)
 
 Worker::~Worker()
 {
-    // Whoever the callbacks refer to is going away with us: the notices still to come, and
-    // those already queued, must do nothing.
+    shutDown();
+}
+
+void Worker::shutDown()
+{
+    // Whoever the callbacks refer to is going away: the notices still to come, and those
+    // already queued, must do nothing.
     notices.close();
 
-    // Every wait of the thread is one step long at most, so it ends well inside the limit.
+    // Every wait of the thread is one step long at most, and reading a result document within
+    // the readers' bounds takes about a second at worst, so it ends well inside the limit.
     stopThread (4000);
     server.stop();
 }
@@ -38,7 +44,12 @@ void Worker::run()
 
         const JobOutcome outcome = folderReady ? runJob (job) : JobOutcome { false, folderError };
 
-        notices.post ([this, job, outcome] { if (onDone) onDone (job, outcome.ok, outcome.text); });
+        if (onFinished)
+            onFinished (job, outcome.ok, outcome.text);
+        // The outcome's text (a whole document) goes to the message thread only when someone
+        // there wants it.
+        if (onDone)
+            notices.post ([this, job, outcome] { onDone (job, outcome.ok, outcome.text); });
     }
 
     notices.post ([this] { if (onIdle) onIdle(); });

@@ -23,14 +23,16 @@ namespace kelvo::ui
     this instance's work folder, is removed before the job starts, so that only the job's own
     document can count as its result.
 
-    How to use it: set the three callbacks once, fill `jobs` while the thread is not running,
-    then startThread(). The worker posts a start notice before each job, a done notice after
-    it and an idle notice when the batch ends (also after a stop request), each to the
-    message thread, each holding its own copies. It never waits on the message thread.
+    How to use it: set the callbacks once, fill `jobs` while the thread is not running, then
+    startThread(). The worker posts a start notice before each job, a done notice after it
+    and an idle notice when the batch ends (also after a stop request), each to the message
+    thread, each holding its own copies. It never waits on the message thread. Before a job's
+    done notice it calls `onFinished` on its own thread, with the same outcome: the place to
+    read a result document, which may take a while, without holding the message thread.
 
-    Destroying it asks the thread to exit (a serve request in progress ends as "cancelled",
-    a check child is killed as "timeout"), waits for it at most 4000 ms, then kills the
-    serve child. Notices still queued at that point do nothing.
+    shutDown() (also run by the destructor) asks the thread to exit (a serve request in
+    progress ends as "cancelled", a check child is killed as "timeout"), waits for it at most
+    4000 ms, then kills the serve child. Notices still queued at that point do nothing.
 */
 class Worker : public juce::Thread
 {
@@ -41,10 +43,16 @@ public:
 
     void run() override;
 
+    /** Stops the thread and the serve child as the destructor does; from then on no callback
+        runs. An owner whose callbacks use members it destroys before this worker calls it
+        first. Harmless when called again. */
+    void shutDown();
+
     /** This instance's work folder, where result and state files go. */
     WorkFolder& workFolder() { return folder; }
 
     std::function<void (const Job&)> onStart;
+    std::function<void (const Job&, bool ok, const juce::String& text)> onFinished;  // on the worker thread
     std::function<void (const Job&, bool ok, const juce::String& text)> onDone;
     std::function<void()> onIdle;
     std::vector<Job> jobs;  // the batch; written only while the thread is not running

@@ -88,6 +88,26 @@ TEST (Bundle, KelvoCliMeasuresTheGainModelThroughThePlugIn)
         EXPECT_NEAR ((double) tone["gain_db"], -6.0, 0.005) << (double) tone["freq"];
 }
 
+TEST (Bundle, KelvoCliGivenThePlugInWhoseDeveloperArgumentsNameItMeasuresItWithoutNesting)
+{
+    // Inside KelvoCli the plug-in refuses the slot naming its own bundle (and, were the
+    // arguments applied again by every instance, would otherwise nest until the stack ends);
+    // the gain model beside it plays.
+    kelvo::test::TempFolder temp;
+    const std::string out = temp.path ("tones.json");
+    const std::string bundle = kBundle.getFullPathName().toStdString();
+    const auto r = runWithDevArgs ("--a=" + bundle + "|--a=ref#0", { "measure", bundle, "--only=tones", "--out=" + out });
+    ASSERT_EQ (r.status, 0) << r.err;
+    EXPECT_NE (r.err.find ("KelvoFx: слот A1 не открыт: это сам Quorvex Kelvo FX"), std::string::npos) << r.err;
+
+    const auto doc = readJson (juce::File (out));
+    const auto* tones = doc["tones"].getArray();
+    ASSERT_NE (tones, nullptr);
+    ASSERT_FALSE (tones->isEmpty());
+    for (const auto& tone : *tones)
+        EXPECT_NEAR ((double) tone["gain_db"], -6.0, 0.005) << (double) tone["freq"];
+}
+
 TEST (Bundle, TheDelayModelMeasures64SamplesLateWithNoneReported)
 {
     kelvo::test::TempFolder temp;

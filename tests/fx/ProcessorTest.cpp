@@ -312,6 +312,71 @@ TEST (Processor, AMissingPlugInLogsItsLineAtEachRebuildAndIsSkipped)
     EXPECT_EQ (f.fx->session.snapshot().chains[0].size(), 2u);
 }
 
+TEST (Processor, ItNeverHostsItselfByItsBundleOrACopyAndSaysSoInTheWindowsLanguage)
+{
+    Fixture f;
+    const juce::File bundle (KELVO_KELVOFX_VST3);
+    // The same plug-in class in another file: the bundle copied under another name, its
+    // library renamed with it.
+    const juce::File copy = f.temp.folder.getChildFile ("Renamed.vst3");
+    ASSERT_TRUE (bundle.copyDirectoryTo (copy));
+    ASSERT_TRUE (copy.getChildFile ("Contents/x86_64-linux/" + bundle.getFileNameWithoutExtension() + ".so")
+                     .moveFileTo (kelvo::ui::vst3ModuleOf (copy)));
+
+    std::string text;
+    {
+        kelvo::test::StderrCapture captured;
+        f.buildSlots (0, { pluginSlot (bundle.getFullPathName()), pluginSlot (copy.getFullPathName()) });
+        f.buildModels (0, { 0 });
+        text = captured.text();
+    }
+    EXPECT_NE (text.find ("KelvoFx: слот A1 не открыт: это сам Quorvex Kelvo FX\n"), std::string::npos) << text;
+    EXPECT_NE (text.find ("KelvoFx: слот A2 не открыт: это сам Quorvex Kelvo FX\n"), std::string::npos) << text;
+
+    // Neither is hosted; the gain model after them plays; the chain keeps both slots.
+    const auto instances = f.instances (0);
+    ASSERT_EQ (instances.size(), 3u);
+    EXPECT_EQ (instances[0], nullptr);
+    EXPECT_EQ (instances[1], nullptr);
+    const auto input = kelvo::test::testSignal (2048);
+    EXPECT_TRUE (kelvo::test::sameSamples (f.play (input, 512), kelvo::test::throughModels ({ 0 }, input, 48000.0, 512)));
+    EXPECT_EQ (f.fx->session.snapshot().chains[0].size(), 3u);
+
+    // The status line says which slot, in the window's language; a measurement of the chain
+    // fails with the same words before anything is sent to the tool.
+    EXPECT_EQ (f.fx->session.snapshot().lastError, juce::String::fromUTF8 ("A: слот 1: Quorvex Kelvo FX не размещает сам себя"));
+    juce::String error;
+    EXPECT_EQ (f.fx->slotStateArg (0, 1, error), "");
+    EXPECT_EQ (error, juce::String::fromUTF8 ("слот 2: Quorvex Kelvo FX не размещает сам себя"));
+    f.fx->session.lang = kelvo::ui::kEnglish;
+    std::vector<kelvo::ui::Job> jobs;
+    f.fx->session.addJobs (jobs, 0, "tones", 1, false);
+    ASSERT_EQ (jobs.size(), 1u);
+    EXPECT_EQ (jobs[0].error, "slot 1: Quorvex Kelvo FX does not host itself");
+}
+
+TEST (Processor, AHostThreadHoldingTheMessageManagerLockIsNotKeptWaiting)
+{
+    // Hosts (the framework's own hosting among them) hold the message manager's lock while
+    // they unload a plug-in or hand it a state. A release made then runs at once: waiting
+    // for the message thread, held still by that very lock, would only run out the wait.
+    Fixture f;
+    f.buildSlots (0, { pluginSlot (KELVO_REF_VST3) });
+    double releaseMs = -1.0;
+    kelvo::test::onHostThread ([&]
+    {
+        const juce::MessageManagerLock locked;
+        const double start = juce::Time::getMillisecondCounterHiRes();
+        f.fx->releaseResources();
+        f.fx->prepareToPlay (44100.0, 256);
+        releaseMs = juce::Time::getMillisecondCounterHiRes() - start;
+    });
+    EXPECT_GE (releaseMs, 0.0);
+    EXPECT_LT (releaseMs, 0.5 * KelvoFx::kMessageThreadWaitMs);
+    EXPECT_FALSE (f.fx->audio.preparationPending());
+    EXPECT_EQ (f.instance (0, 0)->getSampleRate(), 44100.0);
+}
+
 TEST (Processor, OnlyABundleWhoseModuleIsARegularFileIsLoaded)
 {
     Fixture f;

@@ -26,6 +26,26 @@ public:
     StderrCapture (const StderrCapture&) = delete;
     StderrCapture& operator= (const StderrCapture&) = delete;
 
+    /** What has been written so far, the capture going on. */
+    std::string peek()
+    {
+        std::string sofar;
+        if (saved < 0 || file == nullptr)
+            return captured;
+        std::fflush (stderr);
+        const int fd = ::fileno (file);
+        char chunk[4096];
+        for (off_t at = 0;;)
+        {
+            const ssize_t n = ::pread (fd, chunk, sizeof chunk, at);
+            if (n <= 0)
+                break;
+            sofar.append (chunk, (size_t) n);
+            at += n;
+        }
+        return sofar;
+    }
+
     std::string text()
     {
         if (saved >= 0)

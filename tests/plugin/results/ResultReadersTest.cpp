@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -202,6 +203,69 @@ TEST (DocumentGuard, ADocumentBeyondTheSizeBoundIsRefused)
     // Bytes, not characters: two-byte letters reach the bound at half the length.
     const auto wide = head + juce::String::repeatedString (juce::String::fromUTF8 ("я"), fill / 2 + 1) + tail;
     EXPECT_FALSE (parseMeasure (wide, over));
+}
+
+namespace
+{
+    /** `count` copies of `element` separated by commas, between `head` and `tail`. */
+    juce::String listOf (const char* head, const char* element, size_t count, const char* tail)
+    {
+        std::string text (head);
+        text.reserve (text.size() + count * (std::strlen (element) + 1) + std::strlen (tail));
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (i > 0)
+                text += ',';
+            text += element;
+        }
+        text += tail;
+        return juce::String::fromUTF8 (text.data(), (int) text.size());
+    }
+}
+
+TEST (DocumentGuard, ValuesAreCountedAsArraysAndObjectsOpenedAndTheCommasBetweenValues)
+{
+    using kelvo::ui::kMaxDocumentElements;
+    using kelvo::ui::withinDocumentBounds;
+
+    // {"tones":[{},{},...]}: the document, the list, and per object one opening and one comma
+    // but the first.
+    const auto emptyTones = [] (size_t n) { return listOf ("{\"tones\":[", "{}", n, "]}"); };
+    const size_t fillingTheBound = (kMaxDocumentElements - 2 + 1) / 2;
+
+    struct Case { juce::String text; bool within; const char* why; };
+    const Case cases[] = {
+        { emptyTones (fillingTheBound), true, "objects up to the bound" },
+        { emptyTones (fillingTheBound + 1), false, "one object more" },
+        { listOf ("[", "1", kMaxDocumentElements, "]"), true, "numbers up to the bound" },
+        { listOf ("[", "1", kMaxDocumentElements + 2, "]"), false, "two numbers more" },
+        { "{\"plugin\":\"" + juce::String::repeatedString (",", (int) kMaxDocumentElements + 1) + "\"}", true,
+          "commas in a string" },
+        { "[\"a\\\"" + juce::String::repeatedString (",", (int) kMaxDocumentElements + 1) + "\"]", true,
+          "commas after an escaped quote, still in the string" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (withinDocumentBounds (c.text), c.within) << c.why;
+
+    // Within the bound, the reader takes every element.
+    ChainResult r;
+    ASSERT_TRUE (parseMeasure (cases[0].text, r));
+    EXPECT_EQ (r.tones.size(), fillingTheBound);
+}
+
+TEST (DocumentGuard, ElevenMillionEmptyObjectsInTheByteBoundAreRefusedBeforeTheyAreParsed)
+{
+    // 32 MiB of "{}," parsed would take gigabytes and many seconds; refused, it costs a scan
+    // of the text up to the bound. The time bound only guards against a parse.
+    const auto text = listOf ("{\"tones\":[", "{}", 11'000'000, "]}");
+    ASSERT_LE (text.getNumBytesAsUTF8(), kelvo::ui::kMaxDocumentBytes);
+
+    auto r = earlier();
+    const double start = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_FALSE (parseMeasure (text, r));
+    EXPECT_FALSE (parseChecks (listOf ("{\"checks\":[", "{}", 11'000'000, "]}"), r));
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
+    EXPECT_EQ (summary (r), summary (earlier()));
 }
 
 namespace

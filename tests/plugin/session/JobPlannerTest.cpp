@@ -550,6 +550,15 @@ TEST (JobNotices, AFailureIsShownByItsTextAndAResultThatDoesNotParseByItsSizeOnl
         { 0, true, passwd, "B: unreadable result (3200 bytes)" },
         { 1, true, kImdDoc, "B: unreadable result (" + juce::String (kImdDoc.getNumBytesAsUTF8()) + " bytes)" },
         { 0, true, juce::String::fromUTF8 ("ёж"), "B: unreadable result (4 bytes)" },
+        // A child's or plug-in's message is shown as one short line of plain text: no terminal
+        // escapes, bells or separators, the first line only, a 200 KB line cut.
+        { 0, false, juce::String ("bad\x1b[31m red\x07 \x01x\tend") + juce::String::charToString (0x9b) + "2J",
+          "B: bad[31m red x end2J" },
+        { 1, false, "  first line \r\nsecond line\n", "B: first line" },
+        { 1, false, "\x1b\x07\x01", "B: error" },
+        { 1, false, juce::String::repeatedString (juce::String::fromUTF8 ("я"), 200000),
+          "B: " + juce::String::repeatedString (juce::String::fromUTF8 ("я"), kelvo::ui::Session::kMaxStatusChars)
+              + juce::String::fromUTF8 ("…") },
     };
 
     for (const auto& c : cases)

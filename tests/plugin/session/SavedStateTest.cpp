@@ -527,7 +527,13 @@ TEST (SavedState, ForgedBlocksAreReadWithinTheirBytesOrRefused)
         { "level 7", "<KelvoSession level=\"7\"/>", level (6.0) },
         { "level -24", "<KelvoSession level=\"-24\"/>", level (-24.0) },
         { "level -6.5", "<KelvoSession level=\"-6.5\"/>", level (-6.5) },
-        { "level text", "<KelvoSession level=\"loud\"/>", level (0.0) },
+        // Anything but a number is the default, never 0 dBFS, the loudest level there is.
+        { "level text", "<KelvoSession level=\"loud\"/>", level (-12.0) },
+        { "level empty", "<KelvoSession level=\"\"/>", level (-12.0) },
+        { "level number and text", "<KelvoSession level=\"-6dB\"/>", level (-12.0) },
+        { "level hexadecimal", "<KelvoSession level=\"0x10\"/>", level (-12.0) },
+        { "level with blanks", "<KelvoSession level=\" -6.5 \"/>", level (-6.5) },
+        { "level with an exponent", "<KelvoSession level=\"-1.5e1\"/>", level (-15.0) },
     };
 
     for (const auto& c : cases)

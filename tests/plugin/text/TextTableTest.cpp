@@ -25,8 +25,8 @@ TEST (TextTable, EveryRowHasBothTextsWithTheSamePlaceholders)
 {
     const auto& table = kelvo::ui::table();
     // 156 rows, 7 that say what a measurement could not determine (one new family, "silent"),
-    // and the cap of a ratio.
-    EXPECT_EQ (table.size(), 164u);
+    // the cap of a ratio and one that says why a slot was refused.
+    EXPECT_EQ (table.size(), 165u);
 
     std::set<juce::String> families;
     for (const auto& [key, texts] : table)

@@ -160,3 +160,21 @@ TEST (CheckChild, LastLineOfErrorText)
     for (const auto& c : cases)
         EXPECT_EQ (kelvo::ui::lastLine (c.text), juce::String (c.last)) << c.text;
 }
+
+TEST (CheckChild, TheToolGetsTheEnvironmentButNotThePlugInsDeveloperArguments)
+{
+    // The developer arguments are the outermost plug-in's: a plug-in the tool hosts would
+    // apply them again. Everything else (the language, a log switch) reaches the tool.
+    TempFolder temp;
+    const juce::File tool = kelvo::test::writeStub (temp, "KelvoCli",
+        juce::String (kelvo::test::kReadOutArgument) + "\nprintf '%s|%s' \"${KELVO_DEV_ARGS-none}\" \"${KELVO_LOG-none}\" > \"$out\"");
+
+    ::setenv ("KELVO_DEV_ARGS", "--a=ref#0|--measure", 1);
+    ::setenv ("KELVO_LOG", "1", 1);
+    const auto outcome = runCheckChild (kelvo::test::toolAt (tool), { "check" }, temp.file ("A-check.json"), kNever);
+    ::unsetenv ("KELVO_DEV_ARGS");
+    ::unsetenv ("KELVO_LOG");
+
+    ASSERT_TRUE (outcome.ok) << outcome.text;
+    EXPECT_EQ (outcome.text, "none|1");
+}

@@ -1,4 +1,5 @@
 #include "ServeClient.h"
+#include "StderrCapture.h"
 #include "WorkerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -404,4 +405,59 @@ TEST (ServeClient, InterruptedCallsAreRetriedNotTakenForALostChild)
         EXPECT_EQ (error, "timeout");
         EXPECT_TRUE (kelvo::test::processGone (pidFile.loadFileAsString().trim().getIntValue())) << i;
     }
+}
+
+TEST (ServeClient, TheChildsConsoleOutputReachesTheHostsBoundedPerRequest)
+{
+    // A child that writes 3 MB of console output with each reply (a plug-in's endless chatter),
+    // and a child that writes its usual report lines. The host's standard error gets at most
+    // the allowance of each request and one line saying it was cut; the usual lines whole.
+    TempFolder temp;
+    const auto stubWriting = [&] (const juce::String& name, const juce::String& toConsole)
+    {
+        return kelvo::test::writeStub (temp, name,
+            juce::String ("while IFS= read -r line; do\n")
+            + "  " + kelvo::test::kReadOutPath + "\n"
+            + "  " + toConsole + "\n"
+            + "  printf '{}' > \"$out\"\n"
+            + "  echo ok\n"
+            + "done");
+    };
+    const juce::File noisy = stubWriting ("noisy", "head -c 3000000 /dev/zero | tr '\\000' '#' >&2");
+    const juce::File usual = stubWriting ("usual", juce::String::fromUTF8 ("printf 'тон 1000 Гц\\n-> %s\\n' \"$out\" >&2"));
+
+    const std::string cut = "KelvoFx: вывод KelvoCli обрезан: не больше 65536 байт на запрос\n";
+    const auto countOf = [] (const std::string& text, const std::string& piece)
+    {
+        size_t n = 0;
+        for (size_t at = text.find (piece); at != std::string::npos; at = text.find (piece, at + 1))
+            ++n;
+        return n;
+    };
+
+    std::string written;
+    {
+        kelvo::test::StderrCapture capture;
+        ServeClient server (kelvo::test::toolAt (noisy));
+        for (int request = 0; request < 2; ++request)
+        {
+            juce::String error;
+            EXPECT_TRUE (server.run (measureArgs ("ref#0"), temp.file ("noisy.json"), error, kNever)) << error;
+        }
+        server.stop();
+        written = capture.text();
+    }
+    EXPECT_EQ (countOf (written, cut), 2u);
+    EXPECT_EQ (countOf (written, "#"), 2 * kelvo::ui::ConsoleRelay::kConsoleBytesPerRequest);
+    EXPECT_LE (written.size(), 2 * (kelvo::ui::ConsoleRelay::kConsoleBytesPerRequest + cut.size() + 1));
+
+    {
+        kelvo::test::StderrCapture capture;
+        ServeClient server (kelvo::test::toolAt (usual));
+        juce::String error;
+        EXPECT_TRUE (server.run (measureArgs ("ref#0"), temp.file ("usual.json"), error, kNever)) << error;
+        server.stop();
+        written = capture.text();
+    }
+    EXPECT_EQ (written, juce::String::fromUTF8 ("тон 1000 Гц\n-> ").toStdString() + temp.file ("usual.json").getFullPathName().toStdString() + "\n");
 }

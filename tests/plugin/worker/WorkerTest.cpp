@@ -25,6 +25,8 @@ TEST (Worker, BatchAgainstTheRealToolPostsStartDoneAndIdleInOrder)
     const std::vector<juce::String> expected { "start A measure", "done A measure ok", "start A check", "done A check ok",
                                                "start B measure", "done B measure ok", "idle" };
     EXPECT_EQ (notices.events, expected);
+    EXPECT_EQ (notices.finished, 3) << "each job's outcome is handed over before its done notice";
+    EXPECT_EQ (notices.finishedOnMessageThread, 0) << "on the worker's own thread";
 
     ASSERT_EQ (notices.done.size(), 3u);
     const char* const plugins[] = { "ref.peakeq", "ref.peakeq", "ref.gain" };

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <string>
@@ -172,6 +173,8 @@ struct Notices
     std::vector<juce::String> events;  // "start A measure", "done A measure ok", "idle"
     std::vector<Done> done;
     int idle = 0;
+    std::atomic<int> finished { 0 };                 // onFinished calls, on whatever thread
+    std::atomic<int> finishedOnMessageThread { 0 };  // of those, the ones on the message thread
 
     /** Installs itself as `worker`'s callbacks. */
     void listenTo (ui::Worker& worker)
@@ -183,6 +186,12 @@ struct Notices
             done.push_back ({ job, ok, text });
         };
         worker.onIdle = [this] { events.push_back ("idle"); ++idle; };
+        worker.onFinished = [this] (const ui::Job&, bool, const juce::String&)
+        {
+            ++finished;
+            if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+                ++finishedOnMessageThread;
+        };
     }
 };
 

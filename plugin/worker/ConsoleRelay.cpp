@@ -1,0 +1,106 @@
+#include "ConsoleRelay.h"
+
+#include "ChildProcess.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <climits>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace kelvo::ui
+{
+
+namespace
+{
+    /** Writes to this process's standard error what it takes without waiting, in pieces no
+        larger than a pipe takes whole. */
+    void toStandardError (const char* bytes, size_t size)
+    {
+        while (size > 0)
+        {
+            if ((posix::pollOne (STDERR_FILENO, POLLOUT, 0) & POLLOUT) == 0)
+                return;
+            const ssize_t written = ::write (STDERR_FILENO, bytes, size < PIPE_BUF ? size : PIPE_BUF);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return;
+            bytes += written;
+            size -= (size_t) written;
+        }
+    }
+}
+
+bool ConsoleRelay::open (int& childEnd)
+{
+    close();
+    int ends[2];
+    if (::pipe2 (ends, O_CLOEXEC) != 0)
+        return false;
+    if (! posix::setNonBlocking (ends[0]))
+    {
+        ::close (ends[0]);
+        ::close (ends[1]);
+        return false;
+    }
+    readEnd = ends[0];
+    childEnd = ends[1];
+    return true;
+}
+
+void ConsoleRelay::startRequest()
+{
+    passed = 0;
+    cut = false;
+}
+
+void ConsoleRelay::drain()
+{
+    while (readEnd >= 0)
+    {
+        char piece[4096];
+        const ssize_t got = ::read (readEnd, piece, sizeof (piece));
+        if (got > 0)
+        {
+            pass (piece, (size_t) got);
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        posix::closeDescriptor (readEnd);  // the child's end is closed: nothing more comes
+    }
+}
+
+void ConsoleRelay::close()
+{
+    drain();
+    posix::closeDescriptor (readEnd);
+}
+
+void ConsoleRelay::pass (const char* bytes, size_t size)
+{
+    const size_t allowed = passed < kConsoleBytesPerRequest ? kConsoleBytesPerRequest - passed : 0;
+    const size_t now = size < allowed ? size : allowed;
+    if (now > 0)
+    {
+        toStandardError (bytes, now);
+        passed += now;
+        lineOpen = bytes[now - 1] != '\n';
+    }
+
+    if (now < size && ! cut)
+    {
+        cut = true;
+        char note[160];
+        const int length = std::snprintf (note, sizeof (note), "%sKelvoFx: вывод KelvoCli обрезан: не больше %zu байт на запрос\n",
+                                          lineOpen ? "\n" : "", kConsoleBytesPerRequest);
+        toStandardError (note, (size_t) length);
+        lineOpen = false;
+    }
+}
+
+} // namespace kelvo::ui

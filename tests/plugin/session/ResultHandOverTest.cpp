@@ -1,0 +1,127 @@
+// How a finished job's document becomes the target's result: read away from the message
+// thread, then swapped in under the Session's lock, onto the result it was read onto.
+
+#include "../worker/WorkerTestSupport.h"
+#include "DocumentGuard.h"
+#include "PlannerFakes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
+
+using kelvo::test::PlannerFixture;
+using kelvo::test::TempFolder;
+using kelvo::ui::Job;
+using kelvo::ui::Session;
+
+namespace
+{
+    /** `count` copies of `element` separated by commas, between `head` and `tail`. */
+    juce::String listOf (const char* head, const char* element, size_t count, const char* tail)
+    {
+        std::string text (head);
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (i > 0)
+                text += ',';
+            text += element;
+        }
+        text += tail;
+        return juce::String::fromUTF8 (text.data(), (int) text.size());
+    }
+
+    // As many empty tone objects as the readers' element bound allows: read, they cost the
+    // better part of a second and some hundred MB (build/bench/result_read_bench).
+    const size_t kTonesAtTheBound = (kelvo::ui::kMaxDocumentElements - 1) / 2;
+
+    const juce::String kCheckDoc = R"({"plugin":"P","checks":[{"id":"finite","verdict":"pass","value":0}]})";
+}
+
+TEST (ResultHandOver, ADocumentAtTheElementBoundIsReadWithoutHoldingTheMessageThread)
+{
+    TempFolder temp;
+    const juce::File measured = temp.file ("measured.json");
+    ASSERT_TRUE (measured.replaceWithText (listOf ("{\"plugin\":\"P\",\"tones\":[", "{}", kTonesAtTheBound, "]}")));
+    ASSERT_TRUE (temp.file ("checked.json").replaceWithText (kCheckDoc));
+
+    // A stand-in KelvoCli that answers every measure request with the large document and
+    // every check with a small one.
+    const juce::File tool = kelvo::test::writeStub (temp, "KelvoCli",
+        "if [ \"$1\" = serve ]; then\n"
+        "  while read -r line; do " + juce::String (kelvo::test::kReadOutPath) + "; cp '" + measured.getFullPathName()
+            + "' \"$out\"; echo ok; done\n"
+        "else\n"
+        "  " + juce::String (kelvo::test::kReadOutArgument) + "; cp '" + temp.file ("checked.json").getFullPathName() + "' \"$out\"\n"
+        "fi");
+
+    kelvo::test::FakeHost host;
+    Session session (kelvo::test::toolAt (tool), temp.folder);
+    session.host = &host;
+    session.chains[0] = { Session::refSlot (0) };
+    session.startMeasure();
+    ASSERT_TRUE (session.busy);
+
+    // The message thread's longest turn while the batch runs: what a host's window would
+    // freeze for. Reading the document there took about a second; the bound only guards
+    // against that.
+    double longestTurnMs = 0.0;
+    const double end = juce::Time::getMillisecondCounterHiRes() + 120000.0;
+    while (session.busy && juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        const double start = juce::Time::getMillisecondCounterHiRes();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        longestTurnMs = std::max (longestTurnMs, juce::Time::getMillisecondCounterHiRes() - start - 10.0);
+    }
+    ASSERT_FALSE (session.busy) << "the batch never ended";
+    EXPECT_LT (longestTurnMs, 250.0);
+
+    const juce::ScopedLock guard (session.lock);
+    EXPECT_EQ (session.lastError, "");
+    ASSERT_NE (session.results[0], nullptr);
+    EXPECT_EQ (session.results[0]->tones.size(), kTonesAtTheBound);
+    ASSERT_EQ (session.results[0]->checks.size(), 1u) << "the check merges into the measured result";
+    EXPECT_EQ (session.results[0]->checks[0].verdict, "pass");
+}
+
+TEST (ResultHandOver, AResultDroppedWhileADocumentIsReadIsNotBroughtBack)
+{
+    PlannerFixture f;
+    auto& s = f.session;
+    s.live = false;
+    s.chains[0] = { Session::refSlot (0) };
+    s.startMeasure();
+    const auto batch = f.runner.batches.back();
+
+    s.jobDone (batch[0], true, R"({"plugin":"P","imd":{"f1":60,"f2":7000,"sides":[]}})");
+    ASSERT_NE (s.results[0], nullptr);
+    ASSERT_TRUE (s.results[0]->imd.valid);
+
+    // The check document of the same configuration merges into that result; a chain edit
+    // drops it while the document is being read (on the worker's thread). The merged record
+    // would bring the dropped measurement back: it is read again onto nothing.
+    const auto checks = listOf ("{\"plugin\":\"P\",\"checks\":[", "{\"id\":\"finite\",\"verdict\":\"pass\"}",
+                                (kelvo::ui::kMaxDocumentElements - 2) / 3, "]}");
+    std::atomic<bool> reading { false };
+    std::thread worker ([&]
+    {
+        reading = true;
+        s.jobDone (batch[1], true, checks);
+    });
+    while (! reading)
+        std::this_thread::yield();
+    juce::Thread::sleep (20);
+    {
+        const juce::ScopedLock guard (s.lock);
+        s.results[0] = nullptr;  // as a chain edit with live measuring off does
+    }
+    worker.join();
+
+    const juce::ScopedLock guard (s.lock);
+    ASSERT_NE (s.results[0], nullptr);
+    EXPECT_FALSE (s.results[0]->imd.valid) << "the dropped measurement came back";
+    EXPECT_EQ (s.results[0]->checks.size(), (kelvo::ui::kMaxDocumentElements - 2) / 3);
+    EXPECT_EQ (s.targetRecords[0].doneGroups.joinIntoString (","), "checks");
+}
