@@ -321,7 +321,7 @@ TEST (Processor, ItNeverHostsItselfByItsBundleOrACopyAndSaysSoInTheWindowsLangua
     const juce::File copy = f.temp.folder.getChildFile ("Renamed.vst3");
     ASSERT_TRUE (bundle.copyDirectoryTo (copy));
     ASSERT_TRUE (copy.getChildFile ("Contents/x86_64-linux/" + bundle.getFileNameWithoutExtension() + ".so")
-                     .moveFileTo (kelvo::ui::vst3ModuleOf (copy)));
+                     .moveFileTo (kelvo::vst3ModuleOf (copy)));
 
     std::string text;
     {
