@@ -101,6 +101,7 @@ void AudioPath::applyPreparation()
         prepareAll (*set);
     midiScratch.ensureSize (kMidiScratchBytes);
     std::swap (delay, fresh);  // a fresh start, as for the instances
+    released = false;
     applied.store (wanted);
 }
 
@@ -126,6 +127,7 @@ void AudioPath::release()
 {
     const SetLock::ScopedExclusive hold (spin);
     releaseAll();
+    released = true;
 }
 
 void AudioPath::releaseAll()
@@ -136,8 +138,12 @@ void AudioPath::releaseAll()
 
 void AudioPath::reset()
 {
+    // A reset posted before a release that ran at once would otherwise come after it, and
+    // the framework's hosting reactivates a plug-in it resets: a released one would then be
+    // active while its hosting takes it as inactive, and be set up again while active.
     const SetLock::ScopedExclusive hold (spin);
-    resetAll();
+    if (! released)
+        resetAll();
 }
 
 void AudioPath::resetAll()

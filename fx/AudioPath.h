@@ -77,8 +77,9 @@ public:
     /** Releases every instance's resources. Message thread. */
     void release();
 
-    /** Resets every instance and clears the bypass delay's history, waiting for the lock.
-        Message thread. */
+    /** Resets every instance and clears the bypass delay's history, waiting for the lock;
+        nothing once the instances are released, until they are prepared again. Message
+        thread. */
     void reset();
 
     /** The latency the processor reports to the host, which the bypass delay keeps: a larger
@@ -174,6 +175,7 @@ private:
     std::atomic<juce::int64> skippedCount { 0 };
     std::atomic<int> rebuilding { 0 };          // rebuilds and restores under way
     std::atomic<int> reportedLatency { 0 };
+    bool released = false;                      // by release(), until a preparation; under the lock
     std::atomic<double> rate { 48000.0 };
     std::atomic<int> block { 512 };
     std::atomic<juce::uint32> requested { 0 };  // preparations the host asked for

@@ -689,6 +689,36 @@ TEST (AudioPath, APrepareDuringARebuildReachesTheRebuiltInstances)
     EXPECT_EQ (instance->releases, 2);
 }
 
+TEST (AudioPath, AResetThatComesAfterAReleaseLeavesTheInstancesReleased)
+{
+    // The framework's hosting reactivates a plug-in it resets; a reset carried out after the
+    // host's release (posted before it, but the release ran at once) must not.
+    struct Recording : public kelvo::ui::BuiltinRef
+    {
+        Recording() : BuiltinRef (0) {}
+        void reset() override { ++resets; }
+        int resets = 0;
+    };
+
+    kelvo::ui::AudioPath path;
+    auto taken = path.takeInstances();
+    auto owned = std::make_unique<Recording>();
+    Recording* instance = owned.get();
+    taken.set->inst[0].push_back (std::move (owned));
+    taken.set->bypass[0].push_back (false);
+    path.install (std::move (taken));
+
+    path.reset();
+    EXPECT_EQ (instance->resets, 1);
+    path.release();
+    path.reset();
+    EXPECT_EQ (instance->resets, 1);
+    path.prepare (48000.0, 512);  // (which may reset the instance itself)
+    const int prepared = instance->resets;
+    path.reset();
+    EXPECT_EQ (instance->resets, prepared + 1);
+}
+
 //==============================================================================
 TEST (Processor, HostedPlugInsPlayAtTheHostsFiguresWhateverTheyWereMadeWith)
 {
