@@ -1,5 +1,7 @@
 #include "AudioPath.h"
 
+#include <algorithm>
+
 namespace kelvo::ui
 {
 
@@ -11,6 +13,7 @@ namespace
 AudioPath::AudioPath()
 {
     midiScratch.ensureSize (kMidiScratchBytes);
+    delay.prepare (block.load(), 0);
 }
 
 AudioPath::~AudioPath()
@@ -19,41 +22,65 @@ AudioPath::~AudioPath()
 }
 
 //==============================================================================
-void AudioPath::process (juce::AudioBuffer<float>& buffer)
+void AudioPath::process (juce::AudioBuffer<float>& buffer, bool bypassed)
 {
     const juce::ScopedNoDenormals noDenormals;
     blockCount.fetch_add (1, std::memory_order_relaxed);
 
     // Instances still prepared for other figures than the host's stay out of the signal.
     if (preparationPending())
-        return;
-
-    // Playing shares the lock with readers; a pending reset needs it to itself, and waits
-    // for a later block when a reader is there.
-    const SetLock::ScopedTryExclusive exclusive (spin, resetPending.load (std::memory_order_relaxed));
-    const SetLock::ScopedTryShared shared (spin, ! exclusive.isLocked());
-    if (! exclusive.isLocked() && ! shared.isLocked())
     {
         skippedCount.fetch_add (1, std::memory_order_relaxed);
         return;
     }
 
-    if (exclusive.isLocked())
+    const SetLock::ScopedTryShared shared (spin, true);
+    if (! shared.isLocked())
     {
-        resetPending.store (false);
-        resetAll();
+        skippedCount.fetch_add (1, std::memory_order_relaxed);
+        return;
     }
 
-    if (set != nullptr)
-    {
-        const auto chain = (size_t) playing.load (std::memory_order_relaxed);
-        const auto& adapters = set->stereo[chain];
-        const auto& bypass = set->bypass[chain];
+    // The input goes into the delay line whether it is heard or not, so that either side of
+    // a bypass switch finds the other one's signal aligned with its own.
+    const bool delayed = delay.fits (buffer.getNumSamples());
+    if (delayed)
+        delay.write (buffer);
 
-        for (size_t i = 0; i < adapters.size(); ++i)
-            if (adapters[i] != nullptr && ! (i < bypass.size() && bypass[i]))
-                adapters[i]->process (buffer, midiScratch);
+    if (bypassed)
+    {
+        // The chain plays on, unheard, so that it is where the input is when bypass ends.
+        if (! delayed)
+        {
+            skippedCount.fetch_add (1, std::memory_order_relaxed);
+            return;
+        }
+        playChain (buffer);
+        delay.readDelayed (buffer);
+        return;
     }
+
+    // A rebuild or restore has the instances out of the set: the block passes dry.
+    if (rebuilding.load (std::memory_order_relaxed) > 0)
+    {
+        skippedCount.fetch_add (1, std::memory_order_relaxed);
+        return;
+    }
+    playChain (buffer);
+}
+
+void AudioPath::playChain (juce::AudioBuffer<float>& buffer)
+{
+    if (set == nullptr)
+        return;
+
+    const auto chain = (size_t) playing.load (std::memory_order_relaxed);
+    const auto& adapters = set->stereo[chain];
+    const auto& bypass = set->bypass[chain];
+
+    for (size_t i = 0; i < adapters.size(); ++i)
+        if (adapters[i] != nullptr && ! (i < bypass.size() && bypass[i]))
+            adapters[i]->process (buffer, midiScratch);
 }
 
 void AudioPath::requestPreparation (double sampleRate, int maximumBlockSize)
@@ -65,11 +92,16 @@ void AudioPath::requestPreparation (double sampleRate, int maximumBlockSize)
 
 void AudioPath::applyPreparation()
 {
+    BypassDelay fresh;
+    fresh.prepare (block.load(), reportedLatency.load());
+
     const SetLock::ScopedExclusive hold (spin);
     const juce::uint32 wanted = requested.load();
     if (set != nullptr)
         prepareAll (*set);
     midiScratch.ensureSize (kMidiScratchBytes);
+    std::swap (delay, fresh);  // a fresh start, as for the instances
+    released = false;
     applied.store (wanted);
 }
 
@@ -95,6 +127,7 @@ void AudioPath::release()
 {
     const SetLock::ScopedExclusive hold (spin);
     releaseAll();
+    released = true;
 }
 
 void AudioPath::releaseAll()
@@ -105,21 +138,49 @@ void AudioPath::releaseAll()
 
 void AudioPath::reset()
 {
-    const SetLock::ScopedTryExclusive exclusive (spin);
-    if (! exclusive.isLocked())
-    {
-        resetPending.store (true);
-        return;
-    }
-
-    resetPending.store (false);
-    resetAll();
+    // A reset posted before a release that ran at once would otherwise come after it, and
+    // the framework's hosting reactivates a plug-in it resets: a released one would then be
+    // active while its hosting takes it as inactive, and be set up again while active.
+    const SetLock::ScopedExclusive hold (spin);
+    if (! released)
+        resetAll();
 }
 
 void AudioPath::resetAll()
 {
+    delay.clear();
     if (set != nullptr)
         set->forEachAdapter ([] (kelvo::StereoAdapter& adapter) { adapter.reset(); });
+}
+
+void AudioPath::setReportedLatency (int samples)
+{
+    samples = std::max (0, samples);
+    reportedLatency.store (samples);
+
+    // More room than prepared is made here, outside the lock, and swapped in with the history.
+    BypassDelay larger;
+    const bool roomy = [&]
+    {
+        const SetLock::ScopedShared hold (spin);
+        return delay.fits (block.load(), samples);
+    }();
+    if (! roomy)
+        larger.prepare (block.load(), samples);
+
+    const SetLock::ScopedExclusive hold (spin);
+    if (! roomy && ! delay.fits (block.load(), samples))
+    {
+        larger.takeHistory (delay);
+        std::swap (delay, larger);
+    }
+    delay.setDelay (samples);
+}
+
+int AudioPath::bypassDelay() const
+{
+    const SetLock::ScopedShared hold (spin);
+    return delay.delaySamples();
 }
 
 //==============================================================================
@@ -127,6 +188,7 @@ AudioPath::Taken AudioPath::takeInstances()
 {
     Taken taken;
     taken.set = std::make_unique<InstanceSet>();
+    rebuilding.fetch_add (1);
 
     const SetLock::ScopedExclusive hold (spin);
     taken.preparations = applied.load();
@@ -152,6 +214,7 @@ std::unique_ptr<InstanceSet> AudioPath::install (Taken taken)
     std::swap (set, taken.set);
     if (applied.load() != taken.preparations)
         prepareAll (*set);
+    rebuilding.fetch_sub (1);
     return std::move (taken.set);
 }
 

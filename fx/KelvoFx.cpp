@@ -83,9 +83,20 @@ void KelvoFx::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
     audio.process (buffer);
 }
 
+void KelvoFx::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    audio.process (buffer, true);
+}
+
 void KelvoFx::reset()
 {
-    audio.reset();
+    // A hosted plug-in's reset deactivates and reactivates it, which sets it up again: work
+    // for the message thread, like its preparation, never for the audio thread. Posted in
+    // turn with the host's release and prepare, it runs before them.
+    if (juce::MessageManager::getInstance()->currentThreadHasLockedMessageManager())
+        audio.reset();
+    else
+        post ([this] { audio.reset(); });
 }
 
 juce::AudioProcessorEditor* KelvoFx::createEditor()
@@ -128,7 +139,9 @@ bool KelvoFx::runOnMessageThread (std::function<void()> work)
 
 void KelvoFx::reportLatency()
 {
-    setLatencySamples (audio.latency());
+    const int samples = audio.latency();
+    audio.setReportedLatency (samples);
+    setLatencySamples (samples);
 }
 
 } // namespace kelvo::ui

@@ -85,9 +85,16 @@ public:
     void releaseResources() override;
     using AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    /** While the host bypasses the processor: its input, delayed by the latency it reports,
+        so that the host's compensation keeps the track in time. The chain plays on unheard. */
+    using AudioProcessor::processBlockBypassed;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
+    /** Resets the hosted plug-ins where they are prepared: at once on the message thread (or
+        a thread holding its lock), otherwise posted there without waiting. */
     void reset() override;
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
@@ -99,15 +106,19 @@ public:
     /** The session as a block for the host's project: settings, chains, editor size and
         every hosted plug-in's state. From any thread; holds the message thread still while
         the hosted plug-ins' states are read, so no rebuild or restore is half done then.
-        While a restore is still on its way, its states are the ones written. */
+        While a restore is still on its way, its states are the ones written. When the message
+        thread cannot be held within kMessageThreadWaitMs (it may be waiting for this very
+        host), each slot gets the state the last save read for it, or the one it was loaded
+        with. */
     void getStateInformation (juce::MemoryBlock& destData) override;
 
     /** Loads a session block: settings, chains and editor size at once, on the calling
         thread; then the hosted plug-ins. When the chains are the ones already built, their
         instances get the saved states at once (the message thread held still); otherwise
         both chains are rebuilt and given their states on the message thread, at once when
-        this is it, else posted there. A block that is not a session (or too large or too
-        deep to read safely) changes nothing. */
+        this is it, else posted there. When the message thread cannot be held within
+        kMessageThreadWaitMs, the whole load is posted there and this returns. A block that
+        is not a session (or too large or too deep to read safely) changes nothing. */
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
 
@@ -202,6 +213,15 @@ private:
     juce::CriticalSection restoreLock;                          // guards the two below
     juce::uint64 restoreGeneration = 0;                         // loads so far
     std::optional<std::vector<SavedSlotState>> pendingStates;   // states of a restore not run yet
+
+    /** A hosted plug-in's state as the last full save read it, with the key of its slot:
+        what a save that cannot reach the message thread writes. Under restoreLock. */
+    struct LastSaved
+    {
+        juce::String key;
+        SavedSlotState state;
+    };
+    std::vector<LastSaved> lastSaved;
 
     std::array<juce::StringArray, 2> keys;  // per chain, the keys the current instances were built for
     std::array<std::vector<bool>, 2> refusedItself;  // per chain and slot: refused as this plug-in; message thread

@@ -1,5 +1,9 @@
 #include "KelvoFx.h"
 
+#include "MessageThreadHold.h"
+
+#include <algorithm>
+
 namespace kelvo::ui
 {
 
@@ -16,7 +20,8 @@ void KelvoFx::getStateInformation (juce::MemoryBlock& destData)
     // restores that replace instances run there, each within one message. Holding the message
     // thread still (at once when this is it) means none of them is half done while the
     // states are read, and every state is written with the slot its instance belongs to.
-    const juce::MessageManagerLock messageThread;
+    // The wait is bounded: the message thread may be waiting for the very host that asks.
+    const MessageThreadHold messageThread (kMessageThreadWaitMs);
     const juce::ScopedLock restoring (restoreLock);
 
     const State state = session.snapshot();
@@ -31,8 +36,30 @@ void KelvoFx::getStateInformation (juce::MemoryBlock& destData)
         for (const auto& saved : *pendingStates)
             addSlotState (*xml, saved.chain, saved.slot, saved.data);
     }
+    else if (! messageThread.isHeld())
+    {
+        // The hosted plug-ins cannot be asked without the message thread: each slot gets the
+        // state last saved for it, when it is still the slot that was saved, else the one it
+        // was loaded with. Only what changed since that save is lost, and only then.
+        for (int chain = 0; chain < 2; ++chain)
+        {
+            const auto& slots = state.chains[(size_t) chain];
+            for (int i = 0; i < (int) slots.size(); ++i)
+            {
+                const auto last = std::find_if (lastSaved.begin(), lastSaved.end(), [&] (const LastSaved& saved)
+                {
+                    return saved.state.chain == chain && saved.state.slot == i && saved.key == key (slots[(size_t) i]);
+                });
+                if (last != lastSaved.end())
+                    addSlotState (*xml, chain, i, last->state.data);
+                else if (const auto& loaded = slots[(size_t) i].loadedState)
+                    addSlotState (*xml, chain, i, *loaded);
+            }
+        }
+    }
     else
     {
+        lastSaved.clear();
         audio.withInstances ([&] (const InstanceSet* set)
         {
             for (int chain = 0; chain < 2; ++chain)
@@ -53,6 +80,7 @@ void KelvoFx::getStateInformation (juce::MemoryBlock& destData)
                         juce::MemoryBlock data;
                         instance->getStateInformation (data);
                         addSlotState (*xml, chain, i, data);
+                        lastSaved.push_back ({ key (slots[(size_t) i]), { chain, i, std::move (data) } });
                     }
                     // A slot without an instance (its plug-in is not installed here) keeps
                     // the state it was loaded with, for a machine that has the plug-in.
@@ -73,7 +101,15 @@ void KelvoFx::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     // The instances and their keys belong to the message thread; see getStateInformation.
-    const juce::MessageManagerLock messageThread;
+    // When it does not answer in time, the whole load is left to it, and the host's thread
+    // goes on.
+    const MessageThreadHold messageThread (kMessageThreadWaitMs);
+    if (! messageThread.isHeld())
+    {
+        post ([this, block = juce::MemoryBlock (data, (size_t) sizeInBytes)]
+              { setStateInformation (block.getData(), (int) block.getSize()); });
+        return;
+    }
 
     std::vector<SavedSlotState> states;
     juce::uint64 generation = 0;
@@ -178,6 +214,7 @@ void KelvoFx::restore (juce::uint64 generation, const std::vector<SavedSlotState
     closeSlotWindows (-1);
 
     // Until the rebuild below the audio path passes audio through.
+    const AudioPath::Interruption outOfPlay (audio);
     audio.deleteAll();
     chainChanged (0);
     chainChanged (1);

@@ -31,16 +31,13 @@ juce::String KelvoFx::slotStateArg (int chain, int slot, juce::String& error)
 
     // A plug-in this processor could not open (missing, broken, or a module that is no
     // regular file, which would hold the tool as it held no one here) is not handed to the
-    // tool: the job fails at once and says why.
-    if (unopened)
-    {
-        error = "slot " + juce::String (slot + 1) + ": the plug-in did not open";
-        return {};
-    }
+    // tool: the job fails at once and says why. A slot refused as this plug-in itself has no
+    // instance either, and its job says so in the window's words.
     if (! hosted)
     {
-        // A slot refused as this plug-in itself must not reach the tool either.
         error = refusalOf (chain, slot, session.lang);
+        if (error.isEmpty() && unopened)
+            error = "slot " + juce::String (slot + 1) + ": the plug-in did not open";
         return {};
     }
 

@@ -469,7 +469,7 @@ TEST (Processor, LatencyFollowsThePlayingChainAndItsActiveSlots)
     EXPECT_EQ (f.fx->getLatencySamples(), limiter);
 }
 
-TEST (Processor, ResetNeverWaitsAndABusyLockDefersItToTheNextBlock)
+TEST (Processor, ResetNeverWaitsAndAResetFromAnotherThreadIsCarriedOutOnTheMessageThread)
 {
     Fixture f;
     f.buildModels (0, { 6 });
@@ -482,15 +482,15 @@ TEST (Processor, ResetNeverWaitsAndABusyLockDefersItToTheNextBlock)
     silence = f.play (silence, 512);
     EXPECT_GT (silence.getMagnitude (0, 512), 0.0f);
 
-    // A reset with the lock free happens at once.
+    // A reset on the message thread happens at once.
     f.play (kelvo::test::testSignal (4800), 480);
     f.fx->reset();
     silence.clear();
     silence = f.play (silence, 512);
     EXPECT_EQ (silence.getMagnitude (0, 512), 0.0f);
 
-    // With the lock held elsewhere a reset returns at once, and the next block that gets the
-    // lock starts from silence.
+    // From another thread, with the lock held elsewhere, a reset returns at once; the message
+    // thread carries it out once it gets to it, and the chain then starts from silence.
     f.play (kelvo::test::testSignal (4800), 480);
     {
         const kelvo::ui::SetLock::ScopedExclusive hold (f.fx->audio.lock());
@@ -498,9 +498,45 @@ TEST (Processor, ResetNeverWaitsAndABusyLockDefersItToTheNextBlock)
         const bool returned = reset.wait_for (std::chrono::seconds (10)) == std::future_status::ready;
         EXPECT_TRUE (returned) << "reset waited for the spin lock";
     }
+    kelvo::test::pumpFor (50);
     silence.clear();
     silence = f.play (silence, 512);
     EXPECT_EQ (silence.getMagnitude (0, 512), 0.0f);
+}
+
+TEST (Processor, AHostsResetWhileTheMessageThreadIsBusyNeverReachesTheAudioThread)
+{
+    // A hosted plug-in's reset deactivates and reactivates it through the framework's
+    // hosting, which sets the plug-in up again (allocating). A host resets from a thread of
+    // its own while the message thread holds the lock (a rebuild, a preparation): the audio
+    // thread's next blocks must not carry that reset out, and it still happens.
+    KELVO_REQUIRE_ALLOCATION_COUNTING();
+    Fixture f;
+    f.buildSlots (0, { pluginSlot (KELVO_REF_VST3) });
+    ASSERT_NE (f.instance (0, 0), nullptr);
+    f.setModel (0, 0, 6);  // the reverb, whose tail a reset ends
+    f.fx->prepareToPlay (48000.0, 512);
+    f.play (kelvo::test::testSignal (9600), 512);
+
+    {
+        const kelvo::ui::SetLock::ScopedExclusive busy (f.fx->audio.lock());
+        std::thread host ([&] { f.fx->reset(); });
+        host.join();
+    }
+
+    juce::AudioBuffer<float> silence (2, 512);
+    silence.clear();
+    juce::MidiBuffer midi;
+    uint64_t allocations = 1;
+    std::thread audio ([&] { allocations = kelvo::test::allocationsDuring ([&] { f.fx->processBlock (silence, midi); }); });
+    audio.join();
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_GT (silence.getMagnitude (0, 512), 0.0f) << "the tail plays on until the reset is carried out";
+
+    kelvo::test::pumpFor (50);
+    silence.clear();
+    f.fx->processBlock (silence, midi);
+    EXPECT_EQ (silence.getMagnitude (0, 512), 0.0f) << "the reset was never carried out";
 }
 
 TEST (Processor, TheAudioPathAndResetAllocateNothing)
@@ -651,6 +687,36 @@ TEST (AudioPath, APrepareDuringARebuildReachesTheRebuiltInstances)
     EXPECT_EQ (instance->lastRate, 44100.0);
     path.release();
     EXPECT_EQ (instance->releases, 2);
+}
+
+TEST (AudioPath, AResetThatComesAfterAReleaseLeavesTheInstancesReleased)
+{
+    // The framework's hosting reactivates a plug-in it resets; a reset carried out after the
+    // host's release (posted before it, but the release ran at once) must not.
+    struct Recording : public kelvo::ui::BuiltinRef
+    {
+        Recording() : BuiltinRef (0) {}
+        void reset() override { ++resets; }
+        int resets = 0;
+    };
+
+    kelvo::ui::AudioPath path;
+    auto taken = path.takeInstances();
+    auto owned = std::make_unique<Recording>();
+    Recording* instance = owned.get();
+    taken.set->inst[0].push_back (std::move (owned));
+    taken.set->bypass[0].push_back (false);
+    path.install (std::move (taken));
+
+    path.reset();
+    EXPECT_EQ (instance->resets, 1);
+    path.release();
+    path.reset();
+    EXPECT_EQ (instance->resets, 1);
+    path.prepare (48000.0, 512);  // (which may reset the instance itself)
+    const int prepared = instance->resets;
+    path.reset();
+    EXPECT_EQ (instance->resets, prepared + 1);
 }
 
 //==============================================================================

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 using kelvo::test::onHostThread;
@@ -547,4 +549,42 @@ TEST (SessionRestore, AMissingPlugInsStateIsSavedBackUnchangedWithItsSlotUntilAM
     there.load (again.save());
     ASSERT_NE (there.instance (1, 0), nullptr);
     EXPECT_EQ (there.modelOf (1, 0), 5);
+}
+
+TEST (SessionRestore, AHostThatSavesOrLoadsFromItsOwnThreadWhileTheMessageThreadWaitsForItIsNotHeldForEver)
+{
+    // The message thread waits for a thread of the host (as a host's window waits for its
+    // background save), without serving messages; that thread saves or loads the session.
+    // It must come back within the processor's bounded wait, not deadlock with the message
+    // thread. A save then holds the chains and each hosted plug-in's state as the last save
+    // read it; a load is carried out once the message thread is free again.
+    constexpr auto kLimit = std::chrono::seconds (KelvoFx::kMessageThreadWaitMs / 1000 + 10);
+
+    Processor p;
+    p.build (0, { kRef, Session::refSlot (2) });
+    p.build (1, { Session::refSlot (4) });
+    p.setModel (0, 0, 5);
+    const auto onMessageThread = p.save();
+
+    // The next save cannot ask the plug-in: an edit made since is not in it.
+    p.setModel (0, 0, 1);
+    juce::MemoryBlock saved;
+    auto save = std::async (std::launch::async, [&] { p->getStateInformation (saved); });
+    const bool saveReturned = save.wait_for (kLimit) == std::future_status::ready;
+    EXPECT_TRUE (saveReturned) << "the host's save waited without bound for the message thread";
+    if (! saveReturned)
+        pumpUntil ([&] { return save.wait_for (std::chrono::milliseconds (0)) == std::future_status::ready; });
+    EXPECT_EQ (slotStates (saved), slotStates (onMessageThread));
+    Processor reloaded;
+    reloaded.load (saved);
+    EXPECT_EQ (reloaded.describe(), p.describe());
+    EXPECT_EQ (reloaded.modelOf (0, 0), 5);
+
+    // A load from the host's thread: back in bounded time, carried out on the message thread.
+    Processor q;
+    auto load = std::async (std::launch::async, [&] { q.load (onMessageThread); });
+    const bool loadReturned = load.wait_for (kLimit) == std::future_status::ready;
+    EXPECT_TRUE (loadReturned) << "the host's load waited without bound for the message thread";
+    ASSERT_TRUE (pumpUntil ([&] { return q.modelOf (0, 0) == 5 && load.wait_for (std::chrono::milliseconds (0)) == std::future_status::ready; }));
+    EXPECT_EQ (q.describe(), reloaded.describe());
 }

@@ -18,6 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
 #include <vector>
 
 using kelvo::test::runProcess;
@@ -28,6 +34,7 @@ namespace
     const juce::File kArdourLua ("/usr/bin/ardour7-lua");
     const juce::File kNewSession ("/usr/bin/ardour7-new_session");
     const juce::File kScanner ("/usr/lib/ardour7/ardour-vst3-scanner");
+    const juce::File kExport ("/usr/bin/ardour7-export");
 
     constexpr double kSineDb = -18.0;       // the dummy backend's "Sine Wave" inputs
     constexpr double kGainModelDb = -6.0;   // reference model 0, also the KelvoRef fixtures' default
@@ -143,6 +150,26 @@ namespace
             return parse (run (command));
         }
 
+        /** One Ardour run of `lua`, with KELVO_DEV_ARGS set to `devArgs` when not empty. */
+        kelvo::test::ProcessResult runLua (const juce::String& lua, const std::string& devArgs)
+        {
+            const juce::File script = temp.folder.getChildFile ("script.lua");
+            script.replaceWithText (lua);
+            std::vector<std::string> command;
+            if (! devArgs.empty())
+                command.push_back ("KELVO_DEV_ARGS=" + devArgs);
+            command.push_back (kArdourLua.getFullPathName().toStdString());
+            command.push_back (script.getFullPathName().toStdString());
+            return run (command);
+        }
+
+        /** The offline export of the session's snapshot `snapshot` as a float WAV file. */
+        kelvo::test::ProcessResult exportSnapshot (const juce::String& snapshot, const juce::File& wav)
+        {
+            return run ({ kExport.getFullPathName().toStdString(), "-b", "float", "-o", wav.getFullPathName().toStdString(),
+                          session.getFullPathName().toStdString(), snapshot.toStdString() });
+        }
+
         kelvo::test::TempFolder temp { "kelvo-ardour" };
         juce::File home, session;
         bool ready = false;
@@ -208,4 +235,154 @@ TEST (ArdourSession, AThirdPartyMonoPlugInPlaysDualMonoAndComesBackAfterReload)
     KELVO_REQUIRE_ARDOUR();
     KELVO_REQUIRE_PLUGIN (kelvo::test::plugins::kZamEq2);
     expectBothChannelsBeforeAndAfterReload ("--a=" + kelvo::test::plugins::kZamEq2 + "|--a=ref#0", kSineDb + kGainModelDb);
+}
+
+namespace
+{
+    /** The first channel of a WAV file of 32-bit float samples (what ardour7-export -b float
+        writes); empty when the file is not that. */
+    std::vector<float> firstChannelOf (const juce::File& wav)
+    {
+        juce::MemoryBlock bytes;
+        if (! wav.loadFileAsData (bytes) || bytes.getSize() < 12)
+            return {};
+        const auto* data = static_cast<const uint8_t*> (bytes.getData());
+        const auto u32 = [&] (size_t at) { return (uint32_t) data[at] | (uint32_t) data[at + 1] << 8
+                                                 | (uint32_t) data[at + 2] << 16 | (uint32_t) data[at + 3] << 24; };
+        const auto u16 = [&] (size_t at) { return (uint32_t) data[at] | (uint32_t) data[at + 1] << 8; };
+        if (std::memcmp (data, "RIFF", 4) != 0 || std::memcmp (data + 8, "WAVE", 4) != 0)
+            return {};
+
+        uint32_t channels = 0, bits = 0, format = 0;
+        for (size_t at = 12; at + 8 <= bytes.getSize();)
+        {
+            const uint32_t size = u32 (at + 4);
+            const size_t body = at + 8;
+            if (body + size > bytes.getSize())
+                break;
+            if (std::memcmp (data + at, "fmt ", 4) == 0 && size >= 16)
+            {
+                format = u16 (body);
+                channels = u16 (body + 2);
+                bits = u16 (body + 14);
+                if (format == 0xFFFE && size >= 40)
+                    format = u16 (body + 24);  // the extensible form's sub-format
+            }
+            else if (std::memcmp (data + at, "data", 4) == 0 && format == 3 && bits == 32 && channels > 0)
+            {
+                std::vector<float> samples (size / (4 * channels));
+                for (size_t i = 0; i < samples.size(); ++i)
+                    std::memcpy (&samples[i], data + body + i * 4 * channels, 4);
+                return samples;
+            }
+            at = body + size + (size & 1);
+        }
+        return {};
+    }
+
+    /** Where the first `count` impulses are: the samples above half the largest magnitude
+        (the limiter may lower an impulse, never by half). */
+    std::vector<int> impulses (const std::vector<float>& samples, size_t count)
+    {
+        float top = 0.0f;
+        for (float x : samples)
+            top = std::max (top, std::abs (x));
+        std::vector<int> found;
+        for (size_t i = 0; top > 0.0f && i < samples.size() && found.size() < count; ++i)
+            if (std::abs (samples[i]) > 0.5f * top)
+                found.push_back ((int) i);
+        return found;
+    }
+}
+
+TEST (ArdourSession, AnExportedImpulseLandsOnTheSameSampleThroughTheActiveAndTheBypassedPlugIn)
+{
+    // The backend's "Impulses" device is recorded onto three stereo tracks: one without the
+    // plug-in, one with it playing the limiter (480 samples of look-ahead, reported), one with
+    // the same chain bypassed by Ardour. A snapshot per track with the other two muted is
+    // exported offline in a fresh Ardour: its compensation must put the impulse on the same
+    // sample in all three files.
+    KELVO_REQUIRE_ARDOUR();
+    KELVO_REQUIRE_PLUGIN (kelvo::test::plugins::kZaMaximX2);
+    ArdourSession ardour;
+    ASSERT_TRUE (ardour.ready) << "could not set up Ardour's HOME and session in " << ardour.temp.folder.getFullPathName();
+
+    const juce::StringArray tracks { "plain", "active", "bypassed" };
+    juce::String lua;
+    lua << "AudioEngine:set_backend (\"None (Dummy)\", \"\", \"\")\n"
+        << "AudioEngine:set_device_name (\"Impulses\")\n"
+        << "if not load_session (\"" << ardour.session.getFullPathName() << "\", \"kelvo\") then\n"
+        << "  print (\"kelvo-error session did not load\")\n"
+        << "  return\n"
+        << "end\n"
+        << "local names = { \"plain\", \"active\", \"bypassed\" }\n"
+        << "for _, name in ipairs (names) do\n"
+        << "  local list = Session:new_audio_track (2, 2, nil, 1, name, ARDOUR.PresentationInfo.max_order,\n"
+        << "                                       ARDOUR.TrackMode.Normal, true, false)\n"
+        << "  local route = list:front()\n"
+        << "  if name ~= \"plain\" then\n"
+        << "    local plugin = ARDOUR.LuaAPI.new_plugin (Session, \"Quorvex Kelvo FX\", ARDOUR.PluginType.VST3, \"\")\n"
+        << "    if plugin:isnil() then print (\"kelvo-error the plug-in is not listed\") end\n"
+        << "    route:add_processor_by_index (plugin, 0, nil, true)\n"
+        << "  end\n"
+        // Every track records the same two inputs (new tracks take the next ones by default).
+        << "  route:input():disconnect_all (nil)\n"
+        << "  route:input():audio (0):connect (\"system:capture_1\")\n"
+        << "  route:input():audio (1):connect (\"system:capture_2\")\n"
+        << "  route:to_track():rec_enable_control():set_value (1, PBD.GroupControlDisposition.NoGroup)\n"
+        << "  list = nil; route = nil\n"
+        << "end\n"
+        // Ardour's bypass of a plug-in that has a bypass control of its own drives that control.
+        << "Session:route_by_name (\"bypassed\"):nth_plugin (0):to_insert():enable (false)\n"
+        << "ARDOUR.LuaAPI.usleep (500000)\n"
+        << "for _, name in ipairs (names) do\n"
+        << "  local route = Session:route_by_name (name)\n"
+        << "  local p = route:nth_plugin (0)\n"
+        << "  print (string.format (\"kelvo-track %s latency %d plugin %s\", name, route:signal_latency(),\n"
+        << "         p:isnil() and \"none\" or (tostring (p:active()) .. \"/\" .. tostring (p:to_insert():enabled()))))\n"
+        << "end\n"
+        << "Session:maybe_enable_record (false)\n"
+        << "Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)\n"
+        << "ARDOUR.LuaAPI.usleep (3000000)\n"
+        << "Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)\n"
+        << "ARDOUR.LuaAPI.usleep (1500000)\n"
+        << "for _, name in ipairs (names) do\n"
+        << "  Session:route_by_name (name):to_track():rec_enable_control():set_value (0, PBD.GroupControlDisposition.NoGroup)\n"
+        << "end\n"
+        << "Session:save_state (\"\", false, false, false, false, false)\n"
+        << "for _, heard in ipairs (names) do\n"
+        << "  for _, name in ipairs (names) do\n"
+        << "    Session:route_by_name (name):mute_control():set_value (name == heard and 0 or 1, PBD.GroupControlDisposition.NoGroup)\n"
+        << "  end\n"
+        << "  ARDOUR.LuaAPI.usleep (500000)\n"  // the engine takes the mutes in its own time
+        << "  Session:save_state (\"only-\" .. heard, false, false, false, false, false)\n"
+        << "end\n"
+        << "collectgarbage()\n"
+        << "close_session()\n"
+        << "print (\"kelvo-closed\")\n";
+
+    const auto built = ardour.runLua (lua, "--a=" + kelvo::test::plugins::kZaMaximX2);
+    const juce::String said = juce::String (built.out + built.err).getLastCharacters (6000);
+    ASSERT_TRUE (juce::String (built.out).contains ("kelvo-closed")) << said;
+    EXPECT_FALSE (juce::String (built.out).contains ("kelvo-error")) << said;
+
+    std::map<juce::String, std::vector<int>> at;
+    for (const auto& track : tracks)
+    {
+        const juce::File wav = ardour.temp.folder.getChildFile (track + ".wav");
+        const auto exported = ardour.exportSnapshot ("only-" + track, wav);
+        const auto samples = firstChannelOf (wav);
+        ASSERT_FALSE (samples.empty()) << track << ": no export\n"
+                                       << juce::String (exported.out + exported.err).getLastCharacters (3000);
+        at[track] = impulses (samples, 8);
+        juce::String list;
+        for (int i : at[track])
+            list << " " << i;
+        std::printf ("kelvo: the first impulses of \"%s\" at samples%s (of %d)\n", track.toRawUTF8(), list.toRawUTF8(), (int) samples.size());
+
+    }
+
+    EXPECT_EQ (at["plain"].size(), 8u) << said;
+    EXPECT_EQ (at["active"], at["plain"]) << said;
+    EXPECT_EQ (at["bypassed"], at["plain"]) << said;
 }

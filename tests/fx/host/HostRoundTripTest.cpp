@@ -4,6 +4,7 @@
 // in any host without its window open, so every restore of new chains is posted there: the
 // host waits for the chains to play before it listens.
 
+#include "OpenBundle.h"
 #include "RefModels.h"
 #include "ThirdPartyPlugins.h"
 
@@ -23,23 +24,8 @@ namespace
 
     std::unique_ptr<juce::AudioPluginInstance> open (juce::VST3PluginFormat& format, const juce::String& path)
     {
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, path);
-        if (types.isEmpty())
-            return nullptr;
-
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (*types[0], kRate, kBlock, error);
-        if (instance == nullptr)
-            return nullptr;
-
         // As the plug-in hosts its own slots: the main stereo path only.
-        for (const bool isInput : { true, false })
-            for (int bus = instance->getBusCount (isInput) - 1; bus > 0; --bus)
-                instance->getBus (isInput, bus)->enable (false);
-        instance->setPlayConfigDetails (2, 2, kRate, kBlock);
-        instance->prepareToPlay (kRate, kBlock);
-        return instance;
+        return kelvo::test::openBundle (format, path, kRate, kBlock);
     }
 
     /** A stereo test signal: seeded noise under a tone, different on the two channels. */
