@@ -38,18 +38,19 @@ juce::StringArray splitSpec (const juce::String& spec)
     return parts;
 }
 
-juce::StringArray chainSpecs (const juce::String& plugin, const juce::StringArray& args, const juce::String& prefix)
+ChainRequest chainA (const CommandLine& line)
 {
-    juce::StringArray specs;
+    ChainRequest request { kSlotPrefix, {}, line.index.value_or ("0"), line.settings };
 
-    if (plugin.isNotEmpty() && ! plugin.startsWith ("--"))
-        specs.add (plugin);
+    if (line.plugin.isNotEmpty() && ! line.plugin.startsWith ("--"))
+        request.slots.add (line.plugin);
+    request.slots.addArray (line.slots);
+    return request;
+}
 
-    for (const auto& element : args)
-        if (element.startsWith (prefix))
-            specs.add (element.fromFirstOccurrenceOf ("=", false, false));
-
-    return specs;
+ChainRequest chainB (const CommandLine& line)
+{
+    return { kSlotBPrefix, line.slotsB, line.index.value_or ("0"), {} };
 }
 
 } // namespace kelvo::cli

@@ -1,29 +1,48 @@
+#include "CheckRequest.h"
+#include "MeasureRequest.h"
 #include "Options.h"
 #include "RunProcess.h"
 
 #include <gtest/gtest.h>
 
-using kelvo::cli::arg;
-using kelvo::cli::hasFlag;
+using kelvo::cli::readCommandLine;
 
-TEST (Options, ArgTakesTheFirstMatchAndEverythingAfterItsFirstEquals)
+TEST (Options, ValueOptionsTakeTheFirstMatchAndEverythingAfterItsFirstEquals)
 {
-    const juce::StringArray args { "measure", "--slot=ref#3", "--fs=44100", "--fs=96000", "--set=Gain=0.5", "--out=", "--fsx=1" };
-    EXPECT_EQ (arg (args, "fs", "48000"), "44100");
-    EXPECT_EQ (arg (args, "set", ""), "Gain=0.5");
-    EXPECT_EQ (arg (args, "out", "default"), "");   // present but empty: not the default
-    EXPECT_EQ (arg (args, "block", "512"), "512");
-    EXPECT_EQ (arg (args, "slot", ""), "ref#3");
-    EXPECT_EQ (arg (args, "out", "x").getDoubleValue(), 0.0);
-    EXPECT_EQ (arg ({ "--FS=1" }, "fs", "d"), "d");  // case-sensitive
+    const auto line = readCommandLine ({ "measure", "--slot=ref#3", "--fs=44100", "--fs=96000", "--set=Gain=0.5",
+                                         "--out=", "--fsx=1", "--level==3", "--FS=1", "--index=1", "--index=2" });
+    EXPECT_EQ (line.word, "measure");
+    EXPECT_EQ (line.plugin, "--slot=ref#3");  // the positional argument as given ...
+    EXPECT_EQ (line.slots, juce::StringArray { "ref#3" });  // ... and an option as well
+    EXPECT_EQ (line.fs, juce::String ("44100"));
+    EXPECT_EQ (line.settings, juce::StringArray { "Gain=0.5" });
+    EXPECT_EQ (line.out, juce::String());      // present but empty: not absent
+    EXPECT_EQ (line.block, std::nullopt);
+    EXPECT_EQ (line.level, juce::String ("=3"));
+    EXPECT_EQ (line.index, juce::String ("1"));
+    EXPECT_EQ (readCommandLine ({ "--FS=1" }).fs, std::nullopt);  // case-sensitive
+    EXPECT_EQ (readCommandLine ({ "--fs", "-fs=1", "--=1" }).fs, std::nullopt);
+    EXPECT_EQ (readCommandLine ({}).word, "");
+    EXPECT_EQ (readCommandLine ({ "measure" }).plugin, "");
+}
+
+TEST (Options, RepeatedOptionsKeepEveryValueInOrder)
+{
+    const auto line = readCommandLine ({ "measure", "ref#0", "--slot-b=ref#1", "--slot=ref#2", "--set=A=1",
+                                         "--slot-b=x::y=1", "--set=B=0", "--slot=", "--slot-bx=1" });
+    EXPECT_EQ (line.slots, (juce::StringArray { "ref#2", "" }));
+    EXPECT_EQ (line.slotsB, (juce::StringArray { "ref#1", "x::y=1" }));
+    EXPECT_EQ (line.settings, (juce::StringArray { "A=1", "B=0" }));
 }
 
 TEST (Options, BareFlagsMatchWholeElementsOnly)
 {
-    EXPECT_TRUE (hasFlag ({ "measure", "x", "--fast" }, "--fast"));
-    EXPECT_FALSE (hasFlag ({ "measure", "x", "--faster" }, "--fast"));
-    EXPECT_FALSE (hasFlag ({ "measure", "x", "--diff=1" }, "--diff"));
-    EXPECT_FALSE (hasFlag ({ "measure", "x", "--Diff" }, "--diff"));
+    EXPECT_TRUE (readCommandLine ({ "measure", "x", "--fast" }).fast);
+    EXPECT_TRUE (readCommandLine ({ "measure", "--diff" }).diff);  // the positional place counts too
+    EXPECT_FALSE (readCommandLine ({ "measure", "x", "--faster" }).fast);
+    EXPECT_FALSE (readCommandLine ({ "measure", "x", "--diff=1" }).diff);
+    EXPECT_FALSE (readCommandLine ({ "measure", "x", "--Diff" }).diff);
+    EXPECT_FALSE (readCommandLine ({ "measure", "x", "--fast" }).diff);
 }
 
 TEST (Entry, BadCommandLinesPrintUsageOnStandardError)
@@ -65,7 +84,7 @@ TEST (Options, NumbersOutsideWhatAMeasurementCanMeanAreRefused)
         if (c.option != nullptr) args.add (c.option);
         double fs = 0;
         kelvo::cli::gLastError.clear();
-        EXPECT_EQ (kelvo::cli::readSampleRate (args, fs), c.ok) << (c.option ? c.option : "(none)");
+        EXPECT_EQ (kelvo::cli::readSampleRate (readCommandLine (args), fs), c.ok) << (c.option ? c.option : "(none)");
         if (c.ok) EXPECT_EQ (fs, c.value);
         else EXPECT_TRUE (kelvo::cli::gLastError.startsWith (kelvo::cli::utf8 ("неверная частота дискретизации"))) << kelvo::cli::gLastError;
     }
@@ -84,7 +103,7 @@ TEST (Options, NumbersOutsideWhatAMeasurementCanMeanAreRefused)
         if (c.option != nullptr) args.add (c.option);
         int block = 0;
         kelvo::cli::gLastError.clear();
-        EXPECT_EQ (kelvo::cli::readBlockSize (args, block), c.ok) << (c.option ? c.option : "(none)");
+        EXPECT_EQ (kelvo::cli::readBlockSize (readCommandLine (args), block), c.ok) << (c.option ? c.option : "(none)");
         if (c.ok) EXPECT_EQ (block, (int) c.value);
         else EXPECT_TRUE (kelvo::cli::gLastError.startsWith (kelvo::cli::utf8 ("неверный размер блока"))) << kelvo::cli::gLastError;
     }
@@ -101,7 +120,7 @@ TEST (Options, NumbersOutsideWhatAMeasurementCanMeanAreRefused)
         if (c.option != nullptr) args.add (c.option);
         double level = 1;
         kelvo::cli::gLastError.clear();
-        EXPECT_EQ (kelvo::cli::readLevel (args, level), c.ok) << (c.option ? c.option : "(none)");
+        EXPECT_EQ (kelvo::cli::readLevel (readCommandLine (args), level), c.ok) << (c.option ? c.option : "(none)");
         if (c.ok) EXPECT_EQ (level, c.value);
         else EXPECT_TRUE (kelvo::cli::gLastError.startsWith (kelvo::cli::utf8 ("неверный уровень"))) << kelvo::cli::gLastError;
     }
@@ -117,4 +136,73 @@ TEST (Options, OnlyNamesGroupsTheToolKnows)
                juce::StringArray());
     EXPECT_EQ (unknownGroups ({ "perf", "bogus", "", "Tones", " imd", "sweep2D" }),
                juce::StringArray ({ "bogus", "Tones", " imd", "sweep2D" }));
+}
+
+TEST (Options, MeasureRequestRefusesItsFirstBadValueInReadingOrder)
+{
+    // Rate, block size, level, groups, tail: the first refused one is the one reported.
+    struct Case { juce::StringArray args; const char* error; };
+    const Case cases[] = {
+        { { "measure", "ref#0", "--ir-tail=61", "--only=x", "--level=99", "--block=0", "--fs=1" },
+          "неверная частота дискретизации: --fs=1" },
+        { { "measure", "ref#0", "--ir-tail=61", "--only=x", "--level=99", "--block=0" }, "неверный размер блока: --block=0" },
+        { { "measure", "ref#0", "--ir-tail=61", "--only=x", "--level=99" }, "неверный уровень: --level=99" },
+        { { "measure", "ref#0", "--ir-tail=61", "--only=tones,x,y" }, "неизвестная группа измерений: x" },
+        { { "measure", "ref#0", "--ir-tail=61" }, "неверная длина хвоста: --ir-tail=61" },
+        { { "measure", "ref#0", "--ir-tail=-1e-9" }, "неверная длина хвоста: --ir-tail=-1e-9" },
+        { { "measure", "ref#0", "--ir-tail=nan" }, "неверная длина хвоста: --ir-tail=nan" },
+    };
+    for (const auto& c : cases)
+    {
+        kelvo::cli::MeasureRequest request;
+        kelvo::cli::gLastError.clear();
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE (kelvo::cli::readMeasureRequest (readCommandLine (c.args), request)) << c.error;
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ (kelvo::cli::gLastError, kelvo::cli::utf8 (c.error));
+        EXPECT_EQ (err, std::string (c.error) + "\n");
+    }
+}
+
+TEST (Options, MeasureAndCheckRequestsReadTheirOptions)
+{
+    kelvo::cli::MeasureRequest defaults;
+    ASSERT_TRUE (kelvo::cli::readMeasureRequest (readCommandLine ({ "measure", "ref#3" }), defaults));
+    EXPECT_EQ (defaults.plugin, "ref#3");
+    EXPECT_EQ (defaults.fs, 48000.0);
+    EXPECT_EQ (defaults.block, 512);
+    EXPECT_EQ (defaults.level, -12.0);
+    EXPECT_EQ (defaults.channel, "L");
+    EXPECT_TRUE (defaults.only.isEmpty());
+    EXPECT_FALSE (defaults.diff || defaults.fast);
+    EXPECT_EQ (defaults.irTail, 4.0);
+    EXPECT_EQ (defaults.out, "");
+    EXPECT_EQ (defaults.chainA.slots, juce::StringArray { "ref#3" });
+    EXPECT_TRUE (defaults.chainB.slots.isEmpty());
+
+    kelvo::cli::MeasureRequest given;
+    ASSERT_TRUE (kelvo::cli::readMeasureRequest (
+        readCommandLine ({ "measure", "ref#0", "--diff", "--slot-b=ref#4", "--only=tones,,sweep", "--fast", "--channel=mid",
+                           "--fs=44100", "--block=256", "--level=-6", "--ir-tail=0", "--out=x.json" }),
+        given));
+    EXPECT_EQ (given.only, (juce::StringArray { "tones", "", "sweep" }));
+    EXPECT_TRUE (given.diff && given.fast);
+    EXPECT_EQ (given.channel, "mid");  // as given: the view reads anything but R, M and S as the left channel
+    EXPECT_EQ (given.fs, 44100.0);
+    EXPECT_EQ (given.block, 256);
+    EXPECT_EQ (given.level, -6.0);
+    EXPECT_EQ (given.irTail, 0.0);
+    EXPECT_EQ (given.out, "x.json");
+    EXPECT_EQ (given.chainB.slots, juce::StringArray { "ref#4" });
+
+    kelvo::cli::CheckRequest check;
+    ASSERT_TRUE (kelvo::cli::readCheckRequest (readCommandLine ({ "check", "ref#5", "--slot=ref#0", "--fs=96000",
+                                                                  "--level=99", "--out=c.json" }), check));
+    EXPECT_EQ (check.plugin, "ref#5");
+    EXPECT_EQ (check.fs, 96000.0);  // the level is no check's option, and refuses nothing here
+    EXPECT_EQ (check.out, "c.json");
+    EXPECT_EQ (check.chain.slots, (juce::StringArray { "ref#5", "ref#0" }));
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE (kelvo::cli::readCheckRequest (readCommandLine ({ "check", "ref#5", "--fs=0" }), check));
+    EXPECT_EQ (::testing::internal::GetCapturedStderr(), "неверная частота дискретизации: --fs=0\n");
 }
