@@ -7,6 +7,8 @@ namespace kelvo::cli
 
 namespace
 {
+    // A one-shot run whose document goes to standard output's own file gets that output to
+    // itself: kept once the request is read, before anything of the run could be printed.
     int measureOnce (const CommandLine& line)
     {
         MeasureRequest request;

@@ -1,8 +1,6 @@
 #include "OpenedChains.h"
 
 #include "OpenChain.h"
-#include "Options.h"
-#include "SlotSyntax.h"
 
 #include <charconv>
 
