@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ChainRequest.h"
 #include "CommandLine.h"
-#include "SlotSyntax.h"
 
 #include <juce_core/juce_core.h>
 

@@ -38,19 +38,4 @@ juce::StringArray splitSpec (const juce::String& spec)
     return parts;
 }
 
-ChainRequest chainA (const CommandLine& line)
-{
-    ChainRequest request { kSlotPrefix, {}, line.index.value_or ("0"), line.settings };
-
-    if (line.plugin.isNotEmpty() && ! line.plugin.startsWith ("--"))
-        request.slots.add (line.plugin);
-    request.slots.addArray (line.slots);
-    return request;
-}
-
-ChainRequest chainB (const CommandLine& line)
-{
-    return { kSlotBPrefix, line.slotsB, line.index.value_or ("0"), {} };
-}
-
 } // namespace kelvo::cli

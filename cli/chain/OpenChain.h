@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChainDevice.h"
+#include "ChainRequest.h"
 #include "PluginDevice.h"
 #include "SlotSyntax.h"
 

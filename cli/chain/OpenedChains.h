@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChainDevice.h"
+#include "ChainRequest.h"
 #include "SlotSyntax.h"
 
 #include <juce_core/juce_core.h>
