@@ -1,5 +1,8 @@
 #pragma once
 
+#include "CheckRequest.h"
+#include "MeasureRequest.h"
+
 #include <juce_core/juce_core.h>
 
 #include <string>
@@ -7,13 +10,13 @@
 
 namespace kelvo::ui { struct LibEntry; }
 
-/** The five commands of KelvoCli. Each receives the whole argument list (command word
-    included) and returns its exit status. `plugin` is the second argument, unchanged. */
+/** The five commands of KelvoCli. Each returns its exit status; measure and check take the
+    request read from their command line (dispatch(), and serve() for each served line). */
 namespace kelvo::cli
 {
 
-int measure (const juce::String& plugin, const juce::StringArray& args);
-int check (const juce::String& plugin, const juce::StringArray& args);
+int measure (const MeasureRequest& request);
+int check (const CheckRequest& request);
 int serve();
 int selftest (const juce::String& referencePath);
 int library();
@@ -22,7 +25,9 @@ int library();
     entry, in columns of 22 and 34 bytes separated by " | ". */
 std::string libraryListing (const std::vector<ui::LibEntry>& entries);
 
-/** Dispatches one command line; see main(). Exposed so that tests run it in process. */
+/** Dispatches one command line (command word first): reads it once and runs its command. A
+    one-shot measure or check whose --out= names standard output's own file gets that output
+    for its document (keepStandardOutputForDocument()). */
 int dispatch (const juce::StringArray& args);
 
 } // namespace kelvo::cli

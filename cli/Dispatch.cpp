@@ -1,8 +1,32 @@
 #include "Commands.h"
+#include "JsonWriting.h"
 #include "Options.h"
 
 namespace kelvo::cli
 {
+
+namespace
+{
+    // A one-shot run whose document goes to standard output's own file gets that output to
+    // itself: kept once the request is read, before anything of the run could be printed.
+    int measureOnce (const CommandLine& line)
+    {
+        MeasureRequest request;
+        if (! readMeasureRequest (line, request))
+            return kExitFailed;
+        keepStandardOutputForDocument (request.out);
+        return measure (request);
+    }
+
+    int checkOnce (const CommandLine& line)
+    {
+        CheckRequest request;
+        if (! readCheckRequest (line, request))
+            return kExitFailed;
+        keepStandardOutputForDocument (request.out);
+        return check (request);
+    }
+}
 
 int dispatch (const juce::StringArray& args)
 {
@@ -14,10 +38,10 @@ int dispatch (const juce::StringArray& args)
     if (count >= 2 && word == "selftest")  return selftest (args[1]);
     if (count == 0)                        return usage();
     if (word == "serve")                   return serve();
-    if (count >= 2 && word == "measure")   return measure (args[1], args);
+    if (count >= 2 && word == "measure")   return measureOnce (readCommandLine (args));
     if (word == "library")                 return library();
     if (count < 2)                         return usage();
-    if (word == "check")                   return check (args[1], args);
+    if (word == "check")                   return checkOnce (readCommandLine (args));
     return usage();
 }
 

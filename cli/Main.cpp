@@ -1,5 +1,4 @@
 #include "Commands.h"
-#include "JsonWriting.h"
 #include "OpenedChains.h"
 #include "Options.h"
 
@@ -65,10 +64,6 @@ int main (int argc, char* argv[])
         juce::StringArray args;
         for (int i = 1; i < argc; ++i)
             args.add (juce::String::fromUTF8 (argv[i]));
-
-        // A document sent to standard output's own file gets that output to itself.
-        if (args[0] == "measure" || args[0] == "check")
-            kelvo::cli::keepStandardOutputForDocument (kelvo::cli::arg (args, "out", ""));
 
         status = kelvo::cli::dispatch (args);
 

@@ -22,31 +22,20 @@ int usage()
     return kExitFailed;
 }
 
-juce::String arg (const juce::StringArray& args, const juce::String& name, const juce::String& fallback)
+bool readSampleRate (const CommandLine& line, double& fs)
 {
-    const juce::String prefix = "--" + name + "=";
-
-    for (const auto& element : args)
-        if (element.startsWith (prefix))
-            return element.fromFirstOccurrenceOf ("=", false, false);
-
-    return fallback;
-}
-
-bool readSampleRate (const juce::StringArray& args, double& fs)
-{
-    const auto text = arg (args, "fs", "48000");
+    const auto text = line.fs.value_or ("48000");
     fs = text.getDoubleValue(); // the leading number, as every option is read
     if (fs >= kMinSampleRate && fs <= kMaxSampleRate)
         return true;
     return reportFailure (utf8 ("неверная частота дискретизации: --fs=") + text);
 }
 
-bool readBlockSize (const juce::StringArray& args, int& blockSize)
+bool readBlockSize (const CommandLine& line, int& blockSize)
 {
     // The leading number as a number, exponent included: read as an integer, "1e9" would
     // quietly become a block of 1.
-    const auto text = arg (args, "block", "512");
+    const auto text = line.block.value_or ("512");
     const double value = text.getDoubleValue();
     if (value >= 1.0 && value <= kMaxBlockSize)
     {
@@ -56,9 +45,9 @@ bool readBlockSize (const juce::StringArray& args, int& blockSize)
     return reportFailure (utf8 ("неверный размер блока: --block=") + text);
 }
 
-bool readLevel (const juce::StringArray& args, double& levelDb)
+bool readLevel (const CommandLine& line, double& levelDb)
 {
-    const auto text = arg (args, "level", "-12");
+    const auto text = line.level.value_or ("-12");
     levelDb = text.getDoubleValue();
     if (levelDb >= kMinLevel && levelDb <= kMaxLevel)
         return true;
@@ -74,15 +63,6 @@ juce::StringArray unknownGroups (const juce::StringArray& pieces)
         if (piece.isNotEmpty() && ! groups.contains (piece))
             unknown.add (piece);
     return unknown;
-}
-
-bool hasFlag (const juce::StringArray& args, const juce::String& flag)
-{
-    for (const auto& element : args)
-        if (element == flag)
-            return true;
-
-    return false;
 }
 
 } // namespace kelvo::cli

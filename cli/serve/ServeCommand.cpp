@@ -86,7 +86,8 @@ namespace
             return "err " + gLastError;
         }
 
-        const int status = measure (fields.size() > 1 ? fields[1] : juce::String(), fields);
+        MeasureRequest request;
+        const int status = readMeasureRequest (readCommandLine (fields), request) ? measure (request) : kExitFailed;
 
         // The request's console report is out before its reply.
         std::fflush (stdout);

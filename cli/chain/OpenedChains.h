@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ChainDevice.h"
+#include "ChainRequest.h"
+#include "SlotSyntax.h"
 
 #include <juce_core/juce_core.h>
 
@@ -31,20 +33,18 @@ inline constexpr size_t kMaxOpened = 4;
 /** Cached chains by key (see chainKey()). */
 extern std::map<juce::String, std::shared_ptr<Opened>> gOpened;
 
-/** The cache key of a chain: prefix, sample rate, block size, raw --index= text and the
-    head of every slot, joined by "|". States and settings are not part of it: requests that
-    differ only in those share one chain. */
-juce::String chainKey (const juce::String& plugin, const juce::StringArray& args,
-                       double sampleRate, int blockSize, const juce::String& prefix);
+/** The cache key of a chain: its option (which chain), sample rate, block size, raw
+    --index= text and the head of every slot, joined by "|". States and settings are not part
+    of it: requests that differ only in those share one chain. */
+juce::String chainKey (const ChainRequest& request, double sampleRate, int blockSize);
 
-/** The chain for these arguments, from the cache or newly opened (see openChain()). On a
+/** The chain `request` names, from the cache or newly opened (see openChain()). On a
     cache hit nothing is reopened or re-prepared: the plug-in slots get their slot text
     applied again (a state file whose bytes equal the last applied blob is not resent;
     settings and --set= values always are). Null on failure, reported as by openChain(); a
     failed hit stays cached. The chain lives as long as the returned owner or the cache
     holds it, whichever is longer. */
-std::shared_ptr<Opened> openChainCached (const juce::String& plugin, const juce::StringArray& args,
-                                         double sampleRate, int blockSize, const juce::String& prefix);
+std::shared_ptr<Opened> openChainCached (const ChainRequest& request, double sampleRate, int blockSize);
 
 /** Drops every cached chain and leaves the cache empty; a chain no request holds any more is
     destroyed at once. Hosted plug-ins must go while the framework is still initialised, so

@@ -5,7 +5,6 @@
 #include "OpenChain.h"
 #include "OpenedChains.h"
 #include "Options.h"
-#include "SlotSyntax.h"
 
 #include "ChannelView.h"
 #include "DetectionLimits.h"
@@ -16,7 +15,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -32,43 +30,6 @@ namespace kelvo::cli
 
 namespace
 {
-    /** The options of one run. */
-    struct Settings
-    {
-        double fs = 48000.0;
-        int block = 512;
-        double level = -12.0;     // test level, dBFS
-        juce::String channel;     // as given; also written to the document
-        juce::StringArray only;   // the groups asked for; empty for all
-        bool diff = false;
-        bool fast = false;
-        double irTail = 4.0;      // seconds of impulse response
-        juce::String out;         // the document's path; empty for none
-    };
-
-    /** The --only= list: split at every comma, nothing trimmed, empty pieces kept (they match
-        no group); an empty text is an empty list. */
-    juce::StringArray onlyList (const juce::String& text)
-    {
-        juce::StringArray pieces;
-        if (text.isEmpty())
-            return pieces;
-
-        // One pass over the UTF-8 bytes: the list comes from outside and may be long, and
-        // finding each comma by its character index would start from the front every time.
-        const char* const bytes = text.toRawUTF8();
-        const size_t size = text.getNumBytesAsUTF8();
-        for (size_t start = 0;;)
-        {
-            const char* comma = static_cast<const char*> (std::memchr (bytes + start, ',', size - start));
-            const size_t end = comma != nullptr ? (size_t) (comma - bytes) : size;
-            pieces.add (juce::String::fromUTF8 (bytes + start, (int) (end - start)));
-            if (comma == nullptr)
-                return pieces;
-            start = end + 1;
-        }
-    }
-
     /** The view of a channel text: exactly "R", "M" or "S"; anything else is the left channel. */
     int viewMode (const juce::String& channel)
     {
@@ -88,7 +49,6 @@ namespace
     constexpr int kToneFrame = 65536;
     constexpr double kSettleSeconds = 1.0;
     constexpr double kSweepF0 = 20.0, kSweepF1 = 20000.0;
-    constexpr double kMaxIrTailSeconds = 60.0;
     constexpr double kLatencySweepLevel = -12.0; // the latency of a chain does not depend on the test level
     constexpr double kScopeFreqs[] = { 100.0, 1000.0 };
     constexpr Wave kScopeWaves[] = { Wave::sine, Wave::square, Wave::saw, Wave::triangle };
@@ -96,21 +56,21 @@ namespace
     /** What the groups of one run share. */
     struct Run
     {
-        const Settings& settings;
+        const MeasureRequest& request;
         Device& view;
         ref::Gain identity { 1.0 };
         JsonObject document;
 
         /** The group was named in the only-list (exact, case-sensitive, whole piece). */
-        bool listed (const char* group) const { return settings.only.contains (group); }
+        bool listed (const char* group) const { return request.only.contains (group); }
 
         /** The group runs: the only-list is empty or names it. */
-        bool selected (const char* group) const { return settings.only.isEmpty() || listed (group); }
+        bool selected (const char* group) const { return request.only.isEmpty() || listed (group); }
     };
 
     void runTones (Run& run)
     {
-        const auto& s = run.settings;
+        const auto& s = run.request;
         juce::Array<juce::var> tones;
 
         for (const double f : kToneFreqs)
@@ -129,7 +89,7 @@ namespace
 
     void runImd (Run& run)
     {
-        const auto& s = run.settings;
+        const auto& s = run.request;
         ImdResult imd = measureImdSmpte (run.view, s.fs, s.level, kToneFrame, kSettleSeconds);
         limitByReference (imd, measureImdSmpte (run.identity, s.fs, s.level, kToneFrame, kSettleSeconds));
 
@@ -147,7 +107,7 @@ namespace
 
     void runDynamics (Run& run)
     {
-        const auto& s = run.settings;
+        const auto& s = run.request;
 
         // A 1 kHz tone from -60 to +6 dBFS in steps of 2 dB, 1 s settling each.
         const auto curve = measureStatic (run.view, s.fs, 1000.0, -60.0, 6.0, 2.0, 1.0);
@@ -167,7 +127,7 @@ namespace
         the full one when one of them is selected, otherwise none. */
     std::optional<SweepResult> runSweep (Run& run)
     {
-        const auto& s = run.settings;
+        const auto& s = run.request;
         const bool fast = s.fast && ! s.only.isEmpty() && ! run.listed ("thd") && ! run.listed ("scope");
 
         if (fast)
@@ -184,7 +144,7 @@ namespace
 
     void runThdCurve (Run& run, SweepResult& sweep)
     {
-        const auto& s = run.settings;
+        const auto& s = run.request;
         const ThdCurve curve = measureThdCurve (run.view, s.fs, s.level, kSweepF0, kSweepF1, 3.0, 16384, s.block,
                                                 &run.identity);
         validateSweep (sweep, curve);
@@ -193,7 +153,7 @@ namespace
 
     void runHammerstein (Run& run)
     {
-        const auto& s = run.settings;
+        const auto& s = run.request;
         // The identity is driven beside the measured chain; the two share the sweep's own work.
         auto [kernels, reference] = measureSweepAndReference (run.view, run.identity, s.fs, s.level, kSweepF0, kSweepF1,
                                                               21.0, 1.0, 9, s.block, 2.0);
@@ -203,7 +163,7 @@ namespace
 
     void runScope (Run& run, const SweepResult& sweep)
     {
-        const auto& s = run.settings;
+        const auto& s = run.request;
         // Without output there is no latency to remove: the output is shown as it came.
         const std::optional<int> latency = measuredLatency (sweep.latency_measured);
 
@@ -222,7 +182,7 @@ namespace
 
     /** The latency of one chain of a difference measurement, in whole samples; none when the
         chain gives no output. */
-    std::optional<int> chainLatency (Device& chain, const Settings& s)
+    std::optional<int> chainLatency (Device& chain, const MeasureRequest& s)
     {
         const SweepResult sweep = measureSweep (chain, s.fs, kLatencySweepLevel, kSweepF0, kSweepF1, 2.0, 0.5, 2,
                                                 s.block, 0.0);
@@ -230,37 +190,11 @@ namespace
     }
 }
 
-int measure (const juce::String& plugin, const juce::StringArray& args)
+int measure (const MeasureRequest& s)
 {
-    // A bad rate, block size or level is refused before any plug-in is opened with it.
-    Settings s;
-    if (! readSampleRate (args, s.fs) || ! readBlockSize (args, s.block) || ! readLevel (args, s.level))
-        return kExitFailed;
-
-    s.channel = arg (args, "channel", "L");
-    s.only = onlyList (arg (args, "only", ""));
-    if (const auto unknown = unknownGroups (s.only); ! unknown.isEmpty())
-    {
-        // A misspelt group would otherwise give a document without it, reported as success.
-        reportFailure (utf8 ("неизвестная группа измерений: ") + unknown[0]);
-        return kExitFailed;
-    }
-    s.diff = hasFlag (args, "--diff");
-    s.fast = hasFlag (args, "--fast");
-    s.irTail = arg (args, "ir-tail", "4").getDoubleValue();
-    s.out = arg (args, "out", "");
-
-    // The tail's samples are held several times over; a tail beyond a minute is no room's
-    // reverberation and would exhaust memory instead.
-    if (! (s.irTail >= 0.0 && s.irTail <= kMaxIrTailSeconds))
-    {
-        reportFailure (utf8 ("неверная длина хвоста: --ir-tail=") + arg (args, "ir-tail", ""));
-        return kExitFailed;
-    }
-
     // Both chains are held for the whole run: opening B may empty the cache, and A must not
     // go with it while it is being measured.
-    const std::shared_ptr<Opened> chainA = openChainCached (plugin, args, s.fs, s.block, kSlotPrefix);
+    const std::shared_ptr<Opened> chainA = openChainCached (s.chainA, s.fs, s.block);
     if (chainA == nullptr)
         return kExitNoChain;
 
@@ -269,7 +203,7 @@ int measure (const juce::String& plugin, const juce::StringArray& args)
     std::unique_ptr<DiffDevice> difference;
     if (s.diff)
     {
-        chainB = openChainCached ({}, args, s.fs, s.block, kSlotBPrefix);
+        chainB = openChainCached (s.chainB, s.fs, s.block);
         if (chainB == nullptr)
             return kExitNoChain;
 
@@ -288,7 +222,7 @@ int measure (const juce::String& plugin, const juce::StringArray& args)
     head.slots = (int) chainA->devices.size();
     head.channel = s.channel;
     head.diff = s.diff;
-    head.file = plugin;
+    head.file = s.plugin;
     head.fs = s.fs;
     head.block = s.block;
     head.level = s.level;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "CommandLine.h"
+
 #include <juce_core/juce_core.h>
 
-/** The command line of KelvoCli: the option reader, the bare flags, the usage message,
-    the exit statuses and the process-wide last-error text. */
+/** The command line of KelvoCli: the readers of its numbers and group names, the usage
+    message, the exit statuses and the process-wide last-error text. */
 namespace kelvo::cli
 {
 
@@ -33,10 +35,6 @@ bool reportFailure (const juce::String& text);
 /** Writes kUsage to standard error and returns kExitFailed. */
 int usage();
 
-/** The value of option --name=: the text after the first "=" of the first element that starts
-    with "--name=" (further "=" kept; an empty value stays empty), or `fallback` when none does. */
-juce::String arg (const juce::StringArray& args, const juce::String& name, const juce::String& fallback);
-
 /** The sample rates a run accepts. Below 8 kHz the measurements' fixed frequencies (tones up
     to 10 kHz, sweeps to 20 kHz, the 1 kHz references) lie beyond Nyquist and their figures
     mean nothing; above 768 kHz the test signals would not fit in memory (the longest sweep
@@ -58,16 +56,16 @@ inline constexpr double kMaxLevel = 40.0;
 /** Reads --fs= (default 48000) into `fs`, leniently as every number option (the leading
     number). A rate outside kMinSampleRate ... kMaxSampleRate (zero, negative and not finite
     included) is refused: false, with one line on standard error and in gLastError. */
-bool readSampleRate (const juce::StringArray& args, double& fs);
+bool readSampleRate (const CommandLine& line, double& fs);
 
 /** Reads --block= (default 512) into `blockSize`: the leading number, which must lie within
     1 ... kMaxBlockSize ("1e9" is a billion and refused, not a block of 1); its whole part is
     the block size. Refused like readSampleRate() otherwise. */
-bool readBlockSize (const juce::StringArray& args, int& blockSize);
+bool readBlockSize (const CommandLine& line, int& blockSize);
 
 /** Reads --level= (default -12, dBFS) into `levelDb`; a level outside kMinLevel ... kMaxLevel
     (not finite included: "inf", "nan", an overflow) is refused like readSampleRate(). */
-bool readLevel (const juce::StringArray& args, double& levelDb);
+bool readLevel (const CommandLine& line, double& levelDb);
 
 /** The measurement groups named in --only= that are not groups at all: every piece of
     `pieces` that is neither empty (an empty piece selects nothing and is no mistake) nor the
@@ -75,8 +73,5 @@ bool readLevel (const juce::StringArray& args, double& levelDb);
     "sweep2d", "perf", or "checks", the check document's group, which measure has nothing
     for). */
 juce::StringArray unknownGroups (const juce::StringArray& pieces);
-
-/** True when some element equals `flag` exactly ("--diff", "--fast"). */
-bool hasFlag (const juce::StringArray& args, const juce::String& flag);
 
 } // namespace kelvo::cli

@@ -23,8 +23,4 @@ inline constexpr const char* kSlotBPrefix = "--slot-b=";
     pieces (a doubled or trailing "::") are dropped; there is no quoting. */
 juce::StringArray splitSpec (const juce::String& spec);
 
-/** The slot specifications of one chain: `plugin` unless it is empty or an option
-    ("--..."), then the value of every argument starting with `prefix`, in order. */
-juce::StringArray chainSpecs (const juce::String& plugin, const juce::StringArray& args, const juce::String& prefix);
-
 } // namespace kelvo::cli

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "ChainDevice.h"
+#include "ChainRequest.h"
 #include "PluginDevice.h"
+#include "SlotSyntax.h"
 
 #include <juce_core/juce_core.h>
 
@@ -20,21 +22,21 @@ namespace kelvo::cli
 inline constexpr size_t kMaxStateFileBytes = size_t (256) << 20;
 
 /** Applies the parts of one plug-in slot to `device`: first every "state=" file in order,
-    then every setting Name=value of the slot text, then, when `applySet`, every
-    "--set=" option of `args`. `parts` is splitSpec() of the slot (the head is skipped).
+    then every setting Name=value of the slot text, then every one of `settings` (the
+    --set= values, for the first slot of chain A). `parts` is splitSpec() of the slot (the
+    head is skipped).
     When `lastState` is given it holds the blob last applied to this slot: a state file with
     the same bytes is not sent again, and a new one is stored there. A setting's value that
     is not a finite number is refused; any other is held to 0 ... 1 before it is set. */
-bool applySpec (PluginDevice& device, const juce::StringArray& parts, bool applySet,
-                const juce::StringArray& args, juce::MemoryBlock* lastState);
+bool applySpec (PluginDevice& device, const juce::StringArray& parts, const juce::StringArray& settings,
+                juce::MemoryBlock* lastState);
 
-/** Opens the chain given by `plugin`, `args` and `prefix` (kSlotPrefix or kSlotBPrefix),
-    appending each slot to `devices` (owned) and `chain` (in order) and, when `states` is
+/** Opens the chain `request` names, appending each slot to `devices` (owned) and `chain` (in order) and, when `states` is
     given, one memory block per slot for applySpec(). Reference models are prepared at
     `sampleRate` and `blockSize`, plug-ins opened with them. Slots opened before a failure
     stay in the caller's lists. */
-bool openChain (const juce::String& plugin, const juce::StringArray& args, double sampleRate, int blockSize,
-                std::vector<std::unique_ptr<Device>>& devices, ChainDevice& chain, const juce::String& prefix,
+bool openChain (const ChainRequest& request, double sampleRate, int blockSize,
+                std::vector<std::unique_ptr<Device>>& devices, ChainDevice& chain,
                 std::vector<juce::MemoryBlock>* states = nullptr);
 
 /** The slots of `devices` whose plug-in leaves some of a stereo chain's channels as they

@@ -38,18 +38,4 @@ juce::StringArray splitSpec (const juce::String& spec)
     return parts;
 }
 
-juce::StringArray chainSpecs (const juce::String& plugin, const juce::StringArray& args, const juce::String& prefix)
-{
-    juce::StringArray specs;
-
-    if (plugin.isNotEmpty() && ! plugin.startsWith ("--"))
-        specs.add (plugin);
-
-    for (const auto& element : args)
-        if (element.startsWith (prefix))
-            specs.add (element.fromFirstOccurrenceOf ("=", false, false));
-
-    return specs;
-}
-
 } // namespace kelvo::cli

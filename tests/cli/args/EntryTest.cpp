@@ -3,27 +3,44 @@
 
 #include <gtest/gtest.h>
 
-using kelvo::cli::arg;
-using kelvo::cli::hasFlag;
+using kelvo::cli::readCommandLine;
 
-TEST (Options, ArgTakesTheFirstMatchAndEverythingAfterItsFirstEquals)
+TEST (Options, ValueOptionsTakeTheFirstMatchAndEverythingAfterItsFirstEquals)
 {
-    const juce::StringArray args { "measure", "--slot=ref#3", "--fs=44100", "--fs=96000", "--set=Gain=0.5", "--out=", "--fsx=1" };
-    EXPECT_EQ (arg (args, "fs", "48000"), "44100");
-    EXPECT_EQ (arg (args, "set", ""), "Gain=0.5");
-    EXPECT_EQ (arg (args, "out", "default"), "");   // present but empty: not the default
-    EXPECT_EQ (arg (args, "block", "512"), "512");
-    EXPECT_EQ (arg (args, "slot", ""), "ref#3");
-    EXPECT_EQ (arg (args, "out", "x").getDoubleValue(), 0.0);
-    EXPECT_EQ (arg ({ "--FS=1" }, "fs", "d"), "d");  // case-sensitive
+    const auto line = readCommandLine ({ "measure", "--slot=ref#3", "--fs=44100", "--fs=96000", "--set=Gain=0.5",
+                                         "--out=", "--fsx=1", "--level==3", "--FS=1", "--index=1", "--index=2" });
+    EXPECT_EQ (line.word, "measure");
+    EXPECT_EQ (line.plugin, "--slot=ref#3");  // the positional argument as given ...
+    EXPECT_EQ (line.slots, juce::StringArray { "ref#3" });  // ... and an option as well
+    EXPECT_EQ (line.fs, juce::String ("44100"));
+    EXPECT_EQ (line.settings, juce::StringArray { "Gain=0.5" });
+    EXPECT_EQ (line.out, juce::String());      // present but empty: not absent
+    EXPECT_EQ (line.block, std::nullopt);
+    EXPECT_EQ (line.level, juce::String ("=3"));
+    EXPECT_EQ (line.index, juce::String ("1"));
+    EXPECT_EQ (readCommandLine ({ "--FS=1" }).fs, std::nullopt);  // case-sensitive
+    EXPECT_EQ (readCommandLine ({ "--fs", "-fs=1", "--=1" }).fs, std::nullopt);
+    EXPECT_EQ (readCommandLine ({}).word, "");
+    EXPECT_EQ (readCommandLine ({ "measure" }).plugin, "");
+}
+
+TEST (Options, RepeatedOptionsKeepEveryValueInOrder)
+{
+    const auto line = readCommandLine ({ "measure", "ref#0", "--slot-b=ref#1", "--slot=ref#2", "--set=A=1",
+                                         "--slot-b=x::y=1", "--set=B=0", "--slot=", "--slot-bx=1" });
+    EXPECT_EQ (line.slots, (juce::StringArray { "ref#2", "" }));
+    EXPECT_EQ (line.slotsB, (juce::StringArray { "ref#1", "x::y=1" }));
+    EXPECT_EQ (line.settings, (juce::StringArray { "A=1", "B=0" }));
 }
 
 TEST (Options, BareFlagsMatchWholeElementsOnly)
 {
-    EXPECT_TRUE (hasFlag ({ "measure", "x", "--fast" }, "--fast"));
-    EXPECT_FALSE (hasFlag ({ "measure", "x", "--faster" }, "--fast"));
-    EXPECT_FALSE (hasFlag ({ "measure", "x", "--diff=1" }, "--diff"));
-    EXPECT_FALSE (hasFlag ({ "measure", "x", "--Diff" }, "--diff"));
+    EXPECT_TRUE (readCommandLine ({ "measure", "x", "--fast" }).fast);
+    EXPECT_TRUE (readCommandLine ({ "measure", "--diff" }).diff);  // the positional place counts too
+    EXPECT_FALSE (readCommandLine ({ "measure", "x", "--faster" }).fast);
+    EXPECT_FALSE (readCommandLine ({ "measure", "x", "--diff=1" }).diff);
+    EXPECT_FALSE (readCommandLine ({ "measure", "x", "--Diff" }).diff);
+    EXPECT_FALSE (readCommandLine ({ "measure", "x", "--fast" }).diff);
 }
 
 TEST (Entry, BadCommandLinesPrintUsageOnStandardError)
@@ -65,7 +82,7 @@ TEST (Options, NumbersOutsideWhatAMeasurementCanMeanAreRefused)
         if (c.option != nullptr) args.add (c.option);
         double fs = 0;
         kelvo::cli::gLastError.clear();
-        EXPECT_EQ (kelvo::cli::readSampleRate (args, fs), c.ok) << (c.option ? c.option : "(none)");
+        EXPECT_EQ (kelvo::cli::readSampleRate (readCommandLine (args), fs), c.ok) << (c.option ? c.option : "(none)");
         if (c.ok) EXPECT_EQ (fs, c.value);
         else EXPECT_TRUE (kelvo::cli::gLastError.startsWith (kelvo::cli::utf8 ("неверная частота дискретизации"))) << kelvo::cli::gLastError;
     }
@@ -84,7 +101,7 @@ TEST (Options, NumbersOutsideWhatAMeasurementCanMeanAreRefused)
         if (c.option != nullptr) args.add (c.option);
         int block = 0;
         kelvo::cli::gLastError.clear();
-        EXPECT_EQ (kelvo::cli::readBlockSize (args, block), c.ok) << (c.option ? c.option : "(none)");
+        EXPECT_EQ (kelvo::cli::readBlockSize (readCommandLine (args), block), c.ok) << (c.option ? c.option : "(none)");
         if (c.ok) EXPECT_EQ (block, (int) c.value);
         else EXPECT_TRUE (kelvo::cli::gLastError.startsWith (kelvo::cli::utf8 ("неверный размер блока"))) << kelvo::cli::gLastError;
     }
@@ -101,7 +118,7 @@ TEST (Options, NumbersOutsideWhatAMeasurementCanMeanAreRefused)
         if (c.option != nullptr) args.add (c.option);
         double level = 1;
         kelvo::cli::gLastError.clear();
-        EXPECT_EQ (kelvo::cli::readLevel (args, level), c.ok) << (c.option ? c.option : "(none)");
+        EXPECT_EQ (kelvo::cli::readLevel (readCommandLine (args), level), c.ok) << (c.option ? c.option : "(none)");
         if (c.ok) EXPECT_EQ (level, c.value);
         else EXPECT_TRUE (kelvo::cli::gLastError.startsWith (kelvo::cli::utf8 ("неверный уровень"))) << kelvo::cli::gLastError;
     }

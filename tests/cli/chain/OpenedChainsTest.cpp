@@ -10,7 +10,7 @@ namespace
     // The chain stays owned by the cache, which is all these tests need.
     ChainDevice* cached (const juce::StringArray& args, int blockSize = 512)
     {
-        const auto opened = openChainCached (args[1], args, 48000.0, blockSize, kSlotPrefix);
+        const auto opened = openChainCached (chainA (readCommandLine (args)), 48000.0, blockSize);
         return opened != nullptr ? &opened->chain : nullptr;
     }
 
@@ -70,7 +70,7 @@ TEST_F (OpenedChains, FifthKeyEmptiesTheCacheFirst)
     ChainDevice* fifth = cached (request, 1024);
     ASSERT_NE (fifth, nullptr);
     ASSERT_EQ (gOpened.size(), 1u);
-    EXPECT_EQ (gOpened.begin()->first, chainKey (request[1], request, 48000.0, 1024, kSlotPrefix));
+    EXPECT_EQ (gOpened.begin()->first, chainKey (chainA (readCommandLine (request)), 48000.0, 1024));
     EXPECT_EQ (&gOpened.begin()->second->chain, fifth);
 }
 
@@ -90,7 +90,7 @@ TEST_F (OpenedChains, FailedMissCachesNothingAndFailedHitKeepsTheEntry)
 TEST_F (OpenedChains, CloseEmptiesTheCache)
 {
     ASSERT_NE (cached ({ "measure", ref() }), nullptr);
-    ASSERT_NE (openChainCached ("", { "measure", "--slot-b=ref#1" }, 48000.0, 512, kSlotBPrefix), nullptr);
+    ASSERT_NE (openChainCached (chainB (readCommandLine ({ "measure", "--slot-b=ref#1" })), 48000.0, 512), nullptr);
     EXPECT_EQ (gOpened.size(), 2u);
     closeOpenedChains();
     EXPECT_TRUE (gOpened.empty());
@@ -101,7 +101,7 @@ TEST_F (OpenedChains, ChainHeldByARequestOutlivesTheCacheBeingEmptied)
     // A difference measurement holds chain A and then opens chain B; B missing a full cache
     // empties it, and A's plug-in must still be there to be measured.
     const juce::StringArray request { "measure", ref(), "--slot=ref#0" };
-    auto chainA = openChainCached (request[1], request, 48000.0, 512, kSlotPrefix);
+    auto chainA = openChainCached (cli::chainA (readCommandLine (request)), 48000.0, 512);
     ASSERT_NE (chainA, nullptr) << gLastError;
     const std::weak_ptr<Opened> watch = chainA;
     ASSERT_TRUE (firstPlugin (chainA->chain).setParam ("Model", 2.0f / 6.0f));
@@ -111,7 +111,7 @@ TEST_F (OpenedChains, ChainHeldByARequestOutlivesTheCacheBeingEmptied)
     ASSERT_EQ (gOpened.size(), 4u);
 
     const juce::StringArray requestB { "measure", "--slot-b=ref#2" };
-    const auto chainB = openChainCached ("", requestB, 48000.0, 512, kSlotBPrefix);
+    const auto chainB = openChainCached (cli::chainB (readCommandLine (requestB)), 48000.0, 512);
     ASSERT_NE (chainB, nullptr) << gLastError;
     EXPECT_EQ (gOpened.size(), 1u);
 

@@ -1,8 +1,6 @@
 #include "OpenedChains.h"
 
 #include "OpenChain.h"
-#include "Options.h"
-#include "SlotSyntax.h"
 
 #include <charconv>
 
@@ -22,17 +20,16 @@ namespace
     }
 }
 
-juce::String chainKey (const juce::String& plugin, const juce::StringArray& args,
-                       double sampleRate, int blockSize, const juce::String& prefix)
+juce::String chainKey (const ChainRequest& request, double sampleRate, int blockSize)
 {
     // Texts from the command line may hold "|" themselves: each is written with its length
     // first, so that no two different chains share a key.
     const auto piece = [] (const juce::String& text) { return juce::String (text.length()) + ":" + text; };
 
-    juce::StringArray fields { prefix, exactText (sampleRate), juce::String (blockSize), piece (arg (args, "index", "0")) };
+    juce::StringArray fields { request.option, exactText (sampleRate), juce::String (blockSize), piece (request.index) };
 
     // The head the slot is opened from: a leading "::" does not hide it.
-    for (const auto& spec : chainSpecs (plugin, args, prefix))
+    for (const auto& spec : request.slots)
         fields.add (piece (splitSpec (spec)[0]));
 
     // Joined once: appending piece by piece would copy the key again for every slot, and a
@@ -40,19 +37,18 @@ juce::String chainKey (const juce::String& plugin, const juce::StringArray& args
     return fields.joinIntoString ("|");
 }
 
-std::shared_ptr<Opened> openChainCached (const juce::String& plugin, const juce::StringArray& args,
-                                         double sampleRate, int blockSize, const juce::String& prefix)
+std::shared_ptr<Opened> openChainCached (const ChainRequest& request, double sampleRate, int blockSize)
 {
-    const juce::String key = chainKey (plugin, args, sampleRate, blockSize, prefix);
+    const juce::String key = chainKey (request, sampleRate, blockSize);
 
     if (const auto hit = gOpened.find (key); hit != gOpened.end())
     {
         const std::shared_ptr<Opened> opened = hit->second;
-        const juce::StringArray specs = chainSpecs (plugin, args, prefix);
+        const juce::StringArray& specs = request.slots;
 
         for (int i = 0; i < specs.size(); ++i)
             if (auto* hosted = dynamic_cast<PluginDevice*> (opened->devices[(size_t) i].get()))
-                if (! applySpec (*hosted, splitSpec (specs[i]), i == 0 && prefix == kSlotPrefix, args,
+                if (! applySpec (*hosted, splitSpec (specs[i]), i == 0 ? request.settings : juce::StringArray(),
                                  &opened->states[(size_t) i]))
                     return nullptr;
 
@@ -64,7 +60,7 @@ std::shared_ptr<Opened> openChainCached (const juce::String& plugin, const juce:
         closeOpenedChains();
 
     auto opened = std::make_shared<Opened>();
-    if (! openChain (plugin, args, sampleRate, blockSize, opened->devices, opened->chain, prefix, &opened->states))
+    if (! openChain (request, sampleRate, blockSize, opened->devices, opened->chain, &opened->states))
         return nullptr;
 
     gOpened[key] = opened;

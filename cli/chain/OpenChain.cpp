@@ -29,8 +29,8 @@ namespace
     }
 }
 
-bool applySpec (PluginDevice& device, const juce::StringArray& parts, bool applySet,
-                const juce::StringArray& args, juce::MemoryBlock* lastState)
+bool applySpec (PluginDevice& device, const juce::StringArray& parts, const juce::StringArray& extraSettings,
+                juce::MemoryBlock* lastState)
 {
     juce::StringArray settings;
 
@@ -60,10 +60,7 @@ bool applySpec (PluginDevice& device, const juce::StringArray& parts, bool apply
             lastState->replaceAll (bytes.data(), bytes.size());
     }
 
-    if (applySet)
-        for (const auto& element : args)
-            if (element.startsWith ("--set="))
-                settings.add (element.fromFirstOccurrenceOf ("=", false, false));
+    settings.addArray (extraSettings);
 
     for (const auto& setting : settings)
     {
@@ -80,11 +77,11 @@ bool applySpec (PluginDevice& device, const juce::StringArray& parts, bool apply
     return true;
 }
 
-bool openChain (const juce::String& plugin, const juce::StringArray& args, double sampleRate, int blockSize,
-                std::vector<std::unique_ptr<Device>>& devices, ChainDevice& chain, const juce::String& prefix,
+bool openChain (const ChainRequest& request, double sampleRate, int blockSize,
+                std::vector<std::unique_ptr<Device>>& devices, ChainDevice& chain,
                 std::vector<juce::MemoryBlock>* states)
 {
-    const juce::StringArray specs = chainSpecs (plugin, args, prefix);
+    const juce::StringArray& specs = request.slots;
     if (specs.isEmpty() || specs.size() > kMaxSlots)
         return reportFailure (utf8 ("нужно от 1 до 6 плагинов"));
 
@@ -115,15 +112,14 @@ bool openChain (const juce::String& plugin, const juce::StringArray& args, doubl
         }
 
         // --index= picks the class inside the first slot's file only.
-        const int index = t == 0 ? arg (args, "index", "0").getIntValue() : 0;
+        const int index = t == 0 ? request.index.getIntValue() : 0;
         auto device = std::make_unique<PluginDevice>();
         juce::String error;
         if (! device->open (head, index, sampleRate, blockSize, error))
             return reportFailure (utf8 ("не открылся ") + head + ": " + error);
 
-        // --set= options belong to the first slot of chain A.
-        const bool applySet = t == 0 && prefix == kSlotPrefix;
-        if (! applySpec (*device, parts, applySet, args, lastState))
+        // --set= options belong to the first slot (of chain A: chain B has none).
+        if (! applySpec (*device, parts, t == 0 ? request.settings : juce::StringArray(), lastState))
             return false;
 
         chain.devices.push_back (device.get());

@@ -25,9 +25,10 @@ namespace
     std::unique_ptr<Opening> open (const juce::StringArray& args, const juce::String& prefix = kSlotPrefix)
     {
         auto o = std::make_unique<Opening>();
-        const juce::String plugin = prefix == kSlotPrefix ? args[1] : juce::String();
+        const CommandLine line = readCommandLine (args);
         ::testing::internal::CaptureStderr();
-        o->ok = openChain (plugin, args, 48000.0, 512, o->devices, o->chain, prefix, &o->states);
+        o->ok = openChain (prefix == kSlotPrefix ? chainA (line) : chainB (line), 48000.0, 512, o->devices, o->chain,
+                           &o->states);
         o->err = ::testing::internal::GetCapturedStderr();
         return o;
     }
@@ -237,7 +238,7 @@ TEST_F (OpenChain, SettingsReachThePluginOnlyAsFiniteValuesFromZeroToOne)
         gLastError.clear();
 
         ::testing::internal::CaptureStderr();
-        const bool ok = applySpec (device, c.parts, false, {}, nullptr);
+        const bool ok = applySpec (device, c.parts, {}, nullptr);
         ::testing::internal::GetCapturedStderr();
 
         const auto what = c.parts.joinIntoString ("::");

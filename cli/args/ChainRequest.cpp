@@ -1,0 +1,23 @@
+#include "ChainRequest.h"
+
+#include "SlotSyntax.h"
+
+namespace kelvo::cli
+{
+
+ChainRequest chainA (const CommandLine& line)
+{
+    ChainRequest request { kSlotPrefix, {}, line.index.value_or ("0"), line.settings };
+
+    if (line.plugin.isNotEmpty() && ! line.plugin.startsWith ("--"))
+        request.slots.add (line.plugin);
+    request.slots.addArray (line.slots);
+    return request;
+}
+
+ChainRequest chainB (const CommandLine& line)
+{
+    return { kSlotBPrefix, line.slotsB, line.index.value_or ("0"), {} };
+}
+
+} // namespace kelvo::cli

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+/** A command line read once, in one pass over its elements, into the texts the commands'
+    requests are made from (MeasureRequest.h, CheckRequest.h, SlotSyntax.h). Nothing here is
+    checked: a text stays as it was given until a request reads it as a number or a name. */
+namespace kelvo::cli
+{
+
+/** The options of one command line, as given. Every element is looked at, the command word
+    and the positional argument included, so "measure --fs=44100" sets the rate too.
+
+    - A value option "--name=value" counts at its first element only; its value is everything
+      after the first "=" (further "=" kept; an empty value is given, not absent). Names are
+      case-sensitive and whole: "--fsx=1" is no rate.
+    - "--slot=", "--slot-b=" and "--set=" count at every element, in order.
+    - A flag counts only as a whole element: "--fast", never "--faster" or "--fast=1".
+    - Anything else (options no command takes included) is passed over. */
+struct CommandLine
+{
+    juce::String word;    // the first element: the command
+    juce::String plugin;  // the second element, unchanged (empty when there is none)
+
+    std::optional<juce::String> fs, block, level, channel, only, irTail, out, index;
+
+    juce::StringArray slots;    // every --slot= value: chain A after the positional argument
+    juce::StringArray slotsB;   // every --slot-b= value: chain B
+    juce::StringArray settings; // every --set= value: the first slot of chain A
+
+    bool diff = false;  // --diff
+    bool fast = false;  // --fast
+};
+
+/** Reads `args` (command word first) in one pass; see CommandLine. */
+CommandLine readCommandLine (const juce::StringArray& args);
+
+} // namespace kelvo::cli
