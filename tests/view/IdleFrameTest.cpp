@@ -107,16 +107,16 @@ struct IdleEditor
     }
 
     /** Moves the clock on by `stepMs` `steps` times, letting the editor settle after each
-        step; the frames drawn over all of them. */
-    int framesOverSteps (int steps, double stepMs)
+        step; how much `count` (one of the view's frame counters) grew over all of them. */
+    int framesOverSteps (int steps, double stepMs, int (ui::KelvoView::*count)() const)
     {
-        const int frames = view->framesDrawn();
+        const int frames = (view->*count)();
         for (int i = 0; i < steps; ++i)
         {
             nowMs = nowMs.load() + stepMs;
             EXPECT_TRUE (settle()) << "not idle again after step " << i;
         }
-        return view->framesDrawn() - frames;
+        return (view->*count)() - frames;
     }
 
     /** What the display shows of the editor now. */
@@ -199,7 +199,10 @@ TEST (IdleFrames, TextsThatChangeWithTimeDrawWhenTheyChange)
     // cross three of them, and the steps between draw nothing.
     e.ageResult (20.6);
     ASSERT_TRUE (e.settle());
-    EXPECT_EQ (e.framesOverSteps (12, 250), 3) << "a frame for each new whole second, and none between";
+    // Counted as frames of the status line alone: a library scan that ends meanwhile draws a
+    // whole frame of its own.
+    EXPECT_EQ (e.framesOverSteps (12, 250, &ui::KelvoView::statusLineFrames), 3)
+        << "a frame for each new whole second, and none between";
 
     // The search box's caret, on 530 ms and off 530 ms while it has the focus: 3.2 s from
     // 100 ms into a blink cross six of its edges.
@@ -210,7 +213,7 @@ TEST (IdleFrames, TextsThatChangeWithTimeDrawWhenTheyChange)
     ASSERT_TRUE (search.has_value());
     click (*e.view, search->area.getCentre());
     ASSERT_TRUE (e.settle());
-    EXPECT_EQ (e.framesOverSteps (16, 200), 6) << "a frame for each blink, and none between";
+    EXPECT_EQ (e.framesOverSteps (16, 200, &ui::KelvoView::searchBoxFrames), 6) << "a frame for each blink, and none between";
 }
 
 TEST (IdleFrames, EveryTickDrawsWhileAJobRuns)
