@@ -233,7 +233,7 @@ int checkWarnings (const State& st)
 
 float tabTitleSize (float available, const std::function<float (float)>& totalAt)
 {
-    float size = 13;
+    float size = kTextEmphasis; // the tab titles' size when they fit
     while (size > kSmallestTabTitleSize && totalAt (size) > available)
         size -= 0.5f;
     return size;

@@ -60,7 +60,7 @@ void drawMethodFloor (Frame& f, const Plot& plot, double floorDb, TakenList& tak
     const float baseline = plotY (plot, floorDb) - 6;
     const auto label = tr (f.st.lang, "al.floor");
     drawText (f.vg, kFaceRegular, kTextSmall, 66, baseline, label, kLabel, NVG_ALIGN_LEFT);
-    taken.push_back (textPlace (66, baseline, textWidth (f.vg, label), 10, NVG_ALIGN_LEFT));
+    taken.push_back (textPlace (66, baseline, textWidth (f.vg, label), kTextSmall, NVG_ALIGN_LEFT));
 }
 
 void drawFundamental (Frame& f, const Plot& plot, const ToneRow& tone)

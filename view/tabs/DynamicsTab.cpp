@@ -127,7 +127,7 @@ void drawTimingView (Frame& f, const DynamicsSources& src)
     {
         const auto step = tr (lang, "dyn.step", { num (ref.low, 0, true), num (ref.high, 0, true) });
         drawText (f.vg, kFaceRegular, kTextSmall, stepX, plot.y + 14, step, kLabel, NVG_ALIGN_LEFT);
-        taken.push_back (textPlace (stepX, plot.y + 14, textWidth (f.vg, step), 10, NVG_ALIGN_LEFT));
+        taken.push_back (textPlace (stepX, plot.y + 14, textWidth (f.vg, step), kTextSmall, NVG_ALIGN_LEFT));
     }
 
     // With the pointer elsewhere the cursor rests after the step up; a result without a

@@ -55,7 +55,7 @@ void drawZoneLabel (Frame& f, const Plot& plot, double fs, TakenList& taken)
     const float baseline = plot.y + plot.h - 8;
     const auto label = tr (f.st.lang, "h.zone");
     drawText (f.vg, kFaceRegular, kTextSmall, x, baseline, label, kLabel, NVG_ALIGN_LEFT);
-    taken.push_back (textPlace (x, baseline, textWidth (f.vg, label), 10, NVG_ALIGN_LEFT));
+    taken.push_back (textPlace (x, baseline, textWidth (f.vg, label), kTextSmall, NVG_ALIGN_LEFT));
 }
 
 void drawCurves (Frame& f, const Plot& plot, const std::vector<ChainCurves>& chains, std::vector<BelowRun>& runs)

@@ -109,7 +109,7 @@ void drawEndLabel (Frame& f, const Plot& plot, const Series& s, const juce::Stri
         return;
     const float x = plot.x + plot.w + 6;
     setFont (f.vg, kFaceMedium, kTextLabel);
-    const auto own = textPlace (x, y, textWidth (f.vg, name), 11, NVG_ALIGN_LEFT);
+    const auto own = textPlace (x, y, textWidth (f.vg, name), kTextLabel, NVG_ALIGN_LEFT);
     const juce::Rectangle<float> margin { plot.x + plot.w + 1, 0, f.width - (plot.x + plot.w + 1), f.height };
     const auto move = placeText (own, taken, margin.getUnion (own));
     drawText (f.vg, kFaceMedium, kTextLabel, x + move.x, y + move.y, name, rgb, NVG_ALIGN_LEFT);

@@ -78,7 +78,7 @@ void drawBorder (Frame& f, const Plot& plot, TakenList& taken)
     plotOutline (f, plot);
     const auto nyquist = tr (f.st.lang, "2d.nyq");
     drawText (f.vg, kFaceRegular, kTextSmall, plot.x + plot.w - 6, plot.y + 14, nyquist, kLabel, NVG_ALIGN_RIGHT);
-    taken.push_back (textPlace (plot.x + plot.w - 6, plot.y + 14, textWidth (f.vg, nyquist), 10, NVG_ALIGN_RIGHT));
+    taken.push_back (textPlace (plot.x + plot.w - 6, plot.y + 14, textWidth (f.vg, nyquist), kTextSmall, NVG_ALIGN_RIGHT));
 }
 
 /** The cursor, only while the pointer is over the plot: the column's time and swept frequency. */
