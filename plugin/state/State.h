@@ -80,7 +80,7 @@ struct State
     bool live = true;           // live re-measurement is on
     int target = 0;             // focused chain (0 A, 1 B): where the library adds a slot
     juce::String lastAdded;     // key of the slot last inserted or put
-    double lastResultMs = 0.0;  // high-resolution millisecond counter when the last result was stored
+    double lastResultMs = 0.0;  // the Session's clock when the last result was stored
 
     /** Every field equal; results by identity, since a stored result never changes. A field
         added above must be compared here too: the view draws a frame only when this differs

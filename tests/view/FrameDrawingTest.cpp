@@ -99,8 +99,7 @@ TEST_F (FrameDrawing, FitShrinksTo078AndClips)
 
 TEST_F (FrameDrawing, SegPushesOneHitPerSegment)
 {
-    const juce::StringArray labels { "RU", "EN" };
-    const float total = frame.seg (500, 11, labels, { false, true }, { Act::Lang, Act::Lang }, { 0, 1 });
+    const float total = frame.seg (500, 11, { { "RU", false, Act::Lang, 0 }, { "EN", true, Act::Lang, 1 } });
 
     const float w0 = widthIn ("sans", 11, "RU") + 14, w1 = widthIn ("sans", 11, "EN") + 14;
     EXPECT_FLOAT_EQ (total, w0 + w1);
@@ -126,7 +125,7 @@ TEST_F (FrameDrawing, SegPushesOneHitPerSegment)
 
 TEST_F (FrameDrawing, SegWithOneSegmentHasNoSeparator)
 {
-    const float total = frame.seg (10, 20, { "Live" }, { true }, { Act::Live }, { 0 });
+    const float total = frame.seg (10, 20, { { "Live", true, Act::Live, 0 } });
     EXPECT_FLOAT_EQ (total, widthIn ("sans", 11, "Live") + 14);
     EXPECT_EQ (canvas.of (Drawn::Kind::stroke).size(), 1u); // the outline alone
     EXPECT_EQ (hits.size(), 1u);
@@ -137,8 +136,7 @@ TEST_F (FrameDrawing, SegWithOneSegmentHasNoSeparator)
 TEST_F (FrameDrawing, SelectedMiddleSegmentIsClippedToItsBox)
 {
     frame.hitX = 260; // in the plot area: hits move right, drawing does not
-    const juce::StringArray labels { "L", "R", "M" };
-    frame.seg (100, 66, labels, { false, true, false }, { Act::Channel, Act::Channel, Act::Channel }, { 0, 1, 2 });
+    frame.seg (100, 66, { { "L", false, Act::Channel, 0 }, { "R", true, Act::Channel, 1 }, { "M", false, Act::Channel, 2 } });
 
     const float w0 = widthIn ("sans", 11, "L") + 14, w1 = widthIn ("sans", 11, "R") + 14;
     const auto fills = canvas.of (Drawn::Kind::fill);

@@ -33,40 +33,59 @@ TEST (UiScale, ClampsAndFollowsTheSmallerRatio)
     }
 }
 
-// The geometry the frame draws with, in logical pixels at the three editor sizes (smallest,
-// design, largest): the status line's baseline, the tabs' header row, content band and
-// standard plot. Expected values worked out by hand from the regions' sizes.
-TEST (Geometry, RegionsAtTheEditorSizes)
+// The regions the frame draws, in logical pixels at the three editor sizes (smallest,
+// design, largest) and two odd ones: what the layout must keep whatever its numbers are.
+TEST (Geometry, RegionsStackWithoutOverlapAtTheEditorSizes)
 {
     struct Case { float w0, h0; };
-    for (const auto c : { Case { 1000, 625 }, Case { 1280, 800 }, Case { 1860, 1160 } })
+    for (const auto c : { Case { 1000, 625 }, Case { 1280, 800 }, Case { 1860, 1160 }, Case { 1180, 740 },
+                          Case { 2000, 1300 } })
     {
         SCOPED_TRACE (juce::String (c.w0) + " x " + juce::String (c.h0));
         const float s = uiScale (c.w0, c.h0);
         const float W = c.w0 / s, H = c.h0 / s;
-        const auto plot = standardPlotRect (W - kPanelWidth, H);
+        const float areaWidth = W - kPanelWidth; // the plot area, in its own coordinates
+        const auto plot = standardPlotRect (areaWidth, H);
 
-        EXPECT_FLOAT_EQ (statusBaseline (H), H - 9);
-        EXPECT_FLOAT_EQ (kHeaderTop, 66);
-        EXPECT_FLOAT_EQ (kContentTop, 52);
-        EXPECT_FLOAT_EQ (contentBottom (H), H - 34);
-        EXPECT_EQ (plot, juce::Rectangle<float> (60, 114, W - 260 - 116, H - 184));
+        // Top to bottom: the top bar, the content band (the header row, then the plot), the
+        // status line; each strictly below the one before.
+        EXPECT_GE (kContentTop, kTopBarHeight);
+        EXPECT_GE (kHeaderTop, kContentTop);
+        EXPECT_LE (kHeaderTop + kSegmentHeight, plot.getY()) << "the plot reaches into the header row";
+        EXPECT_LE (plot.getBottom(), contentBottom (H)) << "the plot reaches out of the content band";
+        EXPECT_LE (contentBottom (H), H - kStatusHeight) << "the content band reaches into the status line";
 
-        // Nothing may run off the window at any editor size: the plot keeps a positive size
-        // and stays inside the content band, below the header row.
-        EXPECT_GT (plot.getWidth(), 800);
-        EXPECT_GT (plot.getY(), kHeaderTop + 22);
-        EXPECT_LE (plot.getBottom(), contentBottom (H));
-        EXPECT_LE (kPanelWidth + plot.getRight(), W);
+        // The status line's text stands inside its strip.
+        EXPECT_GT (statusBaseline (H), H - kStatusHeight);
+        EXPECT_LT (statusBaseline (H), H);
+
+        // Left to right: the panel, then the plot inside the plot area with the header row's
+        // margins free on both sides.
+        EXPECT_GE (plot.getX(), kHeaderMargin);
+        EXPECT_LE (plot.getRight(), areaWidth - kHeaderMargin);
+        EXPECT_GT (plot.getWidth(), 800) << "the plot too narrow to read";
+        EXPECT_GT (plot.getHeight(), 300) << "the plot too low to read";
     }
+}
+
+// The plot's margins are fixed: a larger plot area gives a plot larger by the same amount,
+// from the same corner.
+TEST (Geometry, StandardPlotGrowsWithTheArea)
+{
+    const auto small = standardPlotRect (1020, 800), large = standardPlotRect (1120, 850);
+    EXPECT_EQ (large.getPosition(), small.getPosition());
+    EXPECT_FLOAT_EQ (large.getWidth() - small.getWidth(), 100);
+    EXPECT_FLOAT_EQ (large.getHeight() - small.getHeight(), 50);
+    EXPECT_FLOAT_EQ (contentBottom (850) - contentBottom (800), 50);
 }
 
 // The content band is open at both ends: its edges themselves are outside.
 TEST (Geometry, ContentBandIsOpen)
 {
     struct Case { float y; bool inside; };
-    const Case cases[] = { { 52, false }, { 52.01f, true }, { 400, true }, { 765.99f, true }, { 766, false },
-                           { -1, false } };
+    const float top = kContentTop, bottom = contentBottom (800);
+    const Case cases[] = { { top, false }, { top + 0.01f, true }, { (top + bottom) / 2, true }, { bottom - 0.01f, true },
+                           { bottom, false }, { -1, false } };
     for (const auto& c : cases)
         EXPECT_EQ (inContentBand (800, c.y), c.inside) << c.y;
 }

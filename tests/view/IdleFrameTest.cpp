@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 
 namespace kelvo::test
@@ -30,11 +31,13 @@ int differingPixels (const juce::Image& a, const juce::Image& b)
 
 /** The plug-in's editor at the size a new session opens with, on a session whose chain A
     holds the peaking EQ model and its measured result, live measuring off, the result old
-    enough (over 600 s) that its age is no longer shown: nothing on screen changes by itself. */
+    enough (over 600 s) that its age is no longer shown. The Session's clock is the test's own
+    and stands still until the test moves it on: nothing on screen changes by itself. */
 struct IdleEditor
 {
     explicit IdleEditor (int width = 1180, int height = 740)
     {
+        fx.session.clock = [this] { return nowMs.load(); };
         fx.session.applyArgs ({ "--a=ref#3", "--live=0", "--lang=en" });
         setResult (fx.session, 0, toolResult (3));
         ageResult (700);
@@ -45,7 +48,8 @@ struct IdleEditor
     /** Makes the shown result `seconds` old. */
     void ageResult (double seconds)
     {
-        edit ([seconds] (ui::State& st) { st.lastResultMs = juce::Time::getMillisecondCounterHiRes() - seconds * 1000; });
+        const double now = nowMs.load();
+        edit ([now, seconds] (ui::State& st) { st.lastResultMs = now - seconds * 1000; });
     }
 
     void edit (const std::function<void (ui::State&)>& change)
@@ -54,15 +58,26 @@ struct IdleEditor
         change (fx.session);
     }
 
-    /** Runs the message loop until a tick found nothing to draw twice in a row. */
+    /** Runs the message loop until the timer has ticked `count` more times (at most 10 s). */
+    bool waitTicks (int count)
+    {
+        const int target = view->ticks() + count;
+        const auto end = juce::Time::getMillisecondCounter() + 10000;
+        while (view->ticks() < target && juce::Time::getMillisecondCounter() < end)
+            harness->pump (2);
+        return view->ticks() >= target;
+    }
+
+    /** Runs the message loop until two ticks in a row found nothing to draw and no frame
+        came meanwhile. */
     bool settle()
     {
-        const auto end = juce::Time::getMillisecondCounter() + 10000;
-        while (juce::Time::getMillisecondCounter() < end)
+        for (int round = 0; round < 100; ++round)
         {
             const int frames = view->framesDrawn(), idle = view->idleTicks();
-            harness->pump (100);
-            if (view->framesDrawn() == frames && view->idleTicks() >= idle + 2 && frames > 0)
+            if (! waitTicks (2))
+                return false;
+            if (view->framesDrawn() == frames && view->idleTicks() == idle + 2 && frames > 0)
                 return true;
         }
         return false;
@@ -83,12 +98,25 @@ struct IdleEditor
         int frames = 0, idle = 0;
     };
 
-    /** Frames drawn and idle ticks over `ms` of running the message loop. */
-    Counts over (int ms)
+    /** Frames drawn and idle ticks over the next `count` ticks of the timer. */
+    Counts overTicks (int count)
     {
         const int frames = view->framesDrawn(), idle = view->idleTicks();
-        harness->pump (ms);
+        EXPECT_TRUE (waitTicks (count));
         return { view->framesDrawn() - frames, view->idleTicks() - idle };
+    }
+
+    /** Moves the clock on by `stepMs` `steps` times, letting the editor settle after each
+        step; how much `count` (one of the view's frame counters) grew over all of them. */
+    int framesOverSteps (int steps, double stepMs, int (ui::KelvoView::*count)() const)
+    {
+        const int frames = (view->*count)();
+        for (int i = 0; i < steps; ++i)
+        {
+            nowMs = nowMs.load() + stepMs;
+            EXPECT_TRUE (settle()) << "not idle again after step " << i;
+        }
+        return (view->*count)() - frames;
     }
 
     /** What the display shows of the editor now. */
@@ -114,6 +142,7 @@ struct IdleEditor
         return harness->target().window().getScreenPosition() + juce::Point<int> (x, y);
     }
 
+    std::atomic<double> nowMs { 1.0e7 }; // the Session's clock, ms
     TempFolder folder { "kelvo-idle-frames" };
     ui::KelvoFx fx { ui::ToolSettings {}, folder.folder };
     std::unique_ptr<RenderHarness> harness;
@@ -124,9 +153,9 @@ TEST (IdleFrames, NothingChangedNothingDrawn)
 {
     IdleEditor e;
     ASSERT_TRUE (e.settle()) << "the editor never went idle";
-    const auto counts = e.over (1000);
+    const auto counts = e.overTicks (30);
     EXPECT_EQ (counts.frames, 0);
-    EXPECT_GE (counts.idle, 5) << "the timer ticked too rarely to tell";
+    EXPECT_EQ (counts.idle, 30) << "a tick asked for a frame";
 }
 
 // Each kind of change, in turn: at least one frame follows, and then the editor is idle again.
@@ -159,8 +188,6 @@ TEST (IdleFrames, EachKindOfChangeDrawsAFrame)
         SCOPED_TRACE (c.what);
         c.change();
         EXPECT_TRUE (e.frameWithin (5000)) << "no frame after the change";
-        if (juce::String (c.what) == "the result's age appears")
-            e.ageResult (700); // counting seconds never goes idle; take it away again
         EXPECT_TRUE (e.settle()) << "not idle again after the change";
     }
 }
@@ -168,24 +195,25 @@ TEST (IdleFrames, EachKindOfChangeDrawsAFrame)
 TEST (IdleFrames, TextsThatChangeWithTimeDrawWhenTheyChange)
 {
     IdleEditor e;
-    e.ageResult (20.5); // "updated 21 s ago", then a new text each second
-    ASSERT_TRUE (e.frameWithin (2000));
-    const auto age = e.over (3000);
-    EXPECT_GE (age.frames, 2);
-    EXPECT_LE (age.frames, 5) << "more frames than the age's whole seconds";
-    EXPECT_GE (age.idle, 4 * age.frames) << "the ticks between new seconds drew";
+    // The age is written in whole seconds past 10 s: three seconds in quarter-second steps
+    // cross three of them, and the steps between draw nothing.
+    e.ageResult (20.6);
+    ASSERT_TRUE (e.settle());
+    // Counted as frames of the status line alone: a library scan that ends meanwhile draws a
+    // whole frame of its own.
+    EXPECT_EQ (e.framesOverSteps (12, 250, &ui::KelvoView::statusLineFrames), 3)
+        << "a frame for each new whole second, and none between";
 
-    // The search box's caret, on 530 ms and off 530 ms while it has the focus.
+    // The search box's caret, on 530 ms and off 530 ms while it has the focus: 3.2 s from
+    // 100 ms into a blink cross six of its edges.
     e.ageResult (700);
+    e.nowMs = 530.0 * 20000 + 100;
     ASSERT_TRUE (e.settle());
     const auto search = hitOf (e.view->lastFrame().hits, ui::Act::Search, 0);
     ASSERT_TRUE (search.has_value());
     click (*e.view, search->area.getCentre());
-    ASSERT_TRUE (e.frameWithin (2000));
-    const auto caret = e.over (3000);
-    EXPECT_GE (caret.frames, 4);
-    EXPECT_LE (caret.frames, 8);
-    EXPECT_GE (caret.idle, 3 * caret.frames);
+    ASSERT_TRUE (e.settle());
+    EXPECT_EQ (e.framesOverSteps (16, 200, &ui::KelvoView::searchBoxFrames), 6) << "a frame for each blink, and none between";
 }
 
 TEST (IdleFrames, EveryTickDrawsWhileAJobRuns)
@@ -193,7 +221,7 @@ TEST (IdleFrames, EveryTickDrawsWhileAJobRuns)
     IdleEditor e;
     ASSERT_TRUE (e.settle());
     e.edit ([] (ui::State& st) { st.status = "A: sweep"; });
-    const auto running = e.over (1000);
+    const auto running = e.overTicks (30);
     EXPECT_EQ (running.idle, 0);
     EXPECT_GE (running.frames, 5);
 
@@ -206,10 +234,10 @@ TEST (IdleFrames, EveryTickDrawsWhileThePointerMoves)
     IdleEditor e;
     ASSERT_TRUE (e.settle());
     const int frames = e.view->framesDrawn(), idle = e.view->idleTicks();
-    for (int t = 0; t < 1000; t += 5) // faster than the ticks, so each finds it moved
+    for (int t = 0; t < 30; ++t) // a move before every tick, so each finds it moved
     {
-        juce::Desktop::setMousePosition (e.onScreen (400 + t / 2, 300 + (t / 5) % 7));
-        e.harness->pump (5);
+        juce::Desktop::setMousePosition (e.onScreen (400 + 3 * t, 300 + t % 7));
+        ASSERT_TRUE (e.waitTicks (1));
     }
     EXPECT_LE (e.view->idleTicks() - idle, 2);
     EXPECT_GE (e.view->framesDrawn() - frames, 5);
@@ -237,7 +265,7 @@ TEST (IdleFrames, WhatStaysOnScreenIsWhatAForcedRedrawDraws)
         SCOPED_TRACE (c.what);
         c.change();
         ASSERT_TRUE (e.settle());
-        ASSERT_EQ (e.over (300).frames, 0);
+        ASSERT_EQ (e.overTicks (9).frames, 0);
 
         const auto shown = e.screen();
         const auto redrawn = e.redrawnWhole();
@@ -267,23 +295,17 @@ TEST_P (StatusLineFrame, LeavesThePictureOfAWholeFrame)
     {
         SCOPED_TRACE (testing::Message() << "tab " << mode);
         setTab (e.fx.session, mode);
-        // Its age written in whole seconds, the next one due within a second. A second that
-        // passes between the two pictures changes the text: then try again.
-        int differing = -1;
-        for (int attempt = 0; attempt < 3 && differing != 0; ++attempt)
-        {
-            e.ageResult (20.55);
-            const int partial = e.view->statusLineFrames();
-            const auto end = juce::Time::getMillisecondCounter() + 3000;
-            while (e.view->statusLineFrames() == partial && juce::Time::getMillisecondCounter() < end)
-                e.harness->pump (5);
-            ASSERT_GT (e.view->statusLineFrames(), partial) << "the age moved on without a status line frame";
-            e.harness->pump (50); // on the display
-            const auto shown = e.screen();
-            const auto redrawn = e.redrawnWhole();
-            differing = differingPixels (shown, redrawn);
-        }
-        EXPECT_EQ (differing, 0);
+        // Its age written in whole seconds; the clock moves on by one once the tab is drawn.
+        e.ageResult (20.55);
+        ASSERT_TRUE (e.settle());
+        const int partial = e.view->statusLineFrames();
+        e.nowMs = e.nowMs.load() + 1000;
+        ASSERT_TRUE (e.settle());
+        ASSERT_EQ (e.view->statusLineFrames(), partial + 1) << "the age moved on without a status line frame";
+        e.harness->pump (50); // on the display
+        const auto shown = e.screen();
+        const auto redrawn = e.redrawnWhole();
+        EXPECT_EQ (differingPixels (shown, redrawn), 0);
     }
 }
 
@@ -299,22 +321,17 @@ TEST_P (SearchBoxFrame, LeavesThePictureOfAWholeFrame)
     const auto search = hitOf (e.view->lastFrame().hits, ui::Act::Search, 0);
     ASSERT_TRUE (search.has_value());
     click (*e.view, search->area.getCentre());
+    ASSERT_TRUE (e.settle());
 
-    // Half a second to the next blink: a blink in between changes the picture, then try again.
-    int differing = -1;
-    for (int attempt = 0; attempt < 4 && differing != 0; ++attempt)
-    {
-        const int partial = e.view->searchBoxFrames();
-        const auto end = juce::Time::getMillisecondCounter() + 3000;
-        while (e.view->searchBoxFrames() == partial && juce::Time::getMillisecondCounter() < end)
-            e.harness->pump (5);
-        ASSERT_GT (e.view->searchBoxFrames(), partial) << "the caret blinked without a search box frame";
-        e.harness->pump (30); // on the display
-        const auto shown = e.screen();
-        const auto redrawn = e.redrawnWhole (100);
-        differing = differingPixels (shown, redrawn);
-    }
-    EXPECT_EQ (differing, 0);
+    // The clock moves on by one blink.
+    const int partial = e.view->searchBoxFrames();
+    e.nowMs = e.nowMs.load() + 530;
+    ASSERT_TRUE (e.settle());
+    ASSERT_EQ (e.view->searchBoxFrames(), partial + 1) << "the caret blinked without a search box frame";
+    e.harness->pump (30); // on the display
+    const auto shown = e.screen();
+    const auto redrawn = e.redrawnWhole (100);
+    EXPECT_EQ (differingPixels (shown, redrawn), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (EditorSizes, SearchBoxFrame,

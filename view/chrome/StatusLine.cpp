@@ -1,5 +1,6 @@
 #include "StatusLine.h"
 
+#include "FrameDraw.h"
 #include "FrameGeometry.h"
 #include "Num.h"
 #include "Palette.h"
@@ -97,19 +98,13 @@ void drawStatus (Frame& f, const StatusInput& in)
     const float baseline = statusBaseline (f.height);
     float x = 14;
 
-    nvgFontFace (vg, "sans");
-    nvgFontSize (vg, 11);
-    nvgTextAlign (vg, NVG_ALIGN_LEFT | NVG_ALIGN_BASELINE);
+    setFont (vg, kFaceRegular, kTextLabel);
     for (const auto& item : statusItems (f.st, in.nowMs))
-    {
-        nvgFillColor (vg, colour (item.rgb));
-        x = nvgText (vg, x, baseline, item.text.toRawUTF8(), nullptr) + 20;
-    }
+        x = drawTextInCurrentFace (vg, x, baseline, item.text, item.rgb, NVG_ALIGN_LEFT) + 20;
 
     if (in.promoTitle.isEmpty())
         return;
-    nvgFontFace (vg, "sans");
-    nvgFontSize (vg, 13);
+    setFont (vg, kFaceRegular, kTextEmphasis);
     const float right = f.width - 14;
     const float room = right - (x + 10);
     const float w = std::min (textWidth (vg, in.promoTitle), room);
@@ -117,7 +112,7 @@ void drawStatus (Frame& f, const StatusInput& in)
         return;
     const bool hovered = f.mouseX >= right - w && f.mouseX <= right && f.mouseY >= f.height - kStatusHeight
                       && f.mouseY <= f.height;
-    f.fit (right, f.height - 8.5f, w, in.promoTitle, 13, hovered ? 500 : 400, hovered ? kAccent : kSecondary, NVG_ALIGN_RIGHT);
+    f.fit (right, f.height - 8.5f, w, in.promoTitle, kTextEmphasis, hovered ? 500 : 400, hovered ? kAccent : kSecondary, NVG_ALIGN_RIGHT);
     f.push (right - w, f.height - kStatusHeight, w, kStatusHeight, Act::PromoLink, 0);
 }
 

@@ -12,7 +12,7 @@ namespace kelvo::ui
 /** What the status line needs besides the frame. */
 struct StatusInput
 {
-    double nowMs = 0;         // the high-resolution millisecond counter now (the clock of State::lastResultMs)
+    double nowMs = 0;         // the Session's clock now (the clock of State::lastResultMs)
     juce::String promoTitle;  // the promotional link shown at the right end; empty: none
 };
 

@@ -1,6 +1,7 @@
 #include "TopBar.h"
 
 #include "FrameDraw.h"
+#include "FrameGeometry.h"
 #include "Palette.h"
 #include "RunningVersion.h"
 #include "TextFit.h"
@@ -16,6 +17,9 @@ namespace
 const std::array<const char*, kTabCount> kTabKeys { "m.linear", "m.harmonics", "m.aliasing", "m.imd", "m.dyn",
                                                     "m.ir", "m.osc", "m.perf", "m.checks" };
 
+constexpr float kWordmarkSize = 21;  // the product's name at the left end
+constexpr float kMakerLinkSize = 15; // the maker's name after it
+
 bool inside (const Frame& f, float x0, float x1, float y0, float y1)
 {
     return f.mouseX >= x0 && f.mouseX < x1 && f.mouseY >= y0 && f.mouseY < y1;
@@ -25,21 +29,18 @@ bool inside (const Frame& f, float x0, float x1, float y0, float y1)
 float drawBrand (Frame& f)
 {
     NVGcontext* vg = f.vg;
-    nvgFontFace (vg, "sans600");
-    nvgFontSize (vg, 21);
+    setFont (vg, kFaceSemibold, kWordmarkSize);
     const float e1 = drawTextInCurrentFace (vg, 14, 28, "kelvo", kInk, NVG_ALIGN_LEFT);
 
     // A fixed box, so that the link does not shift when its face turns bold on hover.
     const bool hovered = inside (f, 10, 154, 8, 40);
-    nvgFontFace (vg, hovered ? "sans600" : "sans500");
-    nvgFontSize (vg, 15);
+    setFont (vg, hovered ? kFaceSemibold : kFaceMedium, kMakerLinkSize);
     const float e2 = drawTextInCurrentFace (vg, e1 + 6, 28, "Quorvex", kAccent, NVG_ALIGN_LEFT);
     if (hovered)
         strokeLine (vg, e1 + 6, 31.5f, e2, 31.5f, kAccent);
     f.push (10, 8, e2 - 6, 32, Act::LogoLink, 0);
 
-    nvgFontFace (vg, "sans");
-    nvgFontSize (vg, 11);
+    setFont (vg, kFaceRegular, kTextLabel);
     return drawTextInCurrentFace (vg, e2 + 7, 28, juce::String ("v") + kRunningVersion, kMuted, NVG_ALIGN_LEFT);
 }
 
@@ -59,17 +60,15 @@ RightControls rightControls (const Frame& f)
     NVGcontext* vg = f.vg;
     RightControls r;
     r.measureLabel = tr (f.st.lang, f.st.status.isNotEmpty() ? "top.measuring" : "top.measure");
-    nvgFontFace (vg, "sans500");
-    nvgFontSize (vg, 13);
+    setFont (vg, kFaceMedium, kTextEmphasis);
     r.bw = textWidth (vg, r.measureLabel) + 24;
     r.bx = f.width - 14 - r.bw;
 
-    nvgFontFace (vg, "sans");
-    nvgFontSize (vg, 11);
+    setFont (vg, kFaceRegular, kTextLabel);
     r.sx = r.bx - 12 - (textWidth (vg, "RU") + textWidth (vg, "EN") + 28);
 
     r.liveLabel = tr (f.st.lang, "live");
-    nvgFontSize (vg, 12);
+    setFont (vg, kFaceRegular, kTextBody);
     r.lw = textWidth (vg, r.liveLabel);
     r.lx = r.sx - 18 - r.lw - 8 - 26;
     return r;
@@ -96,12 +95,11 @@ struct TabTitles
         float total = 0;
         for (int i = 0; i < kTabCount; ++i)
         {
-            nvgFontFace (vg, i == f.st.mode ? "sans500" : "sans");
-            nvgFontSize (vg, size);
+            setFont (vg, i == f.st.mode ? kFaceMedium : kFaceRegular, size);
             float w = textWidth (vg, titles[(size_t) i]);
             if (i == kTabChecks && warnings > 0)
             {
-                nvgFontFace (vg, "sans600");
+                setFont (vg, kFaceSemibold, size);
                 w += textWidth (vg, count) + 3;
             }
             widths[(size_t) i] = w;
@@ -119,15 +117,14 @@ float drawUpdateNotice (Frame& f, float e3, float maxEnd, const UpdateNotice& up
         return e3;
     NVGcontext* vg = f.vg;
     // Cut in the face it is drawn in when hovered, the widest, so that hovering never changes it.
-    nvgFontFace (vg, "sans600");
-    nvgFontSize (vg, 11);
+    setFont (vg, kFaceSemibold, kTextLabel);
     const juce::String text = ellipsized (tr (f.st.lang, "upd", { update.latest }), maxEnd - (e3 + 8),
                                           [vg] (const juce::String& s) { return textWidth (vg, s); });
     if (text.isEmpty())
         return e3;
-    nvgFontFace (vg, "sans");
+    setFont (vg, kFaceRegular, kTextLabel);
     const bool hovered = inside (f, e3 + 6, e3 + 10 + textWidth (vg, text), 8, 40);
-    nvgFontFace (vg, hovered ? "sans600" : "sans500");
+    setFont (vg, hovered ? kFaceSemibold : kFaceMedium, kTextLabel);
     const float e4 = drawTextInCurrentFace (vg, e3 + 8, 28, text, kAccent, NVG_ALIGN_LEFT);
     if (hovered)
         strokeLine (vg, e3 + 8, 31.5f, e4, 31.5f, kAccent);
@@ -144,11 +141,8 @@ void drawMeasure (Frame& f, const RightControls& r)
     nvgRoundedRect (vg, r.bx, 10, r.bw, 24, 4);
     nvgFillColor (vg, colour (kAccent, busy ? 150 : 255));
     nvgFill (vg);
-    nvgFontFace (vg, "sans500");
-    nvgFontSize (vg, 13);
-    nvgFillColor (vg, nvgRGB (255, 244, 241));
-    nvgTextAlign (vg, NVG_ALIGN_CENTER | NVG_ALIGN_BASELINE);
-    nvgText (vg, r.bx + r.bw / 2, 26, r.measureLabel.toRawUTF8(), nullptr);
+    setFont (vg, kFaceMedium, kTextEmphasis);
+    drawTextInCurrentFace (vg, r.bx + r.bw / 2, 26, r.measureLabel, nvgRGB (255, 244, 241), NVG_ALIGN_CENTER);
 
     // A second press while a batch runs would start nothing useful: no hit while busy.
     if (! busy)
@@ -158,8 +152,7 @@ void drawMeasure (Frame& f, const RightControls& r)
 /** The language control left of the button. */
 void drawLanguage (Frame& f, const RightControls& r)
 {
-    f.seg (r.sx, 11, { "RU", "EN" }, { f.st.lang == kRussian, f.st.lang == kEnglish },
-           { Act::Lang, Act::Lang }, { 0, 1 });
+    f.seg (r.sx, 11, { { "RU", f.st.lang == kRussian, Act::Lang, 0 }, { "EN", f.st.lang == kEnglish, Act::Lang, 1 } });
 }
 
 /** The live switch left of the language control. */
@@ -175,8 +168,7 @@ void drawLiveSwitch (Frame& f, const RightControls& r)
     nvgCircle (vg, f.st.live ? lx + 19 : lx + 7, 22, 5);
     nvgFillColor (vg, nvgRGB (255, 255, 255));
     nvgFill (vg);
-    nvgFontFace (vg, "sans");
-    nvgFontSize (vg, 12);
+    setFont (vg, kFaceRegular, kTextBody);
     drawTextInCurrentFace (vg, lx + 34, 27, r.liveLabel, kSecondary, NVG_ALIGN_LEFT);
 
     f.push (lx - 4, 8, 34 + r.lw + 8, 28, Act::Live, 0);
@@ -202,13 +194,12 @@ void drawTabs (Frame& f, TabTitles& tabs, float t0, float lx)
     {
         const bool selected = i == f.st.mode;
         const float w = tabs.widths[(size_t) i];
-        nvgFontFace (vg, selected ? "sans500" : "sans");
-        nvgFontSize (vg, size);
+        setFont (vg, selected ? kFaceMedium : kFaceRegular, size);
         const float end = drawTextInCurrentFace (vg, x, 28, tabs.titles[(size_t) i], selected ? kInk : kLabel,
                                                  NVG_ALIGN_LEFT);
         if (i == kTabChecks && tabs.warnings > 0)
         {
-            nvgFontFace (vg, "sans600");
+            setFont (vg, kFaceSemibold, size);
             drawTextInCurrentFace (vg, end + 3, 28, tabs.count, kAccent, NVG_ALIGN_LEFT);
         }
         if (selected)
@@ -242,7 +233,7 @@ int checkWarnings (const State& st)
 
 float tabTitleSize (float available, const std::function<float (float)>& totalAt)
 {
-    float size = 13;
+    float size = kTextEmphasis; // the tab titles' size when they fit
     while (size > kSmallestTabTitleSize && totalAt (size) > available)
         size -= 0.5f;
     return size;
@@ -259,7 +250,7 @@ void drawTop (Frame& f, const UpdateNotice& update)
     const float tabsAtSmallest = tabs.measure (f, kSmallestTabTitleSize);
     const float noticeEnd = right.lx - 12 - 4 - tabsAtSmallest - 18;
     const float e = drawUpdateNotice (f, e3, noticeEnd, update);
-    const float t0 = std::max (260.0f, e + 18);
+    const float t0 = std::max (kPanelWidth, e + 18);
 
     drawMeasure (f, right);
     drawLanguage (f, right);

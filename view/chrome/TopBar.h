@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Frame.h"
+#include "FrameDraw.h"
 
 #include <juce_core/juce_core.h>
 
@@ -18,7 +19,7 @@ struct UpdateNotice
 };
 
 /** The smallest size of the tab titles. */
-inline constexpr float kSmallestTabTitleSize = 11;
+inline constexpr float kSmallestTabTitleSize = kTextLabel;
 
 /** Draws the top bar (y 0 to 44 across the frame) and pushes its hits in this order: the
     maker link, the update link (only with a notice), Measure (only while no job runs, that

@@ -1,5 +1,6 @@
 #include "DragLabel.h"
 
+#include "FrameDraw.h"
 #include "Palette.h"
 
 #include <algorithm>
@@ -10,8 +11,7 @@ namespace kelvo::ui
 void drawDragLabel (const Frame& f, const juce::String& text)
 {
     NVGcontext* vg = f.vg;
-    nvgFontFace (vg, "sans500");
-    nvgFontSize (vg, 12);
+    setFont (vg, kFaceMedium, kTextBody);
     const float t = textWidth (vg, text);
 
     const float x = f.mouseX + 12, y = f.mouseY - 10;
@@ -26,7 +26,7 @@ void drawDragLabel (const Frame& f, const juce::String& text)
     nvgStrokeColor (vg, colour (kLabel));
     nvgStroke (vg);
 
-    f.fit (x + 10, y + 15, w - 20, text, 12, 500, kInk, NVG_ALIGN_LEFT);
+    f.fit (x + 10, y + 15, w - 20, text, kTextBody, 500, kInk, NVG_ALIGN_LEFT);
 }
 
 } // namespace kelvo::ui

@@ -1,5 +1,6 @@
 #include "Frame.h"
 
+#include "FrameDraw.h"
 #include "FrameGeometry.h"
 #include "Palette.h"
 #include "TextFit.h"
@@ -42,25 +43,23 @@ void Frame::fit (float x, float y, float maxWidth, const juce::String& text, flo
     nvgRestore (vg);
 }
 
-float Frame::seg (float x, float y, const juce::StringArray& labels, const std::vector<bool>& selected,
-                  const std::vector<Act>& acts, const std::vector<int>& params) const
+float Frame::seg (float x, float y, const std::vector<Segment>& segments) const
 {
-    const size_t n = std::min ({ (size_t) labels.size(), selected.size(), acts.size(), params.size() });
+    const size_t n = segments.size();
 
-    nvgFontFace (vg, "sans");
-    nvgFontSize (vg, 11);
+    setFont (vg, kFaceRegular, kTextLabel);
     std::vector<float> widths (n);
     float total = 0;
     for (size_t i = 0; i < n; ++i)
     {
-        widths[i] = textWidth (vg, labels[(int) i]) + 14.0f;
+        widths[i] = textWidth (vg, segments[i].label) + 14.0f;
         total += widths[i];
     }
 
     const auto outline = [&]
     {
         nvgBeginPath (vg);
-        nvgRoundedRect (vg, x + 0.5f, y + 0.5f, total - 1.0f, 21.0f, 4.0f);
+        nvgRoundedRect (vg, x + 0.5f, y + 0.5f, total - 1.0f, kSegmentHeight - 1.0f, 4.0f);
     };
 
     outline();
@@ -71,12 +70,12 @@ float Frame::seg (float x, float y, const juce::StringArray& labels, const std::
     for (size_t i = 0; i < n; ++i)
     {
         const float wi = widths[i];
-        if (selected[i])
+        if (segments[i].selected)
         {
             // The fill is the whole control's rounded shape cut to this segment, so only the
             // end segments show rounded corners.
             nvgSave (vg);
-            nvgIntersectScissor (vg, xi, y, wi, 22.0f);
+            nvgIntersectScissor (vg, xi, y, wi, kSegmentHeight);
             outline();
             nvgFillColor (vg, colour (kSelected));
             nvgFill (vg);
@@ -87,18 +86,15 @@ float Frame::seg (float x, float y, const juce::StringArray& labels, const std::
             const float sx = std::round (xi) + 0.5f;
             nvgBeginPath (vg);
             nvgMoveTo (vg, sx, y);
-            nvgLineTo (vg, sx, y + 22.0f);
+            nvgLineTo (vg, sx, y + kSegmentHeight);
             nvgStrokeWidth (vg, 1.0f);
             nvgStrokeColor (vg, colour (kSeparator));
             nvgStroke (vg);
         }
-        nvgFontFace (vg, "sans");
-        nvgFontSize (vg, 11);
-        nvgFillColor (vg, colour (selected[i] ? kInk : kLabel));
-        nvgTextAlign (vg, NVG_ALIGN_CENTER | NVG_ALIGN_BASELINE);
-        nvgText (vg, xi + wi / 2.0f, y + 15.0f, labels[(int) i].toRawUTF8(), nullptr);
+        drawText (vg, kFaceRegular, kTextLabel, xi + wi / 2.0f, y + 15.0f, segments[i].label,
+                  segments[i].selected ? kInk : kLabel, NVG_ALIGN_CENTER);
 
-        push (xi, y, wi, 22.0f, acts[i], params[i]);
+        push (xi, y, wi, kSegmentHeight, segments[i].act, segments[i].param);
         xi += wi;
     }
 

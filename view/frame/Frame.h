@@ -12,6 +12,16 @@
 namespace kelvo::ui
 {
 
+/** One segment of a segmented control: its label, whether it is the selected one, and the
+    act and param of its hit. */
+struct Segment
+{
+    juce::String label;
+    bool selected = false;
+    Act act = Act::Tab;
+    int param = 0;
+};
+
 /** The drawing context of one frame, built on the render thread and never shared. Every
     drawing function takes it by reference, draws with `vg` in the frame's logical
     coordinates and pushes its clickable regions through it.
@@ -38,11 +48,10 @@ struct Frame
     void fit (float x, float y, float maxWidth, const juce::String& text, float size, int weight,
               unsigned rgb, int align) const;
 
-    /** Draws a segmented control with its top-left corner at (x, y), 22 high, one segment per
-        label, pushes one hit per segment with its act and param, and returns the total width.
-        The four lists have the same length. */
-    float seg (float x, float y, const juce::StringArray& labels, const std::vector<bool>& selected,
-               const std::vector<Act>& acts, const std::vector<int>& params) const;
+    /** Draws a segmented control with its top-left corner at (x, y), kSegmentHeight high,
+        one segment per entry, pushes one hit per segment with its act and param, and returns
+        the total width. */
+    float seg (float x, float y, const std::vector<Segment>& segments) const;
 };
 
 /** The frame of the plot area: a copy of `whole` whose coordinates start at x 260, so its

@@ -5,17 +5,27 @@
 namespace kelvo::ui
 {
 
-float drawText (NVGcontext* vg, const char* face, float size, float x, float y, const juce::String& text,
-                unsigned rgb, int align)
+void setFont (NVGcontext* vg, const char* face, float size)
 {
     nvgFontFace (vg, face);
     nvgFontSize (vg, size);
+}
+
+float drawText (NVGcontext* vg, const char* face, float size, float x, float y, const juce::String& text,
+                unsigned rgb, int align)
+{
+    setFont (vg, face, size);
     return drawTextInCurrentFace (vg, x, y, text, rgb, align);
 }
 
 float drawTextInCurrentFace (NVGcontext* vg, float x, float y, const juce::String& text, unsigned rgb, int align)
 {
-    nvgFillColor (vg, colour (rgb));
+    return drawTextInCurrentFace (vg, x, y, text, colour (rgb), align);
+}
+
+float drawTextInCurrentFace (NVGcontext* vg, float x, float y, const juce::String& text, NVGcolor c, int align)
+{
+    nvgFillColor (vg, c);
     nvgTextAlign (vg, align | NVG_ALIGN_BASELINE);
     return nvgText (vg, x, y, text.toRawUTF8(), nullptr);
 }

@@ -9,6 +9,24 @@
 namespace kelvo::ui
 {
 
+// The faces, under the names Fonts.h registers them with.
+inline constexpr const char* kFaceRegular = "sans";
+inline constexpr const char* kFaceMedium = "sans500";
+inline constexpr const char* kFaceSemibold = "sans600";
+inline constexpr const char* kFaceMono = "mono";
+
+// The window's text sizes in logical pixels, smallest first.
+inline constexpr float kTextCode = 9.5f;   // the monospaced details of a check
+inline constexpr float kTextSmall = 10;    // axis labels, notes and hints
+inline constexpr float kTextLabel = 11;    // controls, captions, the status line
+inline constexpr float kTextBody = 12;     // readouts and values
+inline constexpr float kTextEmphasis = 13; // titles, list rows, buttons
+inline constexpr float kTextHeading = 14;  // chain letters and headings
+
+/** Makes `face` at `size` the canvas's current font, for measuring or for
+    drawTextInCurrentFace. */
+void setFont (NVGcontext* vg, const char* face, float size);
+
 /** One line of text on baseline y in a face and size, 0xRRGGBB, aligned by `align`
     (NVG_ALIGN_LEFT, NVG_ALIGN_CENTER or NVG_ALIGN_RIGHT). Leaves the face and size current.
     Returns the x where the text's advance ends. */
@@ -17,6 +35,9 @@ float drawText (NVGcontext* vg, const char* face, float size, float x, float y, 
 
 /** drawText in the canvas's current face and size. */
 float drawTextInCurrentFace (NVGcontext* vg, float x, float y, const juce::String& text, unsigned rgb, int align);
+
+/** drawTextInCurrentFace in any colour, translucent ones included. */
+float drawTextInCurrentFace (NVGcontext* vg, float x, float y, const juce::String& text, NVGcolor c, int align);
 
 /** A straight line from (x0, y0) to (x1, y1), `width` px wide, in the given colour. */
 void strokeLine (NVGcontext* vg, float x0, float y0, float x1, float y1, NVGcolor c, float width = 1);

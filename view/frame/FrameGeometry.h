@@ -37,6 +37,9 @@ float statusBaseline (float height);
 
 // In plot-area coordinates:
 inline constexpr float kHeaderTop = 66;  // the top of the tabs' header row of controls
+inline constexpr float kHeaderMargin = 30; // the header row and the readouts keep this far from the left and right
+inline constexpr float kHeaderGap = 8;     // between the controls of the header row
+inline constexpr float kSegmentHeight = 22; // a segmented control of the header row
 inline constexpr float kContentTop = kTopBarHeight + 8; // the tabs' content band starts 8 below the top bar
 
 /** The bottom of the tabs' content band in a frame `height` high: 8 above the status line.
@@ -48,7 +51,7 @@ float contentBottom (float height);
 bool inContentBand (float height, float y);
 
 /** The standard plot rectangle of a tab in a plot area `width` x `height`: x 60, y 114,
-    width - 116 wide and height - 184 high. */
+    width - 116 wide and height - 184 high. Square plots take its top and height. */
 juce::Rectangle<float> standardPlotRect (float width, float height);
 
 /** The pointer in a frame's logical coordinates: the component's mouse position (whole

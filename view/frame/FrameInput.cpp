@@ -3,10 +3,10 @@
 namespace kelvo::ui
 {
 
-FrameInput takeFrameInput (const juce::Component& view)
+FrameInput takeFrameInput (const juce::Component& view, double nowMs)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    return { view.getWidth(), view.getHeight(), view.getMouseXYRelative(), juce::Time::getMillisecondCounterHiRes() };
+    return { view.getWidth(), view.getHeight(), view.getMouseXYRelative(), nowMs };
 }
 
 } // namespace kelvo::ui

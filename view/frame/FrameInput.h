@@ -13,14 +13,16 @@ struct FrameInput
 {
     int width = 0, height = 0;  // the component's size in points
     juce::Point<int> mouse;     // the pointer relative to the component, whole points
-    double nowMs = 0;           // the high-resolution millisecond counter when they were taken: the
-                                // texts that change with time (the result's age, the caret) are
-                                // drawn for this moment, so a frame is a function of what it copied
+    double nowMs = 0;           // the Session's clock when they were taken (the clock the result's
+                                // time is written with): the texts that change with time (the
+                                // result's age, the caret) are drawn for this moment, so a frame is
+                                // a function of what it copied
 
     bool empty() const { return width <= 0 || height <= 0; }
 };
 
-/** Reads the component's size and the pointer position. Message thread only. */
-FrameInput takeFrameInput (const juce::Component& view);
+/** Reads the component's size and the pointer position, for the moment `nowMs` read off the
+    Session's clock. Message thread only. */
+FrameInput takeFrameInput (const juce::Component& view, double nowMs);
 
 } // namespace kelvo::ui

@@ -1,5 +1,7 @@
 #include "TextFit.h"
 
+#include "FrameDraw.h"
+
 #include <nanovg.h>
 
 namespace kelvo::ui
@@ -8,10 +10,10 @@ namespace kelvo::ui
 const char* faceForWeight (int weight)
 {
     if (weight >= 600)
-        return "sans600";
+        return kFaceSemibold;
     if (weight >= 500)
-        return "sans500";
-    return "sans";
+        return kFaceMedium;
+    return kFaceRegular;
 }
 
 float shrunkTextSize (float size, float maxWidth, const std::function<float (float)>& widthAt)

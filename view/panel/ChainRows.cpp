@@ -1,6 +1,7 @@
 #include "ChainRows.h"
 
 #include "FrameDraw.h"
+#include "FrameGeometry.h"
 #include "Num.h"
 #include "Palette.h"
 
@@ -18,7 +19,7 @@ constexpr int kRows = 6;          // rows shown per chain, one per possible slot
 void fillRow (NVGcontext* vg, float y, float h, unsigned rgb)
 {
     nvgBeginPath (vg);
-    nvgRect (vg, 0, y, 260, h);
+    nvgRect (vg, 0, y, kPanelWidth, h);
     nvgFillColor (vg, colour (rgb));
     nvgFill (vg);
 }
@@ -29,13 +30,11 @@ float drawPlayingRow (Frame& f)
     if (! f.st.inPlugin)
         return 44;
     NVGcontext* vg = f.vg;
-    drawText (vg, "sans", 13, 14, 68, tr (f.st.lang, "p.play"), kSecondary, NVG_ALIGN_LEFT);
-    nvgFontFace (vg, "sans");
-    nvgFontSize (vg, 11);
+    drawText (vg, kFaceRegular, kTextEmphasis, 14, 68, tr (f.st.lang, "p.play"), kSecondary, NVG_ALIGN_LEFT);
+    setFont (vg, kFaceRegular, kTextLabel);
     const float w = textWidth (vg, "A") + textWidth (vg, "B") + 28;
-    f.seg (246 - w, 53, { "A", "B" }, { f.st.playing == 0, f.st.playing == 1 },
-           { Act::Playing, Act::Playing }, { 0, 1 });
-    strokeLine (vg, 0, 82.5f, 260, 82.5f, kSeparator);
+    f.seg (246 - w, 53, { { "A", f.st.playing == 0, Act::Playing, 0 }, { "B", f.st.playing == 1, Act::Playing, 1 } });
+    strokeLine (vg, 0, 82.5f, kPanelWidth, 82.5f, kSeparator);
     return 82;
 }
 
@@ -47,25 +46,21 @@ void drawHeader (Frame& f, int c, float y0)
     const juce::String letter = c == 0 ? "A" : "B";
     if (f.st.target == c)
         fillRow (vg, y0 + 1, 30, kHover);
-    drawText (vg, "sans600", 14, 14, y0 + 21, letter, c == 0 ? kAccent : kInk, NVG_ALIGN_LEFT);
-    drawText (vg, "sans", 13, 32, y0 + 21, tr (f.st.lang, "p.chain", { letter }), kSecondary, NVG_ALIGN_LEFT);
+    drawText (vg, kFaceSemibold, kTextHeading, 14, y0 + 21, letter, c == 0 ? kAccent : kInk, NVG_ALIGN_LEFT);
+    drawText (vg, kFaceRegular, kTextEmphasis, 32, y0 + 21, tr (f.st.lang, "p.chain", { letter }), kSecondary, NVG_ALIGN_LEFT);
 
     // The frame's result of the chain: with A-B shown in place of A, chain A's header gives
     // the difference's latency and chain B has none.
     const auto& result = f.st.results[(size_t) c];
     if (result != nullptr && ! result->magnitude.x.empty() && isActiveChain (f.st.chains[(size_t) c]))
     {
-        nvgFontFace (vg, "sans");
-        nvgFontSize (vg, 12);
-        nvgFillColor (vg, colour (kLabel));
-        nvgTextAlign (vg, NVG_ALIGN_RIGHT | NVG_ALIGN_BASELINE);
         // A response without output has no latency to show.
         const juce::String text = std::isnan (result->latency_measured)
                                     ? tr (f.st.lang, "lat") + " " + tr (f.st.lang, "lat.none")
                                     : num (result->latency_measured, 2) + " " + tr (f.st.lang, "u.smp");
-        nvgText (vg, 246, y0 + 21, text.toRawUTF8(), nullptr);
+        drawText (vg, kFaceRegular, kTextBody, 246, y0 + 21, text, kLabel, NVG_ALIGN_RIGHT);
     }
-    f.push (0, y0, 260, 31, Act::ChainHeader, c);
+    f.push (0, y0, kPanelWidth, 31, Act::ChainHeader, c);
 }
 
 void drawRemoveButton (NVGcontext* vg, float cy)
@@ -128,11 +123,10 @@ void drawSlotRow (Frame& f, int c, int i, float y, const Slot& s)
     const float limit = window ? 190.0f : 214.0f;
 
     const juce::String label = s.ref < 0 ? s.label : tr (f.st.lang, "ref.slot", { s.label });
-    f.fit (36, y + 16, limit - 50, label, 13, 400, s.bypass ? kMuted : kInk, NVG_ALIGN_LEFT);
+    f.fit (36, y + 16, limit - 50, label, kTextEmphasis, 400, s.bypass ? kMuted : kInk, NVG_ALIGN_LEFT);
     if (s.bypass)
     {
-        nvgFontFace (vg, "sans");
-        nvgFontSize (vg, 13);
+        setFont (vg, kFaceRegular, kTextEmphasis);
         const float w = std::min (textWidth (vg, label), limit - 50);
         const float ly = std::round (cy) + 0.5f;
         strokeLine (vg, 36, ly, 36 + w, ly, kMuted);
@@ -149,8 +143,8 @@ void drawRows (Frame& f, const PanelInput& in, int c, float y0)
     for (int i = 0; i < kRows; ++i)
     {
         const float y = y0 + kRowHeight * (float) i;
-        const bool hovered = f.mouseX >= 0 && f.mouseX < 260 && f.mouseY >= y && f.mouseY < y + kRowHeight;
-        f.push (0, y, 260, kRowHeight, Act::ChainRow, c * 10 + i);
+        const bool hovered = f.mouseX >= 0 && f.mouseX < kPanelWidth && f.mouseY >= y && f.mouseY < y + kRowHeight;
+        f.push (0, y, kPanelWidth, kRowHeight, Act::ChainRow, c * 10 + i);
 
         // A library row can land in a slot or just after the last one; a slot being moved can
         // land on any row.
@@ -159,13 +153,13 @@ void drawRows (Frame& f, const PanelInput& in, int c, float y0)
         else if (! in.dragStarted && hovered && i <= n)
             fillRow (vg, y, kRowHeight, kHover);
 
-        drawText (vg, "sans", 11, 14, y + 16, juce::String (i + 1), kMuted, NVG_ALIGN_LEFT);
+        drawText (vg, kFaceRegular, kTextLabel, 14, y + 16, juce::String (i + 1), kMuted, NVG_ALIGN_LEFT);
         if (i < n)
             drawSlotRow (f, c, i, y, chain[(size_t) i]);
         else if (i == n)
-            drawText (vg, "sans", 13, 36, y + 16, tr (f.st.lang, "p.drop"), kLabel, NVG_ALIGN_LEFT);
+            drawText (vg, kFaceRegular, kTextEmphasis, 36, y + 16, tr (f.st.lang, "p.drop"), kLabel, NVG_ALIGN_LEFT);
         else
-            drawText (vg, "sans", 13, 36, y + 16, tr (f.st.lang, "p.empty"), kMuted, NVG_ALIGN_LEFT);
+            drawText (vg, kFaceRegular, kTextEmphasis, 36, y + 16, tr (f.st.lang, "p.empty"), kMuted, NVG_ALIGN_LEFT);
     }
 }
 
@@ -181,7 +175,7 @@ float drawChains (Frame& f, const PanelInput& in)
         drawRows (f, in, c, y0);
         y0 += 150;
         const float ly = std::round (y0) + 0.5f;
-        strokeLine (f.vg, 0, ly, 260, ly, kSeparator);
+        strokeLine (f.vg, 0, ly, kPanelWidth, ly, kSeparator);
     }
     return y0;
 }

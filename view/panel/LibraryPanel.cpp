@@ -1,6 +1,7 @@
 #include "LibraryPanel.h"
 
 #include "FrameDraw.h"
+#include "FrameGeometry.h"
 #include "Palette.h"
 
 #include <algorithm>
@@ -13,8 +14,8 @@ namespace
 
 void drawTitle (Frame& f, float y0, int count)
 {
-    drawText (f.vg, "sans", 13, 14, y0 + 24, tr (f.st.lang, "lib.title"), kSecondary, NVG_ALIGN_LEFT);
-    drawText (f.vg, "sans", 11, 246, y0 + 24, tr (f.st.lang, "lib.count", { juce::String (count) }), kMuted,
+    drawText (f.vg, kFaceRegular, kTextEmphasis, 14, y0 + 24, tr (f.st.lang, "lib.title"), kSecondary, NVG_ALIGN_LEFT);
+    drawText (f.vg, kFaceRegular, kTextLabel, 246, y0 + 24, tr (f.st.lang, "lib.count", { juce::String (count) }), kMuted,
               NVG_ALIGN_RIGHT);
 }
 
@@ -42,11 +43,10 @@ void drawSearchBoxAt (Frame& f, float y0, const PanelInput& in)
 
     if (in.search.isNotEmpty() || in.searchFocused)
     {
-        f.fit (42, y0 + 19, 194, in.search, 13, 400, kInk, NVG_ALIGN_LEFT);
+        f.fit (42, y0 + 19, 194, in.search, kTextEmphasis, 400, kInk, NVG_ALIGN_LEFT);
         if (searchCaretShown (in))
         {
-            nvgFontFace (vg, "sans");
-            nvgFontSize (vg, 13);
+            setFont (vg, kFaceRegular, kTextEmphasis);
             const float x = std::round (std::min (textWidth (vg, in.search), 194.0f) + 43) + 0.5f;
             nvgBeginPath (vg);
             nvgMoveTo (vg, x, y0 + 7);
@@ -58,18 +58,18 @@ void drawSearchBoxAt (Frame& f, float y0, const PanelInput& in)
     }
     else
     {
-        drawText (vg, "sans", 13, 42, y0 + 19, tr (f.st.lang, "lib.search"), kMuted, NVG_ALIGN_LEFT);
+        drawText (vg, kFaceRegular, kTextEmphasis, 42, y0 + 19, tr (f.st.lang, "lib.search"), kMuted, NVG_ALIGN_LEFT);
     }
     f.push (14, y0, 232, 28, Act::Search, 0);
 }
 
-/** The visible rows of the list in the viewport (0, top, 260, bottom - top), scrolled by s. */
+/** The visible rows of the list in the viewport (0, top, kPanelWidth, bottom - top), scrolled by s. */
 void drawRows (Frame& f, const PanelInput& in, const LibraryList& list, float top, float bottom, float s)
 {
     NVGcontext* vg = f.vg;
     if (list.rows.empty())
     {
-        drawText (vg, "sans", 12, 14, top + 18, tr (f.st.lang, "lib.none"), kMuted, NVG_ALIGN_LEFT);
+        drawText (vg, kFaceRegular, kTextBody, 14, top + 18, tr (f.st.lang, "lib.none"), kMuted, NVG_ALIGN_LEFT);
         return;
     }
 
@@ -82,26 +82,25 @@ void drawRows (Frame& f, const PanelInput& in, const LibraryList& list, float to
         const LibRow& row = list.rows[i];
         if (row.header)
         {
-            drawText (vg, "sans", 11, 14, y + 19, row.title, kLabel, NVG_ALIGN_LEFT);
+            drawText (vg, kFaceRegular, kTextLabel, 14, y + 19, row.title, kLabel, NVG_ALIGN_LEFT);
             continue;
         }
 
         const bool selected = list.keys[i] == f.st.lastAdded;
         const float vt = std::max (top, y), vb = std::min (bottom, y + kLibEntryHeight);
-        const bool hovered = f.mouseX >= 0 && f.mouseX < 260 && f.mouseY >= vt && f.mouseY < vb;
+        const bool hovered = f.mouseX >= 0 && f.mouseX < kPanelWidth && f.mouseY >= vt && f.mouseY < vb;
         if (selected || (hovered && ! in.dragStarted))
         {
             nvgBeginPath (vg);
-            nvgRect (vg, 0, y, 260, kLibEntryHeight);
+            nvgRect (vg, 0, y, kPanelWidth, kLibEntryHeight);
             nvgFillColor (vg, colour (selected ? kSelected : kHover));
             nvgFill (vg);
         }
 
-        nvgFontFace (vg, "sans");
-        nvgFontSize (vg, 11);
+        setFont (vg, kFaceRegular, kTextLabel);
         const float t = textWidth (vg, row.tag);
-        drawText (vg, "sans", 11, 246, y + 15, row.tag, kMuted, NVG_ALIGN_RIGHT);
-        f.fit (24, y + 15, 246 - t - 34, row.title, 13, 400, kInk, NVG_ALIGN_LEFT);
+        drawText (vg, kFaceRegular, kTextLabel, 246, y + 15, row.tag, kMuted, NVG_ALIGN_RIGHT);
+        f.fit (24, y + 15, 246 - t - 34, row.title, kTextEmphasis, 400, kInk, NVG_ALIGN_LEFT);
         if (vb > vt)
             f.push (0, vt, 254, vb - vt, Act::LibraryRow, list.slotIndex[i]);
     }
@@ -143,7 +142,7 @@ PanelOutput drawLibrary (Frame& f, float y0, const PanelInput& in, const Library
     const float s = in.libScroll < 0 ? 0.0f : std::min (limit, in.libScroll);
 
     nvgSave (vg);
-    nvgIntersectScissor (vg, 0, top, 260, v);
+    nvgIntersectScissor (vg, 0, top, kPanelWidth, v);
     drawRows (f, in, list, top, bottom, s);
     nvgRestore (vg);
 
@@ -151,14 +150,14 @@ PanelOutput drawLibrary (Frame& f, float y0, const PanelInput& in, const Library
         drawScrollBar (vg, top, v, list.contentHeight, s, limit);
 
     const float ly = std::round (bottom) + 0.5f;
-    strokeLine (vg, 0, ly, 260, ly, kSeparator);
-    f.fit (14, f.height - 34, 232, tr (f.st.lang, "lib.hint"), 10, 400, kLabel, NVG_ALIGN_LEFT);
+    strokeLine (vg, 0, ly, kPanelWidth, ly, kSeparator);
+    f.fit (14, contentBottom (f.height), 232, tr (f.st.lang, "lib.hint"), kTextSmall, 400, kLabel, NVG_ALIGN_LEFT);
 
     PanelOutput out;
     out.libSlots = list.slots;
     out.libScroll = s;
     out.libScrollMax = limit;
-    out.libViewport = { 0, top, 260, v };
+    out.libViewport = { 0, top, kPanelWidth, v };
     out.searchBox = { 14, y0, 232, 28 }; // the title ends 7 px above, the list starts 8 px below
     return out;
 }

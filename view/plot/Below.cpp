@@ -1,6 +1,7 @@
 #include "Below.h"
 
 #include "Curve.h"
+#include "FrameDraw.h"
 #include "Num.h"
 #include "Palette.h"
 
@@ -151,15 +152,14 @@ void drawBelow (Frame& f, const Plot& plot, const std::vector<BelowRun>& runs, T
     {
         const auto& run = runs[label.run];
         const auto text = tr (f.st.lang, "below", { label.names, belowLimitText (label.limit) });
-        nvgFontFace (f.vg, "sans");
-        nvgFontSize (f.vg, 10);
+        setFont (f.vg, kFaceRegular, kTextSmall);
         const float t = textWidth (f.vg, text);
         const float lx = std::max (plot.x + 4, std::min (plot.x + plot.w - 4 - t, plotX (plot, run.x0) + 4));
         const float a = plot.x + plot.w - 4 - lx;
         const auto place = belowLabelPlace (plot, plotY (plot, label.limit), lx, std::min (a, t) + 4, taken);
         if (! place)
             continue;
-        f.fit (lx, place->first, a, text, 10, 400, run.colour, NVG_ALIGN_LEFT);
+        f.fit (lx, place->first, a, text, kTextSmall, 400, run.colour, NVG_ALIGN_LEFT);
         taken.push_back (place->second);
     }
 }

@@ -13,15 +13,13 @@ juce::String chainALabel (bool diff)
 float drawChainLegend (Frame& f, float x)
 {
     // The State's flags, not whether a chain is drawn: the legend shows what was asked for.
-    return f.seg (x, kHeaderTop, { "A", "B", chainALabel (true) },
-                  { f.st.showA && ! f.diff, f.st.showB && ! f.diff, f.diff },
-                  { Act::LegendA, Act::LegendB, Act::LegendDiff }, { 0, 0, 0 });
+    return f.seg (x, kHeaderTop, { { "A", f.st.showA && ! f.diff, Act::LegendA, 0 }, { "B", f.st.showB && ! f.diff, Act::LegendB, 0 },
+                                   { chainALabel (true), f.diff, Act::LegendDiff, 0 } });
 }
 
 float drawChainSelector (Frame& f, float x)
 {
-    return f.seg (x, kHeaderTop, { "A", "B" }, { f.st.viewChain == 0, f.st.viewChain == 1 },
-                  { Act::Chain, Act::Chain }, { 0, 1 });
+    return f.seg (x, kHeaderTop, { { "A", f.st.viewChain == 0, Act::Chain, 0 }, { "B", f.st.viewChain == 1, Act::Chain, 1 } });
 }
 
 } // namespace kelvo::ui

@@ -12,8 +12,7 @@ namespace
 
 float widest (NVGcontext* vg, const char* face, const std::vector<CursorRow>& rows, juce::String CursorRow::* text)
 {
-    nvgFontFace (vg, face);
-    nvgFontSize (vg, 11);
+    setFont (vg, face, kTextLabel);
     float w = 0;
     for (const auto& row : rows)
         w = std::max (w, textWidth (vg, row.*text));
@@ -39,10 +38,9 @@ void cursorBox (Frame& f, const Plot& plot, float x, float y, const juce::String
                 const std::vector<CursorRow>& rows, TakenList& taken)
 {
     NVGcontext* vg = f.vg;
-    const float values = widest (vg, "sans500", rows, &CursorRow::value);
-    const float labels = widest (vg, "sans", rows, &CursorRow::label);
-    nvgFontFace (vg, "sans");
-    nvgFontSize (vg, 11);
+    const float values = widest (vg, kFaceMedium, rows, &CursorRow::value);
+    const float labels = widest (vg, kFaceRegular, rows, &CursorRow::label);
+    setFont (vg, kFaceRegular, kTextLabel);
     const float titleWidth = textWidth (vg, title);
     const auto own = cursorBoxArea (f.width, x, y, titleWidth, labels, values, rows.size());
     const auto box = own + placeText (own, taken, cursorBoxBounds (plot, f.width, own));
@@ -59,12 +57,12 @@ void cursorBox (Frame& f, const Plot& plot, float x, float y, const juce::String
     nvgStrokeWidth (vg, 1);
     nvgStroke (vg);
 
-    drawText (vg, "sans", 11, bx + 10, y + 17, title, kLabel, NVG_ALIGN_LEFT);
+    drawText (vg, kFaceRegular, kTextLabel, bx + 10, y + 17, title, kLabel, NVG_ALIGN_LEFT);
     for (size_t i = 0; i < rows.size(); ++i)
     {
         const float base = y + 36 + 17.0f * (float) i;
-        drawText (vg, "sans", 11, bx + 10, base, rows[i].label, rows[i].colour, NVG_ALIGN_LEFT);
-        drawText (vg, "sans500", 11, bx + bw - 10, base, rows[i].value, rows[i].colour, NVG_ALIGN_RIGHT);
+        drawText (vg, kFaceRegular, kTextLabel, bx + 10, base, rows[i].label, rows[i].colour, NVG_ALIGN_LEFT);
+        drawText (vg, kFaceMedium, kTextLabel, bx + bw - 10, base, rows[i].value, rows[i].colour, NVG_ALIGN_RIGHT);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "EmptyPlot.h"
 
+#include "FrameDraw.h"
 #include "FrameGeometry.h"
 #include "Grid.h"
 #include "Palette.h"
@@ -26,7 +27,7 @@ void drawEmpty (Frame& f, const juce::String& text)
     plotOutline (f, plot);
 
     const float middle = (contentBottom (f.height) + kContentTop) / 2; // of the content band
-    f.fit (f.width / 2, middle, f.width - 120, emptyMessage (f.st, text), 14, 400, kLabel, NVG_ALIGN_CENTER);
+    f.fit (f.width / 2, middle, f.width - 120, emptyMessage (f.st, text), kTextHeading, 400, kLabel, NVG_ALIGN_CENTER);
 }
 
 } // namespace kelvo::ui

@@ -50,19 +50,17 @@ void plotFrame (Frame& f, float x, float y, float w, float h)
     nvgFill (vg);
 
     static const char* const kWatermark = "Quorvex";
-    nvgFontFace (vg, "sans600");
-    nvgFontSize (vg, 100);
+    constexpr float kMeasuredAt = 100; // the size its width is measured at, then scaled to the plot
+    setFont (vg, kFaceSemibold, kMeasuredAt);
     const float advance = textWidth (vg, kWatermark);
-    const float size = advance > 0 ? (w - 24) / advance * 100 : 0;
+    const float size = advance > 0 ? (w - 24) / advance * kMeasuredAt : 0;
     if (! (size > 0))
         return; // a plot narrower than the margins has no room for it
 
     nvgSave (vg);
     nvgIntersectScissor (vg, x, y, w, h);
-    nvgFontSize (vg, size);
-    nvgFillColor (vg, colour (kInk, 18));
-    nvgTextAlign (vg, NVG_ALIGN_CENTER | NVG_ALIGN_BASELINE);
-    nvgText (vg, x + w / 2, y + h / 2 + 0.36f * size, kWatermark, nullptr);
+    setFont (vg, kFaceSemibold, size);
+    drawTextInCurrentFace (vg, x + w / 2, y + h / 2 + 0.36f * size, kWatermark, colour (kInk, 18), NVG_ALIGN_CENTER);
     nvgRestore (vg);
 }
 
@@ -105,8 +103,7 @@ void drawGridLin (Frame& f, const Plot& plot, double xStep, double yStep, const 
 {
     NVGcontext* vg = f.vg;
     plotFrame (f, plot.x, plot.y, plot.w, plot.h);
-    nvgFontFace (vg, "sans");
-    nvgFontSize (vg, 10);
+    setFont (vg, kFaceRegular, kTextSmall);
 
     for (double xv : axisTicks (plot.xMin, plot.xMax, xStep, xOrigin))
     {
@@ -122,16 +119,14 @@ void drawGridLin (Frame& f, const Plot& plot, double xStep, double yStep, const 
     plotOutline (f, plot);
     yLabels (f, plot.x, plot.y, grid.labels, yUnit);
 
-    nvgFontFace (vg, "sans");
-    nvgFontSize (vg, 10);
+    setFont (vg, kFaceRegular, kTextSmall);
     drawTextInCurrentFace (vg, plot.x + plot.w, plot.y + plot.h + 29, xUnit, kLabel, NVG_ALIGN_RIGHT);
 }
 
 void yLabels (Frame& f, float x, float y, const std::vector<YLabel>& labels, const juce::String& unit)
 {
     NVGcontext* vg = f.vg;
-    nvgFontFace (vg, "sans");
-    nvgFontSize (vg, 10);
+    setFont (vg, kFaceRegular, kTextSmall);
     for (const auto& [ly, label] : labels)
         drawTextInCurrentFace (vg, x - 6, ly + 3.5f, label, kLabel, NVG_ALIGN_RIGHT);
     drawTextInCurrentFace (vg, x, y - 8, unit, kLabel, NVG_ALIGN_LEFT);

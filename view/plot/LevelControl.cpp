@@ -1,5 +1,6 @@
 #include "LevelControl.h"
 
+#include "FrameDraw.h"
 #include "Num.h"
 #include "Palette.h"
 
@@ -18,34 +19,21 @@ std::vector<bool> levelSelection (double level)
 
 float drawLevel (Frame& f, float x, float y)
 {
-    juce::StringArray labels;
-    std::vector<Act> acts;
-    std::vector<int> params;
+    const auto selection = levelSelection (f.st.level);
+    std::vector<Segment> levels;
     for (size_t i = 0; i < kLevels.size(); ++i)
-    {
-        labels.add (num (kLevels[i], 0, true));
-        acts.push_back (Act::Level);
-        params.push_back ((int) i);
-    }
-    const float w1 = f.seg (x, y, labels, levelSelection (f.st.level), acts, params);
+        levels.push_back ({ num (kLevels[i], 0, true), selection[i], Act::Level, (int) i });
+    const float w1 = f.seg (x, y, levels);
 
     NVGcontext* vg = f.vg;
-    nvgFontFace (vg, "sans");
-    nvgFontSize (vg, 11);
-    nvgFillColor (vg, colour (kLabel));
-    nvgTextAlign (vg, NVG_ALIGN_LEFT | NVG_ALIGN_BASELINE);
-    nvgText (vg, x + w1 + 6, y + 15, "dBFS", nullptr);
+    drawText (vg, kFaceRegular, kTextLabel, x + w1 + 6, y + 15, "dBFS", kLabel, NVG_ALIGN_LEFT);
     const float t = textWidth (vg, "dBFS");
 
-    juce::StringArray channels;
-    std::vector<bool> selected;
-    for (const char* c : kChannelNames)
-    {
-        channels.add (c);
-        selected.push_back (f.st.channel == c);
-    }
+    std::vector<Segment> channels;
+    for (size_t i = 0; i < kChannelNames.size(); ++i)
+        channels.push_back ({ kChannelNames[i], f.st.channel == kChannelNames[i], Act::Channel, (int) i });
     const float cx = x + w1 + 6 + t + 12;
-    const float w2 = f.seg (cx, y, channels, selected, { Act::Channel, Act::Channel, Act::Channel, Act::Channel }, { 0, 1, 2, 3 });
+    const float w2 = f.seg (cx, y, channels);
     return cx + w2 - x;
 }
 

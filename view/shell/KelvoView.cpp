@@ -84,9 +84,11 @@ void KelvoView::openGLContextClosing()
 void KelvoView::timerCallback()
 {
     session.tick();
+    ++tickCount;
     {
         const juce::ScopedLock sl (*sessionLock);
-        input = takeFrameInput (*this);
+        // The result's age is read on the clock its time was written with.
+        input = takeFrameInput (*this, session.clock());
     }
 
     // A frame only when what it would show differs from what the last one showed; while a

@@ -33,9 +33,9 @@ namespace kelvo::ui
     Threads:
     - Message thread: construction and destruction, the 30 Hz timer and every input handler.
       The timer drives the Session's live measuring, takes the component's size, the pointer
-      and the clock (under the Session's lock) and asks for a frame only when what the window
-      would show differs from what its last frame showed (FrameKey), and on every tick while
-      a job runs: an idle window draws nothing.
+      and the time on the Session's clock (under the Session's lock) and asks for a frame only
+      when what the window would show differs from what its last frame showed (FrameKey), and
+      on every tick while a job runs: an idle window draws nothing.
     - Render thread: the context's three callbacks. A frame copies the Session's State, the
       view's shared members and the size, pointer and clock the last tick took, under the
       lock, then draws from those copies alone without it, and publishes its hit list, UI
@@ -92,6 +92,9 @@ public:
     /** Frames finished since construction; any thread. */
     int framesDrawn() const { return frames.load(); }
 
+    /** Timer ticks since construction; any thread. */
+    int ticks() const { return tickCount.load(); }
+
     /** Timer ticks that asked for no frame, since nothing the window shows had changed from
         the last finished frame; any thread. */
     int idleTicks() const { return idle.load(); }
@@ -145,10 +148,11 @@ private:
         own. Any thread. */
     FrameSources gatherSources() const;
 
-    /** Draws the whole window into the bound framebuffer and returns its hit list in
-        component coordinates; publishes the panel's members. Render thread. */
     /** A frame on the canvas that draws from `src`, its hits going to `frameHits`. */
     Frame sourcesFrame (const FrameSources& src, double renderScale, float s, std::vector<Hit>& frameHits);
+
+    /** Draws the whole window into the bound framebuffer and returns its hit list in
+        component coordinates; publishes the panel's members. Render thread. */
     std::vector<Hit> drawWhole (const FrameSources& src, double renderScale, float s);
 
     /** Redraws only the status line's strip of the kept picture and returns the last frame's
@@ -222,6 +226,7 @@ private:
     Sweep2DImages imageCache;           // render thread only
 
     std::atomic<bool> canvasReady { false };
+    std::atomic<int> tickCount { 0 };
     std::atomic<int> frames { 0 };
     std::atomic<int> idle { 0 };
     std::atomic<int> statusOnly { 0 };

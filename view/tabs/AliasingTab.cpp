@@ -25,10 +25,11 @@ void drawHeader (Frame& f)
 {
     const auto kHz = " " + tr (f.st.lang, "u.kHz");
     const int tone = f.st.aliasTone;
-    float x = 30 + f.seg (30, kHeaderTop, { "1" + kHz, "5" + kHz, "10" + kHz }, { tone == 1, tone == 2, tone == 3 },
-                          { Act::Tone, Act::Tone, Act::Tone }, { 1, 2, 3 }) + 8;
-    x += drawChainSelector (f, x) + 8;
-    drawLevel (f, x, kHeaderTop);
+    HeaderRow (f)
+        .segments ({ { "1" + kHz, tone == 1, Act::Tone, 1 }, { "5" + kHz, tone == 2, Act::Tone, 2 },
+                     { "10" + kHz, tone == 3, Act::Tone, 3 } })
+        .selector()
+        .level();
 }
 
 /** A vertical 2 px line at x from value `from` up (or down) to value `to`. */
@@ -58,8 +59,8 @@ void drawMethodFloor (Frame& f, const Plot& plot, double floorDb, TakenList& tak
     curve (f.vg, plot, { 20, 20000 }, { floorDb, floorDb }, colour (kLabel, 180), 1, 3, 4);
     const float baseline = plotY (plot, floorDb) - 6;
     const auto label = tr (f.st.lang, "al.floor");
-    drawText (f.vg, "sans", 10, 66, baseline, label, kLabel, NVG_ALIGN_LEFT);
-    taken.push_back (textPlace (66, baseline, textWidth (f.vg, label), 10, NVG_ALIGN_LEFT));
+    drawText (f.vg, kFaceRegular, kTextSmall, 66, baseline, label, kLabel, NVG_ALIGN_LEFT);
+    taken.push_back (textPlace (66, baseline, textWidth (f.vg, label), kTextSmall, NVG_ALIGN_LEFT));
 }
 
 void drawFundamental (Frame& f, const Plot& plot, const ToneRow& tone)
@@ -87,12 +88,12 @@ void drawCursor (Frame& f, const Plot& plot, const ToneRow& tone, const std::vec
 void drawSummaryAndLegend (Frame& f, const ToneRow& tone)
 {
     const auto lang = f.st.lang;
-    drawText (f.vg, "sans", 12, f.width - 30, 82, aliasingSummary (tone, f.st.viewChain == 1, lang, f.diff), kSecondary,
+    drawText (f.vg, kFaceRegular, kTextBody, f.width - kHeaderMargin, 82, aliasingSummary (tone, f.st.viewChain == 1, lang, f.diff), kSecondary,
               NVG_ALIGN_RIGHT);
     const auto fold = tr (lang, "al.fold");
-    drawText (f.vg, "sans", 11, f.width - 30, 100, fold, kAccent, NVG_ALIGN_RIGHT);
+    drawText (f.vg, kFaceRegular, kTextLabel, f.width - kHeaderMargin, 100, fold, kAccent, NVG_ALIGN_RIGHT);
     const float foldWidth = textWidth (f.vg, fold);
-    drawText (f.vg, "sans", 11, f.width - 30 - foldWidth - 14, 100, tr (lang, "al.harm"), kInk, NVG_ALIGN_RIGHT);
+    drawText (f.vg, kFaceRegular, kTextLabel, f.width - kHeaderMargin - foldWidth - 14, 100, tr (lang, "al.harm"), kInk, NVG_ALIGN_RIGHT);
 }
 
 void drawSpectrum (Frame& f, const ToneRow& tone)

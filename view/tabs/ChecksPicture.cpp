@@ -1,5 +1,6 @@
 #include "ChecksPicture.h"
 
+#include "FrameDraw.h"
 #include "Num.h"
 #include "Palette.h"
 
@@ -50,7 +51,7 @@ VerdictLook verdictLook (const juce::String& verdict, Lang lang)
     VerdictLook look;
     look.text = tr (lang, "v." + verdict);
     const bool fail = verdict == "fail", warn = verdict == "warn";
-    look.face = fail || warn ? "sans600" : "sans";
+    look.face = fail || warn ? kFaceSemibold : kFaceRegular;
     look.colour = fail ? kAccent : (warn ? kInk : kLabel);
     return look;
 }

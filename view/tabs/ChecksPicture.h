@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Frame.h"
+#include "FrameDraw.h"
 
 #include <array>
 #include <vector>
@@ -40,7 +41,7 @@ const CheckRow* checkRowFor (const ChainResult& r, const char* id);
 struct VerdictLook
 {
     juce::String text;
-    const char* face = "sans";
+    const char* face = kFaceRegular;
     unsigned colour = 0;
 };
 VerdictLook verdictLook (const juce::String& verdict, Lang lang);

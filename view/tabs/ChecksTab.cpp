@@ -39,14 +39,14 @@ struct Column
 
 void drawHeader (Frame& f, const Column (&columns)[2], float colW)
 {
-    drawText (f.vg, "sans", 13, kLeft, kHeaderBaseline, tr (f.st.lang, "c.check"), kLabel, NVG_ALIGN_LEFT);
+    drawText (f.vg, kFaceRegular, kTextEmphasis, kLeft, kHeaderBaseline, tr (f.st.lang, "c.check"), kLabel, NVG_ALIGN_LEFT);
     for (const auto& c : columns)
     {
         if (! hasChecks (c.r))
             continue;
-        drawText (f.vg, "sans600", 13, c.x, kHeaderBaseline, c.name, c.nameColour, NVG_ALIGN_LEFT);
+        drawText (f.vg, kFaceSemibold, kTextEmphasis, c.x, kHeaderBaseline, c.name, c.nameColour, NVG_ALIGN_LEFT);
         const float after = textWidth (f.vg, c.name) + 4;
-        f.fit (c.x + after, kHeaderBaseline, colW - after, checksSummary (*c.r, f.st.lang), 13, 400, kLabel, NVG_ALIGN_LEFT);
+        f.fit (c.x + after, kHeaderBaseline, colW - after, checksSummary (*c.r, f.st.lang), kTextEmphasis, 400, kLabel, NVG_ALIGN_LEFT);
     }
     strokeLine (f.vg, kLeft, 90.5f, f.width - kLeft, 90.5f, kRule);
 }
@@ -56,14 +56,13 @@ void drawHeader (Frame& f, const Column (&columns)[2], float colW)
 float drawCell (Frame& f, const CheckRow& row, float x, float top, float colW)
 {
     const auto look = verdictLook (row.verdict, f.st.lang);
-    drawText (f.vg, look.face, 13, x, top + 22, look.text, look.colour, NVG_ALIGN_LEFT);
+    drawText (f.vg, look.face, kTextEmphasis, x, top + 22, look.text, look.colour, NVG_ALIGN_LEFT);
 
     const auto detail = checkDetail (row, f.st.lang).toRawUTF8();
     // A window too narrow for a column still wraps into a sliver rather than handing the
     // line breaker a width of nothing.
     const float boxW = std::max (colW, 1.0f);
-    nvgFontFace (f.vg, "mono");
-    nvgFontSize (f.vg, 9.5f);
+    setFont (f.vg, kFaceMono, kTextCode);
     nvgTextLineHeight (f.vg, 1.25f);
     nvgTextAlign (f.vg, NVG_ALIGN_LEFT | NVG_ALIGN_TOP);
     nvgFillColor (f.vg, colour (kLabel));
@@ -80,7 +79,7 @@ float drawRows (Frame& f, const Column (&columns)[2], float colW)
     float y = kFirstRowTop;
     for (const char* id : kCheckIds)
     {
-        f.fit (kLeft, y + 22, kNameWidth, tr (f.st.lang, juce::String ("chk.") + id), 13, 400, kInk, NVG_ALIGN_LEFT);
+        f.fit (kLeft, y + 22, kNameWidth, tr (f.st.lang, juce::String ("chk.") + id), kTextEmphasis, 400, kInk, NVG_ALIGN_LEFT);
         float next = y + kMinRowHeight;
         for (const auto& c : columns)
         {
@@ -103,10 +102,10 @@ void drawBlockTimes (Frame& f, const Column (&columns)[2], float colW, float y)
         const auto* reference = referenceBlockRow (columns[0].r, columns[1].r, k);
         if (reference == nullptr)
             return;
-        drawText (f.vg, "sans", 13, kLeft, y, blockTimeTitle (*reference, f.st.lang), kInk, NVG_ALIGN_LEFT);
+        drawText (f.vg, kFaceRegular, kTextEmphasis, kLeft, y, blockTimeTitle (*reference, f.st.lang), kInk, NVG_ALIGN_LEFT);
         for (const auto& c : columns)
             if (c.r != nullptr && c.r->perfRows.size() > k)
-                f.fit (c.x, y, colW, blockTimeText (c.r->perfRows[k], f.st.lang), 13, 400, kInk, NVG_ALIGN_LEFT);
+                f.fit (c.x, y, colW, blockTimeText (c.r->perfRows[k], f.st.lang), kTextEmphasis, 400, kInk, NVG_ALIGN_LEFT);
         y += 14;
         rule (f, y);
     }

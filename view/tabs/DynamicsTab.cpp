@@ -11,6 +11,7 @@
 #include "LinearPicture.h"
 #include "Num.h"
 #include "Palette.h"
+#include "TabHeaders.h"
 #include "TabMarks.h"
 
 #include <cmath>
@@ -62,7 +63,7 @@ void drawReadouts (Frame& f, const DynamicsSources& src, bool timing)
         const bool difference = f.diff && chain == 0;
         const auto line = timing ? timingReadout (name, src.dyn (chain), f.st.lang, difference)
                                  : staticReadout (name, src.dyn (chain), f.st.lang, difference);
-        drawText (f.vg, "sans", 12, f.width - 30, baseline, line, kReadoutColour[chain], NVG_ALIGN_RIGHT);
+        drawText (f.vg, kFaceRegular, kTextBody, f.width - kHeaderMargin, baseline, line, kReadoutColour[chain], NVG_ALIGN_RIGHT);
         baseline += kReadoutSpacing;
     }
 }
@@ -94,7 +95,7 @@ void drawStaticView (Frame& f, const DynamicsSources& src)
         {
             const float lx = plotX (plot, c.x.back()) - 4, ly = plotY (plot, c.y.back()) - 8;
             if (std::isfinite (lx) && std::isfinite (ly))
-                drawPlacedText (f.vg, "sans500", 11, lx, ly, name, kCurveColour[chain], NVG_ALIGN_RIGHT, taken,
+                drawPlacedText (f.vg, kFaceMedium, kTextLabel, lx, ly, name, kCurveColour[chain], NVG_ALIGN_RIGHT, taken,
                                 plotRectangle (plot));
         }
         const double out = valueAt (c, cin);
@@ -125,8 +126,8 @@ void drawTimingView (Frame& f, const DynamicsSources& src)
     if (std::isfinite (stepX))
     {
         const auto step = tr (lang, "dyn.step", { num (ref.low, 0, true), num (ref.high, 0, true) });
-        drawText (f.vg, "sans", 10, stepX, plot.y + 14, step, kLabel, NVG_ALIGN_LEFT);
-        taken.push_back (textPlace (stepX, plot.y + 14, textWidth (f.vg, step), 10, NVG_ALIGN_LEFT));
+        drawText (f.vg, kFaceRegular, kTextSmall, stepX, plot.y + 14, step, kLabel, NVG_ALIGN_LEFT);
+        taken.push_back (textPlace (stepX, plot.y + 14, textWidth (f.vg, step), kTextSmall, NVG_ALIGN_LEFT));
     }
 
     // With the pointer elsewhere the cursor rests after the step up; a result without a
@@ -164,11 +165,11 @@ void drawHeader (Frame& f)
 {
     const auto lang = f.st.lang;
     const bool timing = f.st.dynView == 1;
-    const float w1 = f.seg (30, kHeaderTop, { tr (lang, "dyn.static"), tr (lang, "dyn.time") }, { ! timing, timing },
-                            { Act::DynView, Act::DynView }, { 0, 1 });
-    const float w2 = drawChainLegend (f, 30 + w1 + 8);
+    HeaderRow row (f);
+    row.segments ({ { tr (lang, "dyn.static"), ! timing, Act::DynView, 0 }, { tr (lang, "dyn.time"), timing, Act::DynView, 1 } })
+        .legend();
     if (timing)
-        drawLevel (f, 30 + w1 + 8 + w2 + 8, kHeaderTop);
+        row.level();
 }
 
 } // namespace

@@ -38,10 +38,11 @@ juce::String orderName (size_t k, Lang lang)
 
 void drawHeader (Frame& f)
 {
-    float x = 30 + drawHarmViewSelector (f, 2) + 8;
+    HeaderRow row (f);
+    row.segments (harmViewSegments (f.st.lang, 2));
     if (! f.diff)
-        x += drawChainSelector (f, x) + 8;
-    drawLevel (f, x, kHeaderTop);
+        row.selector();
+    row.level();
 }
 
 /** The stretches of G2 and higher that lie below their detection limit. */
@@ -74,7 +75,7 @@ void drawOrders (Frame& f, const Plot& plot, const ChainResult& r, unsigned chai
         const float px = plotX (plot, r.hammerFreqs[(size_t) last]), py = plotY (plot, values[(size_t) last]);
         if (! (std::isfinite (px) && std::isfinite (py)))
             continue;
-        drawPlacedText (f.vg, "sans500", 11, px - 4, py - 7, orderName (k, f.st.lang), rgb, NVG_ALIGN_RIGHT, taken,
+        drawPlacedText (f.vg, kFaceMedium, kTextLabel, px - 4, py - 7, orderName (k, f.st.lang), rgb, NVG_ALIGN_RIGHT, taken,
                         plotRectangle (plot));
     }
 }
@@ -132,8 +133,8 @@ void drawHammer (Frame& f)
     const auto name = shownChainName (chain, f.diff);
     const auto readout = r.hammerBelowFloor ? name + ": " + noOutputText (f.diff && chain == kTargetA, lang)
                                             : tr (lang, "ham.read", { name, juce::String ((int) r.hammer_db.size()) });
-    drawText (f.vg, "sans", 12, f.width - 30, 82, readout, readoutColour (chain), NVG_ALIGN_RIGHT);
-    f.fit (f.width - 30, 100, 0.5f * f.width, tr (lang, "ham.note", { hammerRangeText (r.hammer_range_db) }), 11, 400,
+    drawText (f.vg, kFaceRegular, kTextBody, f.width - kHeaderMargin, 82, readout, readoutColour (chain), NVG_ALIGN_RIGHT);
+    f.fit (f.width - kHeaderMargin, 100, 0.5f * f.width, tr (lang, "ham.note", { hammerRangeText (r.hammer_range_db) }), kTextLabel, 400,
            kLabel, NVG_ALIGN_RIGHT);
 }
 

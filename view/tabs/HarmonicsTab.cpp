@@ -54,8 +54,8 @@ void drawZoneLabel (Frame& f, const Plot& plot, double fs, TakenList& taken)
     const float x = plot.x + (float) (std::log (quarter / 20) / std::log (1000.0)) * plot.w + 8;
     const float baseline = plot.y + plot.h - 8;
     const auto label = tr (f.st.lang, "h.zone");
-    drawText (f.vg, "sans", 10, x, baseline, label, kLabel, NVG_ALIGN_LEFT);
-    taken.push_back (textPlace (x, baseline, textWidth (f.vg, label), 10, NVG_ALIGN_LEFT));
+    drawText (f.vg, kFaceRegular, kTextSmall, x, baseline, label, kLabel, NVG_ALIGN_LEFT);
+    taken.push_back (textPlace (x, baseline, textWidth (f.vg, label), kTextSmall, NVG_ALIGN_LEFT));
 }
 
 void drawCurves (Frame& f, const Plot& plot, const std::vector<ChainCurves>& chains, std::vector<BelowRun>& runs)
@@ -103,10 +103,9 @@ void drawKeys (Frame& f, const Plot& plot, const std::vector<ChainCurves>& chain
     const float baseline = plot.y - 8;
     const auto key = [&] (const juce::String& name, unsigned rgb, bool dashed)
     {
-        nvgFontFace (f.vg, "sans");
-        nvgFontSize (f.vg, 11);
+        setFont (f.vg, kFaceRegular, kTextLabel);
         x -= textWidth (f.vg, name);
-        drawText (f.vg, "sans", 11, x, baseline, name, rgb, NVG_ALIGN_LEFT);
+        drawText (f.vg, kFaceRegular, kTextLabel, x, baseline, name, rgb, NVG_ALIGN_LEFT);
         x -= 24;
         drawKeySample (f.vg, x, plot.y - 12, rgb, dashed);
         x -= 14;
@@ -145,24 +144,21 @@ void drawCursor (Frame& f, const Plot& plot, const HarmonicsSources& src, TakenL
 
 void drawHeader (Frame& f)
 {
-    float x = 30 + drawHarmViewSelector (f, 0) + 8;
-    x += drawChainLegend (f, x) + 8;
-    drawLevel (f, x, kHeaderTop);
+    HeaderRow (f).segments (harmViewSegments (f.st.lang, 0)).legend().level();
 }
 
 /** The test level of each result, right-aligned at the header's right, after "level". */
 void drawLevels (Frame& f, const HarmonicsSources& src)
 {
-    float x = f.width - 30;
+    float x = f.width - kHeaderMargin;
     for (const auto& t : harmonicsLevelTexts (src, f.diff, f.st.lang))
     {
-        nvgFontFace (f.vg, "sans");
-        nvgFontSize (f.vg, 12);
+        setFont (f.vg, kFaceRegular, kTextBody);
         x -= textWidth (f.vg, t.text);
-        drawText (f.vg, "sans", 12, x, kLevelBaseline, t.text, t.colour, NVG_ALIGN_LEFT);
+        drawText (f.vg, kFaceRegular, kTextBody, x, kLevelBaseline, t.text, t.colour, NVG_ALIGN_LEFT);
         x -= 12;
     }
-    drawText (f.vg, "sans", 12, x, kLevelBaseline, tr (f.st.lang, "lvl"), kLabel, NVG_ALIGN_RIGHT);
+    drawText (f.vg, kFaceRegular, kTextBody, x, kLevelBaseline, tr (f.st.lang, "lvl"), kLabel, NVG_ALIGN_RIGHT);
 }
 
 } // namespace
@@ -173,7 +169,7 @@ void drawHarmonics (Frame& f)
     if (src.reference == nullptr)
     {
         drawEmpty (f, tr (f.st.lang, "empty"));
-        drawHarmViewSelector (f, 0);
+        HeaderRow (f).segments (harmViewSegments (f.st.lang, 0));
         return;
     }
 

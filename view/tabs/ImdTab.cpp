@@ -13,6 +13,7 @@
 #include "LinearPicture.h"
 #include "Num.h"
 #include "Palette.h"
+#include "TabHeaders.h"
 #include "Ticks.h"
 
 #include <cmath>
@@ -53,7 +54,7 @@ void drawCurveName (Frame& f, const Plot& plot, const std::vector<double>& level
     {
         if (! std::isfinite (y[i]) || ! std::isfinite (levels[i]))
             continue;
-        drawPlacedText (f.vg, "sans500", 11, plotX (plot, levels[i]), plotY (plot, y[i]) - 8, name, rgb,
+        drawPlacedText (f.vg, kFaceMedium, kTextLabel, plotX (plot, levels[i]), plotY (plot, y[i]) - 8, name, rgb,
                         NVG_ALIGN_RIGHT, taken, plotRectangle (plot));
         return;
     }
@@ -114,12 +115,7 @@ void drawStem (Frame& f, const Plot& plot, const ImdData& d, double freq, double
     const float x = plotX (plot, freq);
     if (! std::isfinite (x))
         return; // a tone the result has no frequency for stands nowhere
-    nvgBeginPath (f.vg);
-    nvgMoveTo (f.vg, x, plotY (plot, std::max (plot.yMin, localFloor (d, freq))));
-    nvgLineTo (f.vg, x, plotY (plot, level));
-    nvgStrokeColor (f.vg, colour (rgb));
-    nvgStrokeWidth (f.vg, 2);
-    nvgStroke (f.vg);
+    strokeLine (f.vg, x, plotY (plot, std::max (plot.yMin, localFloor (d, freq))), x, plotY (plot, level), rgb, 2);
 }
 
 void drawSpectrumView (Frame& f, const ImdData& d)
@@ -166,9 +162,9 @@ void drawSpectrumView (Frame& f, const ImdData& d)
     }
 
     const auto sides = tr (lang, "imd.sides");
-    drawText (f.vg, "sans", 11, f.width - 30, 100, sides, kAccent, NVG_ALIGN_RIGHT);
+    drawText (f.vg, kFaceRegular, kTextLabel, f.width - kHeaderMargin, 100, sides, kAccent, NVG_ALIGN_RIGHT);
     const float sidesWidth = textWidth (f.vg, sides);
-    drawText (f.vg, "sans", 11, f.width - 30 - sidesWidth - 14, 100, tr (lang, "imd.tone"), kInk, NVG_ALIGN_RIGHT);
+    drawText (f.vg, kFaceRegular, kTextLabel, f.width - kHeaderMargin - sidesWidth - 14, 100, tr (lang, "imd.tone"), kInk, NVG_ALIGN_RIGHT);
 }
 
 /** The view switch, the legend (curve view) or the chain switch (spectrum view), and the
@@ -177,11 +173,13 @@ void drawHeader (Frame& f)
 {
     const auto lang = f.st.lang;
     const bool spectrum = f.st.imdView == 1;
-    const float w1 = f.seg (30, kHeaderTop, { tr (lang, "imd.curve"), tr (lang, "imd.spec") }, { ! spectrum, spectrum },
-                            { Act::ImdView, Act::ImdView }, { 0, 1 });
-    const float x = 30 + w1 + 8;
-    const float w2 = spectrum ? drawChainSelector (f, x) : drawChainLegend (f, x);
-    drawLevel (f, x + w2 + 8, kHeaderTop);
+    HeaderRow row (f);
+    row.segments ({ { tr (lang, "imd.curve"), ! spectrum, Act::ImdView, 0 }, { tr (lang, "imd.spec"), spectrum, Act::ImdView, 1 } });
+    if (spectrum)
+        row.selector();
+    else
+        row.legend();
+    row.level();
 }
 
 } // namespace
@@ -203,7 +201,7 @@ void drawImd (Frame& f)
     else
         drawCurveView (f, src);
     drawHeader (f);
-    readoutsFromRight (f, f.width - 30, kReadoutBaseline, imdReadouts (src, f.diff, f.st.lang),
+    readoutsFromRight (f, f.width - kHeaderMargin, kReadoutBaseline, imdReadouts (src, f.diff, f.st.lang),
                               imdReadCaption (src, f.st.lang), kLabel);
 }
 

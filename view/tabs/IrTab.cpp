@@ -10,6 +10,7 @@
 #include "LevelControl.h"
 #include "Num.h"
 #include "Palette.h"
+#include "TabHeaders.h"
 
 #include <algorithm>
 
@@ -28,15 +29,13 @@ void drawHeader (Frame& f)
 {
     const auto lang = f.st.lang;
     const bool octaves = f.st.irView == 1;
-    const float w1 = f.seg (30, kHeaderTop, { tr (lang, "ir.decay"), tr (lang, "ir.oct") }, { ! octaves, octaves },
-                            { Act::IrView, Act::IrView }, { 0, 1 });
-    const float x = 30 + w1 + 8;
-    float w2 = 0;
+    HeaderRow row (f);
+    row.segments ({ { tr (lang, "ir.decay"), ! octaves, Act::IrView, 0 }, { tr (lang, "ir.oct"), octaves, Act::IrView, 1 } });
     if (octaves)
-        w2 = drawChainSelector (f, x);
+        row.selector();
     else
-        w2 = drawChainLegend (f, x);
-    drawLevel (f, x + w2 + 8, kHeaderTop);
+        row.legend();
+    row.level();
 }
 
 void drawTimeGrid (Frame& f, const Plot& plot)
@@ -68,13 +67,13 @@ void drawDecayView (Frame& f, const Plot& plot, const IrSources& src)
     }
 
     // The readouts do not follow the show flags: a hidden chain's RT60 is still worth reading.
-    float x = f.width - 30;
+    float x = f.width - kHeaderMargin;
     for (const auto& r : decayReadouts (src, f.diff, f.st.lang))
     {
-        drawText (f.vg, "sans", 12, x, kReadoutBaseline, r.text, r.colour, NVG_ALIGN_RIGHT);
+        drawText (f.vg, kFaceRegular, kTextBody, x, kReadoutBaseline, r.text, r.colour, NVG_ALIGN_RIGHT);
         x -= textWidth (f.vg, r.text) + 16;
     }
-    drawText (f.vg, "sans", 11, f.width - 30, kCaptionBaseline, tr (f.st.lang, "ir.edc") + ", " + tr (f.st.lang, "ir.env"),
+    drawText (f.vg, kFaceRegular, kTextLabel, f.width - kHeaderMargin, kCaptionBaseline, tr (f.st.lang, "ir.edc") + ", " + tr (f.st.lang, "ir.env"),
           kLabel, NVG_ALIGN_RIGHT);
 }
 
@@ -87,18 +86,17 @@ void drawOctaveView (Frame& f, const Plot& plot, const ChainResult& r)
         decayCurve (f, plot, bands[i].t, bands[i].edc_db, colour (bandColour (i)), 1.5f);
 
     const auto readout = octaveReadout (r.ir.broad, f.st.viewChain, lang, f.diff);
-    drawText (f.vg, "sans", 12, f.width - 30, kReadoutBaseline, readout.text, readout.colour, NVG_ALIGN_RIGHT);
+    drawText (f.vg, kFaceRegular, kTextBody, f.width - kHeaderMargin, kReadoutBaseline, readout.text, readout.colour, NVG_ALIGN_RIGHT);
 
     // The legend's own place, from baseline 106 down at the right, lies across the plot's top
     // and right borders; it moves as one block to the nearest place inside the plot.
-    nvgFontFace (f.vg, "sans");
-    nvgFontSize (f.vg, 11);
+    setFont (f.vg, kFaceRegular, kTextLabel);
     float frequencies = 0;
     for (size_t i = 0; i < n; ++i)
         frequencies = std::max (frequencies, textWidth (f.vg, bandFrequencyText (bands[i].band, lang)));
     if (n == 0)
         return;
-    const float right = f.width - 30, left = f.width - 100 - frequencies;
+    const float right = f.width - kHeaderMargin, left = f.width - 100 - frequencies;
     const float lastBaseline = kCaptionBaseline + kBandLineStep * (float) (n - 1);
     const juce::Rectangle<float> own { left - 2, kCaptionBaseline - 11, right - left + 4, lastBaseline + 3 - (kCaptionBaseline - 11) };
     TakenList taken;
@@ -106,9 +104,9 @@ void drawOctaveView (Frame& f, const Plot& plot, const ChainResult& r)
     for (size_t i = 0; i < n; ++i)
     {
         const float y = kCaptionBaseline + kBandLineStep * (float) i + move.y;
-        drawText (f.vg, "sans", 11, f.width - 30 + move.x, y, bandRtText (bands[i].rt60, lang), bandColour (i),
+        drawText (f.vg, kFaceRegular, kTextLabel, f.width - kHeaderMargin + move.x, y, bandRtText (bands[i].rt60, lang), bandColour (i),
                   NVG_ALIGN_RIGHT);
-        drawText (f.vg, "sans", 11, f.width - 100 + move.x, y, bandFrequencyText (bands[i].band, lang), bandColour (i),
+        drawText (f.vg, kFaceRegular, kTextLabel, f.width - 100 + move.x, y, bandFrequencyText (bands[i].band, lang), bandColour (i),
               NVG_ALIGN_RIGHT);
     }
 }

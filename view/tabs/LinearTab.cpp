@@ -10,6 +10,7 @@
 #include "LinearPicture.h"
 #include "Palette.h"
 #include "Ranges.h"
+#include "TabHeaders.h"
 #include "TabMarks.h"
 
 #include <algorithm>
@@ -34,19 +35,16 @@ const Series& drawnSeries (const ChainResult& r, bool phase)
     return phase ? r.phaseResponse : r.magnitude;
 }
 
-/** The magnitude/phase switch at x 30, then (with the legend) the chains' legend, then the
+/** The magnitude/phase switch at the header margin, then (with the legend) the chains' legend, then the
     level and channel controls. */
 void drawHeader (Frame& f, bool legend)
 {
     const auto lang = f.st.lang;
-    const float w1 = f.seg (30, kHeaderTop, { tr (lang, "v.mag"), tr (lang, "v.ph") }, { ! f.st.phase, f.st.phase },
-                            { Act::Magnitude, Act::Phase }, { 0, 0 });
-    float x = 30 + w1 + 8;
+    HeaderRow row (f);
+    row.segments ({ { tr (lang, "v.mag"), ! f.st.phase, Act::Magnitude, 0 }, { tr (lang, "v.ph"), f.st.phase, Act::Phase, 0 } });
     if (legend)
-    {
-        x += drawChainLegend (f, x) + 8;
-    }
-    drawLevel (f, x, kHeaderTop);
+        row.legend();
+    row.level();
 }
 
 /** What empty chains do to sound: a flat line at 0 on the standard grid. */
@@ -56,13 +54,11 @@ void drawFlat (Frame& f)
     const auto plot = audioBandPlot (f.width, f.height, phase ? -90 : -9, phase ? 90 : 12);
     drawGrid (f, plot, phase ? 45 : 3, yUnit (f), 0);
     curve (f.vg, plot, { 20, 20000 }, { 0, 0 }, colour (kLabel), 2);
-    drawText (f.vg, "sans", 12, plotX (plot, 50), plotY (plot, 0) - 10, tr (f.st.lang, "flat"), kLabel, NVG_ALIGN_LEFT);
+    drawText (f.vg, kFaceRegular, kTextBody, plotX (plot, 50), plotY (plot, 0) - 10, tr (f.st.lang, "flat"), kLabel, NVG_ALIGN_LEFT);
 
     drawHeader (f, false);
-    // drawLevel leaves "sans" 11 current.
-    nvgFillColor (f.vg, colour (kLabel));
-    nvgTextAlign (f.vg, NVG_ALIGN_RIGHT | NVG_ALIGN_BASELINE);
-    nvgText (f.vg, f.width - 30, kLatencyBaseline, tr (f.st.lang, "hint.add").toRawUTF8(), nullptr);
+    drawText (f.vg, kFaceRegular, kTextLabel, f.width - kHeaderMargin, kLatencyBaseline, tr (f.st.lang, "hint.add"), kLabel,
+              NVG_ALIGN_RIGHT);
 }
 
 /** Chain A's magnitude filled down to (or up to) 0 dB, levels off the plot clamped to its
@@ -112,12 +108,11 @@ void drawEndLabel (Frame& f, const Plot& plot, const Series& s, const juce::Stri
     if (! std::isfinite (y))
         return;
     const float x = plot.x + plot.w + 6;
-    nvgFontFace (f.vg, "sans500");
-    nvgFontSize (f.vg, 11);
-    const auto own = textPlace (x, y, textWidth (f.vg, name), 11, NVG_ALIGN_LEFT);
+    setFont (f.vg, kFaceMedium, kTextLabel);
+    const auto own = textPlace (x, y, textWidth (f.vg, name), kTextLabel, NVG_ALIGN_LEFT);
     const juce::Rectangle<float> margin { plot.x + plot.w + 1, 0, f.width - (plot.x + plot.w + 1), f.height };
     const auto move = placeText (own, taken, margin.getUnion (own));
-    drawText (f.vg, "sans500", 11, x + move.x, y + move.y, name, rgb, NVG_ALIGN_LEFT);
+    drawText (f.vg, kFaceMedium, kTextLabel, x + move.x, y + move.y, name, rgb, NVG_ALIGN_LEFT);
 }
 
 /** The cursor line, a marker on each drawn chain and the readout box beside it. */
@@ -150,10 +145,10 @@ void drawLatency (Frame& f, const LinearSources& src)
     if (f.diff)
     {
         for (const auto& t : texts)
-            drawText (f.vg, "sans", 12, f.width - 30, kLatencyBaseline, t.text, t.colour, NVG_ALIGN_RIGHT);
+            drawText (f.vg, kFaceRegular, kTextBody, f.width - kHeaderMargin, kLatencyBaseline, t.text, t.colour, NVG_ALIGN_RIGHT);
         return;
     }
-    readoutsFromRight (f, f.width - 30, kLatencyBaseline, texts, tr (f.st.lang, "lat"), kLabel);
+    readoutsFromRight (f, f.width - kHeaderMargin, kLatencyBaseline, texts, tr (f.st.lang, "lat"), kLabel);
 }
 
 void drawData (Frame& f, const LinearSources& src)

@@ -10,6 +10,7 @@
 #include "Num.h"
 #include "Palette.h"
 #include "PerfPicture.h"
+#include "TabHeaders.h"
 #include "TabMarks.h"
 
 #include <cmath>
@@ -25,16 +26,13 @@ void drawPerfGrid (Frame& f, const Plot& plot, double step)
 {
     NVGcontext* vg = f.vg;
     plotFrame (f, plot.x, plot.y, plot.w, plot.h);
-    nvgFontFace (vg, "sans");
-    nvgFontSize (vg, 10);
+    setFont (vg, kFaceRegular, kTextSmall);
     for (int b = (int) kPerfFirstBlock; b <= (int) kPerfLastBlock; b *= 2)
     {
         const float x = plotX (plot, b);
         if (b > kPerfFirstBlock && b < kPerfLastBlock)
             strokeLine (vg, snap (x), plot.y, snap (x), plot.y + plot.h, colour (kGridMajor));
-        nvgFillColor (vg, colour (kLabel));
-        nvgTextAlign (vg, NVG_ALIGN_CENTER | NVG_ALIGN_BASELINE);
-        nvgText (vg, x, plot.y + plot.h + 15, juce::String (b).toRawUTF8(), nullptr);
+        drawTextInCurrentFace (vg, x, plot.y + plot.h + 15, juce::String (b), kLabel, NVG_ALIGN_CENTER);
     }
 
     const int decimals = perfLabelDecimals (step);
@@ -54,11 +52,8 @@ void drawPerfGrid (Frame& f, const Plot& plot, double step)
     plotOutline (f, plot);
 
     yLabels (f, plot.x, plot.y, labels, tr (f.st.lang, "pf.y"));
-    nvgFontFace (vg, "sans");
-    nvgFontSize (vg, 10);
-    nvgFillColor (vg, colour (kLabel));
-    nvgTextAlign (vg, NVG_ALIGN_RIGHT | NVG_ALIGN_BASELINE);
-    nvgText (vg, plot.x + plot.w, plot.y + plot.h + 29, tr (f.st.lang, "pf.x").toRawUTF8(), nullptr);
+    drawText (vg, kFaceRegular, kTextSmall, plot.x + plot.w, plot.y + plot.h + 29, tr (f.st.lang, "pf.x"), kLabel,
+              NVG_ALIGN_RIGHT);
 }
 
 /** A chain's p99 (dashed) and median curves and their end labels, each label moved to the
@@ -77,7 +72,7 @@ void drawChainCurves (Frame& f, const Plot& plot, const PerfCurve& c, const juce
         return;
     for (const auto& label : perfEndLabels (plot, c, name, f.st.lang))
         if (std::isfinite (label.y))
-            drawPlacedText (f.vg, "sans500", 11, x, label.y, label.text, rgb, NVG_ALIGN_RIGHT, taken,
+            drawPlacedText (f.vg, kFaceMedium, kTextLabel, x, label.y, label.text, rgb, NVG_ALIGN_RIGHT, taken,
                             plotRectangle (plot));
 }
 
@@ -105,7 +100,7 @@ void drawPerf (Frame& f)
     if (! src.showA && ! src.showB)
     {
         drawEmpty (f, tr (f.st.lang, "empty"));
-        drawChainLegend (f, 30);
+        HeaderRow (f).legend();
         return;
     }
 
@@ -123,7 +118,7 @@ void drawPerf (Frame& f)
     drawCursor (f, plot, src, taken);
     // A-B is never active on this tab (no difference stands in chain A's place), so its
     // segment is never selected.
-    drawChainLegend (f, 30);
+    HeaderRow (f).legend();
 }
 
 } // namespace kelvo::ui

@@ -1,5 +1,6 @@
 #include "ScopePicture.h"
 
+#include "FrameGeometry.h"
 #include "LinearPicture.h"
 #include "Palette.h"
 #include "TabMarks.h"
@@ -89,10 +90,11 @@ std::vector<double> sampleTimes (size_t n, double fs)
 
 Plot transferPlot (float width, float height, double fullScale)
 {
-    const float side = std::min (height - 184, width - 120);
+    const auto standard = standardPlotRect (width, height);
+    const float side = std::min (standard.getHeight(), width - 120);
     Plot p;
     p.x = (width - side) / 2;
-    p.y = 114;
+    p.y = standard.getY();
     p.w = p.h = side;
     p.xMin = p.yMin = -fullScale;
     p.xMax = p.yMax = fullScale;

@@ -3,11 +3,13 @@
 #include "ChainLegend.h"
 #include "Curve.h"
 #include "EmptyPlot.h"
+#include "FrameDraw.h"
 #include "Grid.h"
 #include "LevelControl.h"
 #include "Num.h"
 #include "Palette.h"
 #include "ScopePicture.h"
+#include "TabHeaders.h"
 #include "TabMarks.h"
 #include "Ticks.h"
 
@@ -52,7 +54,7 @@ void drawTimeView (Frame& f, const ScopeSources& src, ScopeIndex index, double f
     const float labelY = plotY (plot, input.back()) - 8;
     TakenList taken;
     if (std::isfinite (labelY))
-        drawPlacedText (f.vg, "sans", 11, plot.x + plot.w - 4, labelY, tr (lang, "sc.in"), kLabel, NVG_ALIGN_RIGHT,
+        drawPlacedText (f.vg, kFaceRegular, kTextLabel, plot.x + plot.w - 4, labelY, tr (lang, "sc.in"), kLabel, NVG_ALIGN_RIGHT,
                         taken, plotRectangle (plot));
 }
 
@@ -81,20 +83,18 @@ void drawHeader (Frame& f)
 {
     const auto lang = f.st.lang;
     const bool transfer = f.st.scopeView == 1;
-    float x = 30;
-    x += f.seg (x, kHeaderTop, { tr (lang, "sc.time"), tr (lang, "sc.xfer") }, { ! transfer, transfer },
-                { Act::ScopeView, Act::ScopeView }, { 0, 1 }) + 8;
+    HeaderRow row (f);
+    row.segments ({ { tr (lang, "sc.time"), ! transfer, Act::ScopeView, 0 }, { tr (lang, "sc.xfer"), transfer, Act::ScopeView, 1 } });
     if (! transfer)
     {
         const int w = f.st.wave;
-        x += f.seg (x, kHeaderTop, { tr (lang, "sc.sine"), tr (lang, "sc.square"), tr (lang, "sc.saw"), tr (lang, "sc.tri") },
-                    { w == 0, w == 1, w == 2, w == 3 }, { Act::Wave, Act::Wave, Act::Wave, Act::Wave }, { 0, 1, 2, 3 })
-           + 8;
+        row.segments ({ { tr (lang, "sc.sine"), w == 0, Act::Wave, 0 }, { tr (lang, "sc.square"), w == 1, Act::Wave, 1 },
+                        { tr (lang, "sc.saw"), w == 2, Act::Wave, 2 }, { tr (lang, "sc.tri"), w == 3, Act::Wave, 3 } });
     }
-    x += f.seg (x, kHeaderTop, { "100 " + tr (lang, "u.Hz"), "1 " + tr (lang, "u.kHz") },
-                { f.st.scopeFreq == 0, f.st.scopeFreq == 1 }, { Act::ScopeFreq, Act::ScopeFreq }, { 0, 1 }) + 8;
-    x += drawChainLegend (f, x) + 8;
-    drawLevel (f, x, kHeaderTop);
+    row.segments ({ { "100 " + tr (lang, "u.Hz"), f.st.scopeFreq == 0, Act::ScopeFreq, 0 },
+                    { "1 " + tr (lang, "u.kHz"), f.st.scopeFreq == 1, Act::ScopeFreq, 1 } })
+        .legend()
+        .level();
 }
 
 } // namespace
@@ -116,7 +116,7 @@ void drawScope (Frame& f)
     else
         drawTimeView (f, src, index, fullScale);
     drawHeader (f);
-    readoutsFromRight (f, f.width - 30, kLatencyBaseline, scopeLatencyTexts (f.st, f.diff, f.st.lang),
+    readoutsFromRight (f, f.width - kHeaderMargin, kLatencyBaseline, scopeLatencyTexts (f.st, f.diff, f.st.lang),
                               scopeLatencyCaption (f.st.lang), kLabel);
 }
 

@@ -27,14 +27,16 @@ unsigned chainColour (int chain)
 
 void drawHeader (Frame& f)
 {
-    float x = 30 + drawHarmViewSelector (f, 1) + 8;
+    HeaderRow row (f);
+    row.segments (harmViewSegments (f.st.lang, 1));
     if (! f.diff)
-        x += drawChainSelector (f, x) + 8;
+        row.selector();
+    const float x = row.x;
     const int range = f.st.sweep2dRange;
-    const float w = f.seg (x, kHeaderTop, { "80", "120", "160" }, { range == 0, range == 1, range == 2 },
-                           { Act::SweepRange, Act::SweepRange, Act::SweepRange }, { 0, 1, 2 });
+    const float w = f.seg (x, kHeaderTop, { { "80", range == 0, Act::SweepRange, 0 }, { "120", range == 1, Act::SweepRange, 1 },
+                                            { "160", range == 2, Act::SweepRange, 2 } });
     const auto dB = tr (f.st.lang, "u.dB");
-    drawText (f.vg, "sans", 11, x + w + 6, 81, dB, kLabel, NVG_ALIGN_LEFT);
+    drawText (f.vg, kFaceRegular, kTextLabel, x + w + 6, 81, dB, kLabel, NVG_ALIGN_LEFT);
     drawLevel (f, x + w + 6 + textWidth (f.vg, dB) + 12, kHeaderTop);
 }
 
@@ -54,18 +56,18 @@ void drawFrequencyAxis (Frame& f, const Plot& plot, const Sweep2DData& d)
     for (const auto& tick : frequencyTicks (d, plot.y, plot.h))
     {
         strokeLine (f.vg, plot.x - 6, tick.y, plot.x, tick.y, kMuted);
-        drawText (f.vg, "sans", 10, plot.x - 10, tick.y + 3, tick.text, kLabel, NVG_ALIGN_RIGHT);
+        drawText (f.vg, kFaceRegular, kTextSmall, plot.x - 10, tick.y + 3, tick.text, kLabel, NVG_ALIGN_RIGHT);
     }
-    drawText (f.vg, "sans", 10, plot.x, plot.y - 8, tr (f.st.lang, "2d.y") + ", " + tr (f.st.lang, "u.Hz"), kLabel,
+    drawText (f.vg, kFaceRegular, kTextSmall, plot.x, plot.y - 8, tr (f.st.lang, "2d.y") + ", " + tr (f.st.lang, "u.Hz"), kLabel,
               NVG_ALIGN_LEFT);
 }
 
 void drawTimeAxis (Frame& f, const Plot& plot, const Sweep2DData& d)
 {
     for (int t : timeLabels (d.seconds))
-        drawText (f.vg, "sans", 10, plot.x + (float) (t / d.seconds) * plot.w, plot.y + plot.h + 15, juce::String (t),
+        drawText (f.vg, kFaceRegular, kTextSmall, plot.x + (float) (t / d.seconds) * plot.w, plot.y + plot.h + 15, juce::String (t),
                   kLabel, NVG_ALIGN_CENTER);
-    drawText (f.vg, "sans", 10, plot.x + plot.w, plot.y + plot.h + 29, tr (f.st.lang, "dyn.s"), kLabel,
+    drawText (f.vg, kFaceRegular, kTextSmall, plot.x + plot.w, plot.y + plot.h + 29, tr (f.st.lang, "dyn.s"), kLabel,
               NVG_ALIGN_RIGHT);
 }
 
@@ -75,8 +77,8 @@ void drawBorder (Frame& f, const Plot& plot, TakenList& taken)
 {
     plotOutline (f, plot);
     const auto nyquist = tr (f.st.lang, "2d.nyq");
-    drawText (f.vg, "sans", 10, plot.x + plot.w - 6, plot.y + 14, nyquist, kLabel, NVG_ALIGN_RIGHT);
-    taken.push_back (textPlace (plot.x + plot.w - 6, plot.y + 14, textWidth (f.vg, nyquist), 10, NVG_ALIGN_RIGHT));
+    drawText (f.vg, kFaceRegular, kTextSmall, plot.x + plot.w - 6, plot.y + 14, nyquist, kLabel, NVG_ALIGN_RIGHT);
+    taken.push_back (textPlace (plot.x + plot.w - 6, plot.y + 14, textWidth (f.vg, nyquist), kTextSmall, NVG_ALIGN_RIGHT));
 }
 
 /** The cursor, only while the pointer is over the plot: the column's time and swept frequency. */
@@ -125,9 +127,9 @@ void drawSweep2D (Frame& f, Sweep2DImages& images)
     const int rangeDb = sweep2DRangeDb (f.st.sweep2dRange);
     const auto readout = d.belowFloor ? ": " + noOutputText (f.diff && chain == kTargetA, f.st.lang)
                                       : ", " + tr (f.st.lang, "2d.range", { juce::String (rangeDb) });
-    drawText (f.vg, "sans", 12, f.width - 30, 82, shownChainName (chain, f.diff) + readout, chainColour (chain),
+    drawText (f.vg, kFaceRegular, kTextBody, f.width - kHeaderMargin, 82, shownChainName (chain, f.diff) + readout, chainColour (chain),
               NVG_ALIGN_RIGHT);
-    f.fit (f.width - 30, 100, 0.45f * f.width, tr (f.st.lang, "2d.hint"), 11, 400, kLabel, NVG_ALIGN_RIGHT);
+    f.fit (f.width - kHeaderMargin, 100, 0.45f * f.width, tr (f.st.lang, "2d.hint"), kTextLabel, 400, kLabel, NVG_ALIGN_RIGHT);
 }
 
 } // namespace kelvo::ui

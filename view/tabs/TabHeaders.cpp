@@ -2,16 +2,39 @@
 
 #include "ChainLegend.h"
 #include "FrameGeometry.h"
+#include "LevelControl.h"
 
 namespace kelvo::ui
 {
 
-float drawHarmViewSelector (Frame& f, int selected)
+HeaderRow& HeaderRow::segments (const std::vector<Segment>& segs)
 {
-    const auto lang = f.st.lang;
-    return f.seg (30, kHeaderTop, { tr (lang, "h.view"), tr (lang, "h.2d"), tr (lang, "h.ham") },
-                  { selected == 0, selected == 1, selected == 2 }, { Act::HarmView, Act::HarmView, Act::HarmView },
-                  { 0, 1, 2 });
+    x = x + f.seg (x, kHeaderTop, segs) + kHeaderGap;
+    return *this;
+}
+
+HeaderRow& HeaderRow::legend()
+{
+    x = x + drawChainLegend (f, x) + kHeaderGap;
+    return *this;
+}
+
+HeaderRow& HeaderRow::selector()
+{
+    x = x + drawChainSelector (f, x) + kHeaderGap;
+    return *this;
+}
+
+void HeaderRow::level()
+{
+    drawLevel (f, x, kHeaderTop);
+}
+
+std::vector<Segment> harmViewSegments (Lang lang, int selected)
+{
+    return { { tr (lang, "h.view"), selected == 0, Act::HarmView, 0 },
+             { tr (lang, "h.2d"), selected == 1, Act::HarmView, 1 },
+             { tr (lang, "h.ham"), selected == 2, Act::HarmView, 2 } };
 }
 
 int shownChain (const State& st, bool diff)

@@ -2,16 +2,41 @@
 
 #include "ChainLegend.h"
 #include "Frame.h"
+#include "FrameGeometry.h"
 
-/** The header pieces the harmonics, aliasing, 2-D sweep and Hammerstein views share: the
-    sub-view selector (a segmented control on the header row, kHeaderTop, that pushes its hits
-    and returns its width) and the chain a single-chain view shows. */
+#include <vector>
+
+/** The header row the tabs share and its pieces: the row itself (HeaderRow: the controls on
+    kHeaderTop from the left margin, kHeaderGap apart), the harmonics tab's sub-view selector
+    and the chain a single-chain view shows. */
 namespace kelvo::ui
 {
 
-/** The harmonics tab's sub-view selector at x 30: THD and aliasing, 2-D sweep, Hammerstein
-    (Act::HarmView 0, 1, 2), the one of `selected` marked. */
-float drawHarmViewSelector (Frame& f, int selected);
+/** A tab's header row, laid out left to right on kHeaderTop from kHeaderMargin: each call
+    draws its control at `x` (pushing its hits) and moves `x` past it and the gap. */
+struct HeaderRow
+{
+    explicit HeaderRow (Frame& frame) : f (frame) {}
+
+    /** A segmented control (a view switch, a tone, a range, ...). */
+    HeaderRow& segments (const std::vector<Segment>& segs);
+
+    /** The chains' legend (show A, show B, A-B). */
+    HeaderRow& legend();
+
+    /** The chain switch of a single-chain view (A, B). */
+    HeaderRow& selector();
+
+    /** The level and channel controls, which end the row. */
+    void level();
+
+    Frame& f;
+    float x = kHeaderMargin;
+};
+
+/** The harmonics tab's sub-views: THD and aliasing, 2-D sweep, Hammerstein (Act::HarmView
+    0, 1, 2), the one of `selected` marked. */
+std::vector<Segment> harmViewSegments (Lang lang, int selected);
 
 /** The chain a single-chain view shows: 0 in A-B mode (the A-B result stands in A's place),
     else 1 when viewChain is 1 and 0 for any other value, so that an odd viewChain never

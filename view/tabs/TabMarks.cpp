@@ -13,8 +13,7 @@ namespace kelvo::ui
 void drawPlacedText (NVGcontext* vg, const char* face, float size, float x, float y, const juce::String& text,
                      unsigned rgb, int align, TakenList& taken, const juce::Rectangle<float>& bounds)
 {
-    nvgFontFace (vg, face);
-    nvgFontSize (vg, size);
+    setFont (vg, face, size);
     const auto move = placeText (textPlace (x, y, textWidth (vg, text), size, align), taken, bounds);
     drawText (vg, face, size, x + move.x, y + move.y, text, rgb, align);
 }
@@ -65,14 +64,13 @@ void readoutsFromRight (Frame& f, float right, float baseline, const std::vector
     float x = right;
     for (const auto& e : entries)
     {
-        nvgFontFace (f.vg, "sans");
-        nvgFontSize (f.vg, 12);
+        setFont (f.vg, kFaceRegular, kTextBody);
         x -= textWidth (f.vg, e.text);
-        drawText (f.vg, "sans", 12, x, baseline, e.text, e.colour, NVG_ALIGN_LEFT);
+        drawText (f.vg, kFaceRegular, kTextBody, x, baseline, e.text, e.colour, NVG_ALIGN_LEFT);
         x -= 12;
     }
     if (last.isNotEmpty())
-        drawText (f.vg, "sans", 12, x, baseline, last, lastColour, NVG_ALIGN_RIGHT);
+        drawText (f.vg, kFaceRegular, kTextBody, x, baseline, last, lastColour, NVG_ALIGN_RIGHT);
 }
 
 juce::String evenInteger (double v)

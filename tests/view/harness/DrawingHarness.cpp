@@ -39,7 +39,7 @@ void DrawingView::timerCallback()
 {
     {
         const juce::ScopedLock sl (lock);
-        input = ui::takeFrameInput (*this);
+        input = ui::takeFrameInput (*this, juce::Time::getMillisecondCounterHiRes());
     }
     context.triggerRepaint();
 }

@@ -20,7 +20,7 @@ void setResult (ui::Session& session, int target, std::shared_ptr<const ui::Chai
 {
     const juce::ScopedLock guard (session.lock);
     session.results[(size_t) juce::jlimit (0, 2, target)] = std::move (result);
-    session.lastResultMs = juce::Time::getMillisecondCounterHiRes();
+    session.lastResultMs = session.clock();
 }
 
 void setTab (ui::Session& session, int mode, int harmView)

@@ -17,7 +17,8 @@ namespace kelvo::test
     the worker's done notices fill one. Null when either file does not hold its document. */
 std::shared_ptr<const ui::ChainResult> readResult (const juce::File& measure, const juce::File& checks = {});
 
-/** Stores `result` as the Session's result of `target` (0 A, 1 B, 2 A-B), under its lock. */
+/** Stores `result` as the Session's result of `target` (0 A, 1 B, 2 A-B), under its lock,
+    stored now on the Session's clock. */
 void setResult (ui::Session& session, int target, std::shared_ptr<const ui::ChainResult> result);
 
 /** Sets the tab (any value, also one outside 0..8) under the Session's lock. */

@@ -52,7 +52,7 @@ void drawTopBar (Frame& f)
     nvgFontFace (vg, "sans");
     nvgFontSize (vg, 11);
     const float sx = bx - 12 - (textWidth (vg, "RU") + textWidth (vg, "EN") + 28);
-    f.seg (sx, 11, { "RU", "EN" }, { true, false }, { Act::Lang, Act::Lang }, { 0, 1 });
+    f.seg (sx, 11, { { "RU", true, Act::Lang, 0 }, { "EN", false, Act::Lang, 1 } });
 }
 
 void drawPalette (Frame& f)
@@ -95,18 +95,10 @@ void drawPlotArea (Frame& p)
     NVGcontext* vg = p.vg;
     // Header controls: a level selector with signed number texts.
     const double levels[] = { -24, -18, -12, -6, 0, 6 };
-    juce::StringArray labels;
-    std::vector<bool> selected;
-    std::vector<Act> acts;
-    std::vector<int> params;
+    std::vector<Segment> segments;
     for (int i = 0; i < 6; ++i)
-    {
-        labels.add (num (levels[i], 0, true));
-        selected.push_back (i == 2);
-        acts.push_back (Act::Level);
-        params.push_back (i);
-    }
-    const float w = p.seg (60, kHeaderTop, labels, selected, acts, params);
+        segments.push_back ({ num (levels[i], 0, true), i == 2, Act::Level, i });
+    const float w = p.seg (60, kHeaderTop, segments);
     p.fit (60 + w + 6, kHeaderTop + 15, 60, "dBFS", 11, 400, kLabel, NVG_ALIGN_LEFT);
 
     const auto r = standardPlotRect (p.width, p.height);

@@ -40,7 +40,7 @@ void PlotAreaView::timerCallback()
 {
     {
         const juce::ScopedLock sl (lock);
-        input = ui::takeFrameInput (*this);
+        input = ui::takeFrameInput (*this, juce::Time::getMillisecondCounterHiRes());
     }
     context.triggerRepaint();
 }
