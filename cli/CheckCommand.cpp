@@ -1,5 +1,6 @@
 #include "Commands.h"
 #include "JsonWriting.h"
+#include "NotMeasured.h"
 #include "OpenChain.h"
 #include "Options.h"
 #include "PerfMeasurement.h"
@@ -27,9 +28,6 @@ namespace
             default:                return "  ?  ";
         }
     }
-
-    /** The value of a bit-exact determinism result: no run-to-run variation to excuse. */
-    constexpr double kBitExact = -999.0;
 
     /** Whether any block was timed: without a whole block of material the times are -1. */
     bool timed (const PerfStats& s) { return s.median_us >= 0.0; }
@@ -63,7 +61,7 @@ int check (const juce::String& plugin, const juce::StringArray& args)
     // plug-in's own run-to-run variation; it is listed second. When it could not run, that
     // variation is unknown and excuses nothing (as for a bit-exact plug-in).
     const auto determinism = checkDeterminism (chain, fs);
-    const double tolerance = determinism.verdict == CheckResult::unknown ? kBitExact : determinism.value;
+    const double tolerance = determinism.verdict == CheckResult::unknown ? kExactNullDb : determinism.value;
     const auto finite = checkFinite (chain, fs);
     const auto blocks = checkBlockInvariance (chain, fs, tolerance);
     const auto crosstalk = checkCrosstalk (chain, fs);
