@@ -29,6 +29,13 @@ juce::String KelvoFx::slotStateArg (int chain, int slot, juce::String& error)
         return true;
     });
 
+    // A slot refused as this plug-in itself has no instance either; it must not reach the
+    // tool, and says it was refused rather than that it did not open.
+    if (const auto refusal = refusalOf (chain, slot, session.lang); refusal.isNotEmpty())
+    {
+        error = refusal;
+        return {};
+    }
     // A plug-in this processor could not open (missing, broken, or a module that is no
     // regular file, which would hold the tool as it held no one here) is not handed to the
     // tool: the job fails at once and says why.
@@ -38,11 +45,7 @@ juce::String KelvoFx::slotStateArg (int chain, int slot, juce::String& error)
         return {};
     }
     if (! hosted)
-    {
-        // A slot refused as this plug-in itself must not reach the tool either.
-        error = refusalOf (chain, slot, session.lang);
         return {};
-    }
 
     juce::String folderError;
     if (! folder.prepare (folderError))
