@@ -1,5 +1,6 @@
 #include "KelvoFxEditor.h"
 
+#include "EditorSize.h"
 #include "KelvoFx.h"
 
 namespace kelvo::ui
@@ -17,7 +18,7 @@ KelvoFxEditor::KelvoFxEditor (KelvoFx& owner)
 
     addAndMakeVisible (view);
     setResizable (true, true);
-    setResizeLimits (kMinWidth, kMinHeight, kMaxWidth, kMaxHeight);
+    setResizeLimits (kEditorMinWidth, kEditorMinHeight, kEditorMaxWidth, kEditorMaxHeight);
     setSize (width, height);
 }
 

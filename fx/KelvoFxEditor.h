@@ -10,7 +10,7 @@ namespace kelvo::ui
 class KelvoFx;
 
 /** The plug-in's window as the host shows it: the view, over the whole area. Resizable by
-    the host and by its corner between 1000 x 625 and 1860 x 1160; it opens at the size the
+    the host and by its corner within the limits of EditorSize.h; it opens at the size the
     processor remembers and writes every new size back, so the next editor and the saved
     session use it. Destroying it destroys the view and leaves the processor and the hosted
     plug-ins' windows alone. */
@@ -23,9 +23,6 @@ public:
     void resized() override;
 
     KelvoView& getView() { return view; }
-
-    static constexpr int kMinWidth = 1000, kMinHeight = 625;
-    static constexpr int kMaxWidth = 1860, kMaxHeight = 1160;
 
 private:
     KelvoFx& fx;

@@ -1,18 +1,12 @@
 #include "KelvoFx.h"
 
+#include "EditorSize.h"
 #include "MessageThreadHold.h"
 
 #include <algorithm>
 
 namespace kelvo::ui
 {
-
-namespace
-{
-    // The editor's own size limits; a loaded size outside them is brought within.
-    constexpr int kMinEditorW = 1000, kMaxEditorW = 1860;
-    constexpr int kMinEditorH = 625, kMaxEditorH = 1160;
-}
 
 void KelvoFx::getStateInformation (juce::MemoryBlock& destData)
 {
@@ -118,8 +112,9 @@ void KelvoFx::setStateInformation (const void* data, int sizeInBytes)
         const juce::ScopedLock restoring (restoreLock);
 
         const SlotPositions positions = session.fromXml (*xml);
-        editorW.store (juce::jlimit (kMinEditorW, kMaxEditorW, xml->getIntAttribute ("w", editorW.load())));
-        editorH.store (juce::jlimit (kMinEditorH, kMaxEditorH, xml->getIntAttribute ("h", editorH.load())));
+        // A loaded size outside the editor's limits is brought within them.
+        editorW.store (juce::jlimit (kEditorMinWidth, kEditorMaxWidth, xml->getIntAttribute ("w", editorW.load())));
+        editorH.store (juce::jlimit (kEditorMinHeight, kEditorMaxHeight, xml->getIntAttribute ("h", editorH.load())));
         audio.setPlaying (xml->getIntAttribute ("playing", 0) > 0 ? 1 : 0);
 
         states = readSlotStates (*xml, positions);

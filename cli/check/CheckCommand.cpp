@@ -2,6 +2,7 @@
 #include "CheckReport.h"
 #include "Commands.h"
 #include "JsonWriting.h"
+#include "NotMeasured.h"
 #include "OpenChain.h"
 #include "Options.h"
 #include "PerfMeasurement.h"
@@ -21,9 +22,6 @@ namespace
 {
     constexpr int kCheckBlock = 512;
     constexpr int kPerfBlocks[] = { 64, 512 };
-
-    /** The value of a bit-exact determinism result: no run-to-run variation to excuse. */
-    constexpr double kBitExact = -999.0;
 
     void print (const std::string& line)
     {
@@ -46,7 +44,7 @@ int check (const CheckRequest& request)
     // plug-in's own run-to-run variation; it is listed second. When it could not run, that
     // variation is unknown and excuses nothing (as for a bit-exact plug-in).
     const auto determinism = checkDeterminism (chain, fs);
-    const double tolerance = determinism.verdict == CheckResult::unknown ? kBitExact : determinism.value;
+    const double tolerance = determinism.verdict == CheckResult::unknown ? kExactNullDb : determinism.value;
     const auto finite = checkFinite (chain, fs);
     const auto blocks = checkBlockInvariance (chain, fs, tolerance);
     const auto crosstalk = checkCrosstalk (chain, fs);

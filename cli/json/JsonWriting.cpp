@@ -161,7 +161,7 @@ juce::var arr (const std::vector<double>& values)
     list.ensureStorageAllocated ((int) values.size());
 
     for (const double v : values)
-        list.add (std::isfinite (v) ? v : kNonFinite);
+        list.add (std::isfinite (v) ? v : kNotMeasured);
 
     return juce::var (std::move (list));
 }

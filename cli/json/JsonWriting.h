@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NotMeasured.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -8,16 +10,13 @@
 
     A document is built from juce::var values: JsonObject for objects (keys keep the order in
     which they are first set), arr() for arrays of doubles, bools() for arrays of flags, plain
-    values for the rest. A non-finite double inside arr() becomes kNonFinite; a non-finite
+    values for the rest. A non-finite double inside arr() becomes kNotMeasured; a non-finite
     double written as a single value becomes null. writeJsonFile() turns the document into
     the framework's multi-line JSON text and writes it, as UTF-8 without a byte-order mark and
     with CR LF line breaks.
 */
 namespace kelvo::cli
 {
-
-/** What a NaN or infinite element of an array of doubles is written as. */
-inline constexpr double kNonFinite = -999.0;
 
 /** A JSON object whose keys are written in the order they are first set (setting a key
     again replaces its value in place). Converts to juce::var for nesting and writing. */
@@ -38,7 +37,7 @@ private:
 };
 
 /** An array of doubles: one number per element, in order, with every NaN, +inf and -inf
-    replaced by kNonFinite. */
+    replaced by kNotMeasured. */
 juce::var arr (const std::vector<double>& values);
 
 /** An array of true/false values, in order. */

@@ -1,6 +1,7 @@
 #include "MeasureDocument.h"
 
 #include "MeasureValues.h"
+#include "NotMeasured.h"
 
 #include <algorithm>
 #include <cmath>
@@ -191,7 +192,7 @@ juce::var thdCurveObject (const ThdCurve& curve)
     std::vector<double> thdLimit = curve.thd_limit_db;
     for (size_t i = 0; i < thdLimit.size() && i < curve.harmonics_in_band.size(); ++i)
         if (curve.harmonics_in_band[i] == 0)
-            thdLimit[i] = kNonFinite;
+            thdLimit[i] = kNotMeasured;
 
     return JsonObject()
         .set ("freqs", arr (curve.freqs))

@@ -3,12 +3,14 @@
 #include "BinPower.h"
 #include "DetectionFloor.h"
 #include "LogBands.h"
+#include "NoiseFloor.h"
 #include "RealFft.h"
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <utility>
 
 namespace kelvo
 {
@@ -134,8 +136,7 @@ ToneResult analyzeFrame (const std::vector<double>& signal, uint64_t offset, int
         }
     }
 
-    // Noise floor: the median of the noise bins' powers divided by ln 2 is the mean of their
-    // exponential distribution, and unlike the mean it ignores stray spurs.
+    // Noise floor: the mean power of a bin of noise, read from every bin no tone marked.
     std::vector<double> noiseBins;
     noiseBins.reserve ((size_t) half);
     double noiseSum = 0.0;
@@ -145,13 +146,7 @@ ToneResult analyzeFrame (const std::vector<double>& signal, uint64_t offset, int
             noiseBins.push_back (power (k));
             noiseSum += noiseBins.back();
         }
-    double floor = 0.0;
-    if (! noiseBins.empty())
-    {
-        const auto middle = noiseBins.begin() + (std::ptrdiff_t) (noiseBins.size() / 2);
-        std::nth_element (noiseBins.begin(), middle, noiseBins.end());
-        floor = *middle / 0.6931471805599453;
-    }
+    const double floor = detail::noiseFloor (std::move (noiseBins));
 
     result.harmonics.assign ((size_t) inBand + 2, 0.0);
     for (const auto& h : harmonics)

@@ -3,6 +3,7 @@
 
 #include "AllocationLogger.h"
 #include "BlockRunner.h"
+#include "NotMeasured.h"
 #include "Signals.h"
 
 #include <algorithm>
@@ -137,7 +138,7 @@ CheckResult checkDeterminism (Device& device, double fs)
     if (d == 0.0)
     {
         r.verdict = CheckResult::pass;
-        r.value = -999.0;
+        r.value = kExactNullDb;
         r.detail_ru = "бит-в-бит";
         r.detail_en = "bit-exact";
         return r;
@@ -272,7 +273,7 @@ CheckResult checkCrosstalk (Device& device, double fs)
     }
     else
     {
-        r.value = -999.0;
+        r.value = kExactNullDb;
         r.detail_ru = "правый канал: цифровая тишина";
         r.detail_en = "right channel: digital silence";
     }

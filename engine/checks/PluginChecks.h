@@ -24,8 +24,8 @@ struct CheckResult
     std::string detail_en;
 };
 
-/** Two identical runs of program material; value = their difference in dB re peak, or -999
-    when bit-exact (the tolerance the block and state checks allow). */
+/** Two identical runs of program material; value = their difference in dB re peak, or
+    kExactNullDb when bit-exact (the tolerance the block and state checks allow). */
 CheckResult checkDeterminism (Device& device, double fs);
 
 /** Six extreme signals; value = how many gave a non-finite output sample. */

@@ -1,10 +1,9 @@
 #include "StateRoundTrip.h"
 
 #include "BlockRunner.h"
+#include "NotMeasured.h"
 #include "PluginDevice.h"
 #include "Signals.h"
-
-
 
 namespace kelvo
 {
@@ -49,7 +48,7 @@ CheckResult checkStateRoundTrip (Device& chain, const std::vector<std::unique_pt
     if (d == 0.0)
     {
         r.verdict = CheckResult::pass;
-        r.value = -999.0;
+        r.value = kExactNullDb;
         r.detail_ru = "после восстановления звук бит-в-бит";
         r.detail_en = "after restore: bit-exact";
         return r;

@@ -5,6 +5,7 @@
 #include "BlockRunner.h"
 #include "DetectionLimits.h"
 #include "LogBands.h"
+#include "NoiseFloor.h"
 #include "RealFft.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <complex>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace kelvo
 {
@@ -106,13 +108,7 @@ namespace
         for (int64_t i = -kFloorSpacings * k1; i <= kFloorSpacings * k1; ++i)
             if (k2 + i > 0 && k2 + i <= half && i % k1 != 0)
                 noise.push_back (power (k2 + i));
-        double floor = 0.0;
-        if (! noise.empty())
-        {
-            const auto middle = noise.begin() + (std::ptrdiff_t) (noise.size() / 2);
-            std::nth_element (noise.begin(), middle, noise.end());
-            floor = *middle / 0.6931471805599453;
-        }
+        const double floor = detail::noiseFloor (std::move (noise));
 
         double sum = 0.0;
         for (int s = 1; s <= kSidebands; ++s)

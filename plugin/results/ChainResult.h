@@ -20,9 +20,11 @@
     results arrive.
 
     NaN in any list or number means a gap: a value the tool could not measure or determine
-    (it writes null, or -999 in a list), or one that lies below its detection limit. Lists of
-    one group are not checked against each other; the views cope with lists of different
-    lengths.
+    (it writes null, or kNotMeasured in a list), or one that lies below its detection limit.
+    The lists the readers take flags from have the tool's marks turned into NaN; the others
+    keep them as written, and the plots skip them by the same test (notMeasured(), in the
+    engine's NotMeasured.h). Lists of one group are not checked against each other; the views
+    cope with lists of different lengths.
 
     A reading whose output (for A-B, the difference) lay below the tool's detection floor is
     no measurement: the `belowFloor` flags say where, so that a view says so in words instead

@@ -1,5 +1,7 @@
 #include "JsonValues.h"
 
+#include "NotMeasured.h"
+
 #include <limits>
 
 namespace kelvo::ui::detail
@@ -75,6 +77,13 @@ juce::String text (const juce::var& object, const juce::Identifier& key, const j
 {
     const auto* value = find (object, key);
     return value != nullptr ? value->toString() : missing;
+}
+
+void gapsWhereNotMeasured (std::vector<double>& values)
+{
+    for (auto& v : values)
+        if (notMeasured (v))
+            v = kGap;
 }
 
 void gapsAtOrBelow (std::vector<double>& values, double threshold)

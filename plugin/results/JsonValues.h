@@ -36,8 +36,12 @@ std::optional<int32_t> integerOrNone (const juce::var& object, const juce::Ident
 /** The text under `key`, or `missing` when the key is absent. */
 juce::String text (const juce::var& object, const juce::Identifier& key, const juce::String& missing = {});
 
-/** Every element of `values` at or below `threshold` becomes NaN: the tool's marks for a
-    point it masked or could not measure. */
+/** Every element of `values` that is not measured (NotMeasured.h: the tool's mark for a
+    point it masked or could not measure) becomes NaN. */
+void gapsWhereNotMeasured (std::vector<double>& values);
+
+/** Every element of `values` at or below `threshold` becomes NaN: for a value that is a
+    number, but one too low to say anything. */
 void gapsAtOrBelow (std::vector<double>& values, double threshold);
 
 } // namespace kelvo::ui::detail

@@ -13,6 +13,7 @@ namespace kelvo::ui
 
 using detail::flags;
 using detail::gapsAtOrBelow;
+using detail::gapsWhereNotMeasured;
 using detail::has;
 using detail::integer;
 using detail::integerOrNone;
@@ -22,10 +23,8 @@ using detail::vec;
 
 namespace
 {
-    // The tool writes a point it could not measure, or masked against the identity
-    // reference, as -999. A Hammerstein limit that low (the reference floor sits at -200
-    // dB) says nothing either, so anything at or below -250 there is no limit.
-    constexpr double kUnmeasured = -998.0;
+    // A Hammerstein limit far below the reference floor (which sits at -200 dB) says
+    // nothing, so anything at or below -250 there is no limit.
     constexpr double kNoHammerLimit = -250.0;
 
     constexpr double kGap = std::numeric_limits<double>::quiet_NaN();
@@ -53,15 +52,16 @@ namespace
         r.latency_reported = integer (sweep, "latency_reported");
     }
 
-    /** One list per order, each with every value at or below `threshold` as a gap. */
-    std::vector<std::vector<double>> byOrder (const juce::var& orders, double threshold)
+    /** One list per order, each with `toGaps` applied. */
+    template <typename ToGaps>
+    std::vector<std::vector<double>> byOrder (const juce::var& orders, ToGaps toGaps)
     {
         std::vector<std::vector<double>> lists;
         if (auto* elements = orders.getArray())
             for (const auto& order : *elements)
             {
                 lists.push_back (vec (order));
-                gapsAtOrBelow (lists.back(), threshold);
+                toGaps (lists.back());
             }
         return lists;
     }
@@ -69,8 +69,9 @@ namespace
     void readHammer (const juce::var& hammer, ChainResult& r)
     {
         r.hammerFreqs = vec (hammer["freqs"]);
-        r.hammer_db = byOrder (hammer["hammer_db"], kUnmeasured);
-        r.hammer_limit_db = byOrder (hammer["hammer_limit_db"], kNoHammerLimit);
+        r.hammer_db = byOrder (hammer["hammer_db"], gapsWhereNotMeasured);
+        r.hammer_limit_db = byOrder (hammer["hammer_limit_db"],
+                                     [] (std::vector<double>& limits) { gapsAtOrBelow (limits, kNoHammerLimit); });
         // A response with output has a linear kernel somewhere; one without has no point at all.
         size_t points = 0, gaps = 0;
         for (const auto& order : r.hammer_db)
@@ -100,8 +101,8 @@ namespace
         r.thd_limit_db = vec (curve["thd_limit_db"]);
         r.aliasing_limit_db = vec (curve["aliasing_limit_db"]);
 
-        gapsAtOrBelow (r.thd_limit_db, kUnmeasured);
-        gapsAtOrBelow (r.aliasing_limit_db, kUnmeasured);
+        gapsWhereNotMeasured (r.thd_limit_db);
+        gapsWhereNotMeasured (r.aliasing_limit_db);
 
         // Every tone measured has an aliasing limit; the tool leaves it out only where the
         // tone's fundamental lay below the detection floor.
@@ -166,8 +167,8 @@ namespace
         d.belowFloor = std::isnan (d.limit_db);
         auto& levels = d.levelCurve;
         levels = { vec (curve["levels"]), vec (curve["db"]), vec (curve["limit_db"]), flags (curve["detected"]), {} };
-        gapsAtOrBelow (levels.db, kUnmeasured);
-        gapsAtOrBelow (levels.limit_db, kUnmeasured);
+        gapsWhereNotMeasured (levels.db);
+        gapsWhereNotMeasured (levels.limit_db);
         for (double limit : levels.limit_db)
             levels.belowFloor.push_back (std::isnan (limit));
         d.valid = true;
@@ -178,7 +179,7 @@ namespace
         auto& d = r.dyn;
         d.in = vec (curve["in"]);
         d.out = vec (curve["out"]);
-        gapsAtOrBelow (d.out, kUnmeasured); // no output at that input
+        gapsWhereNotMeasured (d.out); // no output at that input
         d.compresses = (bool) curve["compresses"];
         d.knee_db = number (curve, "knee_db");
         d.ratio = number (curve, "ratio");
@@ -190,7 +191,7 @@ namespace
         // Without "timing" every one of these reads as 0 or empty.
         d.t = vec (timing["t"]);
         d.gr_db = vec (timing["gr_db"]);
-        gapsAtOrBelow (d.gr_db, kUnmeasured); // no output in that window
+        gapsWhereNotMeasured (d.gr_db); // no output in that window
         d.low = number (timing, "low");
         d.high = number (timing, "high");
         d.t_up = number (timing, "t_up");

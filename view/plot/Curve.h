@@ -18,7 +18,7 @@ using Polyline = std::vector<juce::Point<float>>;
 inline constexpr float kInvisibleDeviation = 0.1f;
 
 /** The pixel runs of a curve. Point i (for i below both sizes) is taken when xs[i] lies in
-    [xMin, xMax] (1e-9 of slack) and ys[i] is drawable (finite, not below -900); its pixel is
+    [xMin, xMax] (1e-9 of slack) and ys[i] is drawable (not a gap, Ranges.h); its pixel is
     (plotX(xs[i]), plotY(ys[i]) clamped to 4 px beyond the top and bottom edges). A point
     that is not taken ends the run so far; consecutive ones make no empty runs. Runs of a
     single point are returned too (curve() draws only runs of two or more). */

@@ -1,5 +1,7 @@
 #include "Ranges.h"
 
+#include "NotMeasured.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -68,7 +70,7 @@ std::optional<NiceRange> rangeFor (double lo, double hi, const std::vector<doubl
 
 bool drawable (double v)
 {
-    return finite (v) && v >= kGapFloor;
+    return ! notMeasured (v);
 }
 
 void ValueSpan::add (double v)

@@ -7,12 +7,9 @@
 namespace kelvo::ui
 {
 
-/** KelvoCli writes a point it could not measure (NaN or infinite) as -999; anything below
-    this floor is such a gap, never a level. */
-inline constexpr double kGapFloor = -900.0;
-
-/** Whether a plot draws v: finite and not below kGapFloor. NaN, the infinities and the
-    tool's -999 are gaps: they break a curve and never widen a range. */
+/** Whether a plot draws v: whatever is not a gap by the engine's one test (notMeasured(),
+    NotMeasured.h). NaN, the infinities and the tool's mark for a point it could not
+    measure are gaps: they break a curve and never widen a range. */
 bool drawable (double v);
 
 /** The lowest and highest drawable value seen. Starts empty (lo 1e9, hi -1e9, so that a

@@ -390,14 +390,15 @@ TEST (MeasureReader, GroupsTheirGapsAndDefaults)
           } },
         { "THD points below the detection limit", R"({ "thd_curve": {
               "freqs": [ 100.0, 200.0 ], "thd_db": [ -80.0, -90.0 ], "aliasing_db": [ -70.0, -75.0 ],
-              "thd_limit_db": [ -999.0, -120.0 ], "aliasing_limit_db": [ -998.0, -997.5 ],
+              "thd_limit_db": [ -999.0, -120.0 ], "aliasing_limit_db": [ -900.5, -900.0 ],
               "thd_detected": [ true, false ], "aliasing_detected": [ true ] } })", false,
           [] (const ChainResult& r)
           {
               EXPECT_TRUE (sameValues (r.thd_db, { -80.0, kNaN }));
               EXPECT_TRUE (sameValues (r.aliasing_db, { -70.0, kNaN }));
               EXPECT_TRUE (sameValues (r.thd_limit_db, { kNaN, -120.0 }));
-              EXPECT_TRUE (sameValues (r.aliasing_limit_db, { kNaN, -997.5 }));
+              // The plots' floor: below -900 a gap, -900 itself a level.
+              EXPECT_TRUE (sameValues (r.aliasing_limit_db, { kNaN, -900.0 }));
           } },
         { "THD without detection flags, and lists of other lengths", R"({ "thd_curve": {
               "freqs": [ 100.0, 200.0, 300.0 ], "thd_db": [ -80.0 ], "aliasing_db": [ -70.0, -71.0, -72.0, -73.0 ] } })", false,
