@@ -13,9 +13,6 @@ namespace kelvo::ui
 namespace
 {
 
-const std::array<const char*, kTabCount> kTabKeys { "m.linear", "m.harmonics", "m.aliasing", "m.imd", "m.dyn",
-                                                    "m.ir", "m.osc", "m.perf", "m.checks" };
-
 bool inside (const Frame& f, float x0, float x1, float y0, float y1)
 {
     return f.mouseX >= x0 && f.mouseX < x1 && f.mouseY >= y0 && f.mouseY < y1;
@@ -86,7 +83,7 @@ struct TabTitles
     explicit TabTitles (const Frame& f) : warnings (checkWarnings (f.st)), count (warnings)
     {
         for (int i = 0; i < kTabCount; ++i)
-            titles[(size_t) i] = tr (f.st.lang, kTabKeys[(size_t) i]);
+            titles[(size_t) i] = tr (f.st.lang, kTabs[(size_t) i].titleKey);
     }
 
     /** Measures the widths at `size` and returns the row's total, gaps included. */
