@@ -100,6 +100,30 @@ constexpr bool tabsInOrder()
 }
 static_assert (tabsInOrder(), "kTabs must list every tab by its number, each with its sub-views");
 
+constexpr bool sameText (const char* a, const char* b)
+{
+    for (; *a != 0 && *a == *b; ++a)
+        ++b;
+    return *a == *b;
+}
+
+/** Every sub-view measures a group the tool knows. */
+constexpr bool tabsMeasureKnownGroups()
+{
+    for (const TabRow& row : kTabs)
+        for (int v = 0; v < row.subViews; ++v)
+        {
+            const char* group = row.views[(size_t) v].group;
+            bool known = sameText (group, groups::kChecks);
+            for (const char* name : groups::kMeasureGroups)
+                known = known || sameText (group, name);
+            if (! known)
+                return false;
+        }
+    return true;
+}
+static_assert (tabsMeasureKnownGroups(), "a tab's sub-view must measure one of the tool's groups");
+
 /** The sub-view a tab shows: the one `harmView` chooses where the tab has several (any value
     outside them is the first), else its only one; nullptr for a tab outside the table. */
 constexpr const SubView* subViewFor (int mode, int harmView)
