@@ -130,14 +130,10 @@ public:
         Message thread. */
     void tick();
 
-    /** What the runner reports: a job started and the batch ended (notices on the message
-        thread); a job ended (on any thread: the worker calls it on its own). A job that ended
-        has its document read outside the lock into a new result, merged with the target's
-        current one when that has the job's signature, and swapped in under the lock; or its
-        failure noted: the batch's first failure is `lastError` until the next batch starts,
-        one line of at most kMaxStatusChars characters without control characters, and a
-        result that does not parse is named by its size, never by its text. The Session
-        installs them as its worker's callbacks; a stand-in runner calls them. */
+    /** What the runner reports, taken in by the job planner (JobPlanner::jobStarted, jobDone,
+        batchIdle: the result merged or replaced, a failure noted as one line of at most
+        kMaxStatusChars characters). The Session installs them as its worker's callbacks; a
+        stand-in runner calls them. */
     static constexpr int kMaxStatusChars = JobPlanner::kMaxStatusChars;
     void jobStarted (const Job& job);
     void jobDone (const Job& job, bool ok, const juce::String& text);
