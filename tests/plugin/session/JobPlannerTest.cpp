@@ -432,6 +432,41 @@ TEST (LiveScheduler, NothingWithLiveOffOrWhileABatchRuns)
     EXPECT_EQ (f.tickAt (2001.0), 1u);
 }
 
+TEST (LiveScheduler, EachTabAndHarmonicsViewMeasuresItsOwnGroup)
+{
+    // What each tab draws from: the tool's group names, written out here rather than read
+    // from the tab table, so that a row naming the wrong group shows.
+    struct Case { int mode, harmView; const char* job; };
+    const Case cases[] = {
+        { 0, 0, "A measure measure --level=-12.0 --channel=L --fs=48000 --only=sweep --fast --slot=ref#0" },
+        { 1, 0, "A measure measure --level=-12.0 --channel=L --fs=48000 --only=thd --slot=ref#0" },
+        { 1, 1, "A measure measure --level=-12.0 --channel=L --fs=48000 --only=sweep2d --slot=ref#0" },
+        { 1, 2, "A measure measure --level=-12.0 --channel=L --fs=48000 --only=hammer --slot=ref#0" },
+        { 1, 3, "A measure measure --level=-12.0 --channel=L --fs=48000 --only=thd --slot=ref#0" },
+        { 2, 0, "A measure measure --level=-12.0 --channel=L --fs=48000 --only=tones --slot=ref#0" },
+        { 3, 0, "A measure measure --level=-12.0 --channel=L --fs=48000 --only=imd --slot=ref#0" },
+        { 4, 0, "A measure measure --level=-12.0 --channel=L --fs=48000 --only=dyn --slot=ref#0" },
+        { 5, 0, "A measure measure --level=-12.0 --channel=L --fs=48000 --only=ir --slot=ref#0" },
+        { 6, 0, "A measure measure --level=-12.0 --channel=L --fs=48000 --only=scope --slot=ref#0" },
+        { 7, 0, "A measure measure --level=-12.0 --channel=L --fs=48000 --only=perf --slot=ref#0" },
+        { 8, 0, "A check check --fs=48000 --slot=ref#0" },
+        { 9, 0, "A measure measure --level=-12.0 --channel=L --fs=48000 --only=sweep --slot=ref#0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.mode) + " / " + juce::String (c.harmView));
+        PlannerFixture f;
+        f.session.mode = c.mode;
+        f.session.harmView = c.harmView;
+        f.session.chains[0] = { model (0) };
+        // The linear tab plans at once; every other tab once the configuration has settled.
+        const size_t planned = f.tickAt (1000.0) + f.tickAt (1250.0);
+        ASSERT_EQ (planned, 1u);
+        EXPECT_EQ (f.runner.lastBatch().joinIntoString ("\n"), c.job);
+    }
+}
+
 //==============================================================================
 TEST (JobNotices, ACheckResultMergesIntoTheMeasureResultOfTheSameSignature)
 {
