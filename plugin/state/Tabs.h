@@ -99,6 +99,10 @@ constexpr bool tabsInOrder()
     return true;
 }
 static_assert (tabsInOrder(), "kTabs must list every tab by its number, each with its sub-views");
+static_assert (kTabs[kTabHarmonics].views[kHarmThdAliasing].view == TabView::thdAliasing
+                   && kTabs[kTabHarmonics].views[kHarmSweep2D].view == TabView::sweep2d
+                   && kTabs[kTabHarmonics].views[kHarmHammer].view == TabView::hammerstein,
+               "the harmonics sub-views' numbers index their rows");
 
 constexpr bool sameText (const char* a, const char* b)
 {
