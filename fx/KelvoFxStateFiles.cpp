@@ -6,7 +6,7 @@ namespace kelvo::ui
 juce::String KelvoFx::slotStateArg (int chain, int slot, juce::String& error)
 {
     error.clear();
-    WorkFolder& folder = session.worker.workFolder();
+    WorkFolder& folder = session.workFolder();
 
     // The spin lock is held, shared, only while the state is read: the instance cannot go
     // meanwhile, and the audio path goes on playing it. The folder and the file, which can

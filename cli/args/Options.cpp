@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include "MeasureGroups.h"
+
 #include <cstdio>
 
 namespace kelvo::cli
@@ -56,11 +58,16 @@ bool readLevel (const CommandLine& line, double& levelDb)
 
 juce::StringArray unknownGroups (const juce::StringArray& pieces)
 {
-    static const juce::StringArray groups { "tones", "imd", "dyn", "sweep", "thd", "hammer",
-                                            "scope", "ir", "sweep2d", "perf", "checks" };
+    const auto isGroup = [] (const juce::String& piece)
+    {
+        for (const char* group : groups::kMeasureGroups)
+            if (piece == group)
+                return true;
+        return piece == groups::kChecks;
+    };
     juce::StringArray unknown;
     for (const auto& piece : pieces)
-        if (piece.isNotEmpty() && ! groups.contains (piece))
+        if (piece.isNotEmpty() && ! isGroup (piece))
             unknown.add (piece);
     return unknown;
 }

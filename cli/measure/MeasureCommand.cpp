@@ -10,6 +10,7 @@
 #include "DetectionLimits.h"
 #include "DiffDevice.h"
 #include "Hammerstein.h"
+#include "MeasureGroups.h"
 #include "RefModels.h"
 #include "ToneMeasurement.h"
 
@@ -84,7 +85,7 @@ namespace
             tones.add (toneObject (tone));
         }
 
-        run.document.set ("tones", tones);
+        run.document.set (groups::kTones, tones);
     }
 
     void runImd (Run& run)
@@ -128,7 +129,7 @@ namespace
     std::optional<SweepResult> runSweep (Run& run)
     {
         const auto& s = run.request;
-        const bool fast = s.fast && ! s.only.isEmpty() && ! run.listed ("thd") && ! run.listed ("scope");
+        const bool fast = s.fast && ! s.only.isEmpty() && ! run.listed (groups::kThd) && ! run.listed (groups::kScope);
 
         if (fast)
         {
@@ -136,7 +137,7 @@ namespace
             return measureSweep (run.view, s.fs, s.level, kSweepF0, kSweepF1, 0.5, 0.5, 2, s.block, 0.0);
         }
 
-        if (run.selected ("sweep") || run.selected ("thd") || run.selected ("scope"))
+        if (run.selected (groups::kSweep) || run.selected (groups::kThd) || run.selected (groups::kScope))
             return measureSweep (run.view, s.fs, s.level, kSweepF0, kSweepF1, 4.0, 1.0, 9, s.block, 0.0);
 
         return std::nullopt;
@@ -158,7 +159,7 @@ namespace
         auto [kernels, reference] = measureSweepAndReference (run.view, run.identity, s.fs, s.level, kSweepF0, kSweepF1,
                                                               21.0, 1.0, 9, s.block, 2.0);
         maskHammersteinByReference (kernels, reference);
-        run.document.set ("hammer", hammerObject (kernels));
+        run.document.set (groups::kHammer, hammerObject (kernels));
     }
 
     void runScope (Run& run, const SweepResult& sweep)
@@ -177,7 +178,7 @@ namespace
             sets.push_back (std::move (set));
         }
 
-        run.document.set ("scope", scopeObject (sets, latency));
+        run.document.set (groups::kScope, scopeObject (sets, latency));
     }
 
     /** The latency of one chain of a difference measurement, in whole samples; none when the
@@ -233,44 +234,44 @@ int measure (const MeasureRequest& s)
 
     Run run { s, view, ref::Gain (1.0), documentHead (head) };
 
-    if (run.selected ("tones"))
+    if (run.selected (groups::kTones))
         runTones (run);
 
-    if (run.selected ("imd"))
+    if (run.selected (groups::kImd))
         runImd (run);
 
-    if (run.selected ("dyn"))
+    if (run.selected (groups::kDyn))
         runDynamics (run);
 
     std::optional<SweepResult> sweep = runSweep (run);
 
     // The THD curve and the scope always come with the full sweep (runSweep()).
-    if (run.selected ("thd") && sweep)
+    if (run.selected (groups::kThd) && sweep)
         runThdCurve (run, *sweep);
 
-    if (sweep && (run.selected ("sweep") || run.listed ("thd")))
+    if (sweep && (run.selected (groups::kSweep) || run.listed (groups::kThd)))
     {
-        run.document.set ("sweep", sweepObject (*sweep));
+        run.document.set (groups::kSweep, sweepObject (*sweep));
         print (latencyLine (*sweep, s.diff));
     }
 
-    if (run.selected ("hammer"))
+    if (run.selected (groups::kHammer))
         runHammerstein (run);
 
-    if (run.selected ("scope") && sweep)
+    if (run.selected (groups::kScope) && sweep)
         runScope (run, *sweep);
 
-    if (run.selected ("ir"))
+    if (run.selected (groups::kIr))
     {
         const auto ir = measureIr (view, s.fs, s.level, s.irTail, s.block);
         print (rt60Line (ir, s.diff));
-        run.document.set ("ir", irObject (ir));
+        run.document.set (groups::kIr, irObject (ir));
     }
 
-    if (run.selected ("sweep2d"))
-        run.document.set ("sweep2d", sweep2dObject (measureSweep2D (view, s.fs, s.level, 6.0, 360, 240, s.block)));
+    if (run.selected (groups::kSweep2D))
+        run.document.set (groups::kSweep2D, sweep2dObject (measureSweep2D (view, s.fs, s.level, 6.0, 360, 240, s.block)));
 
-    if (run.selected ("perf"))
+    if (run.selected (groups::kPerf))
         run.document.set ("perf_curve", perfCurveObject (measurePerfCurve (view, s.fs, 2.0)));
 
     if (s.out.isNotEmpty())

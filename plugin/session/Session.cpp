@@ -27,15 +27,18 @@ namespace
 Session::Session (ToolSettings tool, juce::File temporaryFolder)
     : clock ([] { return juce::Time::getMillisecondCounterHiRes(); }),
       worker (std::move (tool), std::move (temporaryFolder)),
-      workerRunner (std::make_unique<WorkerRunner> (worker)),
-      runner (workerRunner.get())
+      planner (*this, lock, host, clock),
+      scheduler (*this, lock, planner, clock),
+      workerRunner (std::make_unique<WorkerRunner> (worker))
 {
+    planner.setRunner (*workerRunner);
+
     // The worker posts the start and idle notices to the message thread, and drops them once
     // it is stopped. A job's document is read on the worker's own thread, so that a large one
     // never holds the message thread; only the finished result is swapped in, under the lock.
-    worker.onStart = [this] (const Job& job) { jobStarted (job); };
-    worker.onFinished = [this] (const Job& job, bool ok, const juce::String& text) { jobDone (job, ok, text); };
-    worker.onIdle = [this] { batchIdle(); };
+    worker.onStart = [this] (const Job& job) { planner.jobStarted (job); };
+    worker.onFinished = [this] (const Job& job, bool ok, const juce::String& text) { planner.jobDone (job, ok, text); };
+    worker.onIdle = [this] { planner.batchIdle(); };
 }
 
 // The worker's thread reads results into the bookkeeping declared after it, so it is stopped
@@ -62,22 +65,37 @@ Slot Session::refSlot (int n)
 
 void Session::setRunner (JobRunner* standIn)
 {
-    runner = standIn != nullptr ? standIn : workerRunner.get();
+    planner.setRunner (standIn != nullptr ? *standIn : *workerRunner);
 }
 
-void Session::startBatch (std::vector<Job> jobs)
+void Session::startMeasure()
 {
-    if (jobs.empty())
-        return;
+    planner.measureAll();
+}
 
-    {
-        // A failure stays in view until the next batch starts, which is now.
-        const juce::ScopedLock guard (lock);
-        lastError = {};
-    }
+void Session::tick()
+{
+    scheduler.tick();
+}
 
-    busy = true;
-    runner->start (std::move (jobs));
+void Session::jobStarted (const Job& job)
+{
+    planner.jobStarted (job);
+}
+
+void Session::jobDone (const Job& job, bool ok, const juce::String& text)
+{
+    planner.jobDone (job, ok, text);
+}
+
+void Session::batchIdle()
+{
+    planner.batchIdle();
+}
+
+WorkFolder& Session::workFolder()
+{
+    return worker.workFolder();
 }
 
 } // namespace kelvo::ui

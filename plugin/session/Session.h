@@ -2,7 +2,9 @@
 
 #include "Host.h"
 #include "Job.h"
+#include "JobPlanner.h"
 #include "JobRunner.h"
+#include "LiveScheduler.h"
 #include "RefSlots.h"
 #include "SessionBlock.h"
 #include "Slot.h"
@@ -15,6 +17,11 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+namespace kelvo::test
+{
+struct SessionProbe;
+}
 
 namespace kelvo::ui
 {
@@ -32,11 +39,10 @@ namespace kelvo::ui
     request that is refused changes nothing, drops nothing and rebuilds nothing. Slots that
     could split the tool's request line (isAcceptableSlot) are refused like a full chain.
 
-    Measurements are planned here as jobs for KelvoCli: all groups of both chains on request
-    (startMeasure), or the group of the current tab whenever a configuration has settled
-    (tick, driven by the view's timer). Each job carries the signature of the configuration it
-    measures; a finished job's document is merged into the target's result when that result
-    was measured with the same signature, and replaces it otherwise.
+    Measurements are planned as jobs for KelvoCli by the Session's JobPlanner: all groups of
+    both chains on request (startMeasure), or the group of the current tab whenever a
+    configuration has settled (tick, driven by the view's timer, through its LiveScheduler).
+    Both are its own and private: the view and the processor ask the Session.
 
     Lock order: `lock` first, the processor's spin lock second; the processor never takes
     `lock` while it holds its spin lock.
@@ -124,39 +130,11 @@ public:
         Message thread. */
     void tick();
 
-    /** Appends the measure job and/or the check job of `forTarget` (0 A, 1 B, 2 A-B) for the
-        groups in `only` (comma-separated; empty or "all-measure" for every measurement
-        group; "checks" asks for the check job); `fast` makes the measure job a quick one.
-        Under the lock. */
-    void addJobs (std::vector<Job>& jobs, int forTarget, const juce::String& only, juce::int64 sig, bool fast);
-
-    /** Appends one slot argument per slot of `chain` that is not bypassed. A hosted
-        plug-in's state that cannot be handed over sets `error` (the first such reason). */
-    void slotsArgs (int chain, const juce::String& prefix, juce::StringArray& args, juce::String& error);
-
-    /** The slot text of one slot: `prefix` and "ref#n" for a reference model, else
-        `prefix`, the path and the state argument the Host writes for (chain, index). When the
-        Host cannot hand the slot over (its plug-in did not open there, or its state could not
-        be written), the text is empty and `error` says why: the job carries it and the worker
-        fails the job rather than measure the plug-in in another state or hand the tool a
-        plug-in that did not open. */
-    juce::String slotArg (const juce::String& prefix, int chain, int index, const Slot& slot, juce::String& error);
-
-    /** The signature of what `forTarget` would measure: a 64-bit hash of the level and the
-        channel, then per chain its slots with their bypass flags followed by the chain's edit
-        count and the sample rate. Any change of these changes it. Kept in memory only. Under
-        the lock. */
-    juce::int64 sigOf (int forTarget);
-
-    /** What the worker reports: a job started and the batch ended (notices on the message
-        thread); a job ended (on any thread: the worker calls it on its own). A job that ended
-        has its document read outside the lock into a new result, merged with the target's
-        current one when that has the job's signature, and swapped in under the lock; or its
-        failure noted: the batch's first failure is `lastError` until the next batch starts,
-        one line of at most kMaxStatusChars characters without control characters, and a
-        result that does not parse is named by its size, never by its text. The Session
-        installs them as its worker's callbacks; a stand-in runner calls them. */
-    static constexpr int kMaxStatusChars = 200;
+    /** What the runner reports, taken in by the job planner (JobPlanner::jobStarted, jobDone,
+        batchIdle: the result merged or replaced, a failure noted as one line of at most
+        kMaxStatusChars characters). The Session installs them as its worker's callbacks; a
+        stand-in runner calls them. */
+    static constexpr int kMaxStatusChars = JobPlanner::kMaxStatusChars;
     void jobStarted (const Job& job);
     void jobDone (const Job& job, bool ok, const juce::String& text);
     void batchIdle();
@@ -165,33 +143,20 @@ public:
         Set it before any planning; null restores the worker. */
     void setRunner (JobRunner* standIn);
 
+    /** The worker's private folder of result and slot state files, which the processor
+        writes the hosted plug-ins' states into. */
+    WorkFolder& workFolder();
+
     //==============================================================================
-    juce::CriticalSection lock;  // recursive; guards the State, the bookkeeping below, the view's shared members
+    juce::CriticalSection lock;  // recursive; guards the State, the planner's bookkeeping, the view's shared members
     Host* host = nullptr;        // the processor; set right after construction
 
     /** Milliseconds on a monotonic clock: the framework's high-resolution counter, unless a
         test puts its own clock here (before any planning). */
     std::function<double()> clock;
 
-    Worker worker;               // runs one batch of jobs against KelvoCli
-
-    /** The job planner's bookkeeping of one target (A, B or A-B), under `lock`. */
-    struct TargetRecord
-    {
-        juce::int64 doneSig = 0;     // signature of the stored result (0 = none)
-        juce::int64 seenSig = 0;     // signature the live scheduler saw last
-        juce::int64 failedSig = 0;   // signature of the last failed job
-        bool fastResult = false;     // the stored result came from a quick job
-        double changeMs = 0.0;       // when seenSig last changed, ms
-        juce::StringArray doneGroups; // groups present in the stored result
-    };
-
-    bool busy = false;                         // a batch is planned or running; message thread only
-    std::array<TargetRecord, 3> targetRecords; // indexed by target: kTargetA, kTargetB, kTargetDiff
-
 private:
-    /** Hands `jobs` to the runner and marks the Session busy, when there are any. */
-    void startBatch (std::vector<Job> jobs);
+    friend struct kelvo::test::SessionProbe;  // the tests' look at the planner and the worker
 
     /** Drops the result of `chain` and the A-B result when live measuring is off (the live
         scheduler replaces them otherwise). Called under `lock`. */
@@ -200,12 +165,10 @@ private:
     /** Asks the Host to rebuild `chain`, when there is a Host. Called without `lock`. */
     void rebuild (int chain);
 
+    Worker worker;                            // runs one batch of jobs against KelvoCli
+    JobPlanner planner;                       // plans jobs and takes their results in
+    LiveScheduler scheduler;                  // plans what live measuring needs, through `planner`
     std::unique_ptr<JobRunner> workerRunner;  // hands batches to `worker`
-    JobRunner* runner = nullptr;              // workerRunner's, or a stand-in
 };
-
-/** The measurement group names, in the tool's order: "sweep", "thd", "tones", "imd", "dyn",
-    "scope", "ir", "sweep2d", "perf", "hammer", "checks". */
-const juce::StringArray& allGroups();
 
 } // namespace kelvo::ui

@@ -7,15 +7,32 @@ namespace kelvo::ui
 
 namespace
 {
-    /** The tab named by "--mode=": anything unknown is the linear tab. */
+    /** The tab named by "--mode=" (the tab table's developer names): anything unknown is the
+        linear tab. */
     int modeNamed (const juce::String& name)
     {
-        // From the harmonics tab on, in the tabs' order.
-        static const char* const kNames[] = { "harmonics", "aliasing", "imd", "dyn", "ir", "osc", "perf", "checks" };
-        for (int i = 0; i < (int) std::size (kNames); ++i)
-            if (name == kNames[i])
-                return kTabHarmonics + i;
+        for (const auto& tab : kTabs)
+            if (name == tab.devName)
+                return tab.id;
         return kTabLinear;
+    }
+
+    /** The tab and sub-view a developer flag ("--2d", "--ham") opens; false for any other
+        argument. */
+    bool subViewFlagged (const juce::String& arg, int& tab, int& view)
+    {
+        for (const auto& row : kTabs)
+            for (int v = 0; v < row.subViews; ++v)
+            {
+                const char* flag = row.views[(size_t) v].devFlag;
+                if (flag != nullptr && arg == flag)
+                {
+                    tab = row.id;
+                    view = v;
+                    return true;
+                }
+            }
+        return false;
     }
 
     /** The file name of `path` without its extension: what a plug-in slot is labelled. */
@@ -95,15 +112,10 @@ void Session::applyArgs (const juce::StringArray& args)
                 lang = kEnglish;
             else if (arg == "--diff")
                 compare = true;
-            else if (arg == "--2d")
+            else if (int tab = 0, view = 0; subViewFlagged (arg, tab, view))
             {
-                mode = kTabHarmonics;
-                harmView = 1;
-            }
-            else if (arg == "--ham")
-            {
-                mode = kTabHarmonics;
-                harmView = 2;
+                mode = tab;
+                harmView = view;
             }
             else if (arg == "--measure")
                 measure = true;

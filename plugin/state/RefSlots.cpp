@@ -12,13 +12,21 @@ int numRefModels()
     return (int) ref::kModels.size();
 }
 
-juce::String refLabel (int n)
+juce::String refName (int n)
 {
     if (n < 0 || n >= numRefModels())
         return {};
 
     const auto name = ref::kModels[(size_t) n];
-    juce::String text = juce::String::fromUTF8 (name.data(), (int) name.size());
+    return juce::String::fromUTF8 (name.data(), (int) name.size());
+}
+
+juce::String refLabel (int n)
+{
+    if (n < 0 || n >= numRefModels())
+        return {};
+
+    juce::String text = refName (n);
 
     if (text.contains (" ("))
         text = text.upToFirstOccurrenceOf (" (", false, false);

@@ -2,6 +2,7 @@
 
 #include "ChainResult.h"
 #include "Slot.h"
+#include "Tabs.h"
 #include "TextTable.h"
 
 #include <juce_core/juce_core.h>
@@ -16,25 +17,6 @@ namespace kelvo::ui
 inline constexpr int kTargetA = 0;
 inline constexpr int kTargetB = 1;
 inline constexpr int kTargetDiff = 2;
-
-/** The tabs, as State::mode numbers them (their order in the top bar). */
-inline constexpr int kTabLinear = 0;
-inline constexpr int kTabHarmonics = 1;
-inline constexpr int kTabAliasing = 2;
-inline constexpr int kTabImd = 3;
-inline constexpr int kTabDynamics = 4;
-inline constexpr int kTabIr = 5;
-inline constexpr int kTabScope = 6;
-inline constexpr int kTabPerformance = 7;
-inline constexpr int kTabChecks = 8;
-inline constexpr int kTabCount = 9;
-
-/** The tabs that show each chain's own figures and never an A-B result: performance and
-    checks. */
-inline bool isPerChainTab (int mode)
-{
-    return mode == kTabPerformance || mode == kTabChecks;
-}
 
 /** The measured channels, in the order the level control offers them (its Act::Channel
     param indexes this list). */
@@ -53,7 +35,7 @@ inline constexpr double kMaxLevel = 6.0;
 */
 struct State
 {
-    int mode = kTabLinear;      // tab: 0 linear, 1 harmonics, 2 aliasing, 3 IMD, 4 dynamics, 5 IR, 6 scope, 7 performance, 8 checks
+    int mode = kTabLinear;      // tab (Tabs.h): 0 linear, 1 harmonics, 2 aliasing, 3 IMD, 4 dynamics, 5 IR, 6 scope, 7 performance, 8 checks
     Lang lang = kRussian;       // 0 Russian, 1 English
     bool showA = true;          // chain A's curves are shown
     bool showB = true;          // chain B's curves are shown
@@ -71,7 +53,7 @@ struct State
     std::array<Chain, 2> chains;                                // A (0) and B (1)
     std::array<std::shared_ptr<const ChainResult>, 3> results;  // latest of A, B and A-B; empty = none
     bool compare = false;       // A-B comparison is on
-    int harmView = 0;           // harmonics sub-view: 0 THD and aliasing, 1 2-D sweep, 2 Hammerstein
+    int harmView = kHarmThdAliasing; // harmonics sub-view: 0 THD and aliasing, 1 2-D sweep, 2 Hammerstein
     int sweep2dRange = 1;       // 2-D sweep display range: 0 = 80 dB, 1 = 120 dB, 2 = 160 dB
     juce::String status;        // line of the running job; empty when idle
     juce::String lastError;     // last job failure

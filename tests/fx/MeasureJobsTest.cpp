@@ -7,6 +7,7 @@
 #include "RunProcess.h"
 #include "StderrCapture.h"
 #include "TempFolder.h"
+#include "SessionProbe.h"
 
 #include <juce_events/juce_events.h>
 
@@ -15,6 +16,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <sys/stat.h>
+
+using kelvo::test::SessionProbe;
 
 namespace
 {
@@ -42,15 +45,15 @@ TEST (MeasureJobs, DeveloperArgumentsMeasureBothChainsThroughKelvoCli)
 
     // The arguments built both chains and planned a measurement of each at construction.
     EXPECT_EQ (s.mode, 3);
-    ASSERT_TRUE (s.busy);
+    ASSERT_TRUE (SessionProbe::planner (s).isBusy());
 
     // The worker's own limit is 300 s per job; four jobs of reference models take seconds.
     const auto end = juce::Time::getMillisecondCounter() + 600000;
-    while (s.busy && juce::Time::getMillisecondCounter() < end)
+    while (SessionProbe::planner (s).isBusy() && juce::Time::getMillisecondCounter() < end)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     const double seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
     const std::string written = console.text();
-    ASSERT_FALSE (s.busy) << written;
+    ASSERT_FALSE (SessionProbe::planner (s).isBusy()) << written;
 
     const juce::ScopedLock guard (s.lock);
     EXPECT_EQ (s.lastError, "");
@@ -76,8 +79,8 @@ TEST (MeasureJobs, DeveloperArgumentsMeasureBothChainsThroughKelvoCli)
         EXPECT_EQ (r->checks.size(), 7u);
         EXPECT_TRUE (r->hasSweep);
     }
-    EXPECT_EQ (s.targetRecords[0].doneGroups, kelvo::ui::allGroups());
-    EXPECT_EQ (s.targetRecords[1].doneSig, s.sigOf (1));
+    EXPECT_EQ (SessionProbe::record (s, 0).doneGroups, kelvo::ui::allGroups());
+    EXPECT_EQ (SessionProbe::record (s, 1).doneSig, SessionProbe::planner (s).sigOf (1));
 
     // One log line per job.
     for (const char* line : { " A measure  full\n", " A check checks full\n", " B measure  full\n", " B check checks full\n" })
@@ -121,10 +124,10 @@ TEST (MeasureJobs, AProjectSlotWhoseModuleIsAFifoFailsItsJobsAtOnce)
     const auto started = juce::Time::getMillisecondCounterHiRes();
     s.startMeasure();
     const auto end = juce::Time::getMillisecondCounter() + 60000;
-    while (s.busy && juce::Time::getMillisecondCounter() < end)
+    while (SessionProbe::planner (s).isBusy() && juce::Time::getMillisecondCounter() < end)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     const double seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
-    ASSERT_FALSE (s.busy) << "the jobs did not end within the guard's minute";
+    ASSERT_FALSE (SessionProbe::planner (s).isBusy()) << "the jobs did not end within the guard's minute";
 
     const juce::ScopedLock guard (s.lock);
     EXPECT_EQ (s.lastError, "A: slot 1: the plug-in did not open");

@@ -6,6 +6,7 @@
 #include "StderrCapture.h"
 #include "TempFolder.h"
 #include "ThirdPartyPlugins.h"
+#include "SessionProbe.h"
 
 #include <juce_events/juce_events.h>
 
@@ -22,6 +23,7 @@
 #include <thread>
 #include <unistd.h>
 
+using kelvo::test::SessionProbe;
 using kelvo::ui::KelvoFx;
 using kelvo::ui::Session;
 using kelvo::ui::Slot;
@@ -350,7 +352,7 @@ TEST (Processor, ItNeverHostsItselfByItsBundleOrACopyAndSaysSoInTheWindowsLangua
     EXPECT_EQ (error, juce::String::fromUTF8 ("слот 2: Quorvex Kelvo FX не размещает сам себя"));
     f.fx->session.lang = kelvo::ui::kEnglish;
     std::vector<kelvo::ui::Job> jobs;
-    f.fx->session.addJobs (jobs, 0, "tones", 1, false);
+    SessionProbe::planner (f.fx->session).addJobs (jobs, 0, "tones", 1, false);
     ASSERT_EQ (jobs.size(), 1u);
     EXPECT_EQ (jobs[0].error, "slot 1: Quorvex Kelvo FX does not host itself");
 }

@@ -45,7 +45,7 @@ TEST (StateFiles, AHostedPlugInsStateGoesToItsFileInThePrivateWorkFolder)
 
     const juce::File file (arg.fromFirstOccurrenceOf ("::state=", false, false));
     EXPECT_EQ (file.getFileName(), "state-B-1.bin");
-    EXPECT_EQ (file.getParentDirectory(), fx.session.worker.workFolder().folder());
+    EXPECT_EQ (file.getParentDirectory(), fx.session.workFolder().folder());
     EXPECT_EQ (file.getParentDirectory().getParentDirectory().getFileName(), "QuorvexKelvo-" + juce::String ((int) ::geteuid()));
 
     juce::MemoryBlock written;
@@ -69,8 +69,8 @@ TEST (StateFiles, NothingToHandOverGivesNoArgumentAndLeavesNoOldFile)
 
     // A file left from an earlier plug-in in the same slot must not be taken for this one.
     juce::String error;
-    ASSERT_TRUE (fx.session.worker.workFolder().prepare (error)) << error;
-    const juce::File stale = fx.session.worker.workFolder().stateFile (0, 0);
+    ASSERT_TRUE (fx.session.workFolder().prepare (error)) << error;
+    const juce::File stale = fx.session.workFolder().stateFile (0, 0);
     ASSERT_TRUE (stale.replaceWithText ("an older plug-in's state"));
 
     // A reference model's state is empty: no argument, the old file gone, no error.
@@ -94,8 +94,8 @@ TEST (StateFiles, AStateFileThatCannotBeWrittenIsAnErrorNotAPath)
 
     // Something that is not a file holds the state file's name.
     juce::String error;
-    ASSERT_TRUE (fx.session.worker.workFolder().prepare (error)) << error;
-    const juce::File blocked = fx.session.worker.workFolder().stateFile (0, 0);
+    ASSERT_TRUE (fx.session.workFolder().prepare (error)) << error;
+    const juce::File blocked = fx.session.workFolder().stateFile (0, 0);
     ASSERT_TRUE (blocked.getChildFile ("inside").create().wasOk());
 
     EXPECT_EQ (fx.slotStateArg (0, 0, error), "");

@@ -1,6 +1,5 @@
 // The chain and slot menus: what they list for a State, and what each item's result asks
 // the session, the host or the file chooser to do.
-#include "RefModels.h"
 #include "Session.h"
 #include "SlotMenus.h"
 #include "TextTable.h"

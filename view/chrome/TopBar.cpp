@@ -14,9 +14,6 @@ namespace kelvo::ui
 namespace
 {
 
-const std::array<const char*, kTabCount> kTabKeys { "m.linear", "m.harmonics", "m.aliasing", "m.imd", "m.dyn",
-                                                    "m.ir", "m.osc", "m.perf", "m.checks" };
-
 constexpr float kWordmarkSize = 21;  // the product's name at the left end
 constexpr float kMakerLinkSize = 15; // the maker's name after it
 
@@ -85,7 +82,7 @@ struct TabTitles
     explicit TabTitles (const Frame& f) : warnings (checkWarnings (f.st)), count (warnings)
     {
         for (int i = 0; i < kTabCount; ++i)
-            titles[(size_t) i] = tr (f.st.lang, kTabKeys[(size_t) i]);
+            titles[(size_t) i] = tr (f.st.lang, kTabs[(size_t) i].titleKey);
     }
 
     /** Measures the widths at `size` and returns the row's total, gaps included. */

@@ -55,7 +55,7 @@ bool hitParamValid (const Hit& hit, const State& st, size_t libraryRows)
         case Act::ScopeFreq:
         case Act::ScopeView:
         case Act::IrView:      return within (p, 0, 1);
-        case Act::HarmView:
+        case Act::HarmView:    return within (p, 0, kTabs[kTabHarmonics].subViews - 1);
         case Act::SweepRange:  return within (p, 0, 2);
         case Act::Wave:
         case Act::Channel:     return within (p, 0, (int) kChannelNames.size() - 1);

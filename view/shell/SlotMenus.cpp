@@ -1,6 +1,6 @@
 #include "SlotMenus.h"
 
-#include "RefModels.h"
+#include "RefSlots.h"
 #include "TextTable.h"
 
 namespace kelvo::ui
@@ -8,22 +8,16 @@ namespace kelvo::ui
 namespace
 {
 
-juce::String modelName (int model)
-{
-    const auto name = kelvo::ref::kModels[(size_t) model];
-    return juce::String::fromUTF8 (name.data(), (int) name.size());
-}
-
 /** The reference models, in model order, with ids first, first + 1, ... */
 juce::PopupMenu modelMenu (int firstId)
 {
     juce::PopupMenu menu;
-    for (int j = 0; j < (int) kelvo::ref::kModels.size(); ++j)
-        menu.addItem (firstId + j, modelName (j));
+    for (int j = 0; j < numRefModels(); ++j)
+        menu.addItem (firstId + j, refName (j));
     return menu;
 }
 
-bool isModel (int j) { return j >= 0 && j < (int) kelvo::ref::kModels.size(); }
+bool isModel (int j) { return j >= 0 && j < numRefModels(); }
 
 } // namespace
 

@@ -3,12 +3,14 @@
 
 #include "PlannerFakes.h"
 #include "StderrCapture.h"
+#include "SessionProbe.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
 
+using kelvo::test::SessionProbe;
 using kelvo::test::PlannerFixture;
 using kelvo::ui::Job;
 using kelvo::ui::Session;
@@ -62,13 +64,13 @@ TEST (JobPlanner, MeasureOneModelOnChainA)
     const auto& jobs = f.runner.batches.back();
     EXPECT_EQ (jobs[0].only, "");
     EXPECT_EQ (jobs[1].only, "checks");
-    EXPECT_EQ (jobs[0].sig, f.session.sigOf (0));
+    EXPECT_EQ (jobs[0].sig, SessionProbe::planner (f.session).sigOf (0));
     EXPECT_EQ (jobs[1].sig, jobs[0].sig);
-    EXPECT_TRUE (f.session.busy);
+    EXPECT_TRUE (SessionProbe::planner (f.session).isBusy());
 
     // Nothing more while a batch is planned or running.
     f.session.startMeasure();
-    f.session.busy = false;
+    f.session.batchIdle();
     f.runner.running = true;
     f.session.startMeasure();
     EXPECT_EQ (f.runner.batches.size(), 1u);
@@ -95,7 +97,7 @@ TEST (JobPlanner, BothChainsAndTheirDifference)
                "D measure measure --level=-6.0 --channel=M --fs=44100 --diff "
                "--slot=/p/Y.vst3::state=/work/state-A-1.bin --slot=ref#2 --slot-b=ref#5");
     EXPECT_EQ (f.runner.batches.back()[4].only, "");
-    EXPECT_EQ (f.runner.batches.back()[4].sig, f.session.sigOf (2));
+    EXPECT_EQ (f.runner.batches.back()[4].sig, SessionProbe::planner (f.session).sigOf (2));
     EXPECT_EQ (f.host.stateCalls.joinIntoString (" "), "0:1 0:1 0:1");
 }
 
@@ -131,7 +133,7 @@ TEST (JobPlanner, WhatIsPlannedDependsOnTheChains)
             for (const auto& job : f.runner.batches.back())
                 planned.add (kelvo::ui::targetTag (job.target) + " " + job.kind);
         EXPECT_EQ (planned.joinIntoString (", "), c.jobs);
-        EXPECT_EQ (f.session.busy, ! planned.isEmpty());
+        EXPECT_EQ (SessionProbe::planner (f.session).isBusy(), ! planned.isEmpty());
     }
 }
 
@@ -173,10 +175,10 @@ TEST (JobPlanner, AddJobsForOneGroupOrChecksAlone)
 
     const juce::ScopedLock guard (f.session.lock);
     std::vector<Job> jobs;
-    f.session.addJobs (jobs, 0, "sweep", 7, true);
-    f.session.addJobs (jobs, 1, "checks", 8, false);
-    f.session.addJobs (jobs, 1, "imd,checks", 9, false);
-    f.session.addJobs (jobs, 2, "checks", 10, false);  // A-B has no check job, and no group is left
+    SessionProbe::planner (f.session).addJobs (jobs, 0, "sweep", 7, true);
+    SessionProbe::planner (f.session).addJobs (jobs, 1, "checks", 8, false);
+    SessionProbe::planner (f.session).addJobs (jobs, 1, "imd,checks", 9, false);
+    SessionProbe::planner (f.session).addJobs (jobs, 2, "checks", 10, false);  // A-B has no check job, and no group is left
 
     juce::StringArray lines;
     for (const auto& job : jobs)
@@ -227,7 +229,8 @@ TEST (JobPlanner, SignaturesChangeExactlyWithTheConfiguration)
     };
 
     reset();
-    const std::array<juce::int64, 3> base { s.sigOf (0), s.sigOf (1), s.sigOf (2) };
+    const auto& planner = SessionProbe::planner (s);
+    const std::array<juce::int64, 3> base { planner.sigOf (0), planner.sigOf (1), planner.sigOf (2) };
     EXPECT_NE (base[0], base[1]);
     EXPECT_NE (base[0], base[2]);
     EXPECT_NE (base[1], base[2]);
@@ -239,14 +242,14 @@ TEST (JobPlanner, SignaturesChangeExactlyWithTheConfiguration)
         c.change();
         juce::String changed;
         for (int t = 0; t < 3; ++t)
-            if (s.sigOf (t) != base[(size_t) t])
+            if (planner.sigOf (t) != base[(size_t) t])
                 changed << "ABD"[t];
         EXPECT_EQ (changed, c.changes);
     }
 
     // Undoing a change gives the earlier signature back.
     reset();
-    EXPECT_EQ (s.sigOf (2), base[2]);
+    EXPECT_EQ (planner.sigOf (2), base[2]);
 }
 
 //==============================================================================
@@ -257,11 +260,11 @@ TEST (LiveScheduler, OtherTabsMeasureTheirGroupAfter250MsOfQuiet)
     s.mode = 4;  // dynamics
     s.chains[0] = { model (5) };
     s.results[1] = std::make_shared<const kelvo::ui::ChainResult>();  // chain B is empty: dropped
-    s.targetRecords[1].doneSig = 99;
+    SessionProbe::record (s, 1).doneSig = 99;
 
     EXPECT_EQ (f.tickAt (1000.0), 0u);
     EXPECT_EQ (s.results[1], nullptr);
-    EXPECT_EQ (s.targetRecords[1].doneSig, 0);
+    EXPECT_EQ (SessionProbe::record (s, 1).doneSig, 0);
     EXPECT_EQ (f.tickAt (1249.0), 0u);
     ASSERT_EQ (f.tickAt (1250.0), 1u);
     EXPECT_EQ (f.runner.lastBatch().joinIntoString ("\n"),
@@ -270,8 +273,8 @@ TEST (LiveScheduler, OtherTabsMeasureTheirGroupAfter250MsOfQuiet)
     // Busy until the batch ends.
     EXPECT_EQ (f.tickAt (1300.0), 0u);
     f.finishBatch (kImdDoc);
-    EXPECT_FALSE (s.busy);
-    EXPECT_EQ (s.targetRecords[0].doneGroups.joinIntoString (","), "dyn");
+    EXPECT_FALSE (SessionProbe::planner (s).isBusy());
+    EXPECT_EQ (SessionProbe::record (s, 0).doneGroups.joinIntoString (","), "dyn");
 
     // Nothing is missing now.
     EXPECT_EQ (f.tickAt (1400.0), 0u);
@@ -281,7 +284,7 @@ TEST (LiveScheduler, OtherTabsMeasureTheirGroupAfter250MsOfQuiet)
     ASSERT_EQ (f.tickAt (1401.0), 1u);
     EXPECT_EQ (f.runner.batches.back()[0].only, "ir");
     f.finishBatch (kImdDoc);
-    EXPECT_EQ (s.targetRecords[0].doneGroups.joinIntoString (","), "dyn,ir");
+    EXPECT_EQ (SessionProbe::record (s, 0).doneGroups.joinIntoString (","), "dyn,ir");
 
     // A change of level waits for 250 ms of quiet again, and measures afresh.
     s.level = -6.0;
@@ -293,7 +296,7 @@ TEST (LiveScheduler, OtherTabsMeasureTheirGroupAfter250MsOfQuiet)
     EXPECT_EQ (f.runner.lastBatch().joinIntoString ("\n"),
                "A measure measure --level=-3.0 --channel=L --fs=48000 --only=ir --slot=ref#5");
     f.finishBatch (kImdDoc);
-    EXPECT_EQ (s.targetRecords[0].doneGroups.joinIntoString (","), "ir");
+    EXPECT_EQ (SessionProbe::record (s, 0).doneGroups.joinIntoString (","), "ir");
 }
 
 TEST (LiveScheduler, TheLinearTabRunsAQuickSweepAtOnceAndTheFullOneAfter400Ms)
@@ -306,14 +309,14 @@ TEST (LiveScheduler, TheLinearTabRunsAQuickSweepAtOnceAndTheFullOneAfter400Ms)
     EXPECT_EQ (f.runner.lastBatch().joinIntoString ("\n"),
                "A measure measure --level=-12.0 --channel=L --fs=48000 --only=sweep --fast --slot=ref#3");
     f.finishBatch (kSweepDoc);
-    EXPECT_TRUE (s.targetRecords[0].fastResult);
+    EXPECT_TRUE (SessionProbe::record (s, 0).fastResult);
 
     EXPECT_EQ (f.tickAt (5399.0), 0u);
     ASSERT_EQ (f.tickAt (5400.0), 1u);
     EXPECT_EQ (f.runner.lastBatch().joinIntoString ("\n"),
                "A measure measure --level=-12.0 --channel=L --fs=48000 --only=sweep --slot=ref#3");
     f.finishBatch (kSweepDoc);
-    EXPECT_FALSE (s.targetRecords[0].fastResult);
+    EXPECT_FALSE (SessionProbe::record (s, 0).fastResult);
     EXPECT_EQ (f.tickAt (6000.0), 0u);
 
     // Coming back to the tab with a stale result long after the change: the full sweep at once.
@@ -335,7 +338,7 @@ TEST (LiveScheduler, AFailedConfigurationWaitsForAChange)
     const juce::int64 sig = f.runner.batches.back()[0].sig;
     f.finishBatch ("boom", {}, false);
     EXPECT_EQ (s.lastError, "A: boom");
-    EXPECT_EQ (s.targetRecords[0].failedSig, sig);
+    EXPECT_EQ (SessionProbe::record (s, 0).failedSig, sig);
 
     for (double t : { 10.0, 500.0, 5000.0 })
         EXPECT_EQ (f.tickAt (t), 0u) << t;
@@ -360,13 +363,13 @@ TEST (LiveScheduler, BypassingMeasuresAgainAndUndoingIsStaleUnlessStored)
     EXPECT_EQ (f.tickAt (700.0), 0u);
     ASSERT_EQ (f.tickAt (1000.0), 1u);
     f.finishBatch (kImdDoc);
-    const juce::int64 first = s.targetRecords[0].doneSig;
+    const juce::int64 first = SessionProbe::record (s, 0).doneSig;
 
     s.chains[0][1].bypass = true;
     EXPECT_EQ (f.tickAt (1100.0), 0u);
     ASSERT_EQ (f.tickAt (1350.0), 1u);
     f.finishBatch (kImdDoc);
-    EXPECT_NE (s.targetRecords[0].doneSig, first);
+    EXPECT_NE (SessionProbe::record (s, 0).doneSig, first);
 
     // Back to the first configuration: its result was replaced, so it is stale again.
     s.chains[0][1].bypass = false;
@@ -429,6 +432,41 @@ TEST (LiveScheduler, NothingWithLiveOffOrWhileABatchRuns)
     EXPECT_EQ (f.tickAt (2001.0), 1u);
 }
 
+TEST (LiveScheduler, EachTabAndHarmonicsViewMeasuresItsOwnGroup)
+{
+    // What each tab draws from: the tool's group names, written out here rather than read
+    // from the tab table, so that a row naming the wrong group shows.
+    struct Case { int mode, harmView; const char* job; };
+    const Case cases[] = {
+        { 0, 0, "A measure measure --level=-12.0 --channel=L --fs=48000 --only=sweep --fast --slot=ref#0" },
+        { 1, 0, "A measure measure --level=-12.0 --channel=L --fs=48000 --only=thd --slot=ref#0" },
+        { 1, 1, "A measure measure --level=-12.0 --channel=L --fs=48000 --only=sweep2d --slot=ref#0" },
+        { 1, 2, "A measure measure --level=-12.0 --channel=L --fs=48000 --only=hammer --slot=ref#0" },
+        { 1, 3, "A measure measure --level=-12.0 --channel=L --fs=48000 --only=thd --slot=ref#0" },
+        { 2, 0, "A measure measure --level=-12.0 --channel=L --fs=48000 --only=tones --slot=ref#0" },
+        { 3, 0, "A measure measure --level=-12.0 --channel=L --fs=48000 --only=imd --slot=ref#0" },
+        { 4, 0, "A measure measure --level=-12.0 --channel=L --fs=48000 --only=dyn --slot=ref#0" },
+        { 5, 0, "A measure measure --level=-12.0 --channel=L --fs=48000 --only=ir --slot=ref#0" },
+        { 6, 0, "A measure measure --level=-12.0 --channel=L --fs=48000 --only=scope --slot=ref#0" },
+        { 7, 0, "A measure measure --level=-12.0 --channel=L --fs=48000 --only=perf --slot=ref#0" },
+        { 8, 0, "A check check --fs=48000 --slot=ref#0" },
+        { 9, 0, "A measure measure --level=-12.0 --channel=L --fs=48000 --only=sweep --slot=ref#0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.mode) + " / " + juce::String (c.harmView));
+        PlannerFixture f;
+        f.session.mode = c.mode;
+        f.session.harmView = c.harmView;
+        f.session.chains[0] = { model (0) };
+        // The linear tab plans at once; every other tab once the configuration has settled.
+        const size_t planned = f.tickAt (1000.0) + f.tickAt (1250.0);
+        ASSERT_EQ (planned, 1u);
+        EXPECT_EQ (f.runner.lastBatch().joinIntoString ("\n"), c.job);
+    }
+}
+
 //==============================================================================
 TEST (JobNotices, ACheckResultMergesIntoTheMeasureResultOfTheSameSignature)
 {
@@ -442,7 +480,7 @@ TEST (JobNotices, ACheckResultMergesIntoTheMeasureResultOfTheSameSignature)
     const auto measured = s.results[0];
     ASSERT_NE (measured, nullptr);
     EXPECT_TRUE (measured->imd.valid);
-    EXPECT_EQ (s.targetRecords[0].doneGroups, kelvo::ui::allGroups());
+    EXPECT_EQ (SessionProbe::record (s, 0).doneGroups, kelvo::ui::allGroups());
 
     s.jobDone (batch[1], true, kCheckDoc);
     const auto merged = s.results[0];
@@ -458,8 +496,8 @@ TEST (JobNotices, ACheckResultMergesIntoTheMeasureResultOfTheSameSignature)
     other.sig = batch[1].sig + 1;
     s.jobDone (other, true, kCheckDoc);
     EXPECT_FALSE (s.results[0]->imd.valid);
-    EXPECT_EQ (s.targetRecords[0].doneGroups.joinIntoString (","), "checks");
-    EXPECT_EQ (s.targetRecords[0].doneSig, other.sig);
+    EXPECT_EQ (SessionProbe::record (s, 0).doneGroups.joinIntoString (","), "checks");
+    EXPECT_EQ (SessionProbe::record (s, 0).doneSig, other.sig);
 }
 
 TEST (JobNotices, AFailedJobOfAnotherConfigurationKeepsTheStoredResultAndItsGroups)
@@ -472,8 +510,8 @@ TEST (JobNotices, AFailedJobOfAnotherConfigurationKeepsTheStoredResultAndItsGrou
     ASSERT_EQ (f.tickAt (1250.0), 1u);
     f.finishBatch (kImdDoc);
     const auto stored = s.results[0];
-    const juce::int64 storedSig = s.targetRecords[0].doneSig;
-    ASSERT_EQ (s.targetRecords[0].doneGroups.joinIntoString (","), "dyn");
+    const juce::int64 storedSig = SessionProbe::record (s, 0).doneSig;
+    ASSERT_EQ (SessionProbe::record (s, 0).doneGroups.joinIntoString (","), "dyn");
 
     // Another level fails to measure: what was stored stays, with the groups it holds.
     s.level = -6.0;
@@ -481,8 +519,8 @@ TEST (JobNotices, AFailedJobOfAnotherConfigurationKeepsTheStoredResultAndItsGrou
     ASSERT_EQ (f.tickAt (2250.0), 1u);
     f.finishBatch ({}, {}, false);
     EXPECT_EQ (s.results[0], stored);
-    EXPECT_EQ (s.targetRecords[0].doneSig, storedSig);
-    EXPECT_EQ (s.targetRecords[0].doneGroups.joinIntoString (","), "dyn");
+    EXPECT_EQ (SessionProbe::record (s, 0).doneSig, storedSig);
+    EXPECT_EQ (SessionProbe::record (s, 0).doneGroups.joinIntoString (","), "dyn");
 
     // Back at the stored configuration nothing is missing, so nothing runs again.
     s.level = -12.0;
@@ -505,7 +543,7 @@ TEST (JobNotices, StatusErrorsAndBookkeeping)
     f.now = 777.0;
     s.jobDone (batch[0], false, {});
     EXPECT_EQ (s.lastError, "B: error");
-    EXPECT_EQ (s.targetRecords[1].failedSig, batch[0].sig);
+    EXPECT_EQ (SessionProbe::record (s, 1).failedSig, batch[0].sig);
     EXPECT_EQ (s.results[1], nullptr);
 
     // The batch's first failure stays in view through the jobs after it, failed or not.
@@ -518,12 +556,12 @@ TEST (JobNotices, StatusErrorsAndBookkeeping)
     s.jobDone (batch[0], true, kImdDoc);
     EXPECT_NE (s.results[1], nullptr);
     EXPECT_EQ (s.lastResultMs, 777.0);
-    EXPECT_FALSE (s.targetRecords[1].fastResult);
+    EXPECT_FALSE (SessionProbe::record (s, 1).fastResult);
     EXPECT_EQ (s.lastError, "B: error");
 
-    EXPECT_TRUE (s.busy);
+    EXPECT_TRUE (SessionProbe::planner (s).isBusy());
     s.batchIdle();
-    EXPECT_FALSE (s.busy);
+    EXPECT_FALSE (SessionProbe::planner (s).isBusy());
     EXPECT_EQ (s.status, "");
     EXPECT_EQ (s.lastError, "B: error") << "still in view once the batch has ended";
 
@@ -570,7 +608,7 @@ TEST (JobNotices, AFailureIsShownByItsTextAndAResultThatDoesNotParseByItsSizeOnl
         const auto batch = f.runner.batches.back();
         f.session.jobDone (batch[(size_t) c.job], c.ok, c.text);
         EXPECT_EQ (f.session.lastError, c.shown);
-        EXPECT_EQ (f.session.targetRecords[1].failedSig, batch[0].sig);
+        EXPECT_EQ (SessionProbe::record (f.session, 1).failedSig, batch[0].sig);
     }
 }
 
@@ -583,8 +621,8 @@ TEST (JobNotices, KelvoLogWritesOneLinePerFinishedJob)
     std::vector<Job> jobs;
     {
         const juce::ScopedLock guard (f.session.lock);
-        f.session.addJobs (jobs, 0, "sweep", 1, true);
-        f.session.addJobs (jobs, 0, "", 2, false);
+        SessionProbe::planner (f.session).addJobs (jobs, 0, "sweep", 1, true);
+        SessionProbe::planner (f.session).addJobs (jobs, 0, "", 2, false);
     }
 
     std::string written;

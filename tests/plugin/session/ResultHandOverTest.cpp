@@ -4,6 +4,7 @@
 #include "../worker/WorkerTestSupport.h"
 #include "DocumentGuard.h"
 #include "PlannerFakes.h"
+#include "SessionProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <thread>
 
+using kelvo::test::SessionProbe;
 using kelvo::test::PlannerFixture;
 using kelvo::test::TempFolder;
 using kelvo::ui::Job;
@@ -62,20 +64,20 @@ TEST (ResultHandOver, ADocumentAtTheElementBoundIsReadWithoutHoldingTheMessageTh
     session.host = &host;
     session.chains[0] = { Session::refSlot (0) };
     session.startMeasure();
-    ASSERT_TRUE (session.busy);
+    ASSERT_TRUE (SessionProbe::planner (session).isBusy());
 
     // The message thread's longest turn while the batch runs: what a host's window would
     // freeze for. Reading the document there took about a second; the bound only guards
     // against that.
     double longestTurnMs = 0.0;
     const double end = juce::Time::getMillisecondCounterHiRes() + 120000.0;
-    while (session.busy && juce::Time::getMillisecondCounterHiRes() < end)
+    while (SessionProbe::planner (session).isBusy() && juce::Time::getMillisecondCounterHiRes() < end)
     {
         const double start = juce::Time::getMillisecondCounterHiRes();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
         longestTurnMs = std::max (longestTurnMs, juce::Time::getMillisecondCounterHiRes() - start - 10.0);
     }
-    ASSERT_FALSE (session.busy) << "the batch never ended";
+    ASSERT_FALSE (SessionProbe::planner (session).isBusy()) << "the batch never ended";
     EXPECT_LT (longestTurnMs, 250.0);
 
     const juce::ScopedLock guard (session.lock);
@@ -123,5 +125,5 @@ TEST (ResultHandOver, AResultDroppedWhileADocumentIsReadIsNotBroughtBack)
     ASSERT_NE (s.results[0], nullptr);
     EXPECT_FALSE (s.results[0]->imd.valid) << "the dropped measurement came back";
     EXPECT_EQ (s.results[0]->checks.size(), (kelvo::ui::kMaxDocumentElements - 2) / 3);
-    EXPECT_EQ (s.targetRecords[0].doneGroups.joinIntoString (","), "checks");
+    EXPECT_EQ (SessionProbe::record (s, 0).doneGroups.joinIntoString (","), "checks");
 }

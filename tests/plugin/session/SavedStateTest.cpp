@@ -5,6 +5,7 @@
 #include "PlannerFakes.h"
 #include "SessionBlock.h"
 #include "Session.h"
+#include "SessionProbe.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -14,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+using kelvo::test::SessionProbe;
 using kelvo::ui::Session;
 using kelvo::ui::Slot;
 
@@ -205,7 +207,7 @@ TEST (SavedState, ChainsWithoutAnElementStayAndAThirdIsIgnoredAndLoadingLeavesTh
     session.lastError = "B: failed";
     session.lastAdded = "builtin#3";
     for (int t = 0; t < 3; ++t)
-        session.targetRecords[(size_t) t].doneSig = t + 1;
+        SessionProbe::record (session, t).doneSig = t + 1;
 
     const auto positions = session.fromXml (*parse ("<KelvoSession mode=\"2\"><Chain><Slot ref=\"6\"/></Chain></KelvoSession>"));
     EXPECT_EQ (describe (session.chains[0]), "builtin#6|Reverb RT60");
@@ -220,7 +222,7 @@ TEST (SavedState, ChainsWithoutAnElementStayAndAThirdIsIgnoredAndLoadingLeavesTh
     EXPECT_EQ (session.status, "A: running");
     EXPECT_EQ (session.lastError, "B: failed");
     EXPECT_EQ (session.lastAdded, "builtin#3");
-    EXPECT_EQ (session.targetRecords[1].doneSig, 2);
+    EXPECT_EQ (SessionProbe::record (session, 1).doneSig, 2);
 
     Session three;
     three.fromXml (*parse ("<KelvoSession><Chain/><Chain><Slot ref=\"0\"/></Chain><Chain><Slot ref=\"1\"/></Chain></KelvoSession>"));

@@ -1,10 +1,12 @@
 #include "RecordingHost.h"
 #include "Session.h"
+#include "SessionProbe.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
+using kelvo::test::SessionProbe;
 using kelvo::test::RecordingHost;
 using kelvo::ui::Session;
 using kelvo::ui::Slot;
@@ -209,8 +211,8 @@ TEST (SessionState, DefaultsAndSnapshot)
     EXPECT_EQ (s.target, 0);
     EXPECT_EQ (s.lastResultMs, 0.0);
     EXPECT_EQ (session.host, nullptr);
-    EXPECT_FALSE (session.busy);
-    EXPECT_EQ (session.worker.getThreadName(), "KelvoWorker");
+    EXPECT_FALSE (SessionProbe::planner (session).isBusy());
+    EXPECT_EQ (SessionProbe::worker (session).getThreadName(), "KelvoWorker");
 
     // A snapshot shares the results and copies the chains.
     session.results[0] = std::make_shared<const kelvo::ui::ChainResult>();

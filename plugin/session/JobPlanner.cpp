@@ -1,18 +1,41 @@
-#include "Session.h"
+#include "JobPlanner.h"
+
+#include "MeasureGroups.h"
 
 namespace kelvo::ui
 {
 
 const juce::StringArray& allGroups()
 {
-    static const juce::StringArray groups { "sweep", "thd", "tones", "imd", "dyn", "scope",
-                                            "ir", "sweep2d", "perf", "hammer", "checks" };
-    return groups;
+    static const juce::StringArray names = []
+    {
+        juce::StringArray all;
+        for (const char* group : groups::kMeasureGroups)
+            all.add (group);
+        all.add (groups::kChecks);
+        return all;
+    }();
+    return names;
 }
 
-void Session::startMeasure()
+JobPlanner::JobPlanner (State& s, juce::CriticalSection& l, Host* const& h, const std::function<double()>& c)
+    : state (s), lock (l), host (h), clock (c)
 {
-    if (busy || runner->isRunning())
+}
+
+void JobPlanner::setRunner (JobRunner& r)
+{
+    runner = &r;
+}
+
+bool JobPlanner::mayStart() const
+{
+    return ! busy && ! runner->isRunning();
+}
+
+void JobPlanner::measureAll()
+{
+    if (! mayStart())
         return;
 
     std::vector<Job> jobs;
@@ -21,17 +44,17 @@ void Session::startMeasure()
 
         for (int which : { kTargetA, kTargetB })
         {
-            if (! isActiveChain (chains[(size_t) which]))
+            if (! isActiveChain (state.chains[(size_t) which]))
                 continue;
             const juce::int64 sig = sigOf (which);
-            targetRecords[(size_t) which].doneSig = 0;
+            records[(size_t) which].doneSig = 0;
             addJobs (jobs, which, {}, sig, false);
         }
 
-        if (compare && isActiveChain (chains[0]) && isActiveChain (chains[1]))
+        if (state.compare && isActiveChain (state.chains[0]) && isActiveChain (state.chains[1]))
         {
             const juce::int64 sig = sigOf (kTargetDiff);
-            targetRecords[kTargetDiff].doneSig = 0;
+            records[kTargetDiff].doneSig = 0;
             addJobs (jobs, kTargetDiff, "all-measure", sig, false);
         }
     }
@@ -39,32 +62,47 @@ void Session::startMeasure()
     startBatch (std::move (jobs));
 }
 
-void Session::addJobs (std::vector<Job>& jobs, int forTarget, const juce::String& only, juce::int64 sig, bool fast)
+void JobPlanner::startBatch (std::vector<Job> jobs)
+{
+    if (jobs.empty())
+        return;
+
+    {
+        // A failure stays in view until the next batch starts, which is now.
+        const juce::ScopedLock guard (lock);
+        state.lastError = {};
+    }
+
+    busy = true;
+    runner->start (std::move (jobs));
+}
+
+void JobPlanner::addJobs (std::vector<Job>& jobs, int forTarget, const juce::String& only, juce::int64 sig, bool fast) const
 {
     const juce::ScopedLock guard (lock);
 
-    juce::StringArray groups;
-    groups.addTokens (only, ",", "");
+    juce::StringArray named;
+    named.addTokens (only, ",", "");
     const bool all = only.isEmpty() || only == "all-measure";
 
-    const bool wantsCheck = (forTarget == kTargetA || forTarget == kTargetB) && (only.isEmpty() || groups.contains ("checks"));
-    groups.removeString ("checks");
+    const bool wantsCheck = (forTarget == kTargetA || forTarget == kTargetB) && (only.isEmpty() || named.contains (groups::kChecks));
+    named.removeString (groups::kChecks);
 
     const bool hasRate = host != nullptr && host->sampleRate() > 0.0;
     const juce::String rateArg = hasRate ? "--fs=" + juce::String (host->sampleRate(), 0) : juce::String();
 
-    if (all || ! groups.isEmpty())
+    if (all || ! named.isEmpty())
     {
         Job job;
         job.target = forTarget;
         job.kind = "measure";
         job.args.add ("measure");
-        job.args.add ("--level=" + juce::String (level, 1));
-        job.args.add ("--channel=" + channel);
+        job.args.add ("--level=" + juce::String (state.level, 1));
+        job.args.add ("--channel=" + state.channel);
         if (hasRate)
             job.args.add (rateArg);
         if (! all)
-            job.args.add ("--only=" + groups.joinIntoString (","));
+            job.args.add ("--only=" + named.joinIntoString (","));
         if (fast)
             job.args.add ("--fast");
         job.fast = fast;
@@ -78,7 +116,7 @@ void Session::addJobs (std::vector<Job>& jobs, int forTarget, const juce::String
         else
             slotsArgs (forTarget, "--slot=", job.args, job.error);
 
-        job.only = all ? juce::String() : groups.joinIntoString (",");
+        job.only = all ? juce::String() : named.joinIntoString (",");
         job.sig = sig;
         jobs.push_back (std::move (job));
     }
@@ -92,17 +130,17 @@ void Session::addJobs (std::vector<Job>& jobs, int forTarget, const juce::String
         if (hasRate)
             job.args.add (rateArg);
         slotsArgs (forTarget, "--slot=", job.args, job.error);
-        job.only = "checks";
+        job.only = groups::kChecks;
         job.sig = sig;
         jobs.push_back (std::move (job));
     }
 }
 
-void Session::slotsArgs (int chain, const juce::String& prefix, juce::StringArray& args, juce::String& error)
+void JobPlanner::slotsArgs (int chain, const juce::String& prefix, juce::StringArray& args, juce::String& error) const
 {
     const juce::ScopedLock guard (lock);
 
-    const Chain& slots = chains[(size_t) chain];
+    const Chain& slots = state.chains[(size_t) chain];
     for (int i = 0; i < (int) slots.size(); ++i)
     {
         if (slots[(size_t) i].bypass)
@@ -117,7 +155,7 @@ void Session::slotsArgs (int chain, const juce::String& prefix, juce::StringArra
     }
 }
 
-juce::String Session::slotArg (const juce::String& prefix, int chain, int index, const Slot& slot, juce::String& error)
+juce::String JobPlanner::slotArg (const juce::String& prefix, int chain, int index, const Slot& slot, juce::String& error) const
 {
     error.clear();
 
@@ -130,22 +168,22 @@ juce::String Session::slotArg (const juce::String& prefix, int chain, int index,
     // Under the Session's lock; the Host takes its spin lock second. A slot the Host cannot
     // hand over (its plug-in did not open there, its state file was not written) is not
     // given to the tool at all.
-    const juce::String state = host->slotStateArg (chain, index, error);
-    return error.isEmpty() ? prefix + slot.path + state : juce::String();
+    const juce::String stateArg = host->slotStateArg (chain, index, error);
+    return error.isEmpty() ? prefix + slot.path + stateArg : juce::String();
 }
 
-juce::int64 Session::sigOf (int forTarget)
+juce::int64 JobPlanner::sigOf (int forTarget) const
 {
     const juce::ScopedLock guard (lock);
 
-    juce::String text = juce::String (level, 2) + "|" + channel;
+    juce::String text = juce::String (state.level, 2) + "|" + state.channel;
 
     // The edit count belongs to the chain (every hosted window of the chain counts into it)
     // and the rate to the processor, so each enters once per chain, after its slots.
     const auto addChain = [&] (int chain)
     {
         text << "|" << chain;
-        for (const auto& slot : chains[(size_t) chain])
+        for (const auto& slot : state.chains[(size_t) chain])
             text << ";" << slot.path << "#" << slot.ref << (slot.bypass ? "b" : "");
         if (host != nullptr)
             text << "@" << host->editCount (chain) << "@" << juce::String (host->sampleRate());

@@ -1,6 +1,7 @@
+#include "JobPlanner.h"
+
 #include "CheckReader.h"
 #include "MeasureReader.h"
-#include "Session.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,25 +42,25 @@ namespace
     {
         if (ok)
             return "unreadable result (" + juce::String ((juce::int64) text.getNumBytesAsUTF8()) + " bytes)";
-        const juce::String line = statusLine (text, Session::kMaxStatusChars);
+        const juce::String line = statusLine (text, JobPlanner::kMaxStatusChars);
         return line.isNotEmpty() ? line : juce::String ("error");
     }
 }
 
-void Session::jobStarted (const Job& job)
+void JobPlanner::jobStarted (const Job& job)
 {
     const juce::ScopedLock guard (lock);
-    status = targetTag (job.target) + ": " + tr (lang, job.kind == "measure" ? "job.measure" : "job.check");
+    state.status = targetTag (job.target) + ": " + tr (state.lang, job.kind == "measure" ? "job.measure" : "job.check");
 }
 
-void Session::jobDone (const Job& job, bool ok, const juce::String& text)
+void JobPlanner::jobDone (const Job& job, bool ok, const juce::String& text)
 {
     if (std::getenv ("KELVO_LOG") != nullptr)
         std::fprintf (stderr, "%.3f %s %s %s %s\n", clock() / 1000.0, targetTag (job.target).toRawUTF8(), job.kind.toRawUTF8(),
                       job.only.toRawUTF8(), job.fast ? "fast" : "full");
 
-    auto& record = targetRecords[(size_t) job.target];
-    auto& result = results[(size_t) job.target];
+    auto& record = records[(size_t) job.target];
+    auto& result = state.results[(size_t) job.target];
 
     // A result of the same configuration grows by what this job measured; any other starts
     // afresh. The document is read outside the lock, into a record nobody else can see yet:
@@ -105,7 +106,7 @@ void Session::jobDone (const Job& job, bool ok, const juce::String& text)
                 record.doneGroups.addTokens (job.only, ",", "");
             record.doneGroups.removeDuplicates (false);
 
-            lastResultMs = clock();
+            state.lastResultMs = clock();
         }
         return;
     }
@@ -113,15 +114,15 @@ void Session::jobDone (const Job& job, bool ok, const juce::String& text)
     // The batch's first failure stays until the next batch starts: a later job, failed or not,
     // must not hide it (a failed measure would otherwise vanish behind the check after it).
     const juce::ScopedLock guard (lock);
-    if (lastError.isEmpty())
-        lastError = targetTag (job.target) + ": " + failureText (ok, text);
+    if (state.lastError.isEmpty())
+        state.lastError = targetTag (job.target) + ": " + failureText (ok, text);
     record.failedSig = job.sig;
 }
 
-void Session::batchIdle()
+void JobPlanner::batchIdle()
 {
     const juce::ScopedLock guard (lock);
-    status = {};
+    state.status = {};
     busy = false;
 }
 

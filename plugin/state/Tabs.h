@@ -1,0 +1,157 @@
+#pragma once
+
+#include "MeasureGroups.h"
+
+#include <array>
+
+namespace kelvo::ui
+{
+
+/** The tabs, as State::mode numbers them (their order in the top bar). */
+inline constexpr int kTabLinear = 0;
+inline constexpr int kTabHarmonics = 1;
+inline constexpr int kTabAliasing = 2;
+inline constexpr int kTabImd = 3;
+inline constexpr int kTabDynamics = 4;
+inline constexpr int kTabIr = 5;
+inline constexpr int kTabScope = 6;
+inline constexpr int kTabPerformance = 7;
+inline constexpr int kTabChecks = 8;
+inline constexpr int kTabCount = 9;
+
+/** The harmonics tab's sub-views, as State::harmView numbers them. */
+inline constexpr int kHarmThdAliasing = 0;
+inline constexpr int kHarmSweep2D = 1;
+inline constexpr int kHarmHammer = 2;
+
+/** What the plot area draws: one value per tab, one per sub-view for a tab whose sub-views
+    are drawn and measured apart (the harmonics tab). The view keeps the drawing of each in
+    a table of its own, in this order. */
+enum class TabView
+{
+    none,          // a tab value outside the table: the plot area stays empty
+    linear,
+    thdAliasing,
+    sweep2d,
+    hammerstein,
+    aliasing,
+    imd,
+    dynamics,
+    ir,
+    scope,
+    performance,
+    checks,
+};
+inline constexpr int kTabViewCount = (int) TabView::checks + 1;
+
+/** One sub-view of a tab: what it draws, the measurement group it needs, and the developer
+    argument that opens it (nullptr: none). */
+struct SubView
+{
+    TabView view = TabView::none;
+    const char* group = nullptr;
+    const char* devFlag = nullptr;
+};
+
+/** One tab: its number, the text table's key of its title in the top bar, its name after the
+    developer argument "--mode=", whether it shows each chain's own figures and never an A-B
+    result, and its sub-views (the first `subViews` of `views`; more than one only where
+    State::harmView chooses among them). */
+struct TabRow
+{
+    int id = 0;
+    const char* titleKey = nullptr;
+    const char* devName = nullptr;
+    bool perChain = false;
+    int subViews = 1;
+    std::array<SubView, 3> views {};
+};
+
+/** Every tab, in the order of State::mode. Adding a tab is a row here, its title in the text
+    table, its drawing in the view's table and its files. */
+inline constexpr std::array<TabRow, kTabCount> kTabs {{
+    { kTabLinear, "m.linear", "linear", false, 1, {{ { TabView::linear, groups::kSweep } }} },
+    { kTabHarmonics, "m.harmonics", "harmonics", false, 3,
+      {{ { TabView::thdAliasing, groups::kThd },
+         { TabView::sweep2d, groups::kSweep2D, "--2d" },
+         { TabView::hammerstein, groups::kHammer, "--ham" } }} },
+    { kTabAliasing, "m.aliasing", "aliasing", false, 1, {{ { TabView::aliasing, groups::kTones } }} },
+    { kTabImd, "m.imd", "imd", false, 1, {{ { TabView::imd, groups::kImd } }} },
+    { kTabDynamics, "m.dyn", "dyn", false, 1, {{ { TabView::dynamics, groups::kDyn } }} },
+    { kTabIr, "m.ir", "ir", false, 1, {{ { TabView::ir, groups::kIr } }} },
+    { kTabScope, "m.osc", "osc", false, 1, {{ { TabView::scope, groups::kScope } }} },
+    { kTabPerformance, "m.perf", "perf", true, 1, {{ { TabView::performance, groups::kPerf } }} },
+    { kTabChecks, "m.checks", "checks", true, 1, {{ { TabView::checks, groups::kChecks } }} },
+}};
+
+/** The rows hold the tabs in the order of their numbers, each with a sub-view that draws. */
+constexpr bool tabsInOrder()
+{
+    for (int i = 0; i < kTabCount; ++i)
+    {
+        const TabRow& row = kTabs[(size_t) i];
+        if (row.id != i || row.subViews < 1 || row.subViews > (int) row.views.size())
+            return false;
+        for (int v = 0; v < row.subViews; ++v)
+            if (row.views[(size_t) v].view == TabView::none || row.views[(size_t) v].group == nullptr)
+                return false;
+    }
+    return true;
+}
+static_assert (tabsInOrder(), "kTabs must list every tab by its number, each with its sub-views");
+static_assert (kTabs[kTabHarmonics].views[kHarmThdAliasing].view == TabView::thdAliasing
+                   && kTabs[kTabHarmonics].views[kHarmSweep2D].view == TabView::sweep2d
+                   && kTabs[kTabHarmonics].views[kHarmHammer].view == TabView::hammerstein,
+               "the harmonics sub-views' numbers index their rows");
+
+constexpr bool sameText (const char* a, const char* b)
+{
+    for (; *a != 0 && *a == *b; ++a)
+        ++b;
+    return *a == *b;
+}
+
+/** Every sub-view measures a group the tool knows. */
+constexpr bool tabsMeasureKnownGroups()
+{
+    for (const TabRow& row : kTabs)
+        for (int v = 0; v < row.subViews; ++v)
+        {
+            const char* group = row.views[(size_t) v].group;
+            bool known = sameText (group, groups::kChecks);
+            for (const char* name : groups::kMeasureGroups)
+                known = known || sameText (group, name);
+            if (! known)
+                return false;
+        }
+    return true;
+}
+static_assert (tabsMeasureKnownGroups(), "a tab's sub-view must measure one of the tool's groups");
+
+/** The sub-view a tab shows: the one `harmView` chooses where the tab has several (any value
+    outside them is the first), else its only one; nullptr for a tab outside the table. */
+constexpr const SubView* subViewFor (int mode, int harmView)
+{
+    if (mode < 0 || mode >= kTabCount)
+        return nullptr;
+    const TabRow& row = kTabs[(size_t) mode];
+    const int v = harmView >= 0 && harmView < row.subViews ? harmView : 0;
+    return &row.views[(size_t) v];
+}
+
+/** What the plot area draws for a tab and harmonics sub-view; TabView::none for a tab outside
+    the table. */
+constexpr TabView tabViewFor (int mode, int harmView)
+{
+    const SubView* sub = subViewFor (mode, harmView);
+    return sub != nullptr ? sub->view : TabView::none;
+}
+
+/** The tabs that show each chain's own figures and never an A-B result: performance and
+    checks. */
+constexpr bool isPerChainTab (int mode)
+{
+    return mode >= 0 && mode < kTabCount && kTabs[(size_t) mode].perChain;
+}
+
+} // namespace kelvo::ui
