@@ -44,13 +44,15 @@ enum class TabView
 };
 inline constexpr int kTabViewCount = (int) TabView::checks + 1;
 
-/** One sub-view of a tab: what it draws, the measurement group it needs, and the developer
-    argument that opens it (nullptr: none). */
+/** One sub-view of a tab: what it draws, the measurement group it needs, the developer
+    argument that opens it (nullptr: none) and, where the tab has several, the text table's
+    key of its name in the tab's sub-view selector. */
 struct SubView
 {
     TabView view = TabView::none;
     const char* group = nullptr;
     const char* devFlag = nullptr;
+    const char* titleKey = nullptr;
 };
 
 /** One tab: its number, the text table's key of its title in the top bar, its name after the
@@ -72,9 +74,9 @@ struct TabRow
 inline constexpr std::array<TabRow, kTabCount> kTabs {{
     { kTabLinear, "m.linear", "linear", false, 1, {{ { TabView::linear, groups::kSweep } }} },
     { kTabHarmonics, "m.harmonics", "harmonics", false, 3,
-      {{ { TabView::thdAliasing, groups::kThd },
-         { TabView::sweep2d, groups::kSweep2D, "--2d" },
-         { TabView::hammerstein, groups::kHammer, "--ham" } }} },
+      {{ { TabView::thdAliasing, groups::kThd, nullptr, "h.view" },
+         { TabView::sweep2d, groups::kSweep2D, "--2d", "h.2d" },
+         { TabView::hammerstein, groups::kHammer, "--ham", "h.ham" } }} },
     { kTabAliasing, "m.aliasing", "aliasing", false, 1, {{ { TabView::aliasing, groups::kTones } }} },
     { kTabImd, "m.imd", "imd", false, 1, {{ { TabView::imd, groups::kImd } }} },
     { kTabDynamics, "m.dyn", "dyn", false, 1, {{ { TabView::dynamics, groups::kDyn } }} },
@@ -84,7 +86,8 @@ inline constexpr std::array<TabRow, kTabCount> kTabs {{
     { kTabChecks, "m.checks", "checks", true, 1, {{ { TabView::checks, groups::kChecks } }} },
 }};
 
-/** The rows hold the tabs in the order of their numbers, each with a sub-view that draws. */
+/** The rows hold the tabs in the order of their numbers, each with a sub-view that draws; a
+    tab with several names each in its selector. */
 constexpr bool tabsInOrder()
 {
     for (int i = 0; i < kTabCount; ++i)
@@ -93,12 +96,13 @@ constexpr bool tabsInOrder()
         if (row.id != i || row.subViews < 1 || row.subViews > (int) row.views.size())
             return false;
         for (int v = 0; v < row.subViews; ++v)
-            if (row.views[(size_t) v].view == TabView::none || row.views[(size_t) v].group == nullptr)
+            if (row.views[(size_t) v].view == TabView::none || row.views[(size_t) v].group == nullptr
+                || (row.subViews > 1 && row.views[(size_t) v].titleKey == nullptr))
                 return false;
     }
     return true;
 }
-static_assert (tabsInOrder(), "kTabs must list every tab by its number, each with its sub-views");
+static_assert (tabsInOrder(), "kTabs must list every tab by its number, each with its sub-views, named where it has several");
 static_assert (kTabs[kTabHarmonics].views[kHarmThdAliasing].view == TabView::thdAliasing
                    && kTabs[kTabHarmonics].views[kHarmSweep2D].view == TabView::sweep2d
                    && kTabs[kTabHarmonics].views[kHarmHammer].view == TabView::hammerstein,

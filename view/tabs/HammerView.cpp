@@ -39,7 +39,7 @@ juce::String orderName (size_t k, Lang lang)
 void drawHeader (Frame& f)
 {
     HeaderRow row (f);
-    row.segments (harmViewSegments (f.st.lang, 2));
+    row.segments (harmViewSegments (f.st.lang, kHarmHammer));
     if (! f.diff)
         row.selector();
     row.level();

@@ -144,7 +144,7 @@ void drawCursor (Frame& f, const Plot& plot, const HarmonicsSources& src, TakenL
 
 void drawHeader (Frame& f)
 {
-    HeaderRow (f).segments (harmViewSegments (f.st.lang, 0)).legend().level();
+    HeaderRow (f).segments (harmViewSegments (f.st.lang, kHarmThdAliasing)).legend().level();
 }
 
 /** The test level of each result, right-aligned at the header's right, after "level". */
@@ -169,7 +169,7 @@ void drawHarmonics (Frame& f)
     if (src.reference == nullptr)
     {
         drawEmpty (f, tr (f.st.lang, "empty"));
-        HeaderRow (f).segments (harmViewSegments (f.st.lang, 0));
+        HeaderRow (f).segments (harmViewSegments (f.st.lang, kHarmThdAliasing));
         return;
     }
 

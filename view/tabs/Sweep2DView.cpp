@@ -28,7 +28,7 @@ unsigned chainColour (int chain)
 void drawHeader (Frame& f)
 {
     HeaderRow row (f);
-    row.segments (harmViewSegments (f.st.lang, 1));
+    row.segments (harmViewSegments (f.st.lang, kHarmSweep2D));
     if (! f.diff)
         row.selector();
     const float x = row.x;

@@ -32,9 +32,11 @@ void HeaderRow::level()
 
 std::vector<Segment> harmViewSegments (Lang lang, int selected)
 {
-    return { { tr (lang, "h.view"), selected == 0, Act::HarmView, 0 },
-             { tr (lang, "h.2d"), selected == 1, Act::HarmView, 1 },
-             { tr (lang, "h.ham"), selected == 2, Act::HarmView, 2 } };
+    const TabRow& tab = kTabs[(size_t) kTabHarmonics];
+    std::vector<Segment> segments;
+    for (int v = 0; v < tab.subViews; ++v)
+        segments.push_back ({ tr (lang, tab.views[(size_t) v].titleKey), selected == v, Act::HarmView, v });
+    return segments;
 }
 
 int shownChain (const State& st, bool diff)

@@ -34,8 +34,8 @@ struct HeaderRow
     float x = kHeaderMargin;
 };
 
-/** The harmonics tab's sub-views: THD and aliasing, 2-D sweep, Hammerstein (Act::HarmView
-    0, 1, 2), the one of `selected` marked. */
+/** The harmonics tab's sub-views as the tab table names and numbers them (Act::HarmView with
+    the sub-view's number), the one of `selected` marked. */
 std::vector<Segment> harmViewSegments (Lang lang, int selected);
 
 /** The chain a single-chain view shows: 0 in A-B mode (the A-B result stands in A's place),
