@@ -35,9 +35,13 @@ void drawHeader (Frame& f)
     const int range = f.st.sweep2dRange;
     const float w = f.seg (x, kHeaderTop, { { "80", range == 0, Act::SweepRange, 0 }, { "120", range == 1, Act::SweepRange, 1 },
                                             { "160", range == 2, Act::SweepRange, 2 } });
+    // The unit follows the range it names closely; the level controls keep a wider gap from it.
+    constexpr float kUnitGap = 6;
+    constexpr float kAfterUnit = 12;
+    constexpr float kUnitBaseline = kHeaderTop + 15; // level with the segments' own labels
     const auto dB = tr (f.st.lang, "u.dB");
-    drawText (f.vg, kFaceRegular, kTextLabel, x + w + 6, 81, dB, kLabel, NVG_ALIGN_LEFT);
-    drawLevel (f, x + w + 6 + textWidth (f.vg, dB) + 12, kHeaderTop);
+    drawText (f.vg, kFaceRegular, kTextLabel, x + w + kUnitGap, kUnitBaseline, dB, kLabel, NVG_ALIGN_LEFT);
+    drawLevel (f, x + w + kUnitGap + textWidth (f.vg, dB) + kAfterUnit, kHeaderTop);
 }
 
 void drawHeatMap (Frame& f, const Plot& plot, int image)
