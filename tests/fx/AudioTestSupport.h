@@ -46,6 +46,16 @@ inline juce::AudioBuffer<float> throughModels (const std::vector<int>& models, j
     return input;
 }
 
+/** The index of the largest magnitude on channel 0 (the first of equals). */
+inline int peakIndex (const juce::AudioBuffer<float>& b)
+{
+    int at = 0;
+    for (int i = 1; i < b.getNumSamples(); ++i)
+        if (std::abs (b.getSample (0, i)) > std::abs (b.getSample (0, at)))
+            at = i;
+    return at;
+}
+
 /** True when both buffers hold exactly the same samples (bit for bit, NaN never equal). */
 inline bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {

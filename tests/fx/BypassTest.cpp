@@ -89,16 +89,6 @@ namespace
         return out;
     }
 
-    /** The index of the largest magnitude on channel 0. */
-    int peakIndex (const juce::AudioBuffer<float>& b)
-    {
-        int at = 0;
-        for (int i = 1; i < b.getNumSamples(); ++i)
-            if (std::abs (b.getSample (0, i)) > std::abs (b.getSample (0, at)))
-                at = i;
-        return at;
-    }
-
     juce::AudioBuffer<float> impulse (int numSamples, int at, float height)
     {
         juce::AudioBuffer<float> b (2, numSamples);
@@ -163,8 +153,8 @@ TEST (Bypass, AnImpulseLandsOnTheSameSampleActiveAndBypassedOnceCompensated)
     // kAt lands at kAt either way.
     const auto heard = active.play (impulse (9600, kAt, 0.25f), false);
     const auto passed = bypassed.play (impulse (9600, kAt, 0.25f), true);
-    EXPECT_EQ (peakIndex (heard) - latency, kAt);
-    EXPECT_EQ (peakIndex (passed) - latency, kAt);
+    EXPECT_EQ (kelvo::test::peakIndex (heard) - latency, kAt);
+    EXPECT_EQ (kelvo::test::peakIndex (passed) - latency, kAt);
     EXPECT_EQ (passed.getSample (0, kAt + latency), 0.25f);
     EXPECT_EQ (passed.getMagnitude (0, 0, kAt + latency), 0.0f);
 }

@@ -51,16 +51,6 @@ namespace
         return input;
     }
 
-    /** The index of the largest magnitude on channel 0. */
-    int peakIndex (const juce::AudioBuffer<float>& b)
-    {
-        int at = 0;
-        for (int i = 1; i < b.getNumSamples(); ++i)
-            if (std::abs (b.getSample (0, i)) > std::abs (b.getSample (0, at)))
-                at = i;
-        return at;
-    }
-
     juce::AudioBuffer<float> impulse (int numSamples, int at)
     {
         juce::AudioBuffer<float> b (2, numSamples);
@@ -89,10 +79,10 @@ TEST (PluginHost, AnImpulseLandsOnTheSameSampleActiveBypassedAndWithoutThePlugIn
     EXPECT_EQ (latency, 480);
 
     constexpr int kAt = 5000;
-    const int heardAt = peakIndex (play (*kelvo, impulse (4 * kBlock * 8, kAt))) - latency;
+    const int heardAt = kelvo::test::peakIndex (play (*kelvo, impulse (4 * kBlock * 8, kAt))) - latency;
     setBypass (*kelvo, true);
     const auto passed = play (*kelvo, impulse (4 * kBlock * 8, kAt));
-    const int passedAt = peakIndex (passed) - latency;
+    const int passedAt = kelvo::test::peakIndex (passed) - latency;
     EXPECT_EQ (kelvo->getLatencySamples(), latency) << "the report stays while bypassed";
 
     // A track without the plug-in has the impulse where it was put.
