@@ -159,12 +159,18 @@ void AudioPath::setReportedLatency (int samples)
     reportedLatency.store (samples);
 
     // More room than prepared is made here, outside the lock, and swapped in with the history.
+    // A delay that is already the one reported leaves the line alone: taking the lock would
+    // cost the audio path a block, and a switch of the played chain reports latency each time.
     BypassDelay larger;
+    bool unchanged = false;
     const bool roomy = [&]
     {
         const SetLock::ScopedShared hold (spin);
+        unchanged = delay.delaySamples() == samples;
         return delay.fits (block.load(), samples);
     }();
+    if (roomy && unchanged)
+        return;
     if (! roomy)
         larger.prepare (block.load(), samples);
 

@@ -83,8 +83,8 @@ public:
     void reset();
 
     /** The latency the processor reports to the host, which the bypass delay keeps: a larger
-        line than prepared is made on the calling thread and takes over the history. Not the
-        audio thread. */
+        line than prepared is made on the calling thread and takes over the history; a
+        latency the line already keeps takes no exclusive hold. Not the audio thread. */
     void setReportedLatency (int samples);
     int bypassDelay() const;
 

@@ -36,7 +36,6 @@ public:
     /** A new delay within the room prepared; blocks that do not fit behind it are refused. */
     void setDelay (int delaySamples) noexcept;
     int delaySamples() const noexcept { return delay; }
-    int maximumBlockSize() const noexcept { return capacity - delay; }
 
     /** Keeps the most recent samples of `older` as this one's history, so that a delay that
         needed more room goes on from where the old one was. */

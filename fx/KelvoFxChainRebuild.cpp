@@ -26,13 +26,11 @@ namespace
         MakingInstance& operator= (const MakingInstance&) = delete;
     };
 
-    /** The first plug-in type that any format finds in `path`, when there is one. */
-    std::unique_ptr<juce::PluginDescription> firstTypeIn (juce::AudioPluginFormatManager& formats, const juce::String& path)
+    /** The first plug-in type that any format finds in `bundle`, when there is one. The
+        caller has made sure its module is a regular file. */
+    std::unique_ptr<juce::PluginDescription> firstTypeIn (juce::AudioPluginFormatManager& formats, const juce::File& bundle)
     {
-        const juce::String file = juce::File::getCurrentWorkingDirectory().getChildFile (path).getFullPathName();
-        if (! hasLoadableModule (juce::File (file)))
-            return nullptr;
-
+        const juce::String file = bundle.getFullPathName();
         juce::OwnedArray<juce::PluginDescription> types;
         for (auto* format : formats.getFormats())
             if (format->fileMightContainThisPluginType (file))
@@ -64,18 +62,16 @@ KelvoFx::Hosted KelvoFx::create (const Slot& slot)
         // class in another file) before the framework makes anything of it: listing its
         // types would already make a processor.
         const juce::File bundle = juce::File::getCurrentWorkingDirectory().getChildFile (slot.path);
-        made.itself = true;
         if (isRunningModule (bundle))
-            return made;
+            return { {}, {}, true };
         if (! hasLoadableModule (bundle))
             return {};
         const kelvo::PluginModuleClasses classes (vst3ModuleOf (bundle));
         if (classes.holdsOwnClass())
-            return made;
-        made.itself = false;
+            return { {}, {}, true };
 
         const MakingInstance making;
-        const auto type = firstTypeIn (formatManager, slot.path);
+        const auto type = firstTypeIn (formatManager, bundle);
         if (type == nullptr)
             return {};
 

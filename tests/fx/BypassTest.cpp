@@ -13,9 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <thread>
 
 using kelvo::ui::KelvoFx;
 using kelvo::ui::Session;
@@ -227,6 +230,35 @@ TEST (Bypass, ALatencyThatGrowsWithoutAPrepareIsFollowedWithTheHistoryKept)
     EXPECT_TRUE (kelvo::test::sameSamples (part (out, 5120, out.getNumSamples()),
                                            part (late (input, latency), 5120, out.getNumSamples())));
     EXPECT_EQ (f.fx->audio.skipped(), 0);
+}
+
+TEST (AudioPath, ALatencyReportThatChangesNothingLeavesTheLockAlone)
+{
+    // A switch of the played chain reports its latency each time; when the bypass delay
+    // already is that latency, the report must not hold the lock exclusively, which would pass
+    // a block dry. A reader holding it shared shows it: an exclusive taker would wait for it.
+    kelvo::ui::AudioPath path;
+    path.prepare (48000.0, 512);
+    path.setReportedLatency (64);
+
+    std::atomic<bool> reported { false };
+    bool reportedWhileRead = false;
+    std::thread reporter;
+    path.withInstances ([&] (const kelvo::ui::InstanceSet*)
+    {
+        reporter = std::thread ([&] { path.setReportedLatency (64); reported = true; });
+        for (int i = 0; i < 500 && ! reported.load(); ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        reportedWhileRead = reported.load();
+        return 0;
+    });
+    reporter.join();
+    EXPECT_TRUE (reportedWhileRead);
+    EXPECT_EQ (path.bypassDelay(), 64);
+
+    // A new latency still reaches the line.
+    path.setReportedLatency (100);
+    EXPECT_EQ (path.bypassDelay(), 100);
 }
 
 TEST (AudioPath, EveryBlockPassedDryIsCountedWithTheSkippedOnes)
