@@ -14,17 +14,26 @@ juce::File vst3ModuleOf (const juce::File& bundle)
     return bundle.getChildFile ("Contents").getChildFile (name + "-linux").getChildFile (bundle.getFileNameWithoutExtension() + ".so");
 }
 
+namespace
+{
+    /** A regular file, or a link to one. */
+    bool isRegularFile (const juce::String& path)
+    {
+        struct stat info {};
+        return ::stat (path.toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+    }
+}
+
 bool hasLoadableModule (const juce::File& bundle)
 {
-    struct stat info {};
-    return ::stat (vst3ModuleOf (bundle).getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+    return isRegularFile (vst3ModuleOf (bundle).getFullPathName());
 }
 
 bool hasUnloadableModule (const juce::File& bundle)
 {
     struct stat info {};
     const juce::String module = vst3ModuleOf (bundle).getFullPathName();
-    return ::lstat (module.toRawUTF8(), &info) == 0 && ! hasLoadableModule (bundle);
+    return ::lstat (module.toRawUTF8(), &info) == 0 && ! isRegularFile (module);
 }
 
 bool isRunningModule (const juce::File& bundle)
