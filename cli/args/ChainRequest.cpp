@@ -20,4 +20,9 @@ ChainRequest chainB (const CommandLine& line)
     return { kSlotBPrefix, line.slotsB, line.index.value_or ("0"), {} };
 }
 
+juce::StringArray settingsOfSlot (const ChainRequest& request, int slot)
+{
+    return slot == 0 ? request.settings : juce::StringArray();
+}
+
 } // namespace kelvo::cli

@@ -27,4 +27,8 @@ ChainRequest chainA (const CommandLine& line);
 /** Chain B: every --slot-b= value, in order, and --index=; no settings. */
 ChainRequest chainB (const CommandLine& line);
 
+/** The --set= values slot `slot` of `request` takes after its own parts: all of them for the
+    first slot, none for the others. */
+juce::StringArray settingsOfSlot (const ChainRequest& request, int slot);
+
 } // namespace kelvo::cli

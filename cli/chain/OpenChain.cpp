@@ -119,7 +119,7 @@ bool openChain (const ChainRequest& request, double sampleRate, int blockSize,
             return reportFailure (utf8 ("не открылся ") + head + ": " + error);
 
         // --set= options belong to the first slot (of chain A: chain B has none).
-        if (! applySpec (*device, parts, t == 0 ? request.settings : juce::StringArray(), lastState))
+        if (! applySpec (*device, parts, settingsOfSlot (request, t), lastState))
             return false;
 
         chain.devices.push_back (device.get());

@@ -48,7 +48,7 @@ std::shared_ptr<Opened> openChainCached (const ChainRequest& request, double sam
 
         for (int i = 0; i < specs.size(); ++i)
             if (auto* hosted = dynamic_cast<PluginDevice*> (opened->devices[(size_t) i].get()))
-                if (! applySpec (*hosted, splitSpec (specs[i]), i == 0 ? request.settings : juce::StringArray(),
+                if (! applySpec (*hosted, splitSpec (specs[i]), settingsOfSlot (request, i),
                                  &opened->states[(size_t) i]))
                     return nullptr;
 

@@ -1,6 +1,7 @@
 #include "CheckDocument.h"
 #include "CheckReport.h"
 #include "Commands.h"
+#include "ConsoleText.h"
 #include "JsonWriting.h"
 #include "NotMeasured.h"
 #include "OpenChain.h"
@@ -8,8 +9,6 @@
 #include "PerfMeasurement.h"
 #include "PluginChecks.h"
 #include "StateRoundTrip.h"
-
-#include <cstdio>
 
 /*  KelvoCli check: the six processing checks and the state round trip on one chain, then its
     block times. Each finding prints its Russian line as it is known; the document, when one
@@ -22,11 +21,6 @@ namespace
 {
     constexpr int kCheckBlock = 512;
     constexpr int kPerfBlocks[] = { 64, 512 };
-
-    void print (const std::string& line)
-    {
-        std::fputs (line.c_str(), stdout);
-    }
 }
 
 int check (const CheckRequest& request)

@@ -1,23 +1,12 @@
 #include "CheckReport.h"
 
-#include <algorithm>
-#include <cstdio>
+#include "ConsoleText.h"
 
 namespace kelvo::cli
 {
 
 namespace
 {
-    /** printf into a string: the report's lines are printf formats, and keep their widths. */
-    template <typename... Values>
-    std::string format (const char* pattern, Values... values)
-    {
-        const int size = std::snprintf (nullptr, 0, pattern, values...);
-        std::string line ((size_t) std::max (0, size), '\0');
-        std::snprintf (line.data(), line.size() + 1, pattern, values...);
-        return line;
-    }
-
     const char* mark (int verdict)
     {
         switch (verdict)

@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "ConsoleText.h"
 #include "MeasureDocument.h"
 #include "MeasureReport.h"
 #include "MeasureValues.h"
@@ -38,11 +39,6 @@ namespace
         if (channel == "M") return ChannelView::mid;
         if (channel == "S") return ChannelView::side;
         return ChannelView::left;
-    }
-
-    void print (const std::string& line)
-    {
-        std::fputs (line.c_str(), stdout);
     }
 
     // The signals of each group.

@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "ConsoleText.h"
 #include "Options.h"
 #include "PluginDevice.h"
 #include "RefModels.h"
@@ -74,14 +75,9 @@ ModelComparison compareWithModel (const ToneResult& tp, const ToneResult& tm, co
 
 std::string comparisonLine (const std::string& modelName, const ModelComparison& c)
 {
-    const char* format = "%s %-24s усил. %.5f  THD %.3f  АЧХ %.5f дБ  задержка %.3f (заявл. %d/%d)\n";
-    const char* mark = c.passed ? "ok  " : "FAIL";
-    const int size = std::snprintf (nullptr, 0, format, mark, modelName.c_str(), c.gainDiff, c.thdDiff,
-                                    c.responseDiff, c.latencyDiff, c.pluginLatency, c.modelLatency);
-    std::string line ((size_t) std::max (0, size), '\0');
-    std::snprintf (line.data(), line.size() + 1, format, mark, modelName.c_str(), c.gainDiff, c.thdDiff,
-                   c.responseDiff, c.latencyDiff, c.pluginLatency, c.modelLatency);
-    return line;
+    return format ("%s %-24s усил. %.5f  THD %.3f  АЧХ %.5f дБ  задержка %.3f (заявл. %d/%d)\n",
+                   c.passed ? "ok  " : "FAIL", modelName.c_str(), c.gainDiff, c.thdDiff, c.responseDiff,
+                   c.latencyDiff, c.pluginLatency, c.modelLatency);
 }
 
 int selftest (const juce::String& referencePath)
@@ -118,7 +114,7 @@ int selftest (const juce::String& referencePath)
 
         const auto c = compareWithModel (tp, tm, sp, sm, selected);
         const auto& name = ref::kModels[(size_t) j];
-        std::fputs (comparisonLine (std::string (name.data(), name.size()), c).c_str(), stdout);
+        print (comparisonLine (std::string (name.data(), name.size()), c));
         fails += c.passed ? 0 : 1;
     }
 

@@ -60,11 +60,11 @@ struct ToneResult
     below the detection floor (DetectionFloor.h) relative to refAmplitude reads as silence,
     whatever rounding it holds: amplitude 0, gain_db -600, every harmonic 0, every ratio and
     both limits undetermined (NaN), no products, both flags false and every band at -300. */
+ToneResult analyzeFrame (const std::vector<double>& signal, uint64_t offset, int N, int bin, double fs,
+                         double refAmplitude);
+
 /** Whether a tone's fundamental lies below the detection floor: its ratios are undetermined
     and the tone reads as silence (analyzeFrame()). */
 bool fundamentalBelowFloor (const ToneResult& tone);
-
-ToneResult analyzeFrame (const std::vector<double>& signal, uint64_t offset, int N, int bin, double fs,
-                         double refAmplitude);
 
 } // namespace kelvo

@@ -16,6 +16,10 @@ namespace kelvo
 
 namespace
 {
+    /** How far the gain must move to count: a drop of this much below the lowest point's gain
+        is compression (the knee lies where it is reached), a rise of this much above it makes
+        the device a gate or an expander. */
+    constexpr double kActsDb = 1.0;
 
     /** seconds * fs truncated to a sample count; a negative or undefined product counts 0. */
     size_t samplesIn (double seconds, double fs)
@@ -75,11 +79,10 @@ namespace
         its input reads no reduction and none is made up from a gated low point. */
     double unactedGain (const std::vector<StaticPoint>& points, double lowGain)
     {
-        constexpr double kRiseDb = 1.0; // as much as a drop must be to count as compression
         double largest = lowGain;
         for (const auto& p : points)
             largest = std::max (largest, p.out - p.in);
-        return largest >= lowGain + kRiseDb ? largest : lowGain;
+        return largest >= lowGain + kActsDb ? largest : lowGain;
     }
 
     /** Time from the 10 % to the 90 % crossing, or -1 when either is missing. */
@@ -142,7 +145,7 @@ StaticSummary summarizeStatic (const std::vector<StaticPoint>& all)
     for (size_t i = 0; i < points.size(); ++i)
     {
         const double d = drop (i);
-        if (! s.compresses && d >= 1.0)
+        if (! s.compresses && d >= kActsDb)
         {
             s.compresses = true;
             if (i == 0)
@@ -150,7 +153,7 @@ StaticSummary summarizeStatic (const std::vector<StaticPoint>& all)
             else
             {
                 const double before = drop (i - 1);
-                s.knee_db = d > before ? points[i - 1].in + (points[i].in - points[i - 1].in) * (1.0 - before) / (d - before)
+                s.knee_db = d > before ? points[i - 1].in + (points[i].in - points[i - 1].in) * (kActsDb - before) / (d - before)
                                        : points[i].in;
             }
         }

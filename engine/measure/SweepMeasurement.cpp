@@ -397,8 +397,7 @@ namespace
         const Peak peak = findPeak (ir, (int64_t) std::trunc (fs * plan.a1), (int64_t) std::trunc (fs * plan.tailSeconds));
         // A response below the detection floor has no peak to find: its latency is undetermined.
         out.belowFloor = gainBelowFloor (peak.magnitude);
-        out.result.latency_measured = out.belowFloor ? std::numeric_limits<double>::quiet_NaN()
-                                                                        : (double) peak.offset + peak.fraction;
+        out.result.latency_measured = out.belowFloor ? kNaN : (double) peak.offset + peak.fraction;
         // A response blown up to infinity can leave the fraction NaN, and a silent one has no
         // latency; the windows then start at the whole-sample peak rather than at an undefined
         // integer.
