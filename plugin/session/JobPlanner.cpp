@@ -51,7 +51,7 @@ void JobPlanner::measureAll()
             addJobs (jobs, which, {}, sig, false);
         }
 
-        if (state.compare && isActiveChain (state.chains[0]) && isActiveChain (state.chains[1]))
+        if (comparesChains (state))
         {
             const juce::int64 sig = sigOf (kTargetDiff);
             records[kTargetDiff].doneSig = 0;

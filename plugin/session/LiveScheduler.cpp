@@ -54,9 +54,7 @@ void LiveScheduler::tick()
                 continue;
             }
 
-            if (which == kTargetDiff
-                && ! (state.compare && isActiveChain (state.chains[0]) && isActiveChain (state.chains[1])
-                      && wanted != groups::kChecks))
+            if (which == kTargetDiff && ! (comparesChains (state) && wanted != groups::kChecks))
                 break;
 
             const juce::int64 sig = planner.sigOf (which);

@@ -132,8 +132,8 @@ public:
 
     /** What the runner reports, taken in by the job planner (JobPlanner::jobStarted, jobDone,
         batchIdle: the result merged or replaced, a failure noted as one line of at most
-        kMaxStatusChars characters). The Session installs them as its worker's callbacks; a
-        stand-in runner calls them. */
+        kMaxStatusChars characters). The Session's own worker reports to the
+        planner directly; a stand-in runner calls these. */
     static constexpr int kMaxStatusChars = JobPlanner::kMaxStatusChars;
     void jobStarted (const Job& job);
     void jobDone (const Job& job, bool ok, const juce::String& text);

@@ -86,4 +86,10 @@ inline bool hasActiveChain (const State& st)
     return isActiveChain (st.chains[0]) || isActiveChain (st.chains[1]);
 }
 
+/** True when an A-B result is wanted: comparing is on and both chains are active. */
+inline bool comparesChains (const State& st)
+{
+    return st.compare && isActiveChain (st.chains[0]) && isActiveChain (st.chains[1]);
+}
+
 } // namespace kelvo::ui

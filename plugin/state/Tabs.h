@@ -3,6 +3,7 @@
 #include "MeasureGroups.h"
 
 #include <array>
+#include <string_view>
 
 namespace kelvo::ui
 {
@@ -108,23 +109,16 @@ static_assert (kTabs[kTabHarmonics].views[kHarmThdAliasing].view == TabView::thd
                    && kTabs[kTabHarmonics].views[kHarmHammer].view == TabView::hammerstein,
                "the harmonics sub-views' numbers index their rows");
 
-constexpr bool sameText (const char* a, const char* b)
-{
-    for (; *a != 0 && *a == *b; ++a)
-        ++b;
-    return *a == *b;
-}
-
 /** Every sub-view measures a group the tool knows. */
 constexpr bool tabsMeasureKnownGroups()
 {
     for (const TabRow& row : kTabs)
         for (int v = 0; v < row.subViews; ++v)
         {
-            const char* group = row.views[(size_t) v].group;
-            bool known = sameText (group, groups::kChecks);
+            const std::string_view group = row.views[(size_t) v].group;
+            bool known = group == groups::kChecks;
             for (const char* name : groups::kMeasureGroups)
-                known = known || sameText (group, name);
+                known = known || group == name;
             if (! known)
                 return false;
         }

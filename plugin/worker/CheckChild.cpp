@@ -4,7 +4,6 @@
 #include "ResultFile.h"
 #include "Utf8Text.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
@@ -35,25 +34,10 @@ namespace
                 readWaiting();
         }
 
-        /** Takes everything waiting now, in pieces of up to 4096 bytes; closes at the end
-            of the stream. */
+        /** Takes everything waiting now; closes at the end of the stream. */
         void readWaiting()
         {
-            while (fd >= 0)
-            {
-                char piece[4096];
-                const ssize_t got = ::read (fd, piece, sizeof (piece));
-                if (got > 0)
-                {
-                    append (piece, (size_t) got);
-                    continue;
-                }
-                if (got < 0 && errno == EINTR)
-                    continue;
-                if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-                    return;
-                posix::closeDescriptor (fd); // end of stream, or an error that ends it
-            }
+            posix::readWaiting (fd, [this] (const char* bytes, size_t size) { append (bytes, size); });
         }
 
         juce::String text() const { return utf8WithReplacements (kept.data(), kept.size()); }

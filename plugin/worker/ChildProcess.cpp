@@ -194,4 +194,23 @@ void closeDescriptor (int& fd)
     fd = -1;
 }
 
+void readWaiting (int& fd, const std::function<void (const char* bytes, size_t size)>& take)
+{
+    while (fd >= 0)
+    {
+        char piece[4096];
+        const ssize_t got = ::read (fd, piece, sizeof (piece));
+        if (got > 0)
+        {
+            take (piece, (size_t) got);
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        closeDescriptor (fd);  // end of stream, or an error that ends it
+    }
+}
+
 } // namespace kelvo::ui::posix

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
+#include <functional>
 #include <sys/types.h>
 
 /*  The POSIX side of starting and ending the tool's child processes.
@@ -45,5 +47,10 @@ bool setNonBlocking (int fd);
 
 /** Closes `fd` when it is 0 or more and sets it to -1. */
 void closeDescriptor (int& fd);
+
+/** Takes everything waiting now on the non-blocking descriptor `fd`, in pieces of up to
+    4096 bytes handed to `take` in order; never waits. At the end of the stream (or an error
+    that ends it) closes `fd`, which is then -1. */
+void readWaiting (int& fd, const std::function<void (const char* bytes, size_t size)>& take);
 
 } // namespace kelvo::ui::posix

@@ -58,21 +58,8 @@ void ConsoleRelay::startRequest()
 
 void ConsoleRelay::drain()
 {
-    while (readEnd >= 0)
-    {
-        char piece[4096];
-        const ssize_t got = ::read (readEnd, piece, sizeof (piece));
-        if (got > 0)
-        {
-            pass (piece, (size_t) got);
-            continue;
-        }
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return;
-        posix::closeDescriptor (readEnd);  // the child's end is closed: nothing more comes
-    }
+    // At the end of the stream the child's end is closed: nothing more comes.
+    posix::readWaiting (readEnd, [this] (const char* bytes, size_t size) { pass (bytes, size); });
 }
 
 void ConsoleRelay::close()
