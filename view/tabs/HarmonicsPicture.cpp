@@ -116,9 +116,9 @@ std::vector<HarmonicsReading> harmonicsReadings (const HarmonicsSources& src, si
     return rows;
 }
 
-std::vector<LevelText> harmonicsLevelTexts (const HarmonicsSources& src, bool diff, Lang lang)
+std::vector<ColouredText> harmonicsLevelTexts (const HarmonicsSources& src, bool diff, Lang lang)
 {
-    std::vector<LevelText> texts;
+    std::vector<ColouredText> texts;
     const auto add = [&] (const ChainResult* r, const juce::String& name, unsigned colour, bool difference)
     {
         if (! hasThdCurve (r))
