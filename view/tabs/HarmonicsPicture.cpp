@@ -77,11 +77,13 @@ juce::String measureText (double value, double limit, Lang lang)
 
 namespace
 {
-    bool belowFloorAt (const ChainResult& r, size_t k)
-    {
-        return k < r.thdBelowFloor.size() && r.thdBelowFloor[k];
-    }
+
+bool belowFloorAt (const ChainResult& r, size_t k)
+{
+    return k < r.thdBelowFloor.size() && r.thdBelowFloor[k];
 }
+
+} // namespace
 
 bool thdCurveBelowFloor (const ChainResult& r)
 {
