@@ -1,6 +1,7 @@
 #include "DragLabel.h"
 #include "Fonts.h"
 #include "Frame.h"
+#include "FrameDraw.h"
 #include "FrameLoop.h"
 #include "Palette.h"
 #include "RecordingCanvas.h"
@@ -53,6 +54,10 @@ TEST_F (FrameDrawing, FourFacesRegistered)
         EXPECT_EQ (juce::ByteOrder::bigEndianInt (font.data), 0x00010000u); // TrueType outlines
         EXPECT_GE (nvgFindFont (canvas.vg, font.name), 0);
     }
+    // The names the drawing code selects faces by are registered ones: text in a face under
+    // any other name draws nothing.
+    for (const char* face : { kFaceRegular, kFaceMedium, kFaceSemibold, kFaceMono })
+        EXPECT_GE (nvgFindFont (canvas.vg, face), 0) << face;
     // Heavier weights of the same family run wider, and the monospaced face gives every
     // character the same advance.
     const juce::String text ("Измерение 0123");

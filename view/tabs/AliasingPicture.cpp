@@ -47,9 +47,10 @@ AliasingRange aliasingRange (const ToneRow& tone)
 {
     double lo = 0;
     const auto& s = tone.spec;
-    for (size_t i = 0; i < s.x.size() && i < s.y.size() && ! tone.belowFloor; ++i)
-        if (s.x[i] <= 20000 && drawable (s.y[i]))
-            lo = std::min (lo, s.y[i]);
+    if (! tone.belowFloor) // no spectrum is drawn, so none of it may widen the range
+        for (size_t i = 0; i < s.x.size() && i < s.y.size(); ++i)
+            if (s.x[i] <= 20000 && drawable (s.y[i]))
+                lo = std::min (lo, s.y[i]);
     lo = std::max (lo, -200.0);
     const auto nice = niceRange (lo, 0, { 10, 20, 30 });
     return { nice.lo, std::max (10.0, nice.hi), nice.step };

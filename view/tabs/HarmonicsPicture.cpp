@@ -77,11 +77,13 @@ juce::String measureText (double value, double limit, Lang lang)
 
 namespace
 {
-    bool belowFloorAt (const ChainResult& r, size_t k)
-    {
-        return k < r.thdBelowFloor.size() && r.thdBelowFloor[k];
-    }
+
+bool belowFloorAt (const ChainResult& r, size_t k)
+{
+    return k < r.thdBelowFloor.size() && r.thdBelowFloor[k];
 }
+
+} // namespace
 
 bool thdCurveBelowFloor (const ChainResult& r)
 {
@@ -116,9 +118,9 @@ std::vector<HarmonicsReading> harmonicsReadings (const HarmonicsSources& src, si
     return rows;
 }
 
-std::vector<LevelText> harmonicsLevelTexts (const HarmonicsSources& src, bool diff, Lang lang)
+std::vector<ColouredText> harmonicsLevelTexts (const HarmonicsSources& src, bool diff, Lang lang)
 {
-    std::vector<LevelText> texts;
+    std::vector<ColouredText> texts;
     const auto add = [&] (const ChainResult* r, const juce::String& name, unsigned colour, bool difference)
     {
         if (! hasThdCurve (r))

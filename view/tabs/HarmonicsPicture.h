@@ -2,6 +2,7 @@
 
 #include "Frame.h"
 #include "Plot.h"
+#include "TabMarks.h"
 
 #include <vector>
 
@@ -68,17 +69,10 @@ bool thdCurveBelowFloor (const ChainResult& r);
     when the limit is drawable, else an en dash. */
 juce::String measureText (double value, double limit, Lang lang);
 
-/** One text of the level line with its colour. */
-struct LevelText
-{
-    juce::String text;
-    unsigned colour = 0;
-};
-
 /** The test levels of the results that have a curve, B first, then A, as drawn from the
     right: "B -12 dBFS" in the secondary colour, "A -12 dBFS" ("A-B" in A-B mode) in the
     accent colour; for a curve wholly below the detection floor followed by ": " and the words
     for it (noOutputText). */
-std::vector<LevelText> harmonicsLevelTexts (const HarmonicsSources& src, bool diff, Lang lang);
+std::vector<ColouredText> harmonicsLevelTexts (const HarmonicsSources& src, bool diff, Lang lang);
 
 } // namespace kelvo::ui

@@ -150,15 +150,8 @@ void drawHeader (Frame& f)
 /** The test level of each result, right-aligned at the header's right, after "level". */
 void drawLevels (Frame& f, const HarmonicsSources& src)
 {
-    float x = f.width - kHeaderMargin;
-    for (const auto& t : harmonicsLevelTexts (src, f.diff, f.st.lang))
-    {
-        setFont (f.vg, kFaceRegular, kTextBody);
-        x -= textWidth (f.vg, t.text);
-        drawText (f.vg, kFaceRegular, kTextBody, x, kLevelBaseline, t.text, t.colour, NVG_ALIGN_LEFT);
-        x -= 12;
-    }
-    drawText (f.vg, kFaceRegular, kTextBody, x, kLevelBaseline, tr (f.st.lang, "lvl"), kLabel, NVG_ALIGN_RIGHT);
+    readoutsFromRight (f, f.width - kHeaderMargin, kLevelBaseline, harmonicsLevelTexts (src, f.diff, f.st.lang),
+                       tr (f.st.lang, "lvl"), kLabel);
 }
 
 } // namespace

@@ -120,9 +120,10 @@ std::optional<size_t> nearestLevel (const ImdData::LevelCurve& c, double v)
 NiceRange imdSpectrumRange (const ImdData& d)
 {
     double lo = 0;
-    for (double v : d.zoom.y)
-        if (drawable (v) && ! d.belowFloor)
-            lo = std::min (lo, v);
+    if (! d.belowFloor) // no spectrum is drawn, so none of it may widen the range
+        for (double v : d.zoom.y)
+            if (drawable (v))
+                lo = std::min (lo, v);
     lo = std::max (lo, -200.0);
     return niceRange (lo, 6, { 10, 20, 30 });
 }

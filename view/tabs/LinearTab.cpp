@@ -9,7 +9,6 @@
 #include "LevelControl.h"
 #include "LinearPicture.h"
 #include "Palette.h"
-#include "Ranges.h"
 #include "TabHeaders.h"
 #include "TabMarks.h"
 
@@ -66,17 +65,11 @@ void drawFlat (Frame& f)
     there is nothing to fill: the area breaks there as the curve does. */
 void drawArea (Frame& f, const Plot& plot, const Series& magnitude)
 {
-    std::vector<Polyline> runs (1);
-    for (size_t i = 0; i < magnitude.x.size() && i < magnitude.y.size(); ++i)
-    {
-        const double fr = magnitude.x[i], v = magnitude.y[i];
-        if (! (fr >= 20 && fr <= 20000))
-            continue;
-        if (drawable (v))
-            runs.back().push_back ({ plotX (plot, fr), std::clamp (plotY (plot, v), plot.y, plot.y + plot.h) });
-        else if (! runs.back().empty())
-            runs.emplace_back();
-    }
+    // The curve's runs run on 4 px past the plot's edges under its clip; the fill has none.
+    auto runs = curveRuns (plot, magnitude.x, magnitude.y);
+    for (auto& edge : runs)
+        for (auto& p : edge)
+            p.y = std::clamp (p.y, plot.y, plot.y + plot.h);
 
     // Each edge through the points a pixel shows, as the curve on top of it is drawn.
     const float pixel = canvasPixel (f.vg);
@@ -84,8 +77,6 @@ void drawArea (Frame& f, const Plot& plot, const Series& magnitude)
     nvgBeginPath (f.vg);
     for (auto& edge : runs)
     {
-        if (edge.empty())
-            continue;
         edge = visiblePoints (edge, pixel, kInvisibleDeviation * pixel);
         nvgMoveTo (f.vg, edge.front().x, zero);
         for (const auto& p : edge)
