@@ -177,14 +177,18 @@ namespace
         run.document.set (groups::kScope, scopeObject (sets, latency));
     }
 
-    /** The latency of one chain of a difference measurement, in whole samples; none when the
-        chain gives no output. */
-    std::optional<int> chainLatency (Device& chain, const MeasureRequest& s)
+    /** The latency sweep of one chain of a difference measurement: its measured latency, which
+        the difference is aligned by, and the latency the chain reports. */
+    SweepResult latencySweep (Device& chain, const MeasureRequest& s)
     {
-        const SweepResult sweep = measureSweep (chain, s.fs, kLatencySweepLevel, kSweepF0, kSweepF1, 2.0, 0.5, 2,
-                                                s.block, 0.0);
-        return measuredLatency (sweep.latency_measured);
+        return measureSweep (chain, s.fs, kLatencySweepLevel, kSweepF0, kSweepF1, 2.0, 0.5, 2, s.block, 0.0);
     }
+
+    /** What a difference was aligned by: each chain's own latency sweep. */
+    struct Alignment
+    {
+        SweepResult a, b;
+    };
 }
 
 int measure (const MeasureRequest& s)
@@ -198,6 +202,7 @@ int measure (const MeasureRequest& s)
     DocumentHead head;
     std::shared_ptr<Opened> chainB;
     std::unique_ptr<DiffDevice> difference;
+    std::optional<Alignment> alignment;
     if (s.diff)
     {
         chainB = openChainCached (s.chainB, s.fs, s.block);
@@ -206,8 +211,9 @@ int measure (const MeasureRequest& s)
 
         // The earlier chain waits for the later one, so both reach the difference together. A
         // chain without output has no latency to wait for.
-        head.latencyA = chainLatency (chainA->chain, s);
-        head.latencyB = chainLatency (chainB->chain, s);
+        alignment = Alignment { latencySweep (chainA->chain, s), latencySweep (chainB->chain, s) };
+        head.latencyA = measuredLatency (alignment->a.latency_measured);
+        head.latencyB = measuredLatency (alignment->b.latency_measured);
         const int a = head.latencyA.value_or (0), b = head.latencyB.value_or (0);
         difference = std::make_unique<DiffDevice> (&chainA->chain, &chainB->chain, std::max (0, b - a), std::max (0, a - b));
     }
@@ -248,7 +254,8 @@ int measure (const MeasureRequest& s)
     if (sweep && (run.selected (groups::kSweep) || run.listed (groups::kThd)))
     {
         run.document.set (groups::kSweep, sweepObject (*sweep));
-        print (latencyLine (*sweep, s.diff));
+        // A difference has no latency of its own to report: its line says what it was aligned by.
+        print (alignment ? alignmentLine (alignment->a, alignment->b) : latencyLine (*sweep));
     }
 
     if (run.selected (groups::kHammer))

@@ -2,6 +2,7 @@
 
 #include "ConsoleText.h"
 #include "MeasureValues.h"
+#include "ZeroWithoutSign.h"
 
 #include <juce_core/juce_core.h>
 
@@ -15,7 +16,7 @@ namespace
     /** A level with one decimal, as the framework writes it. */
     std::string oneDecimal (double db)
     {
-        return juce::String (db, 1).toStdString();
+        return juce::String (zeroWithoutSign (db, 1), 1).toStdString();
     }
 
     /** A time of the timing measurement: "%.1f мс"; "≤" and the resolution rounded up to a
@@ -58,7 +59,8 @@ std::string toneLine (const ToneResult& tone, bool difference)
                                                         : below (levelDb (tone.aliasing_limit));
 
     return format ("тон %7.1f Гц: усил. %+.3f дБ  THD %s  алиасинг %s  шум %.1f дБ%s\n",
-                   tone.freq, tone.gain_db, thd.c_str(), aliasing.c_str(), levelDb (tone.noise),
+                   tone.freq, zeroWithoutSign (tone.gain_db, 3), thd.c_str(), aliasing.c_str(),
+                   zeroWithoutSign (levelDb (tone.noise), 1),
                    tone.steady ? "" : "  (режим НЕ установился)");
 }
 
@@ -66,7 +68,7 @@ std::string imdLine (const ImdResult& imd, bool difference)
 {
     if (carrierBelowFloor (imd))
         return format ("IMD SMPTE: %s\n", belowFloorWords (difference));
-    return format ("IMD SMPTE %.1f дБ\n", levelDb (imd.imd));
+    return format ("IMD SMPTE %.1f дБ\n", zeroWithoutSign (levelDb (imd.imd), 1));
 }
 
 std::string dynamicsLine (const StaticSummary& summary, const TimingResult& timing, bool difference)
@@ -77,24 +79,50 @@ std::string dynamicsLine (const StaticSummary& summary, const TimingResult& timi
                 : difference                       ? format ("статика: %s; ", belowFloorWords (true))
                                                    : "статика: выхода нет; ";
     else if (std::isnan (summary.ratio))
-        statics = format ("статика: сжатие с %.1f dBFS, наклон не определён; ", summary.knee_db);
+        statics = format ("статика: сжатие с %.1f dBFS, наклон не определён; ", zeroWithoutSign (summary.knee_db, 1));
     else if (summary.ratio == kRatioCap) // a flat top: the rule's cap, a bound rather than a figure
-        statics = format ("статика: сжатие с %.1f dBFS, ≥ 1:100; ", summary.knee_db);
+        statics = format ("статика: сжатие с %.1f dBFS, ≥ 1:100; ", zeroWithoutSign (summary.knee_db, 1));
     else
-        statics = format ("статика: сжатие с %.1f dBFS, 1:%.2f; ", summary.knee_db, summary.ratio);
+        statics = format ("статика: сжатие с %.1f dBFS, 1:%.2f; ", zeroWithoutSign (summary.knee_db, 1),
+                          zeroWithoutSign (summary.ratio, 2));
 
     return statics + "атака " + timeText (timing.attack_ms, timing.resolution_ms, "не определена") + ", релиз "
          + timeText (timing.release_ms, timing.resolution_ms, "не определён") + "\n";
 }
 
-std::string latencyLine (const SweepResult& sweep, bool difference)
+namespace
+{
+    /** A measured latency, rounded to whole samples, is not the one the device reports. A
+        response without output has no measured latency to differ. */
+    bool latencyMismatch (const SweepResult& sweep)
+    {
+        return ! std::isnan (sweep.latency_measured) && roundLatency (sweep.latency_measured) != sweep.latency_reported;
+    }
+
+    /** "A 0.00 (заявлена 0)": a chain's own measured latency beside the one it reports. */
+    std::string chainLatencyText (const char* chain, const SweepResult& sweep)
+    {
+        if (std::isnan (sweep.latency_measured))
+            return format ("%s не определена, %s (заявлена %d)", chain, belowFloorWords (false), sweep.latency_reported);
+        return format ("%s %.2f (заявлена %d)", chain, zeroWithoutSign (sweep.latency_measured, 2), sweep.latency_reported);
+    }
+}
+
+std::string latencyLine (const SweepResult& sweep)
 {
     if (std::isnan (sweep.latency_measured))
-        return format ("задержка не определена: %s, заявлена %d\n", belowFloorWords (difference), sweep.latency_reported);
+        return format ("задержка не определена: %s, заявлена %d\n", belowFloorWords (false), sweep.latency_reported);
 
-    const bool mismatch = roundLatency (sweep.latency_measured) != sweep.latency_reported;
-    return format ("задержка измерена %.2f, заявлена %d%s\n", sweep.latency_measured, sweep.latency_reported,
-                   mismatch ? "  << РАСХОЖДЕНИЕ" : "");
+    return format ("задержка измерена %.2f, заявлена %d%s\n", zeroWithoutSign (sweep.latency_measured, 2),
+                   sweep.latency_reported, latencyMismatch (sweep) ? "  << РАСХОЖДЕНИЕ" : "");
+}
+
+std::string alignmentLine (const SweepResult& chainA, const SweepResult& chainB)
+{
+    const bool a = latencyMismatch (chainA), b = latencyMismatch (chainB);
+    const char* mismatch = a && b ? "  << РАСХОЖДЕНИЕ у A и B" : a ? "  << РАСХОЖДЕНИЕ у A" : b ? "  << РАСХОЖДЕНИЕ у B" : "";
+    return "задержка: A−B выровнено по измеренной задержке цепей: " + chainLatencyText ("A", chainA) + ", "
+         + chainLatencyText ("B", chainB) + mismatch + "\n";
 }
 
 std::string rt60Line (const IrResult& ir, bool difference)

@@ -31,10 +31,19 @@ std::string imdLine (const ImdResult& imd, bool difference = false);
     the detection floor), and a time at the resolution of the timing as "≤" that resolution. */
 std::string dynamicsLine (const StaticSummary& summary, const TimingResult& timing, bool difference = false);
 
-/** Measured and declared latency; "  << РАСХОЖДЕНИЕ" when the measured one, rounded to whole
-    samples, is not the declared one. A response without output has no measured latency, and
-    the line says so in the words of toneLine(). */
-std::string latencyLine (const SweepResult& sweep, bool difference = false);
+/** Measured and declared latency of a chain; "  << РАСХОЖДЕНИЕ" when the measured one, rounded
+    to whole samples, is not the declared one. A response without output has no measured
+    latency, and the line says so in the words of toneLine(). */
+std::string latencyLine (const SweepResult& sweep);
+
+/** The latency line of a difference of two chains. The difference reports no latency of its
+    own and the peak of its response is none (two settings of one filter differ by a filter
+    that peaks where their curves part): the line says what A-B was aligned by, each chain's
+    own measured latency (its latency sweep, `chainA` and `chainB`) beside the latency that
+    chain reports, and marks "  << РАСХОЖДЕНИЕ у A", "у B" or "у A и B" for the chains whose
+    measured latency, rounded to whole samples, is not the reported one. A chain without
+    output has no measured latency (it was aligned as 0) and no mismatch. */
+std::string alignmentLine (const SweepResult& chainA, const SweepResult& chainB);
 
 /** "-> " and the path of the document just written. */
 std::string writtenLine (const juce::String& path);

@@ -43,5 +43,37 @@ TEST (Num, FormatsTable)
     }
 }
 
+// A value that rounds to zero reads as zero with no sign, plus asked or not, at every number of
+// places the window writes; NaN and the infinities read as before.
+TEST (Num, ZeroHasNoSign)
+{
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    struct Case { double value; int decimals; juce::String text; };
+    const Case cases[] = {
+        { -0.0, 0, "0" },   { -0.0, 1, "0.0" },   { -0.0, 2, "0.00" },   { -0.0, 3, "0.000" },
+        { -1e-9, 0, "0" },  { -1e-9, 1, "0.0" },  { -1e-9, 2, "0.00" },  { -1e-9, 3, "0.000" },
+        { -0.0004, 3, "0.000" },
+        { -0.004, 2, "0.00" },
+        { -0.04, 1, "0.0" },
+        { -0.4, 0, "0" },
+        { -0.0005, 3, minus + "0.001" }, // half away from zero: a digit to show, and its sign
+        { -0.005, 2, minus + "0.01" },
+    };
+    for (const auto& c : cases)
+        for (bool plus : { false, true })
+        {
+            SCOPED_TRACE (juce::String (c.value, 6) + " / " + juce::String (c.decimals) + (plus ? " +" : ""));
+            EXPECT_EQ (num (c.value, c.decimals, plus), c.text);
+        }
+
+    for (int decimals = 0; decimals <= 3; ++decimals)
+    {
+        EXPECT_EQ (num (std::numeric_limits<double>::quiet_NaN(), decimals, true), "nan");
+        EXPECT_EQ (num (-std::numeric_limits<double>::quiet_NaN(), decimals), "nan");
+        EXPECT_EQ (num (-kInf, decimals), minus + "inf");
+        EXPECT_EQ (num (kInf, decimals, true), "+inf");
+    }
+}
+
 } // namespace
 } // namespace kelvo::ui

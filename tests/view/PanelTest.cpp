@@ -251,6 +251,58 @@ TEST_F (PanelDrawing, LatencyNeedsASweepAndAnActiveSlot)
     }
 }
 
+// In A-B mode the difference stands in A's place, and its response peak is no latency of chain
+// A: each chain's header shows its own latency as measured for the alignment, whole samples,
+// or that a chain without output has none.
+TEST_F (PanelDrawing, DifferenceModeShowsEachChainsOwnLatency)
+{
+    auto difference = std::make_shared<ChainResult>();
+    difference->diff = true;
+    difference->magnitude = { { 20, 1000, 20000 }, { 0, 0, 0 } };
+    difference->latency_measured = 1.41;
+    difference->lat_a = 0;
+    difference->lat_b = 64;
+    frame.st.results = { difference, nullptr, nullptr };
+    frame.st.chains[0] = { kPlugin };
+    frame.st.chains[1] = { kPlugin };
+    frame.diff = true;
+
+    const auto headerTexts = [this]
+    {
+        std::vector<float> widths; // the latency texts right-aligned at 246, top to bottom
+        for (const auto& d : canvas.of (Drawn::Kind::text))
+            if (rgbOf (d.colour) == kLabel && std::abs (d.bounds.getRight() - 246) < 3 && d.bounds.getHeight() < 20
+                && d.bounds.getY() < 400)
+                widths.push_back (d.bounds.getWidth());
+        return widths;
+    };
+    const auto widthOf = [this] (const juce::String& text)
+    {
+        nvgFontFace (canvas.vg, "sans");
+        nvgFontSize (canvas.vg, 12);
+        return textWidth (canvas.vg, text);
+    };
+
+    draw();
+    auto widths = headerTexts();
+    ASSERT_EQ (widths.size(), 2u);
+    EXPECT_NEAR (widths[0], widthOf ("0 smp"), 3);
+    EXPECT_NEAR (widths[1], widthOf ("64 smp"), 3);
+
+    difference->lat_b.reset();
+    draw();
+    widths = headerTexts();
+    ASSERT_EQ (widths.size(), 2u);
+    EXPECT_NEAR (widths[1], widthOf ("latency undetermined"), 3);
+
+    // Outside A-B mode the same result is a chain's own, with its measured latency.
+    frame.diff = false;
+    draw();
+    widths = headerTexts();
+    ASSERT_EQ (widths.size(), 1u);
+    EXPECT_NEAR (widths[0], widthOf ("1.41 smp"), 3);
+}
+
 // Scroll: beyond the end clamps to the limit, below 0 to 0; a list shorter than the viewport
 // has limit 0 and no scroll bar. Each visible entry's param indexes the published slots.
 TEST_F (PanelDrawing, ScrollClampsAndRowsIndexTheSlots)

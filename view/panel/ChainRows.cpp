@@ -38,8 +38,29 @@ float drawPlayingRow (Frame& f)
     return 82;
 }
 
-/** The chain's title and, when its result holds a sweep and a slot is active, the latency
-    measured. */
+/** The latency text of chain c's header; empty when there is none to show. The frame's result
+    of the chain gives it when it holds a sweep. In A-B mode that place holds the difference,
+    whose response peak is no latency of chain A: each chain shows instead its own latency as
+    measured for the alignment, in whole samples. */
+juce::String latencyText (const Frame& f, int c)
+{
+    const auto lang = f.st.lang;
+    const auto none = tr (lang, "lat") + " " + tr (lang, "lat.none"); // a chain without output has none
+    if (f.diff)
+    {
+        const auto& difference = f.st.results[kTargetA];
+        if (difference == nullptr || ! difference->diff)
+            return {};
+        const auto& aligned = c == 0 ? difference->lat_a : difference->lat_b;
+        return aligned ? num (*aligned, 0) + " " + tr (lang, "u.smp") : none;
+    }
+    const auto& result = f.st.results[(size_t) c];
+    if (result == nullptr || result->magnitude.x.empty())
+        return {};
+    return std::isnan (result->latency_measured) ? none : num (result->latency_measured, 2) + " " + tr (lang, "u.smp");
+}
+
+/** The chain's title and, when a slot is active, its latency (latencyText()). */
 void drawHeader (Frame& f, int c, float y0)
 {
     NVGcontext* vg = f.vg;
@@ -49,17 +70,9 @@ void drawHeader (Frame& f, int c, float y0)
     drawText (vg, kFaceSemibold, kTextHeading, 14, y0 + 21, letter, c == 0 ? kAccent : kInk, NVG_ALIGN_LEFT);
     drawText (vg, kFaceRegular, kTextEmphasis, 32, y0 + 21, tr (f.st.lang, "p.chain", { letter }), kSecondary, NVG_ALIGN_LEFT);
 
-    // The frame's result of the chain: with A-B shown in place of A, chain A's header gives
-    // the difference's latency and chain B has none.
-    const auto& result = f.st.results[(size_t) c];
-    if (result != nullptr && ! result->magnitude.x.empty() && isActiveChain (f.st.chains[(size_t) c]))
-    {
-        // A response without output has no latency to show.
-        const juce::String text = std::isnan (result->latency_measured)
-                                    ? tr (f.st.lang, "lat") + " " + tr (f.st.lang, "lat.none")
-                                    : num (result->latency_measured, 2) + " " + tr (f.st.lang, "u.smp");
-        drawText (vg, kFaceRegular, kTextBody, 246, y0 + 21, text, kLabel, NVG_ALIGN_RIGHT);
-    }
+    if (isActiveChain (f.st.chains[(size_t) c]))
+        if (const auto text = latencyText (f, c); text.isNotEmpty())
+            drawText (vg, kFaceRegular, kTextBody, 246, y0 + 21, text, kLabel, NVG_ALIGN_RIGHT);
     f.push (0, y0, kPanelWidth, 31, Act::ChainHeader, c);
 }
 

@@ -19,7 +19,7 @@ float drawChainLegend (Frame& f, float x)
 
 float drawChainSelector (Frame& f, float x)
 {
-    return f.seg (x, kHeaderTop, { { "A", f.st.viewChain == 0, Act::Chain, 0 }, { "B", f.st.viewChain == 1, Act::Chain, 1 } });
+    return f.seg (x, kHeaderTop, { { chainALabel (f.diff), f.st.viewChain == 0, Act::Chain, 0 }, { "B", f.st.viewChain == 1, Act::Chain, 1 } });
 }
 
 } // namespace kelvo::ui

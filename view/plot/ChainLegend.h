@@ -14,9 +14,9 @@ juce::String chainALabel (bool diff);
     "A-B" in A-B mode. Returns its width. */
 float drawChainLegend (Frame& f, float x);
 
-/** The chain selector of the single-chain views on the header row at x: "A", "B"
-    (Act::Chain 0, 1), the one equal to the State's viewChain marked (none for another
-    value). Returns its width. */
+/** The chain selector of the single-chain views on the header row at x: "A" ("A-B" in A-B
+    mode, where the difference stands in A's place), "B" (Act::Chain 0, 1), the one equal to
+    the State's viewChain marked (none for another value). Returns its width. */
 float drawChainSelector (Frame& f, float x);
 
 } // namespace kelvo::ui

@@ -1,5 +1,6 @@
 #include "AliasingPicture.h"
 
+#include "ChainLegend.h"
 #include "Num.h"
 #include "Ranges.h"
 #include "TabMarks.h"
@@ -111,7 +112,7 @@ juce::String aliasingMeasureText (bool detected, double value, double limit, Lan
 
 juce::String aliasingSummary (const ToneRow& tone, bool chainB, Lang lang, bool diff)
 {
-    const auto head = juce::String (chainB ? "B, " : "A, ") + num (tone.freq / 1000, 2) + " " + tr (lang, "u.kHz")
+    const auto head = (chainB ? juce::String ("B") : chainALabel (diff)) + ", " + num (tone.freq / 1000, 2) + " " + tr (lang, "u.kHz")
                     + ": ";
     if (tone.belowFloor)
         return head + noOutputText (diff && ! chainB, lang);

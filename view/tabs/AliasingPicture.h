@@ -68,10 +68,10 @@ std::optional<size_t> cursorProduct (const ToneRow& tone, const std::vector<Draw
     "< limit dB". */
 juce::String aliasingMeasureText (bool detected, double value, double limit, Lang lang);
 
-/** The summary line: the chain's letter, the tone in kilohertz and its THD (an en dash when
+/** The summary line: the chain's name, the tone in kilohertz and its THD (an en dash when
     no harmonic lies in band) and aliasing ("A, 1.00 kHz: THD -56.6 dB, aliasing < -156.1 dB");
-    for a tone below the detection floor the words for it instead of figures (noOutputText;
-    A's place holds the difference in A-B mode, `diff`). */
+    for a tone below the detection floor the words for it instead of figures (noOutputText).
+    A's place holds the difference in A-B mode (`diff`), and the line names it "A-B". */
 juce::String aliasingSummary (const ToneRow& tone, bool chainB, Lang lang, bool diff = false);
 
 /** The label of a product's readout row: "H3, harmonic", or "H27 -> 21.01 kHz, aliased". */

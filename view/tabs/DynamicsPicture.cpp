@@ -2,6 +2,7 @@
 
 #include "Num.h"
 #include "TabMarks.h"
+#include "ZeroWithoutSign.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,7 +119,7 @@ juce::String msAfterStep (double tc, double tUp, double tDown)
 
 juce::String oneDecimal (double v)
 {
-    return juce::String (v, 1);
+    return juce::String (zeroWithoutSign (v, 1), 1);
 }
 
 bool hasNoOutput (const std::vector<double>& values)

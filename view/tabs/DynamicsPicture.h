@@ -70,7 +70,8 @@ double timingCursorTime (const Plot& plot, float height, float mouseX, float mou
     else the step up; negative before it), rounded to the nearest, ties to even. */
 juce::String msAfterStep (double tc, double tUp, double tDown);
 
-/** A number as the framework writes it with one decimal ("-15.8", "4.0"). */
+/** A number as the framework writes it with one decimal ("-15.8", "4.0"), without a minus
+    when it shows as zero ("0.0" for -0.04). */
 juce::String oneDecimal (double v);
 
 /** Whether a list holds values and every one is a gap: a static curve or a track of a chain

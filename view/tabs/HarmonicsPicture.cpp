@@ -1,5 +1,6 @@
 #include "HarmonicsPicture.h"
 
+#include "ChainLegend.h"
 #include "LinearPicture.h"
 #include "Num.h"
 #include "Palette.h"
@@ -110,9 +111,8 @@ std::vector<HarmonicsReading> harmonicsReadings (const HarmonicsSources& src, si
         add ("h.thd", r.thd_db, r.thd_limit_db);
         add ("h.al", r.aliasing_db, r.aliasing_limit_db);
     };
-    // The curves go by their chain's letter, also when A holds the A-B result.
     if (src.drawA)
-        read (*src.a, "A", kAccent, kAccent, diff);
+        read (*src.a, chainALabel (diff), kAccent, kAccent, diff);
     if (src.drawB)
         read (*src.b, "B", kChainB, kInk, false);
     return rows;

@@ -48,7 +48,7 @@ double harmonicsCursorFrequency (const Plot& plot, float height, float mouseX, f
 /** One row of the cursor's readout, with its marker. */
 struct HarmonicsReading
 {
-    juce::String label;       // the curve's name ("A THD", "B aliasing", ...; chain A's letter also in A-B mode)
+    juce::String label;       // the curve's name ("A THD", "B aliasing", "A-B THD" in A-B mode, ...)
     juce::String value;       // "-56.6 dB", "< -156.0 dB" below the limit, or an en dash
     double db = 0;            // the value where it is drawable, else NaN (no marker)
     unsigned curveColour = 0; // the chain's colour, for the marker

@@ -31,7 +31,7 @@ struct ChainCurves
     juce::String thdName, aliasingName;
 };
 
-std::vector<ChainCurves> drawnChains (const HarmonicsSources& src, Lang lang)
+std::vector<ChainCurves> drawnChains (const HarmonicsSources& src, bool diff, Lang lang)
 {
     // B first: A is drawn over it and its keys stand left of B's.
     // A chain wholly below the detection floor has nothing to draw or key; the level line says so.
@@ -39,7 +39,10 @@ std::vector<ChainCurves> drawnChains (const HarmonicsSources& src, Lang lang)
     if (src.drawB && ! thdCurveBelowFloor (*src.b))
         chains.push_back ({ src.b, kChainB, tr (lang, "h.thd", { "B" }), tr (lang, "h.al", { "B" }) });
     if (src.drawA && ! thdCurveBelowFloor (*src.a))
-        chains.push_back ({ src.a, kAccent, tr (lang, "h.thd", { "A" }), tr (lang, "h.al", { "A" }) });
+    {
+        const auto name = chainALabel (diff); // the difference in A-B mode goes by its own name
+        chains.push_back ({ src.a, kAccent, tr (lang, "h.thd", { name }), tr (lang, "h.al", { name }) });
+    }
     return chains;
 }
 
@@ -173,7 +176,7 @@ void drawHarmonics (Frame& f)
     TakenList taken;
     drawZoneLabel (f, plot, fs, taken);
 
-    const auto chains = drawnChains (src, f.st.lang);
+    const auto chains = drawnChains (src, f.diff, f.st.lang);
     std::vector<BelowRun> runs;
     drawCurves (f, plot, chains, runs);
     drawKeys (f, plot, chains);

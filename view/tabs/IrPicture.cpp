@@ -97,7 +97,7 @@ const ChainResult* octaveResult (const IrSources& src, int viewChain)
 IrReadout octaveReadout (const Decay& broad, int viewChain, Lang lang, bool diff)
 {
     const bool a = viewChain == 0;
-    return { juce::String (a ? "A: " : "B: ") + broadText (broad, a && diff, lang), a ? kAccent : kSecondary };
+    return { (a ? chainALabel (diff) : juce::String ("B")) + ": " + broadText (broad, a && diff, lang), a ? kAccent : kSecondary };
 }
 
 unsigned bandColour (size_t i)

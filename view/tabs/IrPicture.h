@@ -71,8 +71,9 @@ std::vector<IrReadout> decayReadouts (const IrSources& src, bool diff, Lang lang
     readout's prefix follows the same rule). Null when that place holds none. */
 const ChainResult* octaveResult (const IrSources& src, int viewChain);
 
-/** The octave view's broadband readout: "A: " for viewChain 0 (also in A-B mode, `diff`),
-    else "B: ", and broadText(); accent for chain 0, secondary otherwise. */
+/** The octave view's broadband readout: "A: " for viewChain 0 ("A-B: " in A-B mode, `diff`,
+    where the difference holds A's place), else "B: ", and broadText(); accent for chain 0,
+    secondary otherwise. */
 IrReadout octaveReadout (const Decay& broad, int viewChain, Lang lang, bool diff = false);
 
 /** At most this many octave bands are drawn and listed. */

@@ -5,6 +5,7 @@
 #include "Palette.h"
 #include "TabMarks.h"
 #include "Ticks.h"
+#include "ZeroWithoutSign.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,7 +78,8 @@ std::optional<TimeAxis> scopeTimeAxis (size_t samples, double fs)
 
 juce::String scopeTimeLabel (double ms, double stepMs)
 {
-    return juce::String (ms, labelDecimalsAtLeast (ms < 1 ? 2 : 1, stepMs));
+    const int decimals = labelDecimalsAtLeast (ms < 1 ? 2 : 1, stepMs);
+    return juce::String (zeroWithoutSign (ms, decimals), decimals);
 }
 
 std::vector<double> sampleTimes (size_t n, double fs)

@@ -139,6 +139,7 @@ TEST (MeasureReport, LatencyMismatchComparesWholeSamplesHalvesAwayFromZero)
         { 63.6, 64, "задержка измерена 63.60, заявлена 64\n" },
         { 63.5, 63, "задержка измерена 63.50, заявлена 63  << РАСХОЖДЕНИЕ\n" },
         { -0.5, 0, "задержка измерена -0.50, заявлена 0  << РАСХОЖДЕНИЕ\n" },
+        { -0.004, 0, "задержка измерена 0.00, заявлена 0\n" }, // no minus before a zero
         // A response without output has no latency, and no mismatch can be read from it.
         { kNaN, 0, "задержка не определена: нет сигнала на выходе, заявлена 0\n" },
         { kNaN, 3, "задержка не определена: нет сигнала на выходе, заявлена 3\n" },
@@ -151,9 +152,65 @@ TEST (MeasureReport, LatencyMismatchComparesWholeSamplesHalvesAwayFromZero)
         sweep.latency_reported = c.reported;
         EXPECT_EQ (latencyLine (sweep), c.line) << c.measured;
     }
-    SweepResult null;
-    null.latency_measured = kNaN;
-    EXPECT_EQ (latencyLine (null, true), "задержка не определена: разность ниже порога обнаружения, заявлена 0\n");
+}
+
+// A difference has no latency of its own to compare with a reported one: its line says what
+// each chain measured and reports, and marks only a chain whose own figures differ.
+TEST (MeasureReport, AlignmentLineMarksOnlyTheChainThatMisreports)
+{
+    const auto sweep = [] (double measured, int reported)
+    {
+        SweepResult s;
+        s.latency_measured = measured;
+        s.latency_reported = reported;
+        return s;
+    };
+    const std::string head = "задержка: A−B выровнено по измеренной задержке цепей: ";
+    struct Case { SweepResult a, b; std::string rest; };
+    const Case cases[] {
+        { sweep (0.0, 0), sweep (0.0, 0), "A 0.00 (заявлена 0), B 0.00 (заявлена 0)\n" },
+        { sweep (0.0, 0), sweep (64.0, 0), "A 0.00 (заявлена 0), B 64.00 (заявлена 0)  << РАСХОЖДЕНИЕ у B\n" },
+        { sweep (64.0, 0), sweep (0.0, 0), "A 64.00 (заявлена 0), B 0.00 (заявлена 0)  << РАСХОЖДЕНИЕ у A\n" },
+        { sweep (64.0, 0), sweep (3.0, 2), "A 64.00 (заявлена 0), B 3.00 (заявлена 2)  << РАСХОЖДЕНИЕ у A и B\n" },
+        // Each chain by the single chain's rule: whole samples, halves away from zero.
+        { sweep (63.6, 64), sweep (-0.004, 0), "A 63.60 (заявлена 64), B 0.00 (заявлена 0)\n" },
+        { sweep (63.5, 63), sweep (2.0, 2), "A 63.50 (заявлена 63), B 2.00 (заявлена 2)  << РАСХОЖДЕНИЕ у A\n" },
+        // A chain without output has no measured latency, and so no mismatch.
+        { sweep (kNaN, 3), sweep (0.0, 0),
+          "A не определена, нет сигнала на выходе (заявлена 3), B 0.00 (заявлена 0)\n" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (alignmentLine (c.a, c.b), head + c.rest);
+}
+
+// Figures that round to zero print with no minus, in every line that writes decimals.
+TEST (MeasureReport, ZeroHasNoMinus)
+{
+    const double justBelowUnity = std::pow (10.0, -0.04 / 20.0); // -0.04 dB
+    ToneResult tone;
+    tone.freq = 999.755859375;
+    tone.gain_db = -0.0004;
+    tone.harmonics_in_band = 23;
+    tone.thd_f = justBelowUnity;
+    tone.thd_detected = true;
+    tone.aliasing = justBelowUnity;
+    tone.aliasing_detected = true;
+    tone.noise = justBelowUnity;
+    EXPECT_EQ (toneLine (tone), "тон   999.8 Гц: усил. +0.000 дБ  THD 0.0  алиасинг 0.0  шум 0.0 дБ\n");
+    tone.gain_db = -0.0006;
+    EXPECT_EQ (toneLine (tone).rfind ("тон   999.8 Гц: усил. -0.001 дБ", 0), 0u);
+
+    ImdResult imd;
+    imd.imd = justBelowUnity;
+    EXPECT_EQ (imdLine (imd), "IMD SMPTE 0.0 дБ\n");
+
+    StaticSummary summary;
+    summary.compresses = true;
+    summary.knee_db = -0.04;
+    summary.ratio = 4.0;
+    TimingResult timing;
+    timing.attack_ms = timing.release_ms = -1.0;
+    EXPECT_EQ (dynamicsLine (summary, timing).rfind ("статика: сжатие с 0.0 dBFS, 1:4.00; ", 0), 0u);
 }
 
 TEST (MeasureValues, LatencyRoundingIsDefinedForEveryDouble)

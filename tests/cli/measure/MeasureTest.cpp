@@ -431,7 +431,8 @@ TEST (MeasureCommand, DifferenceIsAlignedByTheMeasuredLatencies)
 TEST (MeasureCommand, NullDifferenceIsSummarisedAsUndetermined)
 {
     // The compressor model against itself: both chains compute the same samples, so A - B is
-    // silent. Nothing of it is summarised as a signal: no latency (and no mismatch), no
+    // silent. Nothing of it is summarised as a signal: no latency of its own (the line gives
+    // the chains' latencies it was aligned by, with no mismatch), no
     // output on the static curve, no make-up gain, compression, ratio or times, no gain change
     // on the track, no RT60, and the scope's output is not shifted by a latency it does not have.
     const TempFolder folder;
@@ -467,7 +468,7 @@ TEST (MeasureCommand, NullDifferenceIsSummarisedAsUndetermined)
     const auto out = lines (m.process.out);
     ASSERT_EQ (out.size(), 4u) << m.process.out;
     EXPECT_EQ (out[0], "статика: разность ниже порога обнаружения; атака не определена, релиз не определён");
-    EXPECT_EQ (out[1], "задержка не определена: разность ниже порога обнаружения, заявлена 0");
+    EXPECT_EQ (out[1], "задержка: A−B выровнено по измеренной задержке цепей: A 0.00 (заявлена 0), B 0.00 (заявлена 0)");
     EXPECT_EQ (out[2], "IR: разность ниже порога обнаружения");
 }
 
@@ -482,6 +483,43 @@ TEST (MeasureCommand, LatencyLineFlagsADeclaredLatencyThatIsNotTheMeasuredOne)
     const auto gain = kelvo::test::runCli ({ "measure", "ref#0", "--only=sweep" });
     EXPECT_EQ (gain.status, 0) << gain.err;
     EXPECT_EQ (gain.out, "задержка измерена 0.00, заявлена 0\n");
+}
+
+TEST (MeasureCommand, DifferenceLatencyLineMarksOnlyTheChainThatMisreports)
+{
+    // The delay model delays by 64 and reports 0: its side of a difference is marked,
+    // whichever side it is on; the gain's side, which delays by nothing, is not.
+    const std::string head = "задержка: A−B выровнено по измеренной задержке цепей: ";
+    const auto run = [] (const char* a, const char* b)
+    {
+        const auto r = kelvo::test::runCli ({ "measure", a, "--diff", std::string ("--slot-b=") + b, "--only=sweep" });
+        EXPECT_EQ (r.status, 0) << r.err;
+        return r.out;
+    };
+    EXPECT_EQ (run ("ref#0", "ref#4"), head + "A 0.00 (заявлена 0), B 64.00 (заявлена 0)  << РАСХОЖДЕНИЕ у B\n");
+    EXPECT_EQ (run ("ref#4", "ref#0"), head + "A 64.00 (заявлена 0), B 0.00 (заявлена 0)  << РАСХОЖДЕНИЕ у A\n");
+
+    // Two zero-latency filters (the peaking EQ and the polynomial): the difference's response
+    // peaks a sample and a half in, which is no latency of either chain, and neither chain
+    // measures a latency that rounds to one it does not report.
+    const auto filters = run ("ref#3", "ref#1");
+    EXPECT_EQ (filters.rfind (head + "A 0.0", 0), 0u) << filters;
+    EXPECT_NE (filters.find (", B 0.00 (заявлена 0)\n"), std::string::npos) << filters;
+    EXPECT_EQ (filters.find ("РАСХОЖДЕНИЕ"), std::string::npos) << filters;
+}
+
+TEST (MeasureCommand, DifferenceOfTwoSettingsOfARealEqualiserIsNoLatencyMismatch)
+{
+    // One band of the equaliser raised against the equaliser flat: both report and measure no
+    // latency; the difference is a band-pass whose peak lies about a sample in.
+    const std::string eq = plugins::kZamEq2;
+    KELVO_REQUIRE_PLUGIN (eq);
+    const auto r = kelvo::test::runCli ({ "measure", eq + "::Boost/Cut 2=0.71571429", "--diff", "--slot-b=" + eq,
+                                          "--only=sweep" });
+    EXPECT_EQ (r.status, 0) << r.err;
+    EXPECT_EQ (r.out.rfind ("задержка: A−B выровнено по измеренной задержке цепей: A 0.0", 0), 0u) << r.out;
+    EXPECT_NE (r.out.find ("(заявлена 0), B 0.0"), std::string::npos) << r.out;
+    EXPECT_EQ (r.out.find ("РАСХОЖДЕНИЕ"), std::string::npos) << r.out;
 }
 
 TEST (MeasureCommand, ChannelViewsOfRealPlugins)

@@ -216,6 +216,16 @@ TEST (DynamicsPicture, Readouts)
     }
 }
 
+// One decimal as the framework writes it, with its ASCII minus, but none before a zero.
+TEST (DynamicsPicture, OneDecimalHasNoMinusBeforeZero)
+{
+    struct Case { double v; const char* text; };
+    const Case cases[] = { { -0.0, "0.0" }, { -1e-9, "0.0" }, { -0.04, "0.0" }, { 0.04, "0.0" },
+                           { -0.05, "-0.1" }, { -15.76, "-15.8" }, { 4, "4.0" } };
+    for (const auto& c : cases)
+        EXPECT_EQ (oneDecimal (c.v), c.text) << c.v;
+}
+
 // The compressor model (threshold -20 dBFS, 4:1, attack 10 ms, release 100 ms on an RMS
 // detector), measured by KelvoCli at -12 dBFS, as the tab reads it.
 TEST (DynamicsMeasured, CompressorStaticCurveAndStep)

@@ -166,6 +166,9 @@ TEST (IrPicture, ReadoutsAndTheOctaveViewsChain)
     EXPECT_EQ (octaveResult (src, 2), st.results[kTargetB].get()); // as the readout's "B: "
     EXPECT_EQ (octaveResult (irSources (st, true), 1), nullptr);
     EXPECT_EQ (octaveReadout (st.results[kTargetA]->ir.broad, 0, kEnglish).colour, kAccent);
+    EXPECT_EQ (octaveReadout (st.results[kTargetA]->ir.broad, 0, kEnglish).text, "A: RT60 1.20 s (T30)");
+    // In A-B mode the difference holds A's place and goes by its own name.
+    EXPECT_EQ (octaveReadout (st.results[kTargetA]->ir.broad, 0, kEnglish, true).text, "A" + kMinus + "B: RT60 1.20 s (T30)");
     EXPECT_EQ (octaveReadout (st.results[kTargetB]->ir.broad, 1, kEnglish).text, "B: RT60 0.50 s (T30)");
     EXPECT_EQ (octaveReadout (st.results[kTargetB]->ir.broad, 1, kEnglish).colour, kSecondary);
 }
@@ -350,6 +353,20 @@ TEST_F (IrTab, DifferenceReplacesChainA)
     ASSERT_FALSE (a.empty());
     EXPECT_NEAR (a[0].bounds.getWidth(), widthOf ("sans", 12, "A" + kMinus + "B: RT60 1.20 s (T30)"), 2);
     EXPECT_EQ (count (Drawn::Kind::fill, kSelected), 4); // decay, A-B, level, channel
+}
+
+TEST_F (IrTab, OctaveViewNamesTheDifference)
+{
+    // In A-B mode the chain switch's first segment and the broadband readout say "A-B".
+    frame.st.results[kTargetA] = madeIr (2, 1.2);
+    frame.st.irView = 1;
+    frame.diff = true;
+    draw();
+    EXPECT_EQ (acts(), kOctaveHeader);
+    EXPECT_FLOAT_EQ (hits[2].area.getWidth(), widthOf ("sans", 11, "A" + kMinus + "B") + 14);
+    const auto readout = textsEndingAt (kW - 30);
+    ASSERT_FALSE (readout.empty());
+    EXPECT_NEAR (readout[0].bounds.getWidth(), widthOf ("sans", 12, "A" + kMinus + "B: RT60 1.20 s (T30)"), 2);
 }
 
 TEST_F (IrTab, OctaveViewDrawsAtMostSevenBands)

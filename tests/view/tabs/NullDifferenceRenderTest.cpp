@@ -182,7 +182,7 @@ protected:
             // No spectrum, fundamental or product, and no cursor.
             noInk (pic, plot.reduced (2));
             EXPECT_EQ (pic.count (plot.reduced (2), [] (juce::Colour c) { return nearColour (c, ui::kMuted, 12); }), 0);
-            expectReadout (pic, "A, 5.00 kHz: difference below the detection floor",
+            expectReadout (pic, utf8 ("A\xe2\x88\x92" "B, 5.00 kHz: difference below the detection floor"),
                            [] (juce::Colour c) { return nearColour (c, ui::kSecondary, 60); });
         }
         {

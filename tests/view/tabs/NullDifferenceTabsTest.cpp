@@ -102,16 +102,6 @@ struct NullDifferenceTabs : test::RecordingTab, ::testing::WithParamInterface<Ca
         }
     }
 
-    /** Whether a text of the face, size and colour as wide as `text` was drawn. */
-    bool drew (const char* face, float size, unsigned rgb, const juce::String& text) const
-    {
-        const float want = widthOf (face, size, text);
-        for (const auto& t : calls (Drawn::Kind::text, rgb))
-            if (std::abs (t.bounds.getWidth() - want) < 3.0f) // glyph quads reach a little past the advance
-                return true;
-        return false;
-    }
-
     /** The words of a reading below the floor: a readout ("sans" 12) or a cursor row's value
         ("sans500" 11) in `rgb`. */
     bool saidBelowFloor (unsigned rgb) const
@@ -171,7 +161,7 @@ TEST_P (NullDifferenceTabs, WordsAndNoInkBelowTheFloor)
         if (aliasing)
         {
             const char* tone = view == View::aliasing1k ? "1.00" : view == View::aliasing5k ? "5.00" : "10.00";
-            const auto words = juce::String ("A, ") + tone + " kHz: " + kWords;
+            const auto words = utf8 ("A\xe2\x88\x92" "B, ") + tone + " kHz: " + kWords;
             EXPECT_TRUE (drew ("sans", 12, kSecondary, words)) << words;
             continue;
         }

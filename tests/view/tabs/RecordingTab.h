@@ -100,6 +100,23 @@ protected:
         return ui::textWidth (canvas.vg, s);
     }
 
+    /** How many texts of the face, size and colour as wide as `text` were drawn (the canvas
+        keeps no strings: a text is told by its width). */
+    int drewTimes (const char* face, float size, unsigned rgb, const juce::String& text) const
+    {
+        const float want = widthOf (face, size, text);
+        int n = 0;
+        for (const auto& t : calls (Drawn::Kind::text, rgb))
+            n += std::abs (t.bounds.getWidth() - want) < 3.0f ? 1 : 0; // glyph quads reach a little past the advance
+        return n;
+    }
+
+    /** Whether a text of the face, size and colour as wide as `text` was drawn. */
+    bool drew (const char* face, float size, unsigned rgb, const juce::String& text) const
+    {
+        return drewTimes (face, size, rgb, text) > 0;
+    }
+
     /** The cursor lines: 1 px strokes in the accent colour at half alpha. */
     std::vector<Drawn> cursorLines() const { return calls (Drawn::Kind::stroke, ui::kAccent, 128, 1); }
 

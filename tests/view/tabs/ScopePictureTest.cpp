@@ -136,6 +136,7 @@ TEST (ScopePicture, TimeLabels)
         { 1.25, 0.25, "1.25" }, { 1.75, 0.25, "1.75" }, { 2, 0.25, "2.00" },
         { 0, 0.5, "0.00" }, { 0.5, 0.5, "0.50" }, { 1, 0.5, "1.0" }, { 1.5, 0.5, "1.5" }, { 4.5, 0.5, "4.5" },
         { 0, 2, "0.00" }, { 2, 2, "2.0" }, { 12, 2, "12.0" }, { 20, 2, "20.0" },
+        { -0.0, 0.25, "0.00" }, { -1e-12, 0.25, "0.00" }, // a tick a rounding off zero is zero, unsigned
     };
     for (const auto& c : cases)
         EXPECT_EQ (scopeTimeLabel (c.ms, c.stepMs), c.text) << c.ms << " ms on a " << c.stepMs << " ms axis";
