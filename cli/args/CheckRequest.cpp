@@ -2,12 +2,41 @@
 
 #include "Options.h"
 
+#include <utility>
+
 namespace kelvo::cli
 {
 
+namespace
+{
+    /** The first option of `line` that only measure reads, as it was given; empty when none. */
+    juce::String measureOnlyOption (const CommandLine& line)
+    {
+        const std::pair<const char*, const std::optional<juce::String>*> values[] = {
+            { "--block=", &line.block }, { "--level=", &line.level }, { "--channel=", &line.channel },
+            { "--only=", &line.only },   { "--ir-tail=", &line.irTail },
+        };
+        for (const auto& [prefix, value] : values)
+            if (value->has_value())
+                return prefix + **value;
+
+        if (! line.slotsB.isEmpty())
+            return "--slot-b=" + line.slotsB[0];
+        if (line.diff)
+            return "--diff";
+        if (line.fast)
+            return "--fast";
+        return {};
+    }
+}
+
 bool readCheckRequest (const CommandLine& line, CheckRequest& request)
 {
-    if (! readSampleRate (line, request.fs))
+    if (! refuseUnknownArguments (line))
+        return false;
+    if (const auto option = measureOnlyOption (line); option.isNotEmpty())
+        return reportFailure (utf8 ("аргумент не для check: ") + option);
+    if (! readSampleRate (line, request.fs) || ! checkClassIndex (line))
         return false;
 
     request.plugin = line.plugin;

@@ -19,8 +19,11 @@ struct CheckRequest
     ChainRequest chain;    // chain A's options: the positional argument, --slot=, --index=, --set=
 };
 
-/** Reads `line` into `request`. A rate outside what a run accepts (Options.h) is refused:
-    false, with one line on standard error and in gLastError. */
+/** Reads `line` into `request`. Refused, in this order, with false and one line on standard
+    error and in gLastError: an argument no command takes, an option of measure that a check
+    does not read (its blocks, level and signals are the checks' own, so "--block=256" or
+    "--channel=R" would be ignored while the run reported success), a rate that is no value a
+    run accepts (Options.h), and a class index that is no integer. */
 bool readCheckRequest (const CommandLine& line, CheckRequest& request);
 
 } // namespace kelvo::cli

@@ -9,15 +9,27 @@ CommandLine readCommandLine (const juce::StringArray& args)
     line.word = args[0];
     line.plugin = args[1];
 
-    for (const auto& element : args)
+    for (int i = 0; i < args.size(); ++i)
     {
+        const juce::String& element = args[i];
         if (element == "--diff") { line.diff = true; continue; }
         if (element == "--fast") { line.fast = true; continue; }
+
+        // The command word, and the positional argument unless it is an option, are no options.
+        const bool positional = i == 0 || (i == 1 && ! element.startsWith ("--"));
+        const auto unknownUnlessPositional = [&]
+        {
+            if (! positional && element.isNotEmpty())
+                line.unknown.add (element);
+        };
 
         // "--name=value": the name runs to the first "=", the value is the rest.
         const int equals = element.indexOfChar ('=');
         if (! element.startsWith ("--") || equals < 2)
+        {
+            unknownUnlessPositional();
             continue;
+        }
         const juce::String name = element.substring (2, equals);
         const juce::String value = element.substring (equals + 1);
 
@@ -34,7 +46,9 @@ CommandLine readCommandLine (const juce::StringArray& args)
                                                  : name == "out"     ? &line.out
                                                  : name == "index"   ? &line.index
                                                                      : nullptr;
-        if (first != nullptr && ! first->has_value())
+        if (first == nullptr)
+            unknownUnlessPositional();
+        else if (! first->has_value())
             *first = value;
     }
 

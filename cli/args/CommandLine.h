@@ -18,7 +18,9 @@ namespace kelvo::cli
       case-sensitive and whole: "--fsx=1" is no rate.
     - "--slot=", "--slot-b=" and "--set=" count at every element, in order.
     - A flag counts only as a whole element: "--fast", never "--faster" or "--fast=1".
-    - Anything else (options no command takes included) is passed over. */
+    - Anything else after the command word (a misspelt option, a flag given a value, an option
+      without its "=", a second positional argument) is kept in `unknown`, for the requests
+      to refuse; an empty element says nothing and is left out. */
 struct CommandLine
 {
     juce::String word;    // the first element: the command
@@ -32,6 +34,8 @@ struct CommandLine
 
     bool diff = false;  // --diff
     bool fast = false;  // --fast
+
+    juce::StringArray unknown;  // every element no command takes, in order
 };
 
 /** Reads `args` (command word first) in one pass; see CommandLine. */

@@ -1,5 +1,6 @@
 #include "MeasureRequest.h"
 
+#include "NumberText.h"
 #include "Options.h"
 
 #include <cstring>
@@ -31,10 +32,10 @@ juce::StringArray onlyList (const juce::String& text)
 bool readMeasureRequest (const CommandLine& line, MeasureRequest& request)
 {
     // A bad rate, block size or level is refused before any plug-in is opened with it.
-    if (! readSampleRate (line, request.fs) || ! readBlockSize (line, request.block) || ! readLevel (line, request.level))
+    if (! refuseUnknownArguments (line) || ! readSampleRate (line, request.fs) || ! readBlockSize (line, request.block)
+        || ! readLevel (line, request.level) || ! readChannel (line, request.channel))
         return false;
 
-    request.channel = line.channel.value_or ("L");
     request.only = onlyList (line.only.value_or (""));
     if (const auto unknown = unknownGroups (request.only); ! unknown.isEmpty())
     {
@@ -43,11 +44,13 @@ bool readMeasureRequest (const CommandLine& line, MeasureRequest& request)
     }
     request.diff = line.diff;
     request.fast = line.fast;
-    request.irTail = line.irTail.value_or ("4").getDoubleValue();
+    request.irTail = readNumberText (line.irTail.value_or ("4")).value_or (-1.0);
     request.out = line.out.value_or ("");
 
     if (! (request.irTail >= 0.0 && request.irTail <= kMaxIrTailSeconds))
         return reportFailure (utf8 ("неверная длина хвоста: --ir-tail=") + line.irTail.value_or (""));
+    if (! checkClassIndex (line))
+        return false;
 
     request.plugin = line.plugin;
     request.chainA = chainA (line);

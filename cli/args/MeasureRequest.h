@@ -35,9 +35,11 @@ inline constexpr double kMaxIrTailSeconds = 60.0;
     no group); an empty text is an empty list. */
 juce::StringArray onlyList (const juce::String& text);
 
-/** Reads `line` into `request`. A rate, block size or level outside what a run accepts
-    (Options.h), a group name the tool does not know, or a tail outside 0 ... kMaxIrTailSeconds
-    is refused, in that order: false, with one line on standard error and in gLastError. */
+/** Reads `line` into `request`. Refused, in this order, with false and one line on standard
+    error and in gLastError: an argument measure does not take (Options.h), a rate, block size,
+    level or channel that is no value a run accepts, a group name the tool does not know, a
+    tail that is no number within 0 ... kMaxIrTailSeconds, and a class index that is no
+    integer. */
 bool readMeasureRequest (const CommandLine& line, MeasureRequest& request);
 
 } // namespace kelvo::cli

@@ -1,6 +1,7 @@
 #include "Options.h"
 
 #include "MeasureGroups.h"
+#include "NumberText.h"
 
 #include <cstdio>
 
@@ -27,7 +28,7 @@ int usage()
 bool readSampleRate (const CommandLine& line, double& fs)
 {
     const auto text = line.fs.value_or ("48000");
-    fs = text.getDoubleValue(); // the leading number, as every option is read
+    fs = readNumberText (text).value_or (0.0);
     if (fs >= kMinSampleRate && fs <= kMaxSampleRate)
         return true;
     return reportFailure (utf8 ("неверная частота дискретизации: --fs=") + text);
@@ -35,11 +36,9 @@ bool readSampleRate (const CommandLine& line, double& fs)
 
 bool readBlockSize (const CommandLine& line, int& blockSize)
 {
-    // The leading number as a number, exponent included: read as an integer, "1e9" would
-    // quietly become a block of 1.
     const auto text = line.block.value_or ("512");
-    const double value = text.getDoubleValue();
-    if (value >= 1.0 && value <= kMaxBlockSize)
+    const juce::int64 value = readIntegerText (text).value_or (0);
+    if (value >= 1 && value <= kMaxBlockSize)
     {
         blockSize = (int) value;
         return true;
@@ -50,10 +49,39 @@ bool readBlockSize (const CommandLine& line, int& blockSize)
 bool readLevel (const CommandLine& line, double& levelDb)
 {
     const auto text = line.level.value_or ("-12");
-    levelDb = text.getDoubleValue();
-    if (levelDb >= kMinLevel && levelDb <= kMaxLevel)
+    const auto value = readNumberText (text);
+    if (value.has_value() && *value >= kMinLevel && *value <= kMaxLevel)
+    {
+        levelDb = *value;
         return true;
+    }
     return reportFailure (utf8 ("неверный уровень: --level=") + text);
+}
+
+bool readChannel (const CommandLine& line, juce::String& channel)
+{
+    // Anything else would be measured as the left channel and written down as it was given.
+    const auto text = line.channel.value_or ("L");
+    if (text == "L" || text == "R" || text == "M" || text == "S")
+    {
+        channel = text;
+        return true;
+    }
+    return reportFailure (utf8 ("неверный канал: --channel=") + text);
+}
+
+bool checkClassIndex (const CommandLine& line)
+{
+    if (! line.index.has_value() || readIntegerText (*line.index).has_value())
+        return true;
+    return reportFailure (utf8 ("неверный номер класса: --index=") + *line.index);
+}
+
+bool refuseUnknownArguments (const CommandLine& line)
+{
+    if (line.unknown.isEmpty())
+        return true;
+    return reportFailure (utf8 ("неизвестный аргумент: ") + line.unknown[0]);
 }
 
 juce::StringArray unknownGroups (const juce::StringArray& pieces)

@@ -53,19 +53,35 @@ inline constexpr int kMaxBlockSize = 1 << 16;
 inline constexpr double kMinLevel = -200.0;
 inline constexpr double kMaxLevel = 40.0;
 
-/** Reads --fs= (default 48000) into `fs`, leniently as every number option (the leading
-    number). A rate outside kMinSampleRate ... kMaxSampleRate (zero, negative and not finite
-    included) is refused: false, with one line on standard error and in gLastError. */
+/*  The readers below refuse what they cannot take: false, with one line on standard error and
+    in gLastError. A number option's whole value must be a number (NumberText.h: an optional
+    sign, decimal digits with an optional fraction and exponent; an integer option's digits
+    alone): "48000abc", "loud", "0x10", an empty value, the minus sign U+2212 and, for an
+    integer, "1.5" are refused as a value out of range is. */
+
+/** Reads --fs= (default 48000) into `fs`. A rate that is no number, or lies outside
+    kMinSampleRate ... kMaxSampleRate, is refused. */
 bool readSampleRate (const CommandLine& line, double& fs);
 
-/** Reads --block= (default 512) into `blockSize`: the leading number, which must lie within
-    1 ... kMaxBlockSize ("1e9" is a billion and refused, not a block of 1); its whole part is
-    the block size. Refused like readSampleRate() otherwise. */
+/** Reads --block= (default 512) into `blockSize`: an integer within 1 ... kMaxBlockSize, or
+    refused ("1.5" and "1e3" are no block sizes; "99999999999" is out of range). */
 bool readBlockSize (const CommandLine& line, int& blockSize);
 
-/** Reads --level= (default -12, dBFS) into `levelDb`; a level outside kMinLevel ... kMaxLevel
-    (not finite included: "inf", "nan", an overflow) is refused like readSampleRate(). */
+/** Reads --level= (default -12, dBFS) into `levelDb`; a level that is no number or lies
+    outside kMinLevel ... kMaxLevel (an overflow such as "1e999" included) is refused. */
 bool readLevel (const CommandLine& line, double& levelDb);
+
+/** Reads --channel= (default "L") into `channel`: exactly "L", "R", "M" or "S", or refused. */
+bool readChannel (const CommandLine& line, juce::String& channel);
+
+/** Checks --index= (default 0), the class picked inside the first slot's plug-in file: an
+    integer, or refused. (Whether the file has that class is for opening it to say.) */
+bool checkClassIndex (const CommandLine& line);
+
+/** Refuses the first element of `line` that no command takes (CommandLine::unknown): a
+    misspelt option would otherwise be ignored and the run reported as a success. True when
+    there is none. */
+bool refuseUnknownArguments (const CommandLine& line);
 
 /** The measurement groups named in --only= that are not groups at all: every piece of
     `pieces` that is neither empty (an empty piece selects nothing and is no mistake) nor the

@@ -1,6 +1,7 @@
 #include "OpenChain.h"
 
 #include "JsonWriting.h"
+#include "NumberText.h"
 #include "Options.h"
 #include "OutsideFile.h"
 #include "RefModels.h"
@@ -8,6 +9,8 @@
 #include "UserPath.h"
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace kelvo::cli
 {
@@ -15,17 +18,32 @@ namespace kelvo::cli
 namespace
 {
     // A setting is a parameter name, "=" and a value; the name runs to the last "=", so it
-    // may hold "=" itself. Without "=", the whole text serves as both name and value.
+    // may hold "=" itself. Without "=", the whole text serves as both name and value. A value
+    // that is no number (NumberText.h) has none.
     struct Setting
     {
         juce::String name;
-        float value;
+        std::optional<double> value;
     };
 
     Setting parseSetting (const juce::String& setting)
     {
         return { setting.upToLastOccurrenceOf ("=", false, false),
-                 setting.fromLastOccurrenceOf ("=", false, false).getFloatValue() };
+                 readNumberText (setting.fromLastOccurrenceOf ("=", false, false)) };
+    }
+
+    /** The reference model a "ref#" head names: its number written in decimal digits and
+        nothing else ("ref#3", not "ref#3x", "ref#", "ref#+3" or "ref#x"), below the number of
+        models; none otherwise. */
+    std::optional<int> referenceModel (const juce::String& head)
+    {
+        const juce::String digits = head.fromFirstOccurrenceOf ("#", false, false);
+        if (digits.isEmpty() || ! digits.containsOnly ("0123456789"))
+            return std::nullopt;
+        const juce::int64 n = readIntegerText (digits).value_or (-1);
+        if (n < 0 || n >= (juce::int64) ref::kModels.size())
+            return std::nullopt;
+        return (int) n;
     }
 }
 
@@ -65,12 +83,13 @@ bool applySpec (PluginDevice& device, const juce::StringArray& parts, const juce
     for (const auto& setting : settings)
     {
         // A third-party plug-in is handed only a normalised value it can take: what is not a
-        // number at all ("nan", "inf", an overflow) is refused, anything else is held to 0 ... 1.
+        // number at all ("abc", "nan", "inf", an overflow of single precision) is refused,
+        // anything else is held to 0 ... 1.
         const Setting s = parseSetting (setting);
-        if (! std::isfinite (s.value))
+        if (! s.value.has_value() || ! (std::abs (*s.value) <= std::numeric_limits<float>::max()))
             return reportFailure (utf8 ("неверное значение параметра: ") + setting);
 
-        if (! device.setParam (s.name, juce::jlimit (0.0f, 1.0f, s.value)))
+        if (! device.setParam (s.name, juce::jlimit (0.0f, 1.0f, (float) *s.value)))
             return reportFailure (utf8 ("нет параметра: ") + setting);
     }
 
@@ -100,19 +119,21 @@ bool openChain (const ChainRequest& request, double sampleRate, int blockSize,
         if (head.startsWith ("ref#"))
         {
             // Further parts of a reference slot mean nothing and are ignored.
-            const int n = head.fromFirstOccurrenceOf ("#", false, false).getIntValue();
-            if ((unsigned) n >= (unsigned) ref::kModels.size())
+            const auto n = referenceModel (head);
+            if (! n.has_value())
                 return reportFailure (utf8 ("нет эталона ") + head);
 
-            auto model = ref::makeModel (n);
+            auto model = ref::makeModel (*n);
             model->prepare (sampleRate, blockSize);
             chain.devices.push_back (model.get());
             devices.push_back (std::move (model));
             continue;
         }
 
-        // --index= picks the class inside the first slot's file only.
-        const int index = t == 0 ? request.index.getIntValue() : 0;
+        // --index= picks the class inside the first slot's file only. The requests refuse an
+        // index that is no integer; one beyond int is no class of any file.
+        const juce::int64 given = t == 0 ? readIntegerText (request.index).value_or (-1) : 0;
+        const int index = (int) juce::jlimit<juce::int64> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), given);
         auto device = std::make_unique<PluginDevice>();
         juce::String error;
         if (! device->open (head, index, sampleRate, blockSize, error))

@@ -27,13 +27,16 @@ inline constexpr size_t kMaxStateFileBytes = size_t (256) << 20;
     head is skipped).
     When `lastState` is given it holds the blob last applied to this slot: a state file with
     the same bytes is not sent again, and a new one is stored there. A setting's value that
-    is not a finite number is refused; any other is held to 0 ... 1 before it is set. */
+    is no number as a whole (NumberText.h: "abc", "0.5x", "nan") or lies beyond single
+    precision is refused; any other is held to 0 ... 1 before it is set. */
 bool applySpec (PluginDevice& device, const juce::StringArray& parts, const juce::StringArray& settings,
                 juce::MemoryBlock* lastState);
 
 /** Opens the chain `request` names, appending each slot to `devices` (owned) and `chain` (in order) and, when `states` is
     given, one memory block per slot for applySpec(). Reference models are prepared at
-    `sampleRate` and `blockSize`, plug-ins opened with them. Slots opened before a failure
+    `sampleRate` and `blockSize`, plug-ins opened with them. A "ref#" head names a model by its
+    decimal digits alone ("ref#3"); anything else after the "#" ("ref#3x", "ref#", "ref#x") or
+    a number past the last model is refused ("нет эталона"). Slots opened before a failure
     stay in the caller's lists. */
 bool openChain (const ChainRequest& request, double sampleRate, int blockSize,
                 std::vector<std::unique_ptr<Device>>& devices, ChainDevice& chain,

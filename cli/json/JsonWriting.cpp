@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,29 +99,91 @@ namespace
         return target;
     }
 
-    /** Replaces the regular file (or makes the new one) whole: the text goes to a hidden
-        temporary file beside it first, and one rename puts it in place. */
-    juce::Result replaceWhole (const juce::File& file, const juce::String& path, const juce::MemoryOutputStream& bytes)
+    /** Why the regular file `replaced` describes, at `target`, may not be replaced; empty when
+        it may. A file nobody may write (no write permission for anyone, 0444) is someone's
+        "keep this": refused even for root, whom the system lets write anything. Otherwise
+        the system's own answer for the user counts (a file of another user's, 0644, is not
+        ours to replace though the folder may let us). */
+    juce::String whyNotReplaceable (const struct stat& replaced, const juce::File& target)
     {
-        // replaceWithText itself ignores a failed write and would put a truncated file in
-        // place, so the same steps are taken here with every one checked.
-        const juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-        {
-            // No buffer: the one write goes straight to the file and reports a short write.
-            juce::FileOutputStream out (temporary.getFile(), 0);
-            if (out.failedToOpen())
-                return notWritten (path, out.getStatus().getErrorMessage());
+        if ((replaced.st_mode & 0222) == 0)
+            return utf8 ("файл только для чтения");
+        if (::access (target.getFullPathName().toRawUTF8(), W_OK) != 0)
+            return std::strerror (errno);
+        return {};
+    }
 
-            if (! out.write (bytes.getData(), bytes.getDataSize()) || out.getStatus().failed())
-                return notWritten (path, out.getStatus().failed() ? out.getStatus().getErrorMessage()
-                                                                  : utf8 ("записано не всё"));
+    /** A new file in the folder `dir` with a name of its own, opened for writing; -1 with
+        errno set when none could be made. The name is short (".kelvo-" and eight hex digits),
+        so a document whose own name takes the system's whole limit still has a temporary
+        beside it, and hidden. Made with `mode` (the process's umask applied). */
+    int createTemporary (int dir, juce::String& name, mode_t mode)
+    {
+        std::random_device random;
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            name = ".kelvo-" + juce::String::toHexString ((juce::int64) random()).paddedLeft ('0', 8);
+            const int fd = ::openat (dir, name.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            if (fd >= 0 || errno != EEXIST)
+                return fd;
         }
+        errno = EEXIST;
+        return -1;
+    }
+
+    /** Replaces the regular file (or makes the new one) whole: the text goes to a hidden
+        temporary file in the same folder first, and one rename puts it in place, so a failure
+        at any step leaves the earlier file as it was. `replaced` describes the file being
+        replaced (none for a new one): the new file takes its permissions and, where the
+        system lets us, its owner and group, so a private document stays private. */
+    juce::Result replaceWhole (const juce::File& file, const juce::String& path, const juce::MemoryOutputStream& bytes,
+                               const struct stat* replaced)
+    {
+        if (replaced != nullptr)
+            if (const juce::String why = whyNotReplaceable (*replaced, file); why.isNotEmpty())
+                return notWritten (path, why);
+
+        // The folder is held open, so that the temporary is made, and renamed, where the file
+        // is, whatever happens to the folder's path meanwhile.
+        const int dir = ::open (file.getParentDirectory().getFullPathName().toRawUTF8(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0)
+            return notWritten (path, std::strerror (errno));
+
+        // A new document is made as any new file is (0666 less the umask); the replacement of
+        // an existing one is made private and given the old one's mode before any byte is in it.
+        juce::String temporary;
+        const int fd = createTemporary (dir, temporary, replaced != nullptr ? 0600 : 0666);
+        if (fd < 0)
+        {
+            const juce::Result failed = notWritten (path, std::strerror (errno));
+            ::close (dir);
+            return failed;
+        }
+
+        if (replaced != nullptr)
+        {
+            // Another user's file keeps its owner only when we are allowed to give it (root);
+            // its group, when we belong to it. Neither is worth failing over: the mode is.
+            if (replaced->st_uid != ::geteuid() || replaced->st_gid != ::getegid())
+                if (::fchown (fd, replaced->st_uid, replaced->st_gid) != 0)
+                    (void) ::fchown (fd, (uid_t) -1, replaced->st_gid);
+            (void) ::fchmod (fd, replaced->st_mode & 0777);
+        }
+
+        juce::String failed = writeAll (fd, bytes.getData(), bytes.getDataSize());
+        if (::close (fd) != 0 && failed.isEmpty())
+            failed = std::strerror (errno);
 
         // One rename puts the whole file in place at once, and refuses to put it where a
         // folder has appeared meanwhile.
-        if (std::rename (temporary.getFile().getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)
-            return notWritten (path, utf8 ("прежний файл не заменён"));
-        return juce::Result::ok();
+        if (failed.isEmpty()
+            && ::renameat (dir, temporary.toRawUTF8(), dir, file.getFileName().toRawUTF8()) != 0)
+            failed = replaced != nullptr ? utf8 ("прежний файл не заменён") : juce::String (std::strerror (errno));
+
+        if (failed.isNotEmpty())
+            (void) ::unlinkat (dir, temporary.toRawUTF8(), 0);
+        ::close (dir);
+        return failed.isEmpty() ? juce::Result::ok() : notWritten (path, failed);
     }
 
     /** Writes into the FIFO or character device at `file` as it is, from its start, without
@@ -204,7 +267,7 @@ juce::Result writeJsonFile (const juce::var& document, const juce::String& path)
     // it cannot be).
     struct stat named {};
     if (::lstat (fullPath.toRawUTF8(), &named) != 0)
-        return replaceWhole (file, path, bytes);
+        return replaceWhole (file, path, bytes, nullptr);
 
     // A link is kept: what it leads to is written.
     struct stat target = named;
@@ -217,7 +280,7 @@ juce::Result writeJsonFile (const juce::var& document, const juce::String& path)
         return notWritten (path, utf8 ("это папка"));
 
     if (S_ISREG (target.st_mode))
-        return replaceWhole (S_ISLNK (named.st_mode) ? linkTarget (file) : file, path, bytes);
+        return replaceWhole (S_ISLNK (named.st_mode) ? linkTarget (file) : file, path, bytes, &target);
 
     // A FIFO or a character device (/dev/null, a terminal) takes the document as it is: made
     // a regular file it would no longer be what the person who named it meant, and a device

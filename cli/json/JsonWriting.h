@@ -51,7 +51,12 @@ juce::String jsonText (const juce::var& document);
     without a byte-order mark and with CR LF line breaks.
 
     - Nothing there, or a regular file: the file is replaced whole. The text goes to a hidden
-      temporary file beside it first, so a failed write leaves any earlier file as it was.
+      temporary file beside it first (a short name, so a document's name may take the
+      system's whole limit), so a failed write leaves any earlier file as it was. A new file
+      is made as any is (0666 less the umask); a replaced one keeps its permissions and, where
+      the system allows, its owner and group. A file the user may not write is not replaced:
+      one without any write permission (0444) even for root, otherwise as the system answers
+      for the user.
     - A link: kept; what it leads to is written by these rules (a link to nowhere fails).
     - A FIFO or a character device (/dev/null, a terminal, /dev/stdout's pipe): written in
       place as it is, never replaced by a file.

@@ -90,8 +90,10 @@ public:
     /** Applies developer arguments ("--a=ref#0", "--mode=imd", "--measure", ...), as the
         processor does at construction with KELVO_DEV_ARGS split at every "|". Chains that
         gained a slot are rebuilt after the lock is released; results, `lastAdded` and
-        `target` are left alone. Unknown arguments, and slots or channels that could not go
-        into a request line, are ignored. */
+        `target` are left alone. Unknown arguments are ignored. A value that means nothing (a
+        level or wave that is no number as KelvoCli reads numbers, a channel other than L, R,
+        M and S, a slot that may not enter the chain or finds it full) leaves the setting as
+        it was and is named on standard error ("KelvoFx: аргумент разработчика не принят: "). */
     void applyArgs (const juce::StringArray& args);
 
     //==============================================================================

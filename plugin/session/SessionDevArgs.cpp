@@ -1,6 +1,9 @@
 #include "Session.h"
 
+#include "NumberText.h"
 #include "SlotText.h"
+
+#include <cstdio>
 
 namespace kelvo::ui
 {
@@ -69,12 +72,31 @@ namespace
         }
         return isAcceptableSlot (slot);
     }
+
+    /** The scope waveforms a "--wave=" value may name: 0 sine, 1 square, 2 saw, 3 triangle. */
+    constexpr int kWaveCount = 4;
+
+    /** Says on standard error that `arg` was not taken, its control characters (a terminal's
+        escapes, a tab meant to smuggle a second argument) written as \xNN. */
+    void reportRefused (const juce::String& arg)
+    {
+        juce::String shown;
+        for (auto p = arg.getCharPointer(); ! p.isEmpty(); ++p)
+        {
+            const juce::juce_wchar c = *p;
+            const bool control = c < 0x20 || (c >= 0x7f && c <= 0x9f);
+            shown << (control ? "\\x" + juce::String::toHexString ((int) c).paddedLeft ('0', 2) : juce::String::charToString (c));
+        }
+        std::fprintf (stderr, "KelvoFx: аргумент разработчика не принят: %s\n", shown.toRawUTF8());
+        std::fflush (stderr);
+    }
 }
 
 void Session::applyArgs (const juce::StringArray& args)
 {
     std::array<bool, 2> changed {};
     bool measure = false;
+    juce::StringArray refused;  // said after the lock is released
 
     {
         const juce::ScopedLock guard (lock);
@@ -92,22 +114,39 @@ void Session::applyArgs (const juce::StringArray& args)
                     chains[(size_t) chain].push_back (slot);
                     changed[(size_t) chain] = true;
                 }
+                else
+                    refused.add (arg);
             }
             else if (arg.startsWith ("--mode="))
                 mode = modeNamed (value);
             else if (arg.startsWith ("--level="))
-                level = levelFromOutside (value.getDoubleValue());
+            {
+                // Read as KelvoCli reads its options: a value that is no number leaves the
+                // level as it was; a number beyond the range is held within it.
+                if (const auto number = readNumberText (value))
+                    level = levelFromOutside (*number);
+                else
+                    refused.add (arg);
+            }
             else if (arg.startsWith ("--channel="))
             {
                 if (isKnownChannel (value))
                     channel = value;
+                else
+                    refused.add (arg);
             }
             else if (arg == "--alias-b")
                 viewChain = 1;
             else if (arg == "--view2")
                 imdView = dynView = scopeView = irView = 1;
             else if (arg.startsWith ("--wave="))
-                wave = value.getIntValue();
+            {
+                const auto number = readIntegerText (value);
+                if (number.has_value() && *number >= 0 && *number < kWaveCount)
+                    wave = (int) *number;
+                else
+                    refused.add (arg);
+            }
             else if (arg == "--lang=en")
                 lang = kEnglish;
             else if (arg == "--diff")
@@ -123,6 +162,9 @@ void Session::applyArgs (const juce::StringArray& args)
                 live = false;
         }
     }
+
+    for (const auto& arg : refused)
+        reportRefused (arg);
 
     for (int chain = 0; chain < 2; ++chain)
         if (changed[(size_t) chain])

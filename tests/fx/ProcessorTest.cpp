@@ -615,7 +615,11 @@ TEST (Processor, KelvoDevArgsBuildTheChainsAtConstructionAndKelvoLogCountsBlocks
         }
         f.fx->processBlock (buffer, midi);
     }
-    EXPECT_EQ (captured.text(), "KelvoFx: blocks=3 skipped=1\n");
+    // The channel is refused (a tab would smuggle an argument into a request line) and said so,
+    // its tab shown escaped; the level is a number, held within range; the unknown argument
+    // is passed over.
+    EXPECT_EQ (captured.text(), "KelvoFx: аргумент разработчика не принят: --channel=R\\x09--out=/x\n"
+                                "KelvoFx: blocks=3 skipped=1\n");
 }
 
 TEST (Processor, WithoutKelvoLogTheProcessorIsSilent)

@@ -43,6 +43,26 @@ TEST (Options, BareFlagsMatchWholeElementsOnly)
     EXPECT_FALSE (readCommandLine ({ "measure", "x", "--fast" }).diff);
 }
 
+TEST (Options, ElementsNoCommandTakesAreKeptAsUnknownInOrder)
+{
+    // Misspelt names, flags with a value or longer words, options without their "=", a second
+    // positional argument; case counts. Empty elements say nothing.
+    const auto line = readCommandLine ({ "measure", "ref#0", "--otu=x.json", "--onyl=tones", "--faster", "--diff=1",
+                                         "--fs", "--=1", "-x", "ref#1", "", "--FS=1", "--slot-bx=1", "--fs=44100" });
+    EXPECT_EQ (line.unknown, juce::StringArray ({ "--otu=x.json", "--onyl=tones", "--faster", "--diff=1", "--fs", "--=1",
+                                                  "-x", "ref#1", "--FS=1", "--slot-bx=1" }));
+    EXPECT_EQ (line.fs, juce::String ("44100"));
+
+    // The positional place holds the chain's first slot, or an option like any other.
+    EXPECT_TRUE (readCommandLine ({ "measure", "ref#0" }).unknown.isEmpty());
+    EXPECT_TRUE (readCommandLine ({ "measure", "" }).unknown.isEmpty());
+    EXPECT_TRUE (readCommandLine ({ "measure", "-dash-named.vst3" }).unknown.isEmpty());
+    EXPECT_EQ (readCommandLine ({ "measure", "--otu=x" }).unknown, juce::StringArray ("--otu=x"));
+    EXPECT_TRUE (readCommandLine ({ "measure", "--diff", "--fast", "--slot=a", "--slot-b=b", "--set=N=1", "--fs=1",
+                                    "--block=1", "--level=1", "--index=1", "--channel=L", "--only=", "--ir-tail=1",
+                                    "--out=" }).unknown.isEmpty());
+}
+
 TEST (Entry, BadCommandLinesPrintUsageOnStandardError)
 {
     const std::string usage = kelvo::cli::kUsage;
@@ -66,15 +86,17 @@ TEST (Entry, UsageTextIsExact)
 
 TEST (Options, NumbersOutsideWhatAMeasurementCanMeanAreRefused)
 {
-    // Read leniently, as every number option: the leading number counts, exponent included.
+    // Read strictly: the whole value is a decimal number (sign, fraction and exponent
+    // allowed; an integer's digits alone for the block size), and then within range.
     struct Case { const char* option; bool ok; double value; };
     const Case rates[] = {
         { nullptr, true, 48000 }, { "--fs=44100", true, 44100 }, { "--fs=96000.5", true, 96000.5 },
         { "--fs=8000", true, 8000 }, { "--fs=768000", true, 768000 }, { "--fs=8e3", true, 8000 },
+        { "--fs=+4.41E+4", true, 44100 }, { "--fs=48000.", true, 48000 },
         { "--fs=", false, 0 }, { "--fs=0", false, 0 }, { "--fs=-48000", false, 0 }, { "--fs=abc", false, 0 },
-        { "--fs=48k", false, 0 },      // 48 Hz: every test frequency beyond Nyquist
+        { "--fs=48k", false, 0 }, { "--fs=48000abc", false, 0 }, { "--fs= 48000", false, 0 }, { "--fs=48000 ", false, 0 },
         { "--fs=7999.9", false, 0 }, { "--fs=1e-300", false, 0 }, { "--fs=nan", false, 0 }, { "--fs=inf", false, 0 },
-        { "--fs=768001", false, 0 }, { "--fs=1e12", false, 0 },
+        { "--fs=768001", false, 0 }, { "--fs=1e12", false, 0 }, { "--fs=0xBB80", false, 0 }, { "--fs=48,000", false, 0 },
     };
     for (const auto& c : rates)
     {
@@ -88,12 +110,14 @@ TEST (Options, NumbersOutsideWhatAMeasurementCanMeanAreRefused)
     }
 
     const Case blocks[] = {
-        { nullptr, true, 512 }, { "--block=1", true, 1 }, { "--block=4096", true, 4096 }, { "--block=512.5", true, 512 },
-        { "--block=65536", true, 65536 }, { "--block=1e3", true, 1000 },
+        { nullptr, true, 512 }, { "--block=1", true, 1 }, { "--block=4096", true, 4096 }, { "--block=+256", true, 256 },
+        { "--block=65536", true, 65536 }, { "--block=0512", true, 512 },
         { "--block=", false, 0 }, { "--block=0", false, 0 }, { "--block=0.5", false, 0 }, { "--block=-5", false, 0 },
         { "--block=x", false, 0 }, { "--block=nan", false, 0 },
-        { "--block=65537", false, 0 }, { "--block=99999999999", false, 0 },
+        { "--block=65537", false, 0 }, { "--block=99999999999", false, 0 }, { "--block=99999999999999999999999", false, 0 },
         { "--block=1e9", false, 0 },   // a billion, not a block of 1
+        { "--block=1.5", false, 0 }, { "--block=512.5", false, 0 }, { "--block=512.0", false, 0 }, { "--block=1e3", false, 0 },
+        { "--block=0x200", false, 0 }, { "--block=512b", false, 0 },
     };
     for (const auto& c : blocks)
     {
@@ -108,14 +132,19 @@ TEST (Options, NumbersOutsideWhatAMeasurementCanMeanAreRefused)
 
     const Case levels[] = {
         { nullptr, true, -12 }, { "--level=0", true, 0 }, { "--level=-200", true, -200 }, { "--level=40", true, 40 },
-        { "--level=-6.5dB", true, -6.5 }, { "--level=", true, 0 },
+        { "--level=-6.5", true, -6.5 }, { "--level=-12.0", true, -12 }, { "--level=+6", true, 6 }, { "--level=-.5", true, -0.5 },
+        { "--level=-6e0", true, -6 },
+        { "--level=-6.5dB", false, 0 }, { "--level=", false, 0 }, { "--level=loud", false, 0 }, { "--level=12abc", false, 0 },
+        { "--level=\xe2\x88\x92" "6", false, 0 },   // U+2212, the minus the plug-in's texts show
+        { "--level=0x10", false, 0 }, { "--level=-", false, 0 }, { "--level=.", false, 0 }, { "--level=1e", false, 0 },
+        { "--level=--6", false, 0 }, { "--level=-6,5", false, 0 },
         { "--level=-200.1", false, 0 }, { "--level=40.1", false, 0 }, { "--level=1e300", false, 0 },
         { "--level=-1e300", false, 0 }, { "--level=inf", false, 0 }, { "--level=nan", false, 0 },
     };
     for (const auto& c : levels)
     {
         juce::StringArray args { "measure", "ref#0" };
-        if (c.option != nullptr) args.add (c.option);
+        if (c.option != nullptr) args.add (juce::String::fromUTF8 (c.option));
         double level = 1;
         kelvo::cli::gLastError.clear();
         EXPECT_EQ (kelvo::cli::readLevel (readCommandLine (args), level), c.ok) << (c.option ? c.option : "(none)");

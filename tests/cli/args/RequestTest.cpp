@@ -11,9 +11,14 @@ using kelvo::cli::readCommandLine;
 
 TEST (Requests, MeasureRequestRefusesItsFirstBadValueInReadingOrder)
 {
-    // Rate, block size, level, groups, tail: the first refused one is the one reported.
+    // Arguments no command takes, rate, block size, level, channel, groups, tail, class index:
+    // the first refused one is the one reported.
     struct Case { juce::StringArray args; const char* error; };
     const Case cases[] = {
+        { { "measure", "ref#0", "--index=x", "--ir-tail=61", "--only=x", "--channel=Q", "--level=99", "--block=0", "--fs=1",
+            "--otu=1", "extra" },
+          "неизвестный аргумент: --otu=1" },
+        { { "measure", "ref#0", "--index=x", "--ir-tail=61", "--only=x", "--channel=Q" }, "неверный канал: --channel=Q" },
         { { "measure", "ref#0", "--ir-tail=61", "--only=x", "--level=99", "--block=0", "--fs=1" },
           "неверная частота дискретизации: --fs=1" },
         { { "measure", "ref#0", "--ir-tail=61", "--only=x", "--level=99", "--block=0" }, "неверный размер блока: --block=0" },
@@ -22,6 +27,9 @@ TEST (Requests, MeasureRequestRefusesItsFirstBadValueInReadingOrder)
         { { "measure", "ref#0", "--ir-tail=61" }, "неверная длина хвоста: --ir-tail=61" },
         { { "measure", "ref#0", "--ir-tail=-1e-9" }, "неверная длина хвоста: --ir-tail=-1e-9" },
         { { "measure", "ref#0", "--ir-tail=nan" }, "неверная длина хвоста: --ir-tail=nan" },
+        { { "measure", "ref#0", "--ir-tail=4s" }, "неверная длина хвоста: --ir-tail=4s" },
+        { { "measure", "ref#0", "--index=x" }, "неверный номер класса: --index=x" },
+        { { "measure", "ref#0", "--index=" }, "неверный номер класса: --index=" },
     };
     for (const auto& c : cases)
     {
@@ -32,6 +40,36 @@ TEST (Requests, MeasureRequestRefusesItsFirstBadValueInReadingOrder)
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ (kelvo::cli::gLastError, kelvo::cli::utf8 (c.error));
         EXPECT_EQ (err, std::string (c.error) + "\n");
+    }
+}
+
+TEST (Requests, CheckRequestRefusesWhatACheckDoesNotReadBeforeItsValues)
+{
+    // A check's blocks, level and signals are its own: measure's options would be ignored
+    // while the run reported success. Unknown arguments first, then measure's options, then
+    // the rate and the class index.
+    struct Case { juce::StringArray args; const char* error; };
+    const Case cases[] = {
+        { { "check", "ref#0", "--index=x", "--fs=1", "--level=-6", "--otu=1" }, "неизвестный аргумент: --otu=1" },
+        { { "check", "ref#0", "--index=x", "--fs=1", "--level=-6" }, "аргумент не для check: --level=-6" },
+        { { "check", "ref#0", "--block=256" }, "аргумент не для check: --block=256" },
+        { { "check", "ref#0", "--channel=L" }, "аргумент не для check: --channel=L" },
+        { { "check", "ref#0", "--only=checks" }, "аргумент не для check: --only=checks" },
+        { { "check", "ref#0", "--ir-tail=1" }, "аргумент не для check: --ir-tail=1" },
+        { { "check", "ref#0", "--slot-b=ref#1" }, "аргумент не для check: --slot-b=ref#1" },
+        { { "check", "ref#0", "--diff" }, "аргумент не для check: --diff" },
+        { { "check", "ref#0", "--fast" }, "аргумент не для check: --fast" },
+        { { "check", "ref#0", "--index=x", "--fs=1" }, "неверная частота дискретизации: --fs=1" },
+        { { "check", "ref#0", "--index=1.0" }, "неверный номер класса: --index=1.0" },
+    };
+    for (const auto& c : cases)
+    {
+        kelvo::cli::CheckRequest request;
+        kelvo::cli::gLastError.clear();
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE (kelvo::cli::readCheckRequest (readCommandLine (c.args), request)) << c.error;
+        EXPECT_EQ (::testing::internal::GetCapturedStderr(), std::string (c.error) + "\n");
+        EXPECT_EQ (kelvo::cli::gLastError, kelvo::cli::utf8 (c.error));
     }
 }
 
@@ -53,12 +91,12 @@ TEST (Requests, MeasureAndCheckRequestsReadTheirOptions)
 
     kelvo::cli::MeasureRequest given;
     ASSERT_TRUE (kelvo::cli::readMeasureRequest (
-        readCommandLine ({ "measure", "ref#0", "--diff", "--slot-b=ref#4", "--only=tones,,sweep", "--fast", "--channel=mid",
+        readCommandLine ({ "measure", "ref#0", "--diff", "--slot-b=ref#4", "--only=tones,,sweep", "--fast", "--channel=M",
                            "--fs=44100", "--block=256", "--level=-6", "--ir-tail=0", "--out=x.json" }),
         given));
     EXPECT_EQ (given.only, (juce::StringArray { "tones", "", "sweep" }));
     EXPECT_TRUE (given.diff && given.fast);
-    EXPECT_EQ (given.channel, "mid");  // as given: the view reads anything but R, M and S as the left channel
+    EXPECT_EQ (given.channel, "M");
     EXPECT_EQ (given.fs, 44100.0);
     EXPECT_EQ (given.block, 256);
     EXPECT_EQ (given.level, -6.0);
@@ -68,9 +106,10 @@ TEST (Requests, MeasureAndCheckRequestsReadTheirOptions)
 
     kelvo::cli::CheckRequest check;
     ASSERT_TRUE (kelvo::cli::readCheckRequest (readCommandLine ({ "check", "ref#5", "--slot=ref#0", "--fs=96000",
-                                                                  "--level=99", "--out=c.json" }), check));
+                                                                  "--index=0", "--set=Model=1", "--out=c.json" }), check));
     EXPECT_EQ (check.plugin, "ref#5");
-    EXPECT_EQ (check.fs, 96000.0);  // the level is no check's option, and refuses nothing here
+    EXPECT_EQ (check.fs, 96000.0);
+    EXPECT_EQ (check.chain.settings, juce::StringArray ("Model=1"));
     EXPECT_EQ (check.out, "c.json");
     EXPECT_EQ (check.chain.slots, (juce::StringArray { "ref#5", "ref#0" }));
     ::testing::internal::CaptureStderr();

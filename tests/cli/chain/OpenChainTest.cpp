@@ -73,6 +73,12 @@ TEST_F (OpenChain, FailuresAreOneRussianLineInLastErrorAndOnStandardError)
         { { "measure", ref() + "::#x=1" }, kSlotPrefix, ru ("нет параметра: #x=1") },
         { { "measure", ref() + "::=1" }, kSlotPrefix, ru ("нет параметра: =1") },
         { { "measure", ref(), "--set=Nope=1" }, kSlotPrefix, ru ("нет параметра: Nope=1") },
+        // A value that is no number as a whole once set 0 (or its leading number).
+        { { "measure", ref(), "--set=Model=abc" }, kSlotPrefix, ru ("неверное значение параметра: Model=abc") },
+        { { "measure", ref(), "--set=Model=0.5x" }, kSlotPrefix, ru ("неверное значение параметра: Model=0.5x") },
+        { { "measure", ref(), "--set=Model=" }, kSlotPrefix, ru ("неверное значение параметра: Model=") },
+        { { "measure", ref(), "--set=Model" }, kSlotPrefix, ru ("неверное значение параметра: Model") },
+        { { "measure", ref() + "::Model=0x1" }, kSlotPrefix, ru ("неверное значение параметра: Model=0x1") },
     };
 
     for (const auto& c : cases)
@@ -93,20 +99,33 @@ TEST_F (OpenChain, SlotsOpenedBeforeAFailureStayWithTheCaller)
     EXPECT_EQ (o->chain.devices.size(), 2u);
 }
 
-TEST_F (OpenChain, ReferenceHeadsReadTheirNumberLeniently)
+TEST_F (OpenChain, ReferenceHeadsAreTheirDigitsAlone)
 {
-    const auto o = open ({ "measure", "ref#abc", "--slot=ref#2::state=/nonexistent::Junk=1", "--slot=ref#",
-                           "--slot=ref#6", "--slot=ref#5x", "--slot=ref#3" });
+    // Parts after a reference head are ignored; leading zeros are digits too.
+    const auto o = open ({ "measure", "ref#0", "--slot=ref#2::state=/nonexistent::Junk=x", "--slot=ref#03",
+                           "--slot=ref#6", "--slot=ref#5::", "--slot=ref#3" });
     ASSERT_TRUE (o->ok) << gLastError;
     ASSERT_EQ (o->chain.devices.size(), 6u);
-    // Letters read as 0; parts after a reference head are ignored.
-    const char* names[] = { "ref.gain", "ref.hardclip", "ref.gain", "ref.reverb", "ref.compressor", "ref.peakeq" };
+    const char* names[] = { "ref.gain", "ref.hardclip", "ref.peakeq", "ref.reverb", "ref.compressor", "ref.peakeq" };
     for (size_t i = 0; i < 6; ++i)
     {
         EXPECT_EQ (o->chain.devices[i], o->devices[i].get());
         EXPECT_EQ (o->devices[i]->name(), names[i]) << i;
     }
     EXPECT_EQ (o->states.size(), 6u);
+
+    // Anything after the digits, or no digits at all, names no model (it once read as model 0
+    // or as the leading number, and was measured).
+    for (const char* head : { "ref#0junk", "ref#5x", "ref#", "ref#abc", "ref#+1", "ref# 1", "ref#1.0", "ref#0x1",
+                              "ref#99999999999999999999", "ref#\xe2\x88\x92" "1" })
+    {
+        gLastError.clear();
+        const juce::String text = juce::String::fromUTF8 (head);
+        const auto refused = open ({ "measure", text });
+        EXPECT_FALSE (refused->ok) << head;
+        EXPECT_EQ (gLastError, ru ("нет эталона ") + text) << head;
+        EXPECT_TRUE (refused->devices.empty()) << head;
+    }
 }
 
 TEST_F (OpenChain, StatesComeFirstThenSettingsThenSetOptions)

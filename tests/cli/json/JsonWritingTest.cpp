@@ -323,3 +323,161 @@ TEST_F (JsonWriting, WhatIsNoRegularFileIsWrittenInPlaceOrRefusedButNeverReplace
         EXPECT_EQ (info.st_rdev, makedev (1, 3));
     }
 }
+
+TEST_F (JsonWriting, AReplacedFileKeepsItsModeAndOwnerAndANewOneTakesTheUmask)
+{
+    const auto document = JsonObject().set ("fs", 48000.0);
+    const std::string expected = "{\r\n  \"fs\": 48000.0\r\n}";
+    const auto info = [] (const juce::File& f)
+    {
+        struct stat s {};
+        EXPECT_EQ (::stat (f.getFullPathName().toRawUTF8(), &s), 0) << f.getFullPathName();
+        return s;
+    };
+
+    // Private, group-readable, odd: each replaced file keeps exactly its permissions.
+    for (const mode_t mode : { 0600u, 0640u, 0604u, 0660u, 0666u, 0700u, 0200u })
+    {
+        const juce::File file = folder.getChildFile ("kept.json");
+        ASSERT_TRUE (file.replaceWithText ("old"));
+        ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), mode), 0);
+        const juce::Result written = writeJsonFile (document, file.getFullPathName());
+        EXPECT_TRUE (written.wasOk()) << std::oct << mode << ": " << written.getErrorMessage();
+        EXPECT_EQ (info (file).st_mode & 07777, mode) << std::oct << mode;
+        EXPECT_EQ (bytesOf (file), expected) << std::oct << mode;
+        ASSERT_TRUE (file.deleteFile());
+    }
+
+    // A new file is made as any new file is: 0666 less the umask.
+    const mode_t umask = ::umask (027);
+    const juce::File made = folder.getChildFile ("new.json");
+    EXPECT_TRUE (writeJsonFile (document, made.getFullPathName()).wasOk());
+    ::umask (umask);
+    EXPECT_EQ (info (made).st_mode & 07777, 0640u);
+
+    // Another user's file keeps its owner, where we may give it (root may; this test's user,
+    // when it is not root, cannot make such a file to begin with).
+    if (::geteuid() == 0)
+    {
+        const juce::File theirs = folder.getChildFile ("theirs.json");
+        ASSERT_TRUE (theirs.replaceWithText ("old"));
+        ASSERT_EQ (::chown (theirs.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+        ASSERT_EQ (::chmod (theirs.getFullPathName().toRawUTF8(), 0640), 0);
+        EXPECT_TRUE (writeJsonFile (document, theirs.getFullPathName()).wasOk());
+        const struct stat s = info (theirs);
+        EXPECT_EQ (s.st_uid, 65534u);
+        EXPECT_EQ (s.st_gid, 65534u);
+        EXPECT_EQ (s.st_mode & 07777, 0640u);
+        EXPECT_EQ (bytesOf (theirs), expected);
+    }
+
+    // Nothing is left beside them.
+    juce::StringArray names ("new.json");
+    if (::geteuid() == 0)
+        names.add ("theirs.json");
+    EXPECT_EQ (listing(), names);
+}
+
+TEST_F (JsonWriting, AFileNobodyMayWriteIsNotReplacedEvenByRoot)
+{
+    // 0444 says "keep this". Root, whom the system lets write anything, is refused as well:
+    // these tests run as root here, and the rule is the same for every user.
+    const auto document = JsonObject().set ("fs", 48000.0);
+    for (const mode_t mode : { 0444u, 0400u, 0000u, 0555u })
+    {
+        const juce::File file = folder.getChildFile ("kept.json");
+        ASSERT_TRUE (file.replaceWithText ("old"));
+        ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), mode), 0);
+        const juce::Result written = writeJsonFile (document, file.getFullPathName());
+        EXPECT_EQ (written.getErrorMessage(), ru ("не записан файл ") + file.getFullPathName() + ru (": файл только для чтения"))
+            << std::oct << mode;
+        EXPECT_EQ (bytesOf (file), "old");
+        struct stat s {};
+        ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &s), 0);
+        EXPECT_EQ (s.st_mode & 07777, mode);
+        EXPECT_EQ (listing(), juce::StringArray ("kept.json"));
+        ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0600), 0);
+        ASSERT_TRUE (file.deleteFile());
+    }
+
+    // Through a link, the file it leads to counts.
+    const juce::File target = folder.getChildFile ("target.json");
+    ASSERT_TRUE (target.replaceWithText ("old"));
+    ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), 0444), 0);
+    const juce::File link = folder.getChildFile ("link.json");
+    ASSERT_TRUE (target.createSymbolicLink (link, true));
+    EXPECT_TRUE (writeJsonFile (document, link.getFullPathName()).failed());
+    EXPECT_EQ (bytesOf (target), "old");
+}
+
+TEST_F (JsonWriting, NamesUpToTheSystemsLimitAreWritten)
+{
+    // The temporary beside the document has a short name of its own, so a document whose
+    // name takes the whole limit (255 bytes here, NAME_MAX) is written, new and replaced; one
+    // byte more is refused by the system, and nothing is left behind.
+    const long limit = ::pathconf (folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
+    ASSERT_GT (limit, 20);
+    const auto document = JsonObject().set ("fs", 48000.0);
+
+    for (const long length : { limit - 5, limit - 1, limit })
+    {
+        const juce::String name = juce::String::repeatedString ("n", (int) length - 5) + ".json";
+        const juce::File file = folder.getChildFile (name);
+        for (int round = 0; round < 2; ++round)  // made, then replaced
+        {
+            const juce::Result written = writeJsonFile (document, file.getFullPathName());
+            EXPECT_TRUE (written.wasOk()) << length << ": " << written.getErrorMessage();
+        }
+        EXPECT_EQ (bytesOf (file), "{\r\n  \"fs\": 48000.0\r\n}") << length;
+        EXPECT_EQ (listing(), juce::StringArray (name)) << length;
+        ASSERT_TRUE (file.deleteFile());
+    }
+
+    // Two bytes of one character count as two.
+    const juce::String cyrillic = juce::String::repeatedString (ru ("ж"), (int) limit / 2);
+    EXPECT_TRUE (writeJsonFile (document, folder.getChildFile (cyrillic).getFullPathName()).wasOk());
+    ASSERT_TRUE (folder.getChildFile (cyrillic).deleteFile());
+
+    const juce::File tooLong = folder.getChildFile (juce::String::repeatedString ("n", (int) limit + 1));
+    EXPECT_EQ (writeJsonFile (document, tooLong.getFullPathName()).getErrorMessage(),
+               ru ("не записан файл ") + tooLong.getFullPathName() + ": File name too long");
+    EXPECT_EQ (listing(), juce::StringArray());
+}
+
+TEST_F (JsonWriting, AnotherUsersFileIsReplacedOnlyWhereTheSystemLetsThatUserWrite)
+{
+    // KelvoCli run as an ordinary user (nobody, through setpriv) in a folder everyone may
+    // write: root's 0644 document is not its to replace, root's 0666 one is (its mode kept,
+    // its owner not, which only root could give). Needs root to switch users; skipped else.
+    if (::geteuid() != 0 || ! juce::File ("/usr/bin/setpriv").existsAsFile())
+        GTEST_SKIP() << "needs root and setpriv to run KelvoCli as another user";
+
+    ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0777), 0);
+    const auto asNobody = [&] (const juce::File& out)
+    {
+        return kelvo::test::runProcess ({ "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/env",
+                                          "HOME=/nonexistent", kelvo::test::cliPath(), "measure",
+                                          "ref#0", "--only=,", "--out=" + out.getFullPathName().toStdString() });
+    };
+
+    const juce::File readOnly = folder.getChildFile ("roots.json");
+    ASSERT_TRUE (readOnly.replaceWithText ("old"));
+    ASSERT_EQ (::chmod (readOnly.getFullPathName().toRawUTF8(), 0644), 0);
+    const auto refused = asNobody (readOnly);
+    EXPECT_EQ (refused.status, 1);
+    EXPECT_EQ (refused.err, "не записан файл " + readOnly.getFullPathName().toStdString() + ": Permission denied\n");
+    EXPECT_EQ (bytesOf (readOnly), "old");
+
+    const juce::File shared = folder.getChildFile ("shared.json");
+    ASSERT_TRUE (shared.replaceWithText ("old"));
+    ASSERT_EQ (::chmod (shared.getFullPathName().toRawUTF8(), 0666), 0);
+    const auto replaced = asNobody (shared);
+    EXPECT_EQ (replaced.status, 0) << replaced.err;
+    struct stat s {};
+    ASSERT_EQ (::stat (shared.getFullPathName().toRawUTF8(), &s), 0);
+    EXPECT_EQ (s.st_mode & 07777, 0666u);
+    EXPECT_EQ (s.st_uid, 65534u);
+    EXPECT_NE (bytesOf (shared), "old");
+
+    EXPECT_EQ (listing(), juce::StringArray ({ "roots.json", "shared.json" }));
+}

@@ -528,7 +528,8 @@ TEST (MeasureCommand, ChannelViewsOfRealPlugins)
     // (ZamCompX2): left, right and mid are the input, and the side view of the anti-phase
     // pair (x, -x) is the input too. A mono plug-in in a stereo slot (ZamEQ2, flat by
     // default) runs dual mono, one instance per channel, so every view is the input as well:
-    // the right channel as the left, never silent. Any other channel text is the left channel.
+    // the right channel as the left, never silent. Any other channel text is refused (it was
+    // once measured as the left channel and written down as given).
     struct Case { std::string plugin; std::string channel; double gainDb; };
     const std::string stereo = plugins::kZamCompX2, mono = plugins::kZamEq2;
     KELVO_REQUIRE_PLUGIN (stereo);
@@ -536,10 +537,17 @@ TEST (MeasureCommand, ChannelViewsOfRealPlugins)
     const Case cases[] {
         { stereo, "L", 0.0 }, { stereo, "R", 0.0 }, { stereo, "M", 0.0 }, { stereo, "S", 0.0 },
         { mono, "L", 0.0 },   { mono, "R", 0.0 },   { mono, "M", 0.0 },   { mono, "S", 0.0 },
-        { mono, "r", 0.0 },   { mono, "Mid", 0.0 },
     };
 
     const TempFolder folder;
+    for (const std::string refused : { "r", "Mid", "" })
+    {
+        const Measured m = kelvo::test::measure (folder, "refused.json", { mono, "--channel=" + refused, "--only=tones" });
+        EXPECT_EQ (m.process.status, 1) << refused;
+        EXPECT_EQ (m.process.err, "неверный канал: --channel=" + refused + "\n");
+        EXPECT_FALSE (folder.folder.getChildFile ("refused.json").exists()) << refused;
+    }
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.plugin + " --channel=" + c.channel);

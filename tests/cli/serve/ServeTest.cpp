@@ -55,7 +55,9 @@ TEST (ServeProtocol, ScriptedRequestsGetExactReplies)
         { "only one carriage return is removed", "measure\r\r\n", unknown },
         { "a last line without line feed is served", "check\n" "measure", unknown + noSlot },
         { "a last line of a lone carriage return", "measure\n" "\r", noSlot + unknown },
-        { "consecutive tabs give an empty field", "measure\t\tref#0\n", noSlot },
+        // The empty field is the positional argument, so ref#0 is a second one, which nothing takes.
+        { "consecutive tabs give an empty field", "measure\t\tref#0\n" "measure\t\t--slot=ref#0\t--only=,\n",
+          "err неизвестный аргумент: ref#0\nok\n" },
         { "chain failures come back with their text",
           "measure\tref#7\n" "measure\tref#0\t--slot=ref#-1\n" "measure\t/nonexistent/Нет.vst3\n",
           "err нет эталона ref#7\n" "err нет эталона ref#-1\n" "err не открылся /nonexistent/Нет.vst3: нет класса 0\n" },

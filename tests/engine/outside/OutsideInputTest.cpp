@@ -1,6 +1,8 @@
 // What comes from outside, taken in: files read under guard whatever sits at their names,
-// JSON and XML text bounded before a parser sees it, and the characters of slot texts.
+// JSON and XML text bounded before a parser sees it, the characters of slot texts, and
+// numbers written as text.
 
+#include "NumberText.h"
 #include "OutsideFile.h"
 #include "SlotCharacters.h"
 #include "TempFolder.h"
@@ -9,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <limits>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,4 +122,31 @@ TEST (SlotCharacters, APathHoldsNoControlCharacterAndNoDoubleColon)
     for (size_t i = 0; i < sizeof (text) - 1; ++i)
         cuts += std::to_string (slotSeparatorAt (text, sizeof (text) - 1, i));
     EXPECT_EQ (cuts, "02200100");
+}
+
+TEST (NumberText, AWholeTextIsANumberOrNone)
+{
+    // Expected values are the decimal numbers the texts write (exact in binary, or the
+    // nearest double, which a literal of the same digits gives).
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case { const char* text; std::optional<double> number; std::optional<juce::int64> integer; };
+    const Case cases[] {
+        { "12", 12.0, 12 }, { "+3", 3.0, 3 }, { "-1", -1.0, -1 }, { "0007", 7.0, 7 }, { "-0", -0.0, 0 },
+        { "12.", 12.0, {} }, { ".5", 0.5, {} }, { "-6.5", -6.5, {} }, { "4.41e4", 44100.0, {} }, { "1e+06", 1e6, {} },
+        { "1E-3", 1e-3, {} }, { "-12.0", -12.0, {} }, { "1e999", inf, {} }, { "-1e999", -inf, {} },
+        { "9223372036854775807", 9223372036854775807.0, std::numeric_limits<juce::int64>::max() },
+        { "99999999999999999999999", 99999999999999999999999.0, std::numeric_limits<juce::int64>::max() },
+        { "-99999999999999999999999", -99999999999999999999999.0, std::numeric_limits<juce::int64>::min() },
+        // Nothing around the number, nothing after it, no other notation.
+        { "", {}, {} }, { " 12", {}, {} }, { "12 ", {}, {} }, { "12abc", {}, {} }, { "loud", {}, {} }, { "-", {}, {} },
+        { "+", {}, {} }, { ".", {}, {} }, { "-.", {}, {} }, { "e5", {}, {} }, { "1e", {}, {} }, { "1e+", {}, {} },
+        { "1.2.3", {}, {} }, { "--6", {}, {} }, { "+-6", {}, {} }, { "0x10", {}, {} }, { "inf", {}, {} }, { "nan", {}, {} },
+        { "-6,5", {}, {} }, { "1_000", {}, {} }, { "\xe2\x88\x92" "6", {}, {} }, { "\xef\xbc\x96", {}, {} },  // U+2212 6, fullwidth 6
+    };
+    for (const auto& c : cases)
+    {
+        const juce::String text = juce::String::fromUTF8 (c.text);
+        EXPECT_EQ (readNumberText (text), c.number) << c.text;
+        EXPECT_EQ (readIntegerText (text), c.integer) << c.text;
+    }
 }

@@ -2,6 +2,7 @@
 #include "RecordingHost.h"
 #include "Session.h"
 #include "SessionBlock.h"
+#include "StderrCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -129,8 +130,8 @@ TEST (SessionArgs, SettingArguments)
         { "--mode=checks", [] (const Session& s) { return s.mode == 8; } },
         { "--mode=linear", [] (const Session& s) { return s.mode == 0; } },
         { "--level=-20.5", [] (const Session& s) { return s.level == -20.5; } },
-        { "--level=loud", [] (const Session& s) { return s.level == 0.0; } },
-        // Held to the level control's range; not a number at all is the default.
+        { "--level=loud", [] (const Session& s) { return s.level == -12.0; } },  // no number: left as it was
+        // Held to the level control's range; beyond any double, the default.
         { "--level=1e300", [] (const Session& s) { return s.level == 6.0; } },
         { "--level=-30", [] (const Session& s) { return s.level == -24.0; } },
         { "--level=nan", [] (const Session& s) { return s.level == -12.0; } },
@@ -157,6 +158,48 @@ TEST (SessionArgs, SettingArguments)
         Session session;
         session.applyArgs ({ juce::String (c.arg) });
         EXPECT_TRUE (c.holds (session)) << c.arg;
+    }
+}
+
+TEST (SessionArgs, ValuesThatMeanNothingLeaveTheSettingAsItWasAndAreNamed)
+{
+    // Numbers are read as KelvoCli reads its options: the whole value, decimal, ASCII.
+    const juce::String minus = juce::String::fromUTF8 ("\xe2\x88\x92");
+    const juce::StringArray refused {
+        "--level=loud", "--level=", "--level=" + minus + "6", "--level=0x10", "--level=-6dB", "--level=12abc", "--level=nan",
+        "--channel=Q", "--channel=l", "--channel=", "--wave=sq", "--wave=1.5", "--wave=4", "--wave=-1", "--wave=",
+        "--a=ref#0junk", "--b=ref#9",
+    };
+    for (const auto& arg : refused)
+    {
+        SCOPED_TRACE (arg);
+        RecordingHost host;
+        Session session;
+        session.host = &host;
+        session.applyArgs ({ "--level=-20.5", "--channel=S", "--wave=2" });
+
+        kelvo::test::StderrCapture captured;
+        session.applyArgs ({ arg });
+        EXPECT_EQ (captured.text(), "KelvoFx: аргумент разработчика не принят: " + arg.toStdString() + "\n");
+        EXPECT_EQ (session.level, -20.5);
+        EXPECT_EQ (session.channel, "S");
+        EXPECT_EQ (session.wave, 2);
+        EXPECT_TRUE (session.chains[0].empty() && session.chains[1].empty());
+        EXPECT_EQ (host.calls(), "");
+    }
+
+    // Numbers in every written form are taken, quietly.
+    struct Case { const char* arg; double level; int wave; };
+    const Case taken[] { { "--level=-6.5", -6.5, 0 }, { "--level=+3", 3.0, 0 }, { "--level=-1.5e1", -15.0, 0 },
+                         { "--level=-12.0", -12.0, 0 }, { "--wave=3", -12.0, 3 }, { "--wave=+1", -12.0, 1 } };
+    for (const auto& c : taken)
+    {
+        Session session;
+        kelvo::test::StderrCapture captured;
+        session.applyArgs ({ c.arg });
+        EXPECT_EQ (captured.text(), "") << c.arg;
+        EXPECT_EQ (session.level, c.level) << c.arg;
+        EXPECT_EQ (session.wave, c.wave) << c.arg;
     }
 }
 
