@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "ConsoleSafe.h"
 #include "Library.h"
 #include "Options.h"
 
@@ -10,10 +11,11 @@ namespace kelvo::cli
 namespace
 {
 
-/** Left-aligns `text` in `width` bytes, as printf's "%-Ns" does: UTF-8 text counts its bytes. */
+/** Left-aligns `text` in `width` bytes, as printf's "%-Ns" does: UTF-8 text counts its bytes.
+    Names come from the bundles: their control characters are shown escaped (consoleSafe()). */
 std::string padded (const juce::String& text, size_t width)
 {
-    std::string s = text.toStdString();
+    std::string s = consoleSafe (text);
     if (s.size() < width)
         s.append (width - s.size(), ' ');
     return s;

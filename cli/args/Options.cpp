@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include "ConsoleSafe.h"
 #include "MeasureGroups.h"
 #include "NumberText.h"
 
@@ -13,7 +14,8 @@ juce::String gLastError;
 bool reportFailure (const juce::String& text)
 {
     gLastError = text;
-    std::fprintf (stderr, "%s\n", text.toRawUTF8());
+    // The text names paths, settings and values from outside: shown, never acted upon.
+    std::fprintf (stderr, "%s\n", consoleSafe (text).c_str());
     std::fflush (stderr);
     return false;
 }

@@ -29,7 +29,8 @@ inline constexpr const char* kUsage =
 inline juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 
 /** Reports one failure of opening or configuring a chain: stores `text` in gLastError, writes
-    it and a line feed to standard error, and returns false for the caller to pass on. */
+    it (its control characters escaped, consoleSafe()) and a line feed to standard error, and
+    returns false for the caller to pass on. */
 bool reportFailure (const juce::String& text);
 
 /** Writes kUsage to standard error and returns kExitFailed. */

@@ -1,7 +1,9 @@
 #include "Commands.h"
 #include "ConsoleText.h"
 #include "MeasureDocument.h"
+#include "MeasureMemory.h"
 #include "MeasureReport.h"
+#include "MeasureSignals.h"
 #include "MeasureValues.h"
 #include "OpenChain.h"
 #include "OpenedChains.h"
@@ -41,14 +43,14 @@ namespace
         return ChannelView::left;
     }
 
-    // The signals of each group.
-    constexpr double kToneFreqs[] = { 100.0, 1000.0, 5000.0, 10000.0 };
-    constexpr int kToneFrame = 65536;
-    constexpr double kSettleSeconds = 1.0;
-    constexpr double kSweepF0 = 20.0, kSweepF1 = 20000.0;
-    constexpr double kLatencySweepLevel = -12.0; // the latency of a chain does not depend on the test level
-    constexpr double kScopeFreqs[] = { 100.0, 1000.0 };
-    constexpr Wave kScopeWaves[] = { Wave::sine, Wave::square, Wave::saw, Wave::triangle };
+    using namespace signals;
+
+    /** measureSweep() of `device` with one of the sweeps, at `level`. */
+    SweepResult sweepOf (Device& device, const MeasureRequest& s, const SweepSignal& sweep, double level)
+    {
+        return measureSweep (device, s.fs, level, kSweepF0, kSweepF1, sweep.seconds, sweep.tail, sweep.harmonics, s.block,
+                             sweep.lowExtendHz);
+    }
 
     /** What the groups of one run share. */
     struct Run
@@ -92,7 +94,7 @@ namespace
 
         // -40 dBFS up to +6 in steps of 2: 24 levels.
         std::vector<double> levels;
-        for (double level = -40.0; level <= 6.001; level += 2.0)
+        for (double level = kImdCurveFrom; level <= kImdCurveTo + 0.001; level += kImdCurveStep)
             levels.push_back (level);
         const auto curve = measureImdCurve (run.view, s.fs, levels, &run.identity);
 
@@ -106,13 +108,12 @@ namespace
     {
         const auto& s = run.request;
 
-        // A 1 kHz tone from -60 to +6 dBFS in steps of 2 dB, 1 s settling each.
-        const auto curve = measureStatic (run.view, s.fs, 1000.0, -60.0, 6.0, 2.0, 1.0);
+        const auto curve = measureStatic (run.view, s.fs, kStaticFreq, kStaticFrom, kStaticTo, kStaticStep, kStaticSeconds);
         const StaticSummary summary = summarizeStatic (curve);
 
-        const TimingStep step { s.level - 24.0, s.level, 1.0, 2.0 };
+        const TimingStep step { s.level - kTimingDropDb, s.level, kTimingUp, kTimingDown };
         const TimingResult timing = measureTiming (run.view, s.fs, step.low, step.high, step.up, step.down - step.up,
-                                                   1.5, 48);
+                                                   kTimingTail, kTimingPeriod);
 
         print (dynamicsLine (summary, timing, s.diff));
         run.document.set ("static", staticObject (curve, summary))
@@ -127,23 +128,22 @@ namespace
         const auto& s = run.request;
         const bool fast = s.fast && ! s.only.isEmpty() && ! run.listed (groups::kThd) && ! run.listed (groups::kScope);
 
+        if (! fast && ! run.selected (groups::kSweep) && ! run.selected (groups::kThd) && ! run.selected (groups::kScope))
+            return std::nullopt;
+
         if (fast)
-        {
             run.document.set ("fast", true);
-            return measureSweep (run.view, s.fs, s.level, kSweepF0, kSweepF1, 0.5, 0.5, 2, s.block, 0.0);
-        }
-
-        if (run.selected (groups::kSweep) || run.selected (groups::kThd) || run.selected (groups::kScope))
-            return measureSweep (run.view, s.fs, s.level, kSweepF0, kSweepF1, 4.0, 1.0, 9, s.block, 0.0);
-
-        return std::nullopt;
+        SweepResult sweep = sweepOf (run.view, s, fast ? kFastSweep : kFullSweep, s.level);
+        // The run keeps the sweep's figures to its end, not its whole impulse response.
+        std::vector<double>().swap (sweep.impulse_response);
+        return sweep;
     }
 
     void runThdCurve (Run& run, SweepResult& sweep)
     {
         const auto& s = run.request;
-        const ThdCurve curve = measureThdCurve (run.view, s.fs, s.level, kSweepF0, kSweepF1, 3.0, 16384, s.block,
-                                                &run.identity);
+        const ThdCurve curve = measureThdCurve (run.view, s.fs, s.level, kSweepF0, kSweepF1, kThdPointsPerOctave,
+                                                kThdFrame, s.block, &run.identity);
         validateSweep (sweep, curve);
         run.document.set ("thd_curve", thdCurveObject (curve));
     }
@@ -153,7 +153,8 @@ namespace
         const auto& s = run.request;
         // The identity is driven beside the measured chain; the two share the sweep's own work.
         auto [kernels, reference] = measureSweepAndReference (run.view, run.identity, s.fs, s.level, kSweepF0, kSweepF1,
-                                                              21.0, 1.0, 9, s.block, 2.0);
+                                                              kHammerSweep.seconds, kHammerSweep.tail,
+                                                              kHammerSweep.harmonics, s.block, kHammerSweep.lowExtendHz);
         maskHammersteinByReference (kernels, reference);
         run.document.set (groups::kHammer, hammerObject (kernels));
     }
@@ -181,7 +182,7 @@ namespace
         the difference is aligned by, and the latency the chain reports. */
     SweepResult latencySweep (Device& chain, const MeasureRequest& s)
     {
-        return measureSweep (chain, s.fs, kLatencySweepLevel, kSweepF0, kSweepF1, 2.0, 0.5, 2, s.block, 0.0);
+        return sweepOf (chain, s, kLatencySweep, kLatencySweepLevel);
     }
 
     /** What a difference was aligned by: each chain's own latency sweep. */
@@ -193,6 +194,10 @@ namespace
 
 int measure (const MeasureRequest& s)
 {
+    // A run that would not fit is refused before anything is opened or measured.
+    if (! withinMemoryBudget (s))
+        return kExitFailed;
+
     // Both chains are held for the whole run: opening B may empty the cache, and A must not
     // go with it while it is being measured.
     const std::shared_ptr<Opened> chainA = openChainCached (s.chainA, s.fs, s.block);
@@ -272,10 +277,11 @@ int measure (const MeasureRequest& s)
     }
 
     if (run.selected (groups::kSweep2D))
-        run.document.set (groups::kSweep2D, sweep2dObject (measureSweep2D (view, s.fs, s.level, 6.0, 360, 240, s.block)));
+        run.document.set (groups::kSweep2D, sweep2dObject (measureSweep2D (view, s.fs, s.level, kSweep2DSeconds, kSweep2DCols,
+                                                                           kSweep2DRows, s.block)));
 
     if (run.selected (groups::kPerf))
-        run.document.set ("perf_curve", perfCurveObject (measurePerfCurve (view, s.fs, 2.0)));
+        run.document.set ("perf_curve", perfCurveObject (measurePerfCurve (view, s.fs, kPerfSeconds)));
 
     if (s.out.isNotEmpty())
     {

@@ -1,4 +1,5 @@
 #include "MeasureReport.h"
+#include "ConsoleSafe.h"
 
 #include "ConsoleText.h"
 #include "MeasureValues.h"
@@ -136,7 +137,7 @@ std::string rt60Line (const IrResult& ir, bool difference)
 
 std::string writtenLine (const juce::String& path)
 {
-    return format ("-> %s\n", path.toRawUTF8());
+    return format ("-> %s\n", consoleSafe (path).c_str());
 }
 
 } // namespace kelvo::cli

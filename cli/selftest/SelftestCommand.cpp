@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "ConsoleSafe.h"
 #include "ConsoleText.h"
 #include "Options.h"
 #include "PluginDevice.h"
@@ -86,7 +87,7 @@ int selftest (const juce::String& referencePath)
     juce::String error;
     if (! plugin.open (referencePath, 0, kFs, kBlock, error))
     {
-        std::fprintf (stderr, "не открылся: %s\n", error.toRawUTF8());
+        std::fprintf (stderr, "не открылся: %s\n", consoleSafe (error).c_str());
         return kExitNoChain;
     }
 

@@ -1,10 +1,10 @@
 #include "Commands.h"
 #include "Options.h"
+#include "RequestLines.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <malloc.h>
@@ -26,34 +26,6 @@ namespace kelvo::cli
 
 namespace
 {
-    /** Reads request lines from standard input. */
-    class RequestReader
-    {
-    public:
-        ~RequestReader() { std::free (buffer); }
-
-        /** The next request in `line`, without its line feed and without one carriage return
-            before it. False when nothing more can be read (end of input before any character,
-            or a read error); a last line without a line feed still counts. */
-        bool next (std::string& line)
-        {
-            const ssize_t length = ::getline (&buffer, &capacity, stdin);
-            if (length <= 0)
-                return false;
-
-            line.assign (buffer, (size_t) length);
-            if (! line.empty() && line.back() == '\n')
-                line.pop_back();
-            if (! line.empty() && line.back() == '\r')
-                line.pop_back();
-            return true;
-        }
-
-    private:
-        char* buffer = nullptr;
-        size_t capacity = 0;
-    };
-
     /** The fields of a request: split at every tab, no quoting, no trimming; consecutive tabs
         give empty fields and an empty line gives none. */
     juce::StringArray requestFields (const std::string& line)
@@ -98,6 +70,13 @@ namespace
         return "err " + (gLastError.isNotEmpty() ? gLastError : utf8 ("ошибка"));
     }
 
+    /** The reply to a line longer than kMaxRequestBytes, which was skipped unread. */
+    juce::String tooLongReply()
+    {
+        gLastError = utf8 ("запрос длиннее ") + juce::String ((juce::int64) kMaxRequestBytes) + utf8 (" байт");
+        return "err " + gLastError;
+    }
+
     /** Writes all of `text` to `fd` with plain unbuffered writes. False when a write fails
         or writes nothing (the client has gone). */
     bool writeAll (int fd, const char* text, size_t size)
@@ -138,11 +117,13 @@ int serve()
     // process before the cached plug-ins are closed.
     std::signal (SIGPIPE, SIG_IGN);
 
-    RequestReader requests;
+    // Read in bounded pieces: a line of any length costs at most kMaxRequestBytes, and one
+    // beyond that is answered as such and skipped to its line feed, in step with the client.
+    RequestLines requests (STDIN_FILENO);
     std::string line;
-    while (requests.next (line))
+    for (RequestLines::Line got; (got = requests.next (line)) != RequestLines::Line::end;)
     {
-        const juce::String reply = answer (requestFields (line)) + "\n";
+        const juce::String reply = (got == RequestLines::Line::tooLong ? tooLongReply() : answer (requestFields (line))) + "\n";
         if (! writeAll (replies, reply.toRawUTF8(), reply.getNumBytesAsUTF8()))
             break;
 

@@ -57,6 +57,21 @@ namespace
     }
 }
 
+namespace
+{
+    /** The float blocks: one per channel, and the table of their addresses. */
+    uint64_t floatBlocksBytes (int numChannels, int blockSize)
+    {
+        const auto channels = (uint64_t) std::max (0, numChannels);
+        return channels * bytesOf<float> ((uint64_t) std::max (1, blockSize)) + bytesOf<float*> (channels);
+    }
+}
+
+uint64_t runMemoryNeed (uint64_t length, int numChannels, int blockSize)
+{
+    return (uint64_t) std::max (0, numChannels) * bytesOf<double> (length) + floatBlocksBytes (numChannels, blockSize);
+}
+
 std::vector<std::vector<double>> run (Device& device, const std::vector<double>& signal, double fs,
                                       int blockSize, int numChannels)
 {
@@ -64,7 +79,13 @@ std::vector<std::vector<double>> run (Device& device, const std::vector<double>&
     std::vector<std::vector<double>> out;
     runEveryBlock (
         device, signal, fs, blockSize, numChannels,
-        [&out, &signal, channels] { out.assign (channels, std::vector<double> (signal.size(), 0.0)); },
+        [&out, &signal, channels]
+        {
+            // Each channel sized in place: no prototype held beside the copies.
+            out.resize (channels);
+            for (auto& channel : out)
+                channel.assign (signal.size(), 0.0);
+        },
         [&out, channels] (const FloatBlocks& blocks, size_t start, size_t n)
         {
             for (size_t ch = 0; ch < channels; ++ch)
@@ -122,6 +143,11 @@ std::vector<std::vector<double>> runBlocks (Device& device, const std::vector<st
 std::vector<std::vector<double>> stereo (const std::vector<double>& left, const std::vector<double>& right)
 {
     return { left, right };
+}
+
+uint64_t runKeepingFirstMemoryNeed (uint64_t length, int numChannels, int blockSize)
+{
+    return bytesOf<double> (length) + floatBlocksBytes (numChannels, blockSize);
 }
 
 void runKeepingFirst (Device& device, const std::vector<double>& signal, double fs, int blockSize, int numChannels,

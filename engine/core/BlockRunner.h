@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Device.h"
+#include "MemoryNeed.h"
 
 #include <vector>
 
@@ -21,8 +22,16 @@ namespace kelvo
 std::vector<std::vector<double>> run (Device& device, const std::vector<double>& signal, double fs,
                                       int blockSize, int numChannels);
 
+/** What run() allocates for a signal of `length` samples: each of `numChannels` outputs as
+    long as the signal, and the float blocks of `blockSize` handed to the device (the signal
+    itself is the caller's). */
+uint64_t runMemoryNeed (uint64_t length, int numChannels, int blockSize);
+
 namespace detail
 {
+
+/** What runKeepingFirst() allocates: the kept channel's `length` samples and the float blocks. */
+uint64_t runKeepingFirstMemoryNeed (uint64_t length, int numChannels, int blockSize);
 
 /** Runs one signal per channel through `device`, after prepare(fs, maxBlock), in consecutive
     blocks whose lengths are taken from `blockSizes` in turn (starting over when the list is

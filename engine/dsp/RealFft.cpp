@@ -3,6 +3,7 @@
 #include "MathConstants.h"
 #include "WideRegisters.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -139,6 +140,24 @@ namespace
         });
         return table.factors.get();
     }
+}
+
+uint64_t transformTablesBytes (size_t largestTransform, size_t filterSize)
+{
+    // A transform of n real samples reads the spans of its n/2-point complex transform and
+    // the span of n/2 itself (finishRealTransform()); filtering n samples reads the spans up
+    // to n/4 and a table of n/4 + 1 pair factors. The span of 2^(level+1) holds 2^(level+1)
+    // doubles, and every span below the largest is built with it.
+    int top = -1;
+    if (largestTransform >= 2)
+        top = log2Of (largestTransform) - 1;
+    if (filterSize >= 4)
+        top = std::max (top, log2Of (filterSize) - 2);
+
+    uint64_t bytes = top >= 0 ? 16 * (((uint64_t) 1 << (top + 1)) - 1) : 0;
+    if (filterSize >= 2)
+        bytes += 16 * ((uint64_t) filterSize / 4 + 1);
+    return bytes;
 }
 
 void finishRealTransform (Complex* out, size_t n)

@@ -4,6 +4,7 @@
 
 #include <complex>
 #include <cstddef>
+#include <cstdint>
 
 /** Transforms of real signals at half the cost of complex ones.
 
@@ -16,6 +17,12 @@
 */
 namespace kelvo::detail
 {
+
+/** The factor tables, in bytes, that transforms of up to `largestTransform` real samples
+    (realTransform()) and the filtering of `filterSize` real samples (filterRealSignal(); 0 for
+    none) build: the complex transform's factors of every span up to the largest either needs,
+    and the bin pairs' factors of the filter's size. A process builds each once and keeps it. */
+uint64_t transformTablesBytes (size_t largestTransform, size_t filterSize);
 
 /** What realTransform() does once its input is in place: out[0 ... n/2) holds the n/2
     complex samples in bit-reversed order; afterwards out[0 ... n/2] holds the bins. */

@@ -69,14 +69,12 @@ namespace
         sweep.fs = fs;
         sweep.amplitude = amplitude;
 
-        const double h = std::log (f1 / f0);
-        // A whole number of start-frequency cycles per time constant.
-        const double k = std::round (seconds * f0 / h);
-        sweep.rate = k / f0;
-        sweep.duration = sweep.rate * h;
+        const detail::SweepShape shape = detail::sweepShape (f0, f1, seconds, fs);
+        sweep.rate = shape.rate;
+        sweep.duration = shape.duration;
 
         const double rate = sweep.rate, duration = sweep.duration;
-        const size_t n = (size_t) std::max (0.0, std::ceil (rate * h * fs));
+        const size_t n = shape.samples;
         sweep.signal.reserve (n + room);
         sweep.signal.assign (n, 0.0);
         sweep.window.assign (n, 1.0);
@@ -131,6 +129,18 @@ Sweep makeSweep (double f0, double f1, double seconds, double fs, double amplitu
 
 namespace detail
 {
+
+SweepShape sweepShape (double f0, double f1, double seconds, double fs)
+{
+    SweepShape shape;
+    const double h = std::log (f1 / f0);
+    // A whole number of start-frequency cycles per time constant.
+    const double k = std::round (seconds * f0 / h);
+    shape.rate = k / f0;
+    shape.duration = shape.rate * h;
+    shape.samples = (size_t) std::max (0.0, std::ceil (shape.rate * h * fs));
+    return shape;
+}
 
 Sweep makeSweep (double f0, double f1, double seconds, double fs, double amplitude, double fadeInHz,
                  double fadeOutHz, SweepPhase& phase, size_t room)

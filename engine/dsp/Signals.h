@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -33,6 +34,18 @@ Sweep makeSweep (double f0, double f1, double seconds, double fs, double amplitu
 
 namespace detail
 {
+
+/** The time constant, exact duration and length in samples of the sweep makeSweep() makes
+    from f0 to f1 in about `seconds` at fs, found without making it (what its buffers will
+    cost, for one). */
+struct SweepShape
+{
+    double rate = 0.0;     // time constant L, s
+    double duration = 0.0; // L * ln(f1/f0), s
+    size_t samples = 0;    // ceil(duration * fs)
+};
+
+SweepShape sweepShape (double f0, double f1, double seconds, double fs);
 
 /** More of each sample's phase than the sweep's sine, for work on the sweep's harmonics:
     turn[i] = e^(i theta), theta the argument of the sine of sample i (cosine and sine

@@ -21,6 +21,13 @@ namespace
         the device a gate or an expander. */
     constexpr double kActsDb = 1.0;
 
+    // Every static point is a tone of this frame, in blocks of this size, whatever the caller's.
+    constexpr int kFrame = 16384;
+    constexpr int kBlock = 512;
+
+    // The stepped sine of the timing runs in blocks of this size.
+    constexpr int kTimingBlock = 512;
+
     /** seconds * fs truncated to a sample count; a negative or undefined product counts 0. */
     size_t samplesIn (double seconds, double fs)
     {
@@ -95,8 +102,6 @@ namespace
 std::vector<StaticPoint> measureStatic (Device& device, double fs, double freq, double fromDb, double toDb,
                                         double stepDb, double seconds)
 {
-    constexpr int kFrame = 16384;
-    constexpr int kBlock = 512;
     constexpr double kLastLevelSlack = 1e-9; // repeated addition of the step does not land exactly
 
     std::vector<StaticPoint> points;
@@ -210,7 +215,7 @@ TimingResult measureTiming (Device& device, double fs, double lowDb, double high
     for (size_t i = 0; i < total; ++i)
         x[i] = (i >= n1 && i < n1 + n2 ? high : low) * cycle[i % p];
 
-    const auto out = run (device, x, fs, 512, 2);
+    const auto out = run (device, x, fs, kTimingBlock, 2);
     const auto& y = out[0];
 
     const size_t hop = p / 4;
@@ -258,6 +263,20 @@ TimingResult measureTiming (Device& device, double fs, double lowDb, double high
     r.release_ms = afterDown (0.632);
     r.release1090_ms = span1090 (afterDown (0.1), afterDown (0.9));
     return r;
+}
+
+MemoryNeed staticMemoryNeed (double fs, double seconds)
+{
+    return toneMemoryNeed (fs, kFrame, seconds, kBlock);
+}
+
+MemoryNeed timingMemoryNeed (double fs, double lowSeconds, double highSeconds, double tailSeconds, int period)
+{
+    const uint64_t total = samplesIn (lowSeconds, fs) + samplesIn (highSeconds, fs) + samplesIn (tailSeconds, fs);
+    const auto hop = (uint64_t) std::max (1, period / 4);
+    return { bytesOf<double> ((uint64_t) std::max (0, period)) + bytesOf<double> (total)
+                 + runMemoryNeed (total, 2, kTimingBlock) + 2 * grownBytesOf<double> (total / hop + 1) + kSmallRecordsBytes,
+             0 };
 }
 
 } // namespace kelvo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Device.h"
+#include "MemoryNeed.h"
 
 #include <limits>
 #include <vector>
@@ -99,5 +100,13 @@ StaticSummary summarizeStatic (const std::vector<StaticPoint>& points);
     shorter than one period, gives an empty track and -1 for every time. */
 TimingResult measureTiming (Device& device, double fs, double lowDb, double highDb, double lowSeconds,
                             double highSeconds, double tailSeconds, int period);
+
+/** What measureStatic() needs with `seconds` of settling per level (MemoryNeed.h): one tone at
+    a time. The levels and the frequency do not matter. */
+MemoryNeed staticMemoryNeed (double fs, double seconds);
+
+/** What measureTiming() with these durations needs: the stepped sine, the device's output and
+    the track of windows a quarter `period` apart. The levels do not matter. */
+MemoryNeed timingMemoryNeed (double fs, double lowSeconds, double highSeconds, double tailSeconds, int period);
 
 } // namespace kelvo

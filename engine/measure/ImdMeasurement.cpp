@@ -160,4 +160,24 @@ std::vector<ImdResult> measureImdCurve (Device& device, double fs, const std::ve
     return curve;
 }
 
+MemoryNeed imdMemoryNeed (double fs, int N, double settleSeconds)
+{
+    const auto n = (uint64_t) std::max (0, N);
+    const auto settle = (uint64_t) std::max (0.0, std::floor (settleSeconds * fs));
+    const uint64_t length = settle + n;
+
+    // The tones' sines, the signal and the device's output, the last frame's spectrum, and the
+    // bands of its log spectrum (the last few sizes stay built).
+    const uint64_t bands = bytesOf<int> (n / 2);
+    const uint64_t tables = detail::transformTablesBytes ((size_t) n, 0);
+    return { bytesOf<double> (2 * n) + bytesOf<double> (length) + runMemoryNeed (length, 2, kBlockSize)
+                 + bytesOf<std::complex<double>> (n / 2 + 1) + bands + tables + kSmallRecordsBytes,
+             tables + bands };
+}
+
+MemoryNeed imdCurveMemoryNeed (double fs)
+{
+    return imdMemoryNeed (fs, kCurveFrame, kCurveSettleSeconds);
+}
+
 } // namespace kelvo

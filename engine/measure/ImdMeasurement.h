@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Device.h"
+#include "MemoryNeed.h"
 #include "ImdResult.h"
 
 #include <vector>
@@ -21,5 +22,12 @@ ImdResult measureImdSmpte (Device& device, double fs, double levelDb, int N, dou
     `reference` (the identity), each level's limit rises to the reference's figure plus
     6 dB and the sidebands not 6 dB above the reference's strongest are dropped. */
 std::vector<ImdResult> measureImdCurve (Device& device, double fs, const std::vector<double>& levels, Device* reference);
+
+/** What measureImdSmpte() with these arguments needs (MemoryNeed.h). The level does not matter. */
+MemoryNeed imdMemoryNeed (double fs, int N, double settleSeconds);
+
+/** What measureImdCurve() needs at rate fs, whatever its levels (they are measured one after
+    another). */
+MemoryNeed imdCurveMemoryNeed (double fs);
 
 } // namespace kelvo

@@ -24,6 +24,10 @@ namespace
     constexpr double kUsableRange = 1e-14; // a floor more than 140 dB down is not worth cutting at
     constexpr uint64_t kUncutWindows = 5;  // the first 60 ms are never cut
 
+    // The sweep the response comes from: 20 Hz to 20 kHz in 4 s, two harmonics separated.
+    constexpr double kSweepF0 = 20.0, kSweepF1 = 20000.0, kSweepSeconds = 4.0;
+    constexpr int kSweepHarmonics = 2;
+
     /** seconds * fs as a whole number of samples, at least 1: at sample rates below a few
         hundred hertz the 5 ms and 10 ms windows would otherwise be empty. */
     uint64_t windowOf (double seconds, double fs)
@@ -203,7 +207,10 @@ DecayCurve schroeder (const std::vector<double>& response, double fs, uint64_t l
 
 IrResult measureIr (Device& device, double fs, double levelDb, double tailSeconds, int blockSize)
 {
-    const SweepResult sweep = measureSweep (device, fs, levelDb, 20.0, 20000.0, 4.0, tailSeconds, 2, blockSize, 0.0);
+    // Only the response is read: the sweep's spectra, which for a long tail would cost several
+    // times the response, are not made.
+    SweepResult sweep = measureSweepResponse (device, fs, levelDb, kSweepF0, kSweepF1, kSweepSeconds, tailSeconds,
+                                              kSweepHarmonics, blockSize, 0.0);
 
     IrResult r;
     r.fs = fs;
@@ -233,6 +240,8 @@ IrResult measureIr (Device& device, double fs, double levelDb, double tailSecond
             if (++at == M)
                 at = 0;
         }
+        // The whole circular response is no longer needed once its stretch is copied out.
+        std::vector<double>().swap (sweep.impulse_response);
 
         // The floor is the mean energy of the last tenth, where a decaying response has gone.
         const uint64_t q = n / 10;
@@ -274,6 +283,28 @@ IrResult measureIr (Device& device, double fs, double levelDb, double tailSecond
         r.bands.push_back (detail::schroeder (band.filter (h), fs, cut, centre));
     }
     return r;
+}
+
+MemoryNeed irMemoryNeed (double fs, double tailSeconds, int blockSize)
+{
+    const MemoryNeed response = sweepResponseMemoryNeed (fs, kSweepF0, kSweepF1, kSweepSeconds, tailSeconds,
+                                                         kSweepHarmonics, blockSize, 0.0);
+    const uint64_t full = bytesOf<double> (sweepResponseLength (fs, kSweepF0, kSweepF1, kSweepSeconds, tailSeconds,
+                                                                kSweepHarmonics, 0.0));
+    const double span = tailSeconds * fs;
+    const uint64_t n = span >= 1.0 ? (uint64_t) span : 0;
+
+    // The stretch is copied out of the whole response; then a band's filtered copy and its
+    // remaining energies are made beside it, one band at a time.
+    const uint64_t stretch = bytesOf<double> (n);
+    const uint64_t analysing = std::max (full, stretch + bytesOf<double> (n + 1));
+
+    // The envelope's windows and the eight decay curves, all grown point by point.
+    const uint64_t envelope = 2 * grownBytesOf<double> (n / windowOf (0.005, fs) + 1);
+    const uint64_t curves = 8 * 2 * grownBytesOf<double> (n / windowOf (0.01, fs) + 1);
+
+    const uint64_t afterwards = response.kept + stretch + analysing + envelope + curves + kSmallRecordsBytes;
+    return { std::max (response.peak, afterwards), response.kept };
 }
 
 } // namespace kelvo

@@ -2,6 +2,7 @@
 
 #include "DetectionFloor.h"
 #include "Device.h"
+#include "MemoryNeed.h"
 
 #include <cstdint>
 #include <vector>
@@ -52,6 +53,10 @@ struct IrResult
     (DetectionFloor.h) is analysed as silence. The work is that of one sweep measurement plus
     seven biquads over the response. */
 IrResult measureIr (Device& device, double fs, double levelDb, double tailSeconds, int blockSize);
+
+/** What measureIr() with these arguments needs (MemoryNeed.h): the sweep's response, then the
+    analysed stretch of it with one band's filtered copy at a time. */
+MemoryNeed irMemoryNeed (double fs, double tailSeconds, int blockSize);
 
 /** Whether the response lay below the detection floor and was analysed as silence: its
     decay starts at the energy floor (-300 dB) instead of at 0 dB. */

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <cmath>
+#include <iterator>
 
 namespace kelvo
 {
@@ -124,6 +126,14 @@ std::vector<PerfPoint> measurePerfCurve (Device& device, double fs, double secon
 std::vector<PerfPoint> measurePerfCurve (Device& device, double fs, double seconds, PerfClock& clock)
 {
     return curve (device, fs, seconds, clock);
+}
+
+MemoryNeed perfCurveMemoryNeed (double fs, double seconds)
+{
+    const double samples = std::floor (seconds * fs);
+    const uint64_t n = samples > 0.0 ? (uint64_t) samples : 0;
+    const auto smallest = (uint64_t) *std::min_element (std::begin (kCurveBlocks), std::end (kCurveBlocks));
+    return { bytesOf<double> (n) + bytesOf<float> (2 * n) + bytesOf<double> (n / smallest) + kSmallRecordsBytes, 0 };
 }
 
 } // namespace kelvo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Device.h"
+#include "MemoryNeed.h"
 
 #include <cstdint>
 #include <vector>
@@ -69,5 +70,9 @@ std::vector<PerfPoint> measurePerfCurve (Device& device, double fs, double secon
 
 /** The same, reading `clock` around each process call. */
 std::vector<PerfPoint> measurePerfCurve (Device& device, double fs, double seconds, PerfClock& clock);
+
+/** What measurePerfCurve() needs (MemoryNeed.h): the material, its float copy on two channels
+    and the timings of the smallest block size. */
+MemoryNeed perfCurveMemoryNeed (double fs, double seconds);
 
 } // namespace kelvo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Device.h"
+#include "MemoryNeed.h"
 
 #include <cstdint>
 #include <vector>
@@ -35,5 +36,9 @@ struct ScopeResult
     would lie before the start of the signal reads as silence. freq must be positive. */
 ScopeResult measureScope (Device& device, double fs, Wave wave, double freq, double levelDb, int latency,
                           int blockSize);
+
+/** What measureScope() with these arguments needs (MemoryNeed.h): the signal, which grows
+    with a positive latency, and the device's output. The wave and the level do not matter. */
+MemoryNeed scopeMemoryNeed (double fs, double freq, int latency, int blockSize);
 
 } // namespace kelvo

@@ -18,6 +18,7 @@ namespace
 {
     constexpr int kFrame = 4096;
     constexpr double kLowestHz = 20.0;
+    constexpr double kHighestHz = 20000.0; // where the sweep ends
     constexpr double kSilenceDb = -300.0;
     constexpr float kEmptyCell = -299.0f; // at or below: no bin has reached the cell
 
@@ -41,7 +42,7 @@ Sweep2D measureSweep2D (Device& device, double fs, double levelDb, double second
         return r;
 
     const double amplitude = std::pow (10.0, levelDb / 20.0);
-    const Sweep sweep = makeSweep (kLowestHz, 20000.0, seconds, fs, amplitude, 0.0, 0.0);
+    const Sweep sweep = makeSweep (kLowestHz, kHighestHz, seconds, fs, amplitude, 0.0, 0.0);
     r.seconds = sweep.duration;
     const std::vector<double> out = std::move (run (device, sweep.signal, fs, blockSize, 2)[0]);
 
@@ -115,6 +116,20 @@ Sweep2D measureSweep2D (Device& device, double fs, double levelDb, double second
                 cell = r.db[(row - 1) * numCols + c];
         }
     return r;
+}
+
+MemoryNeed sweep2dMemoryNeed (double fs, double seconds, int cols, int rows, int blockSize)
+{
+    if (cols < 1 || rows < 1)
+        return { kSmallRecordsBytes, 0 };
+
+    // The sweep and its fades, then both channels of the output at once (the second goes as
+    // soon as the first is taken); the grid, the frame and its tables besides.
+    const uint64_t n = detail::sweepShape (kLowestHz, kHighestHz, seconds, fs).samples;
+    const uint64_t grid = bytesOf<float> ((uint64_t) rows * (uint64_t) cols) + bytesOf<double> ((uint64_t) cols);
+    const uint64_t frame = bytesOf<double> (kFrame) + bytesOf<int> (kFrame / 2) + bytesOf<std::complex<double>> (kFrame / 2 + 1);
+    const uint64_t tables = detail::transformTablesBytes (kFrame, 0);
+    return { bytesOf<double> (2 * n) + runMemoryNeed (n, 2, blockSize) + grid + frame + tables + kSmallRecordsBytes, tables };
 }
 
 } // namespace kelvo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Device.h"
+#include "MemoryNeed.h"
 
 #include <cstdint>
 #include <vector>
@@ -34,5 +35,9 @@ struct Sweep2D
     every cell: nothing to show. One FFT per column; non-positive `cols` or `rows`
     give an empty grid without running the device. */
 Sweep2D measureSweep2D (Device& device, double fs, double levelDb, double seconds, int cols, int rows, int blockSize);
+
+/** What measureSweep2D() with these arguments needs (MemoryNeed.h): the sweep with its fades,
+    the device's output on two channels, and the grid. The level does not matter. */
+MemoryNeed sweep2dMemoryNeed (double fs, double seconds, int cols, int rows, int blockSize);
 
 } // namespace kelvo

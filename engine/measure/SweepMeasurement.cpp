@@ -4,6 +4,7 @@
 #include "BinPower.h"
 #include "BlockRunner.h"
 #include "Hammerstein.h"
+#include "RealFft.h"
 #include "ParallelTasks.h"
 #include "DetectionFloor.h"
 #include "WindowedSegment.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <condition_variable>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -41,6 +43,7 @@ namespace
     constexpr double kMinWindowSeconds = 0.002; // a harmonic window shorter than this is not separated
     constexpr double kHarmonicCeiling = 0.49;   // harmonics at or above 0.49 fs are not analysed
     constexpr size_t kPieces = 8;               // pieces of the filter
+    constexpr size_t kMinFilterPiece = 1 << 16; // bins of the filter worth a thread of their own
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN(); // not read: below the detection floor
 
     /** The smallest power of two at least n (1 for n below 1). */
@@ -108,105 +111,145 @@ namespace
         int size;
     };
 
-    /** What a sweep measurement's arguments decide before any device is driven. */
-    struct SweepPlan
+    /** What a sweep measurement's arguments decide before anything is allocated: the sweep's
+        extent, the transforms' lengths and the harmonic windows. The plan is made from it, and
+        what the measurement will cost is read from it. */
+    struct SweepLayout
     {
         double fs = 0.0, f0 = 0.0, f1 = 0.0, tailSeconds = 0.0;
-        double low = 0.0, top = 0.0, amplitude = 0.0, rate = 0.0;
+        double low = 0.0, start = 0.0, top = 0.0, seconds = 0.0;
+        detail::SweepShape shape; // the sweep from `start` to `top`
+        size_t tail = 0;          // samples of silence after it
         double a1 = 0.0;          // half the distance to the second harmonic's response, s
-        Sweep sweep;              // its signal moved into `input`
-        detail::SweepPhase phase; // the phase of each of its samples
-        std::vector<double> input; // what every device is driven with: the sweep and the tail
         int nfft = 0, nfft2 = 0;  // the deconvolution's and the linear window's lengths
         int separated = 1;        // orders 2 ... separated have windows
         std::vector<Span> spans;  // one per separated order
-        std::unique_ptr<detail::SweepDeconvolution> inverse; // its filter computed by addFilter()'s tasks
     };
 
-    SweepPlan planSweep (double fs, double levelDb, double f0, double f1, double secondsF0F1, double tailSeconds,
-                         int maxHarmonic, double lowExtendHz)
+    SweepLayout layoutOf (double fs, double f0, double f1, double secondsF0F1, double tailSeconds, int maxHarmonic,
+                          double lowExtendHz)
     {
-        SweepPlan plan;
-        plan.fs = fs;
-        plan.f0 = f0;
-        plan.f1 = f1;
-        plan.tailSeconds = tailSeconds;
+        SweepLayout layout;
+        layout.fs = fs;
+        layout.f0 = f0;
+        layout.f1 = f1;
+        layout.tailSeconds = tailSeconds;
 
         // One octave below the band (or below the low extension) up to just short of Nyquist,
         // fading in and out outside the band so that the band is swept at full level.
-        plan.low = lowExtendHz > 0.0 ? std::min (f0, lowExtendHz) : f0;
-        const double start = plan.low / 2.0;
-        plan.top = std::min (0.47 * fs, 1.5 * f1);
-        const double seconds = secondsF0F1 * std::log (plan.top / start) / std::log (f1 / f0);
-        plan.amplitude = std::pow (10.0, levelDb / 20.0);
-        // With the phase of every sample, from which the ideal harmonics are made, and room
-        // for the tail of silence that follows it in the input.
-        const size_t tail = (size_t) std::max (0.0, std::floor (fs * tailSeconds));
-        plan.sweep = detail::makeSweep (start, plan.top, seconds, fs, plan.amplitude, plan.low, std::min (plan.top, f1),
-                                        plan.phase, tail);
-        plan.rate = plan.sweep.rate;
-        const double rate = plan.rate;
-        plan.input = std::move (plan.sweep.signal);
-        plan.input.resize (plan.input.size() + tail, 0.0);
+        layout.low = lowExtendHz > 0.0 ? std::min (f0, lowExtendHz) : f0;
+        layout.start = layout.low / 2.0;
+        layout.top = std::min (0.47 * fs, 1.5 * f1);
+        layout.seconds = secondsF0F1 * std::log (layout.top / layout.start) / std::log (f1 / f0);
+        layout.shape = detail::sweepShape (layout.start, layout.top, layout.seconds, fs);
+        layout.tail = (size_t) std::max (0.0, std::floor (fs * tailSeconds));
+        const double rate = layout.shape.rate;
+        const size_t input = layout.shape.samples + layout.tail;
 
         // Long enough that the highest separated harmonic, L ln(k + 1) ahead of the linear
         // response, does not wrap onto the recording.
-        plan.nfft = powerOfTwoAtLeast (std::floor (std::log (maxHarmonic + 1.0) * rate * fs + (double) plan.input.size()) + 1.0);
-        plan.inverse = std::make_unique<detail::SweepDeconvolution> (plan.nfft, fs, rate, plan.sweep.f0, plan.amplitude,
-                                                                     detail::SweepDeconvolution::Filter::inPieces);
+        layout.nfft = powerOfTwoAtLeast (std::floor (std::log (maxHarmonic + 1.0) * rate * fs + (double) input) + 1.0);
 
-        plan.a1 = rate * kLn2 / 2.0;
-        plan.nfft2 = powerOfTwoAtLeast (2.0 * std::floor ((plan.a1 + tailSeconds) * fs));
+        layout.a1 = rate * kLn2 / 2.0;
+        layout.nfft2 = powerOfTwoAtLeast (2.0 * std::floor ((layout.a1 + tailSeconds) * fs));
 
-        plan.separated = maxHarmonic;
+        layout.separated = maxHarmonic;
         for (int k = 2; k <= maxHarmonic; ++k)
         {
             const double post = rate / 2.0 * std::log ((double) k / (k - 1.0));
             const double pre = rate / 2.0 * std::log ((k + 1.0) / (double) k);
             if (std::min (pre, post) < kMinWindowSeconds)
             {
-                plan.separated = k - 1;
+                layout.separated = k - 1;
                 break;
             }
-            plan.spans.push_back ({ k, pre, post, rate * std::log ((double) k),
-                                    powerOfTwoAtLeast (2.0 * std::floor ((pre + post) * fs)) });
+            layout.spans.push_back ({ k, pre, post, rate * std::log ((double) k),
+                                      powerOfTwoAtLeast (2.0 * std::floor ((pre + post) * fs)) });
         }
+        return layout;
+    }
+
+    /** The layout with the signals made: the sweep, its phase and the input it drives every
+        device with, and the inverse filter (its bins computed later, by addFilter()'s tasks). */
+    struct SweepPlan : SweepLayout
+    {
+        double amplitude = 0.0, rate = 0.0;
+        Sweep sweep;              // its signal moved into `input`
+        detail::SweepPhase phase; // the phase of each of its samples
+        std::vector<double> input; // what every device is driven with: the sweep and the tail
+        std::unique_ptr<detail::SweepDeconvolution> inverse;
+    };
+
+    SweepPlan planSweep (const SweepLayout& layout, double levelDb)
+    {
+        SweepPlan plan;
+        static_cast<SweepLayout&> (plan) = layout;
+        plan.amplitude = std::pow (10.0, levelDb / 20.0);
+        // With the phase of every sample, from which the ideal harmonics are made, and room
+        // for the tail of silence that follows it in the input.
+        plan.sweep = detail::makeSweep (plan.start, plan.top, plan.seconds, plan.fs, plan.amplitude, plan.low,
+                                        std::min (plan.top, plan.f1), plan.phase, plan.tail);
+        plan.rate = plan.sweep.rate;
+        plan.input = std::move (plan.sweep.signal);
+        plan.input.resize (plan.input.size() + plan.tail, 0.0);
+        plan.inverse = std::make_unique<detail::SweepDeconvolution> (plan.nfft, plan.fs, plan.rate, plan.sweep.f0,
+                                                                     plan.amplitude,
+                                                                     detail::SweepDeconvolution::Filter::inPieces);
         return plan;
+    }
+
+    /** Work areas beyond the first are made only while all of them together stay within this:
+        at the highest sample rates an area holds the whole recording, and four of them at once
+        would cost more memory than their speed is worth. */
+    constexpr uint64_t kWorkAreasBytes = uint64_t (256) << 20;
+
+    /** How many work areas of nfft samples a measurement may hold at once. */
+    size_t workAreaLimit (int nfft)
+    {
+        const uint64_t area = bytesOf<double> ((uint64_t) std::max (1, nfft));
+        return (size_t) std::max<uint64_t> (1, kWorkAreasBytes / area);
     }
 
     /** Work areas of nfft samples. Each serves one deconvolution at a time and then the
         next, so that a measurement allocates (and the system maps) only as many as run at
-        once. */
+        once, and never more than `limit`: a task that finds them all taken waits for one
+        (a task holding an area waits for nothing else, so one always comes back). */
     class WorkAreas
     {
     public:
         using Area = std::unique_ptr<double[]>;
 
-        explicit WorkAreas (size_t size) : areaSize (size) {}
+        WorkAreas (size_t size, size_t limit) : areaSize (size), most (std::max<size_t> (1, limit)) {}
 
         Area take()
         {
+            std::unique_lock<std::mutex> guard (lock);
+            returned.wait (guard, [this] { return ! spare.empty() || made < most; });
+            if (! spare.empty())
             {
-                const std::lock_guard<std::mutex> guard (lock);
-                if (! spare.empty())
-                {
-                    Area area = std::move (spare.back());
-                    spare.pop_back();
-                    return area;
-                }
+                Area area = std::move (spare.back());
+                spare.pop_back();
+                return area;
             }
+            ++made;
+            guard.unlock();
             return Area (new double[areaSize]);
         }
 
         void give (Area area)
         {
-            const std::lock_guard<std::mutex> guard (lock);
-            spare.push_back (std::move (area));
+            {
+                const std::lock_guard<std::mutex> guard (lock);
+                spare.push_back (std::move (area));
+            }
+            returned.notify_one();
         }
 
     private:
-        const size_t areaSize;
+        const size_t areaSize, most;
+        size_t made = 0;
         std::mutex lock;
+        std::condition_variable returned;
         std::vector<Area> spare;
     };
 
@@ -376,10 +419,11 @@ namespace
         std::vector<Spectrum> measured; // each harmonic window
     };
 
-    /** Drives `device` with the sweep, deconvolves channel 0 of its output (once the tasks
-        `filterDone` of `tasks` have computed the filter) and cuts its windows. */
-    void record (Device& device, const SweepPlan& plan, int blockSize, detail::ParallelTasks& tasks,
-                 const std::vector<int>& filterDone, Recording& out)
+    /** Drives `device` with the sweep, deconvolves channel 0 of its output into the result's
+        impulse response (once the tasks `filterDone` of `tasks` have computed the filter) and
+        reads the latency off it. Returns the delay in samples the windows start at. */
+    double respond (Device& device, const SweepPlan& plan, int blockSize, detail::ParallelTasks& tasks,
+                    const std::vector<int>& filterDone, Recording& out)
     {
         // The recording is made where its impulse response is kept, and deconvolved there.
         const double fs = plan.fs;
@@ -401,8 +445,17 @@ namespace
         // A response blown up to infinity can leave the fraction NaN, and a silent one has no
         // latency; the windows then start at the whole-sample peak rather than at an undefined
         // integer.
-        const double delay = std::isfinite (out.result.latency_measured) ? (double) std::llround (out.result.latency_measured)
-                                                                         : (double) peak.offset;
+        return std::isfinite (out.result.latency_measured) ? (double) std::llround (out.result.latency_measured)
+                                                           : (double) peak.offset;
+    }
+
+    /** respond(), then the response cut into its windows. */
+    void record (Device& device, const SweepPlan& plan, int blockSize, detail::ParallelTasks& tasks,
+                 const std::vector<int>& filterDone, Recording& out)
+    {
+        const double fs = plan.fs;
+        const auto& ir = out.result.impulse_response;
+        const double delay = respond (device, plan, blockSize, tasks, filterDone, out);
 
         for (const Span& s : plan.spans)
             out.measured.push_back (detail::segmentSpectrum (ir, delay / fs - s.shift, s.pre, s.post, s.size, fs));
@@ -415,7 +468,7 @@ namespace
     void measure (const SweepPlan& plan, Device& device, Device* reference, int blockSize, SweepSpectra& spectra,
                   Recording& ofDevice, Recording* ofReference)
     {
-        WorkAreas areas ((size_t) plan.nfft);
+        WorkAreas areas ((size_t) plan.nfft, workAreaLimit (plan.nfft));
         detail::ParallelTasks tasks;
         std::vector<int> filterDone;
         if (reference != nullptr)
@@ -504,7 +557,7 @@ SweepResult measureSweep (Device& device, double fs, double levelDb, double f0, 
     // Below 1 the FFT length would take the logarithm of zero and the Hammerstein orders
     // would divide by zero; order 1 alone is the least there is to measure.
     maxHarmonic = std::max (1, maxHarmonic);
-    const SweepPlan plan = planSweep (fs, levelDb, f0, f1, secondsF0F1, tailSeconds, maxHarmonic, lowExtendHz);
+    const SweepPlan plan = planSweep (layoutOf (fs, f0, f1, secondsF0F1, tailSeconds, maxHarmonic, lowExtendHz), levelDb);
 
     SweepSpectra spectra;
     Recording recording;
@@ -518,7 +571,7 @@ std::pair<SweepResult, SweepResult> measureSweepAndReference (Device& device, De
                                                               int maxHarmonic, int blockSize, double lowExtendHz)
 {
     maxHarmonic = std::max (1, maxHarmonic);
-    const SweepPlan plan = planSweep (fs, levelDb, f0, f1, secondsF0F1, tailSeconds, maxHarmonic, lowExtendHz);
+    const SweepPlan plan = planSweep (layoutOf (fs, f0, f1, secondsF0F1, tailSeconds, maxHarmonic, lowExtendHz), levelDb);
 
     SweepSpectra spectra;
     Recording ofDevice, ofReference;
@@ -532,6 +585,102 @@ std::pair<SweepResult, SweepResult> measureSweepAndReference (Device& device, De
     first = finish (plan, std::move (ofDevice), spectra);
     tasks.finish();
     return { std::move (first), std::move (second) };
+}
+
+SweepResult measureSweepResponse (Device& device, double fs, double levelDb, double f0, double f1, double secondsF0F1,
+                                  double tailSeconds, int maxHarmonic, int blockSize, double lowExtendHz)
+{
+    maxHarmonic = std::max (1, maxHarmonic);
+    SweepPlan plan = planSweep (layoutOf (fs, f0, f1, secondsF0F1, tailSeconds, maxHarmonic, lowExtendHz), levelDb);
+
+    // Nothing is made of the sweep's harmonics: its phase and fades go before the device's
+    // response is made, and the filter is computed at once.
+    plan.phase = {};
+    std::vector<double>().swap (plan.sweep.window);
+    auto& inverse = *plan.inverse;
+    detail::parallelFor (inverse.binCount(), kMinFilterPiece, [&inverse] (size_t from, size_t to) { inverse.computeBins (from, to); });
+
+    detail::ParallelTasks none;
+    Recording recording;
+    respond (device, plan, blockSize, none, {}, recording);
+    return std::move (recording.result);
+}
+
+namespace
+{
+    using ComplexBytes = std::complex<double>;
+
+    /** The sweep with its tail, its fades and phase, and the inverse filter. */
+    uint64_t planBytes (const SweepLayout& layout)
+    {
+        const auto n = (uint64_t) layout.shape.samples;
+        return bytesOf<double> (n + layout.tail) + bytesOf<double> (n) + bytesOf<double> (2 * n)
+             + bytesOf<ComplexBytes> ((uint64_t) layout.nfft / 2);
+    }
+
+    /** The spectra one recording is cut into (or the sweep's own of one kind): the linear
+        window's, when `linear`, and one per harmonic window. */
+    uint64_t windowBytes (const SweepLayout& layout, bool linear)
+    {
+        uint64_t bytes = linear ? bytesOf<ComplexBytes> ((uint64_t) layout.nfft2) : 0;
+        for (const Span& s : layout.spans)
+            bytes += bytesOf<ComplexBytes> ((uint64_t) s.size);
+        return bytes;
+    }
+
+    /** The factor tables of the deconvolution's filter and of the windows' transforms. */
+    uint64_t tablesBytes (const SweepLayout& layout, bool windows)
+    {
+        size_t largest = windows ? (size_t) layout.nfft2 : 0;
+        if (windows)
+            for (const Span& s : layout.spans)
+                largest = std::max (largest, (size_t) s.size);
+        return detail::transformTablesBytes (largest, (size_t) layout.nfft);
+    }
+}
+
+MemoryNeed sweepMemoryNeed (double fs, double f0, double f1, double secondsF0F1, double tailSeconds, int maxHarmonic,
+                            int blockSize, double lowExtendHz, int devices)
+{
+    const SweepLayout layout = layoutOf (fs, f0, f1, secondsF0F1, tailSeconds, std::max (1, maxHarmonic), lowExtendHz);
+    const auto nfft = (uint64_t) layout.nfft;
+
+    // Each device driven at once: its response, its float blocks and the windows cut from it.
+    const uint64_t perDevice = bytesOf<double> (nfft) + detail::runKeepingFirstMemoryNeed (0, 2, blockSize)
+                             + windowBytes (layout, true);
+    // The sweep's own spectra (the pure sweep in every window, each ideal harmonic in its
+    // own), and the work areas they are made in: as many as threads could hold at once.
+    const uint64_t own = windowBytes (layout, true) + windowBytes (layout, false);
+    const size_t tasks = 1 + layout.spans.size();
+    const auto areas = (uint64_t) std::min ({ (size_t) detail::threadLimit(), tasks, workAreaLimit (layout.nfft) });
+
+    const uint64_t tables = tablesBytes (layout, true);
+    const uint64_t peak = planBytes (layout) + (uint64_t) std::max (1, devices) * perDevice + areas * bytesOf<double> (nfft)
+                        + own + tables + kSmallRecordsBytes;
+    return { peak, tables };
+}
+
+MemoryNeed sweepResponseMemoryNeed (double fs, double f0, double f1, double secondsF0F1, double tailSeconds,
+                                    int maxHarmonic, int blockSize, double lowExtendHz)
+{
+    const SweepLayout layout = layoutOf (fs, f0, f1, secondsF0F1, tailSeconds, std::max (1, maxHarmonic), lowExtendHz);
+    const auto n = (uint64_t) layout.shape.samples;
+    const auto nfft = (uint64_t) layout.nfft;
+
+    // The input and the filter throughout; first the fades and the phase, which go before the
+    // response and the float blocks come.
+    const uint64_t always = bytesOf<double> (n + layout.tail) + bytesOf<ComplexBytes> (nfft / 2);
+    const uint64_t planning = bytesOf<double> (n) + bytesOf<double> (2 * n);
+    const uint64_t responding = bytesOf<double> (nfft) + detail::runKeepingFirstMemoryNeed (0, 2, blockSize);
+
+    const uint64_t tables = tablesBytes (layout, false);
+    return { always + std::max (planning, responding) + tables + kSmallRecordsBytes, tables };
+}
+
+size_t sweepResponseLength (double fs, double f0, double f1, double secondsF0F1, double tailSeconds, int maxHarmonic,
+                            double lowExtendHz)
+{
+    return (size_t) layoutOf (fs, f0, f1, secondsF0F1, tailSeconds, std::max (1, maxHarmonic), lowExtendHz).nfft;
 }
 
 } // namespace kelvo

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Device.h"
+#include "MemoryNeed.h"
 #include "SweepResult.h"
 
+#include <cstddef>
 #include <utility>
 
 namespace kelvo
@@ -33,5 +35,27 @@ std::pair<SweepResult, SweepResult> measureSweepAndReference (Device& device, De
                                                               double levelDb, double f0, double f1,
                                                               double secondsF0F1, double tailSeconds,
                                                               int maxHarmonic, int blockSize, double lowExtendHz);
+
+/** measureSweep() up to the impulse response: the same `impulse_response`, `latency_measured`
+    and `latency_reported`, and nothing else (no spectra, grid or kernels), for a caller that
+    wants only the response: the harmonics' spectra and the linear window's, which for a long
+    tail cost several times the response itself, are never made. */
+SweepResult measureSweepResponse (Device& device, double fs, double levelDb, double f0, double f1, double secondsF0F1,
+                                  double tailSeconds, int maxHarmonic, int blockSize, double lowExtendHz);
+
+/** What measureSweep() with these arguments needs (MemoryNeed.h), with `devices` 1, or 2 for
+    measureSweepAndReference(). The level does not matter. Parallel work counts every thread
+    (detail::threadLimit()) holding a work area at once. */
+MemoryNeed sweepMemoryNeed (double fs, double f0, double f1, double secondsF0F1, double tailSeconds, int maxHarmonic,
+                            int blockSize, double lowExtendHz, int devices);
+
+/** What measureSweepResponse() needs, its returned response (sweepResponseLength() samples)
+    included. */
+MemoryNeed sweepResponseMemoryNeed (double fs, double f0, double f1, double secondsF0F1, double tailSeconds,
+                                    int maxHarmonic, int blockSize, double lowExtendHz);
+
+/** The length of the impulse response these arguments give: the deconvolution's nfft. */
+size_t sweepResponseLength (double fs, double f0, double f1, double secondsF0F1, double tailSeconds, int maxHarmonic,
+                            double lowExtendHz);
 
 } // namespace kelvo

@@ -129,4 +129,13 @@ void validateSweep (SweepResult& sweep, const ThdCurve& curve)
     }
 }
 
+MemoryNeed thdCurveMemoryNeed (double fs, double f0, int N, int blockSize)
+{
+    // The tones are measured one after another, each frame no longer than the first's; the
+    // bands of up to eight frame sizes stay built.
+    const int largest = std::max ({ powerOfTwoAtLeast (std::floor (kPeriodsPerFrame * fs / f0)), N, kLowestFrame });
+    const MemoryNeed tone = toneMemoryNeed (fs, largest, kSettleSeconds, blockSize);
+    return { tone.peak + 7 * bytesOf<int> ((uint64_t) largest / 2), tone.kept + 7 * bytesOf<int> ((uint64_t) largest / 2) };
+}
+
 } // namespace kelvo

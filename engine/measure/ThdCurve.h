@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Device.h"
+#include "MemoryNeed.h"
 #include "SweepResult.h"
 
 #include <vector>
@@ -38,5 +39,10 @@ ThdCurve measureThdCurve (Device& device, double fs, double levelDb, double f0, 
     detected, the sweep's THD just below its frequency lies within 1 dB of it, and otherwise
     when the sweep's THD stays below the tone's limit plus 6 dB. */
 void validateSweep (SweepResult& sweep, const ThdCurve& curve);
+
+/** What measureThdCurve() with these arguments needs (MemoryNeed.h): its largest tone, the
+    first one, whose frame holds at least ten periods of f0. The level and the number of
+    points do not matter. */
+MemoryNeed thdCurveMemoryNeed (double fs, double f0, int N, int blockSize);
 
 } // namespace kelvo

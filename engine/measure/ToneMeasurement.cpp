@@ -3,6 +3,7 @@
 
 #include "BinPower.h"
 #include "BlockRunner.h"
+#include "RealFft.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,6 +72,24 @@ ToneResult measureTone (Device& device, double fs, double freq, double levelDb, 
                         int blockSize)
 {
     return detail::measureTone (device, detail::toneSignal (fs, freq, levelDb, N, settleSeconds), fs, N, blockSize);
+}
+
+MemoryNeed toneMemoryNeed (double fs, int N, double settleSeconds, int blockSize)
+{
+    const auto frame = (uint64_t) std::max (0, N);
+    const auto settle = (uint64_t) std::max (0.0, std::floor (settleSeconds * fs));
+    const uint64_t length = settle + 2 * frame;
+
+    // The analysis of a frame: its spectrum, the marks of the bins and the noise bins, and the
+    // bands of its log spectrum, of which the last few sizes stay built.
+    const uint64_t half = frame / 2;
+    const uint64_t bands = bytesOf<int> (half);
+    const uint64_t analysis = bytesOf<std::complex<double>> (half + 1) + bytesOf<char> (half + 1) + bytesOf<double> (half)
+                            + bands;
+    const uint64_t tables = detail::transformTablesBytes ((size_t) frame, 0);
+
+    return { bytesOf<double> (length) + runMemoryNeed (length, 2, blockSize) + analysis + tables + kSmallRecordsBytes,
+             tables + bands };
 }
 
 } // namespace kelvo

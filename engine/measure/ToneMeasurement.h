@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Device.h"
+#include "MemoryNeed.h"
 #include "ToneAnalysis.h"
 
 #include <cstddef>
@@ -17,6 +18,10 @@ namespace kelvo
     and `steady` is true below 0.01 dB. */
 ToneResult measureTone (Device& device, double fs, double freq, double levelDb, int N, double settleSeconds,
                         int blockSize);
+
+/** What measureTone() with these arguments needs (MemoryNeed.h): the signal, the device's
+    output on two channels and the analysis of a frame. The frequency and level do not matter. */
+MemoryNeed toneMemoryNeed (double fs, int N, double settleSeconds, int blockSize);
 
 namespace detail
 {

@@ -1,5 +1,6 @@
 #include "Session.h"
 
+#include "ConsoleSafe.h"
 #include "NumberText.h"
 #include "SlotText.h"
 
@@ -77,17 +78,10 @@ namespace
     constexpr int kWaveCount = 4;
 
     /** Says on standard error that `arg` was not taken, its control characters (a terminal's
-        escapes, a tab meant to smuggle a second argument) written as \xNN. */
+        escapes, a tab meant to smuggle a second argument) shown escaped. */
     void reportRefused (const juce::String& arg)
     {
-        juce::String shown;
-        for (auto p = arg.getCharPointer(); ! p.isEmpty(); ++p)
-        {
-            const juce::juce_wchar c = *p;
-            const bool control = c < 0x20 || (c >= 0x7f && c <= 0x9f);
-            shown << (control ? "\\x" + juce::String::toHexString ((int) c).paddedLeft ('0', 2) : juce::String::charToString (c));
-        }
-        std::fprintf (stderr, "KelvoFx: аргумент разработчика не принят: %s\n", shown.toRawUTF8());
+        std::fprintf (stderr, "KelvoFx: аргумент разработчика не принят: %s\n", kelvo::consoleSafe (arg).c_str());
         std::fflush (stderr);
     }
 }

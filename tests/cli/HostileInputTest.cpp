@@ -213,34 +213,36 @@ TEST_F (HostileInput, RefusedInputsLeaveNoDocumentAndNoFolderReplaced)
 //==============================================================================
 TEST_F (HostileInput, LongTextsInServedRequestsAreAnswered)
 {
-    // Each text is megabytes long. Work that grows with the square of the length, as splitting
-    // by repeated replacing does, would not answer within the session's limit of 60 s per
-    // reply (a generous one: each of these takes a fraction of a second); the test asserts the
-    // answer, not a speed.
+    // Each text is close to the longest request line served (kMaxRequestBytes, a megabyte).
+    // Work that grows with the square of the length, as splitting by repeated replacing does,
+    // would not answer within the session's limit of 60 s per reply (a generous one: each of
+    // these takes a fraction of a second); the test asserts the answer, not a speed.
     const std::string state = writeKelvoRefState (4).toStdString();
     const std::string ref = KELVO_REF_VST3;
     const std::string doc = str (folder.getChildFile ("doc.json"));
-    const std::string dots = repeat ("./", 1000000);
+    const std::string dots = repeat ("./", 450000);
 
     struct Case { const char* what; std::vector<std::string> fields; std::string replyStart; bool document; };
     const Case cases[] {
-        { "10 MB of \"::\" after a reference head", { "measure", "ref#0" + repeat ("::", 5000000), "--only=perf", "--fs=8000", "--out=" + doc },
+        { "900 kB of \"::\" after a reference head", { "measure", "ref#0" + repeat ("::", 450000), "--only=perf", "--fs=8000", "--out=" + doc },
           "ok\n", true },
-        { "a plug-in path behind 2 MB of \"./\"", { "measure", "/nonexistent/" + dots + "X.vst3", "--only=perf" },
+        { "a plug-in path behind 900 kB of \"./\"", { "measure", "/nonexistent/" + dots + "X.vst3", "--only=perf" },
           "err не открылся /nonexistent/././", false },
-        { "a state file behind 2 MB of \"./\"", { "measure", ref + "::state=" + str (folder) + "/" + dots + "state.bin", "--only=perf", "--fs=8000", "--out=" + doc },
+        { "a state file behind 900 kB of \"./\"", { "measure", ref + "::state=" + str (folder) + "/" + dots + "state.bin", "--only=perf", "--fs=8000", "--out=" + doc },
           "ok\n", true },
-        { "a document path behind 2 MB of \"./\"", { "measure", "ref#1", "--only=perf", "--fs=8000", "--out=" + str (folder) + "/" + dots + "doc.json" },
+        { "a document path behind 900 kB of \"./\"", { "measure", "ref#1", "--only=perf", "--fs=8000", "--out=" + str (folder) + "/" + dots + "doc.json" },
           "ok\n", true },
-        { "a document path behind a million \"..\"", { "measure", "ref#1", "--only=perf", "--fs=8000", "--out=" + str (folder) + "/" + repeat ("x/../", 1000000) + "doc.json" },
+        { "a document path behind 180 000 \"..\"", { "measure", "ref#1", "--only=perf", "--fs=8000", "--out=" + str (folder) + "/" + repeat ("x/../", 180000) + "doc.json" },
           "ok\n", true },
-        { "5 MB of commas in --only=", { "measure", "ref#0", "--only=" + repeat (",", 5000000), "--fs=8000", "--out=" + doc }, "ok\n", true },
-        { "a hundred thousand slots", [] { std::vector<std::string> f { "measure", "ref#0" };
-                                           f.insert (f.end(), 100000, "--slot=ref#0");
-                                           return f; }(),
+        { "900 kB of commas in --only=", { "measure", "ref#0", "--only=" + repeat (",", 900000), "--fs=8000", "--out=" + doc }, "ok\n", true },
+        { "seventy thousand slots", [] { std::vector<std::string> f { "measure", "ref#0" };
+                                         f.insert (f.end(), 70000, "--slot=ref#0");
+                                         return f; }(),
           "err нужно от 1 до 6 плагинов\n", false },
-        { "a setting name of 5 MB", { "measure", ref + "::" + repeat ("G", 5000000) + "=0.5", "--only=perf", "--fs=8000" },
+        { "a setting name of 900 kB", { "measure", ref + "::" + repeat ("G", 900000) + "=0.5", "--only=perf", "--fs=8000" },
           "err нет параметра: GGGG", false },
+        { "a line beyond the longest served", { "measure", "ref#0" + repeat ("::", 5000000), "--only=perf", "--fs=8000", "--out=" + doc },
+          "err запрос длиннее 1048576 байт\n", false },
     };
 
     const auto server = startServer();

@@ -119,6 +119,26 @@ TEST_F (JsonWriting, IndependentParserReadsKeysInOrderAndNonFiniteValuesByTheirR
                "\"text\":\"quote \\\" backslash \\\\ tab \\t line \\n return \\r bell \\u0007 ctl \\u0001 end\"}\n");
 }
 
+TEST_F (JsonWriting, ControlCharactersFromOutsideAreEscapesInTheFile)
+{
+    // A path that would retitle and clear a terminal is carried whole, as JSON escapes: no
+    // raw control byte (nor a C1 control) reaches the file, and the parser reads the path back.
+    const char* const hostile = "\x1b]0;PWNED\a\x1b[2J x\xc2\x9b.vst3";
+    const juce::File file = folder.getChildFile ("doc.json");
+    ASSERT_TRUE (writeJsonFile (JsonObject().set ("file", juce::String::fromUTF8 (hostile)), file.getFullPathName()).wasOk());
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    const std::string text (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    for (const char c : text)
+        EXPECT_FALSE (((unsigned char) c < 0x20 && c != '\r' && c != '\n') || c == 0x7f) << text;
+    EXPECT_EQ (text.find ("\xc2\x9b"), std::string::npos) << text;
+
+    const auto r = python (kReadBack, file);
+    ASSERT_EQ (r.status, 0) << r.err;
+    EXPECT_EQ (r.out, "{\"file\":\"\\u001b]0;PWNED\\u0007\\u001b[2J x\xc2\x9b.vst3\"}\n");
+}
+
 TEST_F (JsonWriting, EveryDoubleReadsBackToSixteenSignificantDigits)
 {
     // The writer keeps 16 significant digits (the framework's exponent form has 15 decimals

@@ -1,4 +1,5 @@
 #include "MeasureRun.h"
+#include "RequestLines.h"
 #include "TempFolder.h"
 #include "RunProcess.h"
 #include "ServeSession.h"
@@ -72,6 +73,39 @@ TEST (ServeProtocol, ScriptedRequestsGetExactReplies)
         const auto r = kelvo::test::runCli ({ "serve" }, c.input);
         EXPECT_EQ (r.status, 0) << c.what;
         EXPECT_EQ (r.out, c.replies) << c.what;   // standard output carries replies only
+    }
+}
+
+TEST (ServeProtocol, ALineBeyondTheLongestServedIsRefusedInStep)
+{
+    // The longest line served is read as a request; a longer one is answered as too long
+    // without being read whole, and the request after it is answered in step.
+    const size_t limit = kelvo::cli::kMaxRequestBytes;
+    const std::string tooLong = "err запрос длиннее 1048576 байт\n";
+    const std::string unknown = "err неизвестное задание\n";
+    const std::string noSlot = "err нужно от 1 до 6 плагинов\n";
+    const auto line = [] (size_t bytes, const std::string& end)
+    {
+        std::string text = "check\t";
+        text.resize (bytes, 'a');
+        return text + end;
+    };
+
+    struct Case { const char* what; std::string input; std::string replies; };
+    const Case cases[] {
+        { "just under the limit", line (limit - 1, "\n") + "measure\n", unknown + noSlot },
+        { "at the limit", line (limit, "\n") + "measure\n", unknown + noSlot },
+        { "at the limit with a carriage return", line (limit - 1, "\r\n") + "measure\n", unknown + noSlot },
+        { "a byte over", line (limit + 1, "\n") + "measure\n", tooLong + noSlot },
+        { "over by its carriage return", line (limit, "\r\n") + "measure\n", tooLong + noSlot },
+        { "twenty megabytes", line (20 << 20, "\n") + "measure\n", tooLong + noSlot },
+        { "over and no line feed at the end", "measure\n" + line (limit + 1, ""), noSlot + tooLong },
+    };
+    for (const auto& c : cases)
+    {
+        const auto r = kelvo::test::runCli ({ "serve" }, c.input);
+        EXPECT_EQ (r.status, 0) << c.what;
+        EXPECT_EQ (r.out, c.replies) << c.what;
     }
 }
 

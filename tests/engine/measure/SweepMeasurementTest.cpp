@@ -276,3 +276,28 @@ TEST (SweepMeasurement, SameNumbersOnAnyNumberOfThreadsAndBesideAReference)
     }
     detail::setThreadLimit (0);
 }
+
+TEST (SweepMeasurement, ResponseAloneIsTheSweepsOwnBitForBit)
+{
+    // The impulse response without the spectra: the same response and latencies as the whole
+    // measurement gives, for a response that is delayed, one that rings, one below the
+    // detection floor, and a tail longer than the sweep.
+    struct Case { int model; double tail; int harmonics; };
+    const Case cases[] { { 4, 1.0, 2 }, { 6, 4.0, 2 }, { 3, 0.5, 9 }, { 6, 9.0, 2 } };
+    for (const auto& c : cases)
+    {
+        auto device = ref::makeModel (c.model);
+        const SweepResult whole = measureSweep (*device, kRate, -12.0, 20.0, 20000.0, 4.0, c.tail, c.harmonics, 512, 0.0);
+        const SweepResult alone = measureSweepResponse (*device, kRate, -12.0, 20.0, 20000.0, 4.0, c.tail, c.harmonics, 512, 0.0);
+        SCOPED_TRACE ("model " + std::to_string (c.model) + ", tail " + std::to_string (c.tail));
+        EXPECT_TRUE (sameBits (alone.impulse_response, whole.impulse_response));
+        EXPECT_EQ (alone.impulse_response.size(), sweepResponseLength (kRate, 20.0, 20000.0, 4.0, c.tail, c.harmonics, 0.0));
+        EXPECT_TRUE (sameBits ({ alone.latency_measured }, { whole.latency_measured }));
+        EXPECT_EQ (alone.latency_reported, whole.latency_reported);
+        EXPECT_TRUE (alone.freqs.empty() && alone.mag_db.empty() && alone.hammer_db.empty());
+    }
+
+    ref::Gain silent (0.0);
+    const SweepResult alone = measureSweepResponse (silent, kRate, -12.0, 20.0, 20000.0, 4.0, 1.0, 2, 512, 0.0);
+    EXPECT_TRUE (std::isnan (alone.latency_measured)); // below the detection floor: undetermined
+}
