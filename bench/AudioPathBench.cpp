@@ -13,6 +13,7 @@
 // thread made (counted by the allocation logger; the goal is none). Usage:
 //   audio_path_bench [seconds]   (default 10)
 
+#include "BuiltTool.h"
 #include "SimulatedAudioThread.h"
 
 #include <juce_events/juce_events.h>
@@ -45,7 +46,7 @@ int main (int argc, char** argv)
     const juce::File work = juce::File::createTempFile ("kelvo-audio-bench");
     work.createDirectory();
     {
-        kelvo::ui::KelvoFx fx (kelvo::ui::ToolSettings {}, work);
+        kelvo::ui::KelvoFx fx (kelvo::test::builtTool(), work);
 
         kelvo::ui::Slot plugin;
         plugin.path = zamCompX2.getFullPathName();

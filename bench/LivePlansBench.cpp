@@ -11,6 +11,7 @@
 // processBlock takes, and the allocations the audio thread made (the goal is none). Usage:
 //   live_plans_bench [plans]   (default 20)
 
+#include "BuiltTool.h"
 #include "SimulatedAudioThread.h"
 
 #include <juce_events/juce_events.h>
@@ -59,7 +60,7 @@ int main (int argc, char** argv)
     const juce::File work = juce::File::createTempFile ("kelvo-plans-bench");
     work.createDirectory();
     {
-        kelvo::ui::KelvoFx fx (kelvo::ui::ToolSettings {}, work);
+        kelvo::ui::KelvoFx fx (kelvo::test::builtTool(), work);
         DroppingRunner runner;
         fx.session.setRunner (&runner);
 

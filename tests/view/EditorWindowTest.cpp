@@ -2,6 +2,7 @@
 // the size the next editor opens at, the windows' titles in both languages as the playing
 // chain changes, which windows a rebuild closes, posted closes, and the edit counters that a
 // parameter change in a real plug-in from /usr/lib/vst3 raises.
+#include "BuiltTool.h"
 #include "EditorTarget.h"
 #include "KelvoFx.h"
 #include "KelvoFxEditor.h"
@@ -24,7 +25,7 @@ using ui::KelvoFx;
 struct Processor
 {
     TempFolder folder { "kelvo-editor" };
-    std::unique_ptr<KelvoFx> fx = std::make_unique<KelvoFx> (ui::ToolSettings {}, folder.folder);
+    std::unique_ptr<KelvoFx> fx = std::make_unique<KelvoFx> (kelvo::test::builtTool(), folder.folder);
 
     /** The hosted instance at (chain, slot), null when there is none. */
     juce::AudioPluginInstance* instance (int chain, int slot) const

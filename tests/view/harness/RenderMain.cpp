@@ -18,6 +18,7 @@
 // run; "{tab}" in the --png and --hits paths becomes N or N-H.
 // Exit status 0 when every frame was written, 1 for bad arguments or unreadable documents,
 // 2 when no frame could be drawn (no display, no OpenGL 3.2) or a file could not be written.
+#include "BuiltTool.h"
 #include "OfflineWindow.h"
 #include "EditorTarget.h"
 #include "RenderHarness.h"
@@ -188,7 +189,7 @@ int run (const juce::StringArray& args)
         return writeFrame (harness, frames, png, hits, {});
     }
 
-    kelvo::ui::KelvoFx processor;
+    kelvo::ui::KelvoFx processor (kelvo::test::builtTool());
     processor.session.applyArgs (developer);
     for (int target = 0; target < 3; ++target)
     {
