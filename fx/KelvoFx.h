@@ -57,7 +57,8 @@ namespace kelvo::ui
     that process or does not open in time is never loaded here. A slot whose module is being
     tried has no instance yet ("checking" in its row); the probe runs off the message thread,
     and when its verdict comes the chains that waited for it are rebuilt on the message thread
-    (their edit count moves on, so live measuring takes the new instance in). A refused slot
+    (the module's note in the State goes or changes with it, and with it the configuration a
+    measurement's signature reads, so live measuring takes the new instance in). A refused slot
     says why in its row, in the library's row of its bundle, in the status line and on
     standard error. Verdicts are kept for the process, per module file: a rebuild or a second
     instance never pays for them again. A host's thread that loads a project, or makes the

@@ -350,9 +350,6 @@ void KelvoFx::takeVerdicts()
         if (! came)
             continue;
 
-        // The chain's instances change without an edit of the chain: its configuration, as
-        // a measurement's signature takes it, moves on with them.
-        ++watches[(size_t) chain].count;
         chainChanged (chain);
     }
     // The notes of modules no chain waits for any more (a slot removed meanwhile).

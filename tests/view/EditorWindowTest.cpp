@@ -6,6 +6,7 @@
 #include "EditorTarget.h"
 #include "KelvoFx.h"
 #include "KelvoFxEditor.h"
+#include "ModulesTried.h"
 #include "SlotWindow.h"
 #include "TempFolder.h"
 #include "TextTable.h"
@@ -116,6 +117,7 @@ TEST (SlotWindows, TitlesFollowThePlayingChainInBothLanguages)
     KELVO_REQUIRE_PLUGIN (plugins::kZamEq2);
     Processor p;
     p.fx->session.applyArgs ({ "--a=ref#3", "--b=" + juce::String (plugins::kZamEq2) });
+    ASSERT_TRUE (pumpUntilModulesTried (*p.fx));
     auto* instance = p.instance (1, 0);
     ASSERT_NE (instance, nullptr);
     const auto name = instance->getName();
@@ -157,6 +159,7 @@ TEST (SlotWindows, ARebuildClosesItsChainsWindowsOnly)
     Processor p;
     p.fx->session.applyArgs ({ "--a=" + juce::String (plugins::kZamCompX2), "--a=ref#3",
                                "--b=" + juce::String (plugins::kZamEq2) });
+    ASSERT_TRUE (pumpUntilModulesTried (*p.fx));
     p.fx->showSlotEditor (0, 0);
     p.fx->showSlotEditor (1, 0);
     ASSERT_NE (p.window (0, 0), nullptr);
@@ -181,6 +184,7 @@ TEST (SlotWindows, CloseIsPostedAndHarmlessOnceTheProcessorIsGone)
     {
         Processor p;
         p.fx->session.applyArgs ({ "--b=" + juce::String (plugins::kZamEq2) });
+        ASSERT_TRUE (pumpUntilModulesTried (*p.fx));
         p.fx->showSlotEditor (1, 0);
         ASSERT_NE (p.window (1, 0), nullptr);
         p.window (1, 0)->closeButtonPressed();
@@ -202,6 +206,7 @@ TEST (SlotWindows, CloseIsPostedAndHarmlessOnceTheProcessorIsGone)
     {
         Processor p;
         p.fx->session.applyArgs ({ "--b=" + juce::String (plugins::kZamEq2) });
+        ASSERT_TRUE (pumpUntilModulesTried (*p.fx));
         p.fx->showSlotEditor (1, 0);
         ASSERT_NE (p.window (1, 0), nullptr);
         p.window (1, 0)->closeButtonPressed();
@@ -220,6 +225,7 @@ TEST (EditCounters, AParameterChangeInAHostedPlugInCountsForItsChain)
     KELVO_REQUIRE_PLUGIN (plugins::kZamEq2);
     Processor p;
     p.fx->session.applyArgs ({ "--a=ref#3", "--b=" + juce::String (plugins::kZamEq2) });
+    ASSERT_TRUE (pumpUntilModulesTried (*p.fx));
     auto* instance = p.instance (1, 0);
     ASSERT_NE (instance, nullptr);
     const auto& params = instance->getParameters();

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "KelvoFx.h"
-#include "MessageLoop.h"
+
+#include <juce_events/juce_events.h>
 
 namespace kelvo::test
 {
 
-/** True when no slot of either chain waits for its module to be tried. */
+/** True when no slot of either chain waits for its module to be tried. Message thread. */
 inline bool modulesTried (ui::KelvoFx& fx)
 {
     const ui::State state = fx.session.snapshot();
@@ -23,7 +24,14 @@ inline bool modulesTried (ui::KelvoFx& fx)
     thread) until no slot waits any more, at most 60 s; false when the time ran out. */
 inline bool pumpUntilModulesTried (ui::KelvoFx& fx)
 {
-    return pumpUntil ([&fx] { return modulesTried (fx); });
+    const auto end = juce::Time::getMillisecondCounter() + 60000;
+    while (! modulesTried (fx))
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    return true;
 }
 
 } // namespace kelvo::test
