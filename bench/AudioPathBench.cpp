@@ -46,7 +46,7 @@ int main (int argc, char** argv)
     const juce::File work = juce::File::createTempFile ("kelvo-audio-bench");
     work.createDirectory();
     {
-        kelvo::ui::KelvoFx fx (kelvo::test::builtTool(), work);
+        kelvo::ui::KelvoFx fx (kelvo::test::builtToolSettings(), work);
 
         kelvo::ui::Slot plugin;
         plugin.path = zamCompX2.getFullPathName();

@@ -124,7 +124,7 @@ int run (const Options& options)
         return 2;
     }
 
-    kelvo::ui::KelvoFx fx (kelvo::test::builtTool(), folder);
+    kelvo::ui::KelvoFx fx (kelvo::test::builtToolSettings(), folder);
     fx.session.applyArgs ({ "--a=ref#1", "--b=ref#6", "--live=0" });
     kelvo::test::setResult (fx.session, 0, resultA);
     kelvo::test::setResult (fx.session, 1, resultB);

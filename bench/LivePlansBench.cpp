@@ -60,7 +60,7 @@ int main (int argc, char** argv)
     const juce::File work = juce::File::createTempFile ("kelvo-plans-bench");
     work.createDirectory();
     {
-        kelvo::ui::KelvoFx fx (kelvo::test::builtTool(), work);
+        kelvo::ui::KelvoFx fx (kelvo::test::builtToolSettings(), work);
         DroppingRunner runner;
         fx.session.setRunner (&runner);
 

@@ -44,7 +44,7 @@ namespace
         explicit Fixture (int block = 512) : blockSize (block) { fx->prepareToPlay (48000.0, block); }
 
         kelvo::test::TempFolder temp { "kelvo-bypass-test" };
-        std::unique_ptr<KelvoFx> fx = std::make_unique<KelvoFx> (kelvo::test::builtTool(), temp.folder);
+        std::unique_ptr<KelvoFx> fx = std::make_unique<KelvoFx> (kelvo::test::builtToolSettings(), temp.folder);
         int blockSize;
 
         /** Chain A from `slots`, their modules tried and their instances made. */

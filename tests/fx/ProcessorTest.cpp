@@ -44,7 +44,7 @@ namespace
     struct Fixture
     {
         kelvo::test::TempFolder temp { "kelvo-fx-test" };
-        std::unique_ptr<KelvoFx> fx = std::make_unique<KelvoFx> (kelvo::test::builtTool(), temp.folder);
+        std::unique_ptr<KelvoFx> fx = std::make_unique<KelvoFx> (kelvo::test::builtToolSettings(), temp.folder);
 
         /** Appends the slots to `chain` one edit at a time, as the window would, and waits
             until their modules are tried and their instances made. */
@@ -852,7 +852,7 @@ TEST (Processor, KelvoDevArgsBuildTheChainsBeforeAProcessorMadeOnAHostsThreadIsR
     size_t opened = 0;
     kelvo::test::onHostThread ([&]
     {
-        fx = std::make_unique<KelvoFx> (kelvo::test::builtTool(), temp.folder);
+        fx = std::make_unique<KelvoFx> (kelvo::test::builtToolSettings(), temp.folder);
         opened = fx->audio.withInstances ([] (const kelvo::ui::InstanceSet* set)
         {
             size_t n = 0;

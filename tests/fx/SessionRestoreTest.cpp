@@ -45,7 +45,7 @@ namespace
     struct Processor
     {
         kelvo::test::TempFolder temp { "kelvo-restore-test" };
-        std::unique_ptr<KelvoFx> fx = std::make_unique<KelvoFx> (kelvo::test::builtTool(), temp.folder);
+        std::unique_ptr<KelvoFx> fx = std::make_unique<KelvoFx> (kelvo::test::builtToolSettings(), temp.folder);
 
         Processor() { fx->prepareToPlay (48000.0, 512); }
 

@@ -36,7 +36,7 @@ namespace
 TEST (StateFiles, AHostedPlugInsStateGoesToItsFileInThePrivateWorkFolder)
 {
     kelvo::test::TempFolder temp ("kelvo-state-test");
-    KelvoFx fx (kelvo::test::builtTool(), temp.folder);
+    KelvoFx fx (kelvo::test::builtToolSettings(), temp.folder);
     fx.session.insertSlot (1, 0, Session::refSlot (2));
     fx.session.insertSlot (1, 1, fixtureSlot());
     ASSERT_TRUE (kelvo::test::pumpUntilModulesTried (fx));
@@ -67,7 +67,7 @@ TEST (StateFiles, AHostedPlugInsStateGoesToItsFileInThePrivateWorkFolder)
 TEST (StateFiles, NothingToHandOverGivesNoArgumentAndLeavesNoOldFile)
 {
     kelvo::test::TempFolder temp ("kelvo-state-test");
-    KelvoFx fx (kelvo::test::builtTool(), temp.folder);
+    KelvoFx fx (kelvo::test::builtToolSettings(), temp.folder);
     fx.session.insertSlot (0, 0, Session::refSlot (5));
 
     // A file left from an earlier plug-in in the same slot must not be taken for this one.
@@ -92,7 +92,7 @@ TEST (StateFiles, NothingToHandOverGivesNoArgumentAndLeavesNoOldFile)
 TEST (StateFiles, AStateFileThatCannotBeWrittenIsAnErrorNotAPath)
 {
     kelvo::test::TempFolder temp ("kelvo-state-test");
-    KelvoFx fx (kelvo::test::builtTool(), temp.folder);
+    KelvoFx fx (kelvo::test::builtToolSettings(), temp.folder);
     fx.session.insertSlot (0, 0, fixtureSlot());
     ASSERT_TRUE (kelvo::test::pumpUntilModulesTried (fx));
 
@@ -116,7 +116,7 @@ TEST (StateFiles, AWorkFolderThatIsNotSafeIsAnError)
 {
     kelvo::test::TempFolder temp ("kelvo-state-test");
     ASSERT_TRUE (temp.folder.getChildFile ("QuorvexKelvo-" + juce::String ((int) ::geteuid())).replaceWithText ("not a folder"));
-    KelvoFx fx (kelvo::test::builtTool(), temp.folder);
+    KelvoFx fx (kelvo::test::builtToolSettings(), temp.folder);
     fx.session.insertSlot (0, 0, fixtureSlot());
     ASSERT_TRUE (kelvo::test::pumpUntilModulesTried (fx));
 
@@ -141,7 +141,7 @@ TEST (StateFiles, ATemporaryFolderHoldingAControlCharacterNeverReachesASlotText)
         const char* const previous = std::getenv ("TMPDIR");
         const std::string saved = previous != nullptr ? previous : "";
         ::setenv ("TMPDIR", odd.getFullPathName().toRawUTF8(), 1);
-        KelvoFx fx (kelvo::test::builtTool());  // the system's temporary folder, as a host makes it
+        KelvoFx fx (kelvo::test::builtToolSettings());  // the system's temporary folder, as a host makes it
         if (previous != nullptr) ::setenv ("TMPDIR", saved.c_str(), 1);
         else ::unsetenv ("TMPDIR");
 

@@ -12,7 +12,7 @@ namespace kelvo::test
     plug-in's own default, KelvoCli beside the file that holds the code, would be looked for
     beside the test's executable.) The processor also opens each plug-in module in it before
     it loads the module. */
-inline ui::ToolSettings builtTool()
+inline ui::ToolSettings builtToolSettings()
 {
     ui::ToolSettings tool;
     tool.program = juce::File (cliPath());

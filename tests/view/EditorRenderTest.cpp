@@ -25,7 +25,7 @@ namespace
     the peaking EQ's result from the tool as chain A's result. */
 std::unique_ptr<ui::KelvoFx> processorWithResult (TempFolder& folder)
 {
-    auto fx = std::make_unique<ui::KelvoFx> (kelvo::test::builtTool(), folder.folder);
+    auto fx = std::make_unique<ui::KelvoFx> (kelvo::test::builtToolSettings(), folder.folder);
     fx->session.applyArgs ({ "--a=ref#3", "--b=ref#5" });
     setResult (fx->session, 0, toolResult (3));
     return fx;

@@ -26,7 +26,7 @@ using ui::KelvoFx;
 struct Processor
 {
     TempFolder folder { "kelvo-editor" };
-    std::unique_ptr<KelvoFx> fx = std::make_unique<KelvoFx> (kelvo::test::builtTool(), folder.folder);
+    std::unique_ptr<KelvoFx> fx = std::make_unique<KelvoFx> (kelvo::test::builtToolSettings(), folder.folder);
 
     /** The hosted instance at (chain, slot), null when there is none. */
     juce::AudioPluginInstance* instance (int chain, int slot) const

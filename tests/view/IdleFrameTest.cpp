@@ -145,7 +145,7 @@ struct IdleEditor
 
     std::atomic<double> nowMs { 1.0e7 }; // the Session's clock, ms
     TempFolder folder { "kelvo-idle-frames" };
-    ui::KelvoFx fx { kelvo::test::builtTool(), folder.folder };
+    ui::KelvoFx fx { kelvo::test::builtToolSettings(), folder.folder };
     std::unique_ptr<RenderHarness> harness;
     ui::KelvoView* view = nullptr;
 };

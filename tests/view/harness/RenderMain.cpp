@@ -189,7 +189,7 @@ int run (const juce::StringArray& args)
         return writeFrame (harness, frames, png, hits, {});
     }
 
-    kelvo::ui::KelvoFx processor (kelvo::test::builtTool());
+    kelvo::ui::KelvoFx processor (kelvo::test::builtToolSettings());
     processor.session.applyArgs (developer);
     for (int target = 0; target < 3; ++target)
     {
