@@ -3,6 +3,7 @@
 // verdicts kept per module file for the process, a file that changed tried again, and a stop
 // that kills a probe held by a module that never returns.
 
+#include "BundleCopy.h"
 #include "ModuleProbe.h"
 #include "RunningProcesses.h"
 #include "WorkerTestSupport.h"
@@ -10,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <sys/utsname.h>
 
 using kelvo::test::anyProcessNaming;
 using kelvo::test::TempFolder;
@@ -19,13 +19,11 @@ using kelvo::ui::ModuleVerdict;
 
 namespace
 {
-    /** The library of a bundle, where the framework looks for it on this machine. */
-    juce::File moduleOf (const juce::File& bundle)
+    juce::File moduleOf (const juce::File& bundle) { return kelvo::test::bundleLibrary (bundle); }
+
+    juce::File copyOf (const juce::String& bundle, const juce::File& folder, const juce::String& name)
     {
-        struct utsname machine {};
-        ::uname (&machine);
-        return bundle.getChildFile ("Contents").getChildFile (juce::String (machine.machine) + "-linux")
-                     .getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+        return kelvo::test::bundleCopy (juce::File (bundle), folder, name);
     }
 
     kelvo::ui::ToolSettings tool (juce::uint32 probeLimitMs = 60000)
@@ -33,18 +31,6 @@ namespace
         auto settings = kelvo::test::toolAt (kelvo::test::builtTool());
         settings.probeLimitMs = probeLimitMs;
         return settings;
-    }
-
-    /** A copy of `bundle` as `name`.vst3 in `folder`, its library renamed with it: a module
-        file no probe of this process has seen. */
-    juce::File copyOf (const juce::String& bundle, const juce::File& folder, const juce::String& name)
-    {
-        const juce::File original (bundle);
-        const juce::File copy = folder.getChildFile (name + ".vst3");
-        if (! original.copyDirectoryTo (copy))
-            return {};
-        const juce::File copied = moduleOf (copy).getSiblingFile (original.getFileNameWithoutExtension() + ".so");
-        return copied.moveFileTo (moduleOf (copy)) ? copy : juce::File();
     }
 
     std::optional<ModuleVerdict> probeAndWait (ModuleProbes& probes, const juce::File& bundle)
