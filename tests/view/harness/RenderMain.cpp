@@ -24,6 +24,7 @@
 #include "RenderHarness.h"
 #include "CheckReader.h"
 #include "MeasureReader.h"
+#include "ModulesTried.h"
 #include "SessionSetup.h"
 #include "X11Setup.h"
 
@@ -191,6 +192,9 @@ int run (const juce::StringArray& args)
 
     kelvo::ui::KelvoFx processor (kelvo::test::builtToolSettings());
     processor.session.applyArgs (developer);
+    // Plug-ins named there are opened once KelvoCli has tried their modules: the picture
+    // shows them opened, or refused.
+    kelvo::test::pumpUntilModulesTried (processor);
     for (int target = 0; target < 3; ++target)
     {
         juce::File measure, checks;
