@@ -12,6 +12,7 @@
 //   live_plans_bench [plans]   (default 20)
 
 #include "BuiltTool.h"
+#include "ModulesTried.h"
 #include "SimulatedAudioThread.h"
 
 #include <juce_events/juce_events.h>
@@ -72,6 +73,8 @@ int main (int argc, char** argv)
             slot.label = name;
             fx.session.insertSlot (0, 99, slot);
         }
+        // The hosted plug-ins play once their modules are tried in KelvoCli.
+        kelvo::test::pumpUntilModulesTried (fx);
         fx.prepareToPlay (kRate, kBlock);
         fx.audio.withInstances ([&] (const kelvo::ui::InstanceSet* set)
         {
