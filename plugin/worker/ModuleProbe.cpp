@@ -72,26 +72,35 @@ namespace
         return tool.program.getFullPathName() + "\n" + module.getFullPathName();
     }
 
-    /** The verdict of a child that ended by itself, from its status and what it printed. */
-    ModuleVerdict verdictOf (int status, const std::string& output)
+    /** The answer line a probe printed last ("ok", "own" or "none" after the prefix), or
+        empty when it printed none. */
+    std::string answerIn (const std::string& output)
     {
-        if (WIFSIGNALED (status))
-            return WTERMSIG (status) == SIGABRT ? ModuleVerdict::endsProcess : ModuleVerdict::crashes;
-        if (status < 0 || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
-            return ModuleVerdict::endsProcess;
-
-        // The answer is the last line; a module that ended the process before it leaves none.
         std::string last = output;
         while (! last.empty() && last.back() == '\n')
             last.pop_back();
         if (const auto lineBreak = last.rfind ('\n'); lineBreak != std::string::npos)
             last.erase (0, lineBreak + 1);
         const std::string prefix (kAnswerPrefix);
-        if (last == prefix + "ok")
+        return last.rfind (prefix, 0) == 0 ? last.substr (prefix.size()) : std::string();
+    }
+
+    /** The verdict of a child that ended by itself, from its wait status (-1 when the system
+        kept it from us: a host that ignores SIGCHLD has its children reaped at once) and what
+        it printed. A module that ended the child before the answer leaves none. */
+    ModuleVerdict verdictOf (int status, const std::string& output)
+    {
+        if (status >= 0 && WIFSIGNALED (status))
+            return WTERMSIG (status) == SIGABRT ? ModuleVerdict::endsProcess : ModuleVerdict::crashes;
+        if (status >= 0 && (! WIFEXITED (status) || WEXITSTATUS (status) != 0))
+            return ModuleVerdict::endsProcess;
+
+        const std::string answer = answerIn (output);
+        if (answer == "ok")
             return ModuleVerdict::opens;
-        if (last == prefix + "own")
+        if (answer == "own")
             return ModuleVerdict::ownClass;
-        if (last == prefix + "none")
+        if (answer == "none")
             return ModuleVerdict::nothingToOpen;
         return ModuleVerdict::endsProcess;
     }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 
 using kelvo::test::anyProcessNaming;
 using kelvo::test::TempFolder;
@@ -155,4 +156,26 @@ TEST (ModuleProbe, StoppingKillsAProbeThatAModuleHoldsAndGivesNoVerdict)
         EXPECT_FALSE (anyProcessNaming (hangs.getFullPathName()));
     }
     EXPECT_EQ (verdicts.load(), 0);
+}
+
+TEST (ModuleProbe, AHostThatIgnoresItsChildrensEndStillGetsTheRightVerdicts)
+{
+    // With SIGCHLD ignored the system reaps every child at once: no exit status reaches the
+    // probe, which goes by the answer its child printed.
+    TempFolder temp;
+    const juce::File opens = copyOf (KELVO_REF_VST3, temp.folder, "Unwatched Working");
+    const juce::File crashes = copyOf (KELVO_MODULE_CRASHES_VST3, temp.folder, "Unwatched Crashing");
+
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset (&ignore.sa_mask);
+    ASSERT_EQ (::sigaction (SIGCHLD, &ignore, &previous), 0);
+    ModuleProbes probes (tool());
+    const auto opened = probeAndWait (probes, opens);
+    const auto crashed = probeAndWait (probes, crashes);
+    ::sigaction (SIGCHLD, &previous, nullptr);
+
+    EXPECT_EQ (opened, ModuleVerdict::opens);
+    ASSERT_TRUE (crashed.has_value());
+    EXPECT_TRUE (kelvo::ui::refusesModule (*crashed));
 }
