@@ -13,6 +13,8 @@
 // thread made (counted by the allocation logger; the goal is none). Usage:
 //   audio_path_bench [seconds]   (default 10)
 
+#include "BuiltTool.h"
+#include "ModulesTried.h"
 #include "SimulatedAudioThread.h"
 
 #include <juce_events/juce_events.h>
@@ -45,7 +47,7 @@ int main (int argc, char** argv)
     const juce::File work = juce::File::createTempFile ("kelvo-audio-bench");
     work.createDirectory();
     {
-        kelvo::ui::KelvoFx fx (kelvo::ui::ToolSettings {}, work);
+        kelvo::ui::KelvoFx fx (kelvo::test::builtToolSettings(), work);
 
         kelvo::ui::Slot plugin;
         plugin.path = zamCompX2.getFullPathName();
@@ -55,6 +57,8 @@ int main (int argc, char** argv)
         fx.session.insertSlot (0, 2, kelvo::ui::Session::refSlot (5));
         fx.session.insertSlot (1, 0, kelvo::ui::Session::refSlot (6));
         fx.session.insertSlot (1, 1, kelvo::ui::Session::refSlot (0));
+        // The hosted plug-ins play once their modules are tried in KelvoCli.
+        kelvo::test::pumpUntilModulesTried (fx);
         fx.prepareToPlay (48000.0, 48);
 
         std::atomic<bool> stop { false };

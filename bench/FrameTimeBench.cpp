@@ -9,8 +9,9 @@
 // later ones.
 // Needs an X display with OpenGL 3.2 as large as the larger size, for example:
 //   xvfb-run -a -s "-screen 0 1920x1200x24" build/bench/frame_bench [--frames=300] [--views=linear,scope]
-#include "OfflineWindow.h"
+#include "BuiltTool.h"
 #include "EditorTarget.h"
+#include "OfflineWindow.h"
 #include "RenderHarness.h"
 #include "RunProcess.h"
 #include "SessionSetup.h"
@@ -123,7 +124,7 @@ int run (const Options& options)
         return 2;
     }
 
-    kelvo::ui::KelvoFx fx (kelvo::ui::ToolSettings {}, folder);
+    kelvo::ui::KelvoFx fx (kelvo::test::builtToolSettings(), folder);
     fx.session.applyArgs ({ "--a=ref#1", "--b=ref#6", "--live=0" });
     kelvo::test::setResult (fx.session, 0, resultA);
     kelvo::test::setResult (fx.session, 1, resultB);

@@ -11,6 +11,8 @@
 // processBlock takes, and the allocations the audio thread made (the goal is none). Usage:
 //   live_plans_bench [plans]   (default 20)
 
+#include "BuiltTool.h"
+#include "ModulesTried.h"
 #include "SimulatedAudioThread.h"
 
 #include <juce_events/juce_events.h>
@@ -59,7 +61,7 @@ int main (int argc, char** argv)
     const juce::File work = juce::File::createTempFile ("kelvo-plans-bench");
     work.createDirectory();
     {
-        kelvo::ui::KelvoFx fx (kelvo::ui::ToolSettings {}, work);
+        kelvo::ui::KelvoFx fx (kelvo::test::builtToolSettings(), work);
         DroppingRunner runner;
         fx.session.setRunner (&runner);
 
@@ -71,6 +73,8 @@ int main (int argc, char** argv)
             slot.label = name;
             fx.session.insertSlot (0, 99, slot);
         }
+        // The hosted plug-ins play once their modules are tried in KelvoCli.
+        kelvo::test::pumpUntilModulesTried (fx);
         fx.prepareToPlay (kRate, kBlock);
         fx.audio.withInstances ([&] (const kelvo::ui::InstanceSet* set)
         {

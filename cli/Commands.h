@@ -10,7 +10,7 @@
 
 namespace kelvo::ui { struct LibEntry; }
 
-/** The five commands of KelvoCli. Each returns its exit status; measure and check take the
+/** The five commands of KelvoCli, and the plug-in's own probe. Each returns its exit status; measure and check take the
     request read from their command line (dispatch(), and serve() for each served line). */
 namespace kelvo::cli
 {
@@ -20,6 +20,17 @@ int check (const CheckRequest& request);
 int serve();
 int selftest (const juce::String& referencePath);
 int library();
+
+/** The answer line of `probe` starts with this, followed by "ok", "own" or "none". */
+inline constexpr const char* kProbeAnswerPrefix = "kelvo-probe ";
+
+/** `probe <bundle>`, for the plug-in, which opens no module in the host before this has:
+    opens the bundle's module as the plug-in would host it and prints one answer line on
+    standard output: "ok" (it opened, made its first plug-in and played a silent block),
+    "own" (it holds "Quorvex Kelvo FX" itself, not made) or "none" (no plug-in that opens).
+    A module that crashes, ends the process or hangs leaves no answer. Status 0 with an
+    answer. */
+int probe (const juce::String& bundlePath);
 
 /** The lines `library` prints: vendor, name and formats ("VST3", "AU" or "VST3, AU") of each
     entry, in columns of 22 and 34 bytes separated by " | ". */

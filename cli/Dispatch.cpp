@@ -39,6 +39,7 @@ int dispatch (const juce::StringArray& args)
     if (count == 0)                        return usage();
     if (word == "serve")                   return serve();
     if (count >= 2 && word == "measure")   return measureOnce (readCommandLine (args));
+    if (count >= 2 && word == "probe")     return probe (args[1]);
     if (word == "library")                 return library();
     if (count < 2)                         return usage();
     if (word == "check")                   return checkOnce (readCommandLine (args));

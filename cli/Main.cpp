@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "OpenedChains.h"
 #include "Options.h"
+#include "ProcessEnd.h"
 
 #include <juce_events/juce_events.h>
 
@@ -48,6 +49,9 @@ int main (int argc, char* argv[])
     // Before anything creates a descriptor.
     openClosedStandardDescriptors();
 
+    // From here until the status is returned, a plug-in that ends the process is a failure.
+    kelvo::cli::guardProcessEnd();
+
     // A measurement allocates large buffers (up to tens of megabytes) and frees them, and the
     // next one allocates them again. Kept in the heap rather than handed back to the system,
     // they are reused as they are; handed back, each would be mapped afresh and every page of
@@ -75,5 +79,6 @@ int main (int argc, char* argv[])
         // is still initialised.
         kelvo::cli::closeOpenedChains();
     }
+    kelvo::cli::endNormally();
     return status;
 }

@@ -15,9 +15,17 @@ KelvoFx::KelvoFx (ToolSettings tool, juce::File temporaryFolder)
     : AudioProcessor (BusesProperties()
                           .withInput ("In", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Out", juce::AudioChannelSet::stereo(), true)),
-      session (std::move (tool), std::move (temporaryFolder))
+      session (tool, std::move (temporaryFolder)),
+      probes (std::move (tool))
 {
     formatManager.addDefaultFormats();
+
+    // A verdict is taken on the message thread, where the instances are made.
+    probes.onVerdict = [this]
+    {
+        ++verdictNotices;
+        post ([this] { takeVerdicts(); });
+    };
 
     {
         const juce::ScopedLock guard (session.lock);
@@ -33,13 +41,17 @@ KelvoFx::KelvoFx (ToolSettings tool, juce::File temporaryFolder)
     if (devArgs != nullptr && ! makingHostedInstance())
     {
         const auto args = juce::StringArray::fromTokens (utf8WithReplacements (devArgs, std::strlen (devArgs)), "|", "");
+        const int noticesBefore = verdictNotices.load();
         runOnMessageThread ([this, args] { session.applyArgs (args); });
+        settleVerdicts (noticesBefore);
     }
 }
 
 KelvoFx::~KelvoFx()
 {
     notices.close();
+    // A module still being tried is never waited for: its child is killed.
+    probes.stop();
 
     if (std::getenv ("KELVO_LOG") != nullptr)
         std::fprintf (stderr, "KelvoFx: blocks=%lld skipped=%lld\n", (long long) audio.blocks(), (long long) audio.skipped());
@@ -135,6 +147,19 @@ bool KelvoFx::runOnMessageThread (std::function<void()> work)
         done->signal();
     });
     return done->wait (kMessageThreadWaitMs);
+}
+
+void KelvoFx::settleVerdicts (int noticesBefore)
+{
+    auto* const messages = juce::MessageManager::getInstance();
+    if (messages->isThisTheMessageThread() || messages->currentThreadHasLockedMessageManager())
+        return;
+
+    // Each verdict posts its rebuilds before its probe counts as done: once the probes are
+    // idle, a call posted after them runs when those rebuilds have.
+    probes.waitUntilIdle ((int) probes.limitMs() + kMessageThreadWaitMs);
+    if (verdictNotices.load() != noticesBefore)
+        runOnMessageThread ([] {});
 }
 
 void KelvoFx::reportLatency()

@@ -2,6 +2,7 @@
 
 #include "AudioPath.h"
 #include "Host.h"
+#include "ModuleProbe.h"
 #include "Notices.h"
 #include "SessionBlock.h"
 #include "Session.h"
@@ -50,6 +51,21 @@ namespace kelvo::ui
     runs, not even loaded) or any file holding its own plug-in class is refused, with a line
     on standard error and the window's text "slot.self" in the status line and as the reason
     of every job that would measure that slot.
+
+    Nor does it load a plug-in module that nothing has tried yet: KelvoCli opens each module
+    first in a child process of its own ("probe", ModuleProbes), and one that crashes, ends
+    that process or does not open in time is never loaded here. A slot whose module is being
+    tried has no instance yet ("checking" in its row); the probe runs off the message thread,
+    and when its verdict comes the chains that waited for it are rebuilt on the message thread
+    (the module's note in the State goes or changes with it, and with it the configuration a
+    measurement's signature reads, so live measuring takes the new instance in). A refused slot
+    says why in its row, in the library's row of its bundle, in the status line and on
+    standard error. Verdicts are kept for the process, per module file: a rebuild or a second
+    instance never pays for them again. A host's thread that loads a project, or makes the
+    processor with developer arguments, waits for the verdicts of the modules they name
+    (bounded by the probe limit), so that the chains play when the call returns, as they
+    would if loading were immediate; the message thread never waits for one. A hosted plug-in
+    gets the state its slot was loaded with when its instance is made, whenever that is.
 */
 class KelvoFx : public juce::AudioProcessor,
                 public Host
@@ -130,18 +146,39 @@ public:
     juce::int64 editCount (int chain) override;
     double sampleRate() override { return audio.sampleRate(); }
 
+    /** How a slot's plug-in fared in the last rebuild of its chain. */
+    enum class SlotFate
+    {
+        open,         // it has an instance
+        notOpened,    // no plug-in there, or it did not open
+        itself,       // refused: the slot names this plug-in
+        checking,     // its module is being tried in a child process: no instance yet
+        crashes,      // refused: the module crashed the child it was tried in
+        endsProcess,  // refused: the module ended that child itself
+        hangs,        // refused: the module did not open in the child in time
+        unchecked     // refused: the module could not be tried (the tool does not start)
+    };
+
     /** A slot's new instance with the adapter that runs it on the chain's two channels. */
     struct Hosted
     {
-        std::unique_ptr<juce::AudioPluginInstance> instance;  // null when the plug-in did not open
+        std::unique_ptr<juce::AudioPluginInstance> instance;  // null unless `fate` is open
         std::unique_ptr<kelvo::StereoAdapter> stereo;          // null exactly when `instance` is
-        bool itself = false;                                   // refused: the slot names this plug-in
+        SlotFate fate = SlotFate::notOpened;
+        juce::File module;                                     // the library of a module being tried
     };
 
     /** A new instance for `slot` (and the twin of a mono plug-in), prepared at the current
-        settings; empty when its plug-in cannot be opened or is this plug-in itself. Message
-        thread. */
+        settings; empty when its plug-in cannot be opened, is this plug-in itself, is being
+        tried (the probe is asked for here) or was refused when tried. Message thread. */
     Hosted create (const Slot& slot);
+
+    /** How the slot's plug-in fared in the last rebuild of its chain (notOpened for a slot the
+        chain did not have). Message thread. */
+    SlotFate slotFate (int chain, int slot) const;
+
+    /** The probes of plug-in modules, for tests that wait for a verdict. */
+    ModuleProbes& moduleProbes() { return probes; }
 
     /** True while this thread is making a plug-in instance for a slot of some processor of
         this library: a processor made then is a hosted one. */
@@ -184,13 +221,36 @@ public:
     std::map<std::pair<int, int>, std::unique_ptr<SlotWindow>> windows;
 
 private:
-    /** The window's words for a slot refused as this plug-in itself ("slot.self"), or empty
-        when the slot was not refused. Message thread. */
+    /** The window's words for a slot refused as this plug-in itself ("slot.self") or for its
+        module ("slot.refused"), or for a slot whose module is still being tried; empty for a
+        slot that opened or failed to. Message thread. */
     juce::String refusalOf (int chain, int slot, Lang lang) const;
 
     /** Says on standard error and in the status line which slots of `chain` the last rebuild
-        refused as this plug-in itself. Message thread, without the Session's lock. */
+        refused. Message thread, without the Session's lock. */
     void reportRefusals (int chain);
+
+    /** Puts in the State's module notes what the last rebuild of `chain` found (modules being
+        tried or refused; none for one that opened), and moves on the notes of modules being
+        tried whose verdict has come. Message thread, without the Session's lock. */
+    void noteModules (const Chain& slots, int chain);
+
+    /** A probe's verdict came: the chains that waited for one of theirs are rebuilt. Message
+        thread. */
+    void takeVerdicts();
+
+    /** On a host's thread (never the message thread), waits, bounded by the probe limit, for
+        the verdicts of the modules named by the "Chain" elements of a loaded session. */
+    void awaitVerdicts (const juce::XmlElement& session);
+
+    /** On a host's thread, after an edit that asked for probes: waits for their verdicts and
+        then for the rebuilds they posted, each bounded. Nothing on the message thread. */
+    void settleVerdicts (int noticesBefore);
+
+    /** Gives each instance in `made` (new at positions of `slots`, not yet played) the state
+        its slot was loaded with, unless it has had it already or a restore is still to come.
+        Message thread. */
+    void handLoadedStates (const Chain& slots, const std::vector<kelvo::StereoAdapter*>& made);
 
     /** Reports the played chain's summed latency to the host. */
     void reportLatency();
@@ -199,20 +259,25 @@ private:
         same slots at the same positions, the same bypass flags). Message thread held. */
     bool builtFor (const State& state) const;
 
-    /** Keeps each loaded state with its slot in the State (Slot::loadedState). Under the
-        Session's lock. */
+    /** Keeps each loaded state with its slot in the State (Slot::loadedState), each owed to
+        the slot's next new instance. Under restoreLock; takes the Session's lock. */
     void keepLoadedStates (const std::vector<SavedSlotState>& states);
 
-    /** Hands each saved state to the instance of its slot (and its twin), when there is one. */
-    void handStates (const std::vector<SavedSlotState>& states);
+    /** Hands each current instance (and its twin) the state its slot was loaded with, when it
+        is still owed: a load into the chains already built. */
+    void handLoadedStatesInPlace();
 
-    /** Replaces every hosted instance from the loaded State and hands them the saved states;
-        does nothing when a later load has superseded load `generation`. Message thread. */
-    void restore (juce::uint64 generation, const std::vector<SavedSlotState>& states);
+    /** Replaces every hosted instance from the loaded State (each new instance taking its
+        slot's loaded state); does nothing when a later load has superseded load `generation`.
+        Message thread. */
+    void restore (juce::uint64 generation);
 
-    juce::CriticalSection restoreLock;                          // guards the two below
+    juce::CriticalSection restoreLock;                          // guards the four below
     juce::uint64 restoreGeneration = 0;                         // loads so far
     std::optional<std::vector<SavedSlotState>> pendingStates;   // states of a restore not run yet
+    /** Loaded states not yet handed to an instance of their slot (by identity: each slot's
+        Slot::loadedState moves with it through edits). */
+    std::vector<std::shared_ptr<const juce::MemoryBlock>> owedStates;
 
     /** A hosted plug-in's state as the last full save read it, with the key of its slot:
         what a save that cannot reach the message thread writes. Under restoreLock. */
@@ -224,8 +289,11 @@ private:
     std::vector<LastSaved> lastSaved;
 
     std::array<juce::StringArray, 2> keys;  // per chain, the keys the current instances were built for
-    std::array<std::vector<bool>, 2> refusedItself;  // per chain and slot: refused as this plug-in; message thread
+    std::array<std::vector<SlotFate>, 2> fates;          // per chain and slot, of the last rebuild; message thread
+    std::array<std::vector<juce::File>, 2> checkingModules;  // per chain, the modules its last rebuild waited for
     juce::AudioPluginFormatManager formatManager;
+    ModuleProbes probes;                    // after the Session: made from the same tool, stopped first
+    std::atomic<int> verdictNotices { 0 };  // verdict notices posted so far
     Notices notices;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvoFx)

@@ -1,7 +1,6 @@
 #include "KelvoFx.h"
 
 #include "BuiltinRef.h"
-#include "OwnPluginClass.h"
 #include "PluginModule.h"
 #include "TextTable.h"
 
@@ -58,17 +57,34 @@ KelvoFx::Hosted KelvoFx::create (const Slot& slot)
         made.instance = std::make_unique<BuiltinRef> (slot.ref);
     else
     {
-        // This very library is refused before it is looked into, a copy of it (the same
-        // class in another file) before the framework makes anything of it: listing its
-        // types would already make a processor.
+        // This very library is refused before it is looked into. Any other module is opened
+        // here only once KelvoCli has opened it in a process of its own: it was tried there
+        // (or is being tried now), and nothing of it is loaded here before its verdict.
         const juce::File bundle = juce::File::getCurrentWorkingDirectory().getChildFile (slot.path);
         if (isRunningModule (bundle))
-            return { {}, {}, true };
+            return { {}, {}, SlotFate::itself, {} };
         if (! hasLoadableModule (bundle))
             return {};
-        const kelvo::PluginModuleClasses classes (vst3ModuleOf (bundle));
-        if (classes.holdsOwnClass())
-            return { {}, {}, true };
+
+        const juce::File module = vst3ModuleOf (bundle);
+        const auto verdict = probes.known (module);
+        if (! verdict)
+        {
+            probes.request (bundle, module);
+            return { {}, {}, SlotFate::checking, module };
+        }
+
+        switch (*verdict)
+        {
+            case ModuleVerdict::opens:         break;
+            // Listing its types would already make a processor of it.
+            case ModuleVerdict::ownClass:      return { {}, {}, SlotFate::itself, {} };
+            case ModuleVerdict::nothingToOpen: return {};
+            case ModuleVerdict::crashes:       return { {}, {}, SlotFate::crashes, {} };
+            case ModuleVerdict::endsProcess:   return { {}, {}, SlotFate::endsProcess, {} };
+            case ModuleVerdict::hangs:         return { {}, {}, SlotFate::hangs, {} };
+            case ModuleVerdict::unchecked:     return { {}, {}, SlotFate::unchecked, {} };
+        }
 
         const MakingInstance making;
         const auto type = firstTypeIn (formatManager, bundle);
@@ -88,6 +104,7 @@ KelvoFx::Hosted KelvoFx::create (const Slot& slot)
     made.stereo = std::make_unique<kelvo::StereoAdapter> (*made.instance, std::move (twin));
     made.stereo->prepare (rate, block);
     made.stereo->prime();
+    made.fate = SlotFate::open;
     return made;
 }
 
@@ -110,10 +127,13 @@ void KelvoFx::chainChanged (int chain)
     // was built for; a slot that moved gets a new instance even with the same key.
     InstanceSet::Instances fresh;
     InstanceSet::Adapters freshStereo;
-    auto& refused = refusedItself[(size_t) chain];
+    std::vector<kelvo::StereoAdapter*> made (slots.size(), nullptr);  // the adapters of the instances made here
+    auto& chainFates = fates[(size_t) chain];
+    auto& waitedFor = checkingModules[(size_t) chain];
     fresh.reserve (slots.size());
     freshStereo.reserve (slots.size());
-    refused.assign (slots.size(), false);
+    chainFates.assign (slots.size(), SlotFate::open);
+    waitedFor.clear();
     for (size_t i = 0; i < slots.size(); ++i)
     {
         const bool reusable = i < previous.size() && previous[i] != nullptr
@@ -125,11 +145,16 @@ void KelvoFx::chainChanged (int chain)
             continue;
         }
 
-        Hosted made = create (slots[i]);
-        fresh.push_back (std::move (made.instance));
-        freshStereo.push_back (std::move (made.stereo));
-        refused[i] = made.itself;
+        Hosted hosted = create (slots[i]);
+        chainFates[i] = hosted.fate;
+        if (hosted.fate == SlotFate::checking)
+            waitedFor.push_back (hosted.module);
+        made[i] = hosted.stereo.get();
+        fresh.push_back (std::move (hosted.instance));
+        freshStereo.push_back (std::move (hosted.stereo));
     }
+    // Each new instance takes the state its slot was loaded with (not yet playing: no lock).
+    handLoadedStates (slots, made);
 
     taken.set->inst[(size_t) chain] = std::move (fresh);
     taken.set->stereo[(size_t) chain] = std::move (freshStereo);
@@ -144,10 +169,12 @@ void KelvoFx::chainChanged (int chain)
     for (const auto& slot : slots)
         chainKeys.add (key (slot));
 
-    for (const auto& instance : taken.set->inst[(size_t) chain])
-        if (instance == nullptr)
+    // A slot whose module is still being tried has not failed (yet).
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (taken.set->inst[(size_t) chain][i] == nullptr && chainFates[i] != SlotFate::checking)
             std::fputs ("KelvoFx: слот не открылся\n", stderr);
     reportRefusals (chain);
+    noteModules (slots, chain);
 
     // The other chain keeps the flags that match its instances until it is rebuilt itself.
     auto& bypass = taken.set->bypass[(size_t) chain];
@@ -159,29 +186,194 @@ void KelvoFx::chainChanged (int chain)
     reportLatency();
 }
 
+KelvoFx::SlotFate KelvoFx::slotFate (int chain, int slot) const
+{
+    if ((chain != 0 && chain != 1) || slot < 0 || slot >= (int) fates[(size_t) chain].size())
+        return SlotFate::notOpened;
+    return fates[(size_t) chain][(size_t) slot];
+}
+
+namespace
+{
+    /** The reason ("mod.*.why") a slot of this fate gives, or empty for one that is not
+        about its module. */
+    juce::String moduleReason (KelvoFx::SlotFate fate, Lang lang, juce::uint32 limitMs)
+    {
+        switch (fate)
+        {
+            case KelvoFx::SlotFate::checking:    return tr (lang, "mod.checking.why");
+            case KelvoFx::SlotFate::crashes:     return tr (lang, "mod.crashes.why");
+            case KelvoFx::SlotFate::endsProcess: return tr (lang, "mod.exits.why");
+            case KelvoFx::SlotFate::hangs:       return tr (lang, "mod.hangs.why", { juce::String ((limitMs + 500) / 1000) });
+            case KelvoFx::SlotFate::unchecked:   return tr (lang, "mod.unchecked.why");
+            case KelvoFx::SlotFate::open:
+            case KelvoFx::SlotFate::notOpened:
+            case KelvoFx::SlotFate::itself:
+                return {};
+        }
+        return {};
+    }
+
+    /** The note the window shows for a module of this fate, when it has one. */
+    std::optional<ModuleNote> noteOf (KelvoFx::SlotFate fate)
+    {
+        switch (fate)
+        {
+            case KelvoFx::SlotFate::checking:    return ModuleNote::checking;
+            case KelvoFx::SlotFate::crashes:     return ModuleNote::crashes;
+            case KelvoFx::SlotFate::endsProcess: return ModuleNote::endsProcess;
+            case KelvoFx::SlotFate::hangs:       return ModuleNote::hangs;
+            case KelvoFx::SlotFate::unchecked:   return ModuleNote::unchecked;
+            case KelvoFx::SlotFate::open:
+            case KelvoFx::SlotFate::notOpened:
+            case KelvoFx::SlotFate::itself:
+                return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+    /** The fate a module's verdict gives its slot. */
+    KelvoFx::SlotFate fateOf (ModuleVerdict verdict)
+    {
+        switch (verdict)
+        {
+            case ModuleVerdict::opens:         return KelvoFx::SlotFate::open;
+            case ModuleVerdict::ownClass:      return KelvoFx::SlotFate::itself;
+            case ModuleVerdict::nothingToOpen: return KelvoFx::SlotFate::notOpened;
+            case ModuleVerdict::crashes:       return KelvoFx::SlotFate::crashes;
+            case ModuleVerdict::endsProcess:   return KelvoFx::SlotFate::endsProcess;
+            case ModuleVerdict::hangs:         return KelvoFx::SlotFate::hangs;
+            case ModuleVerdict::unchecked:     return KelvoFx::SlotFate::unchecked;
+        }
+        return KelvoFx::SlotFate::unchecked;
+    }
+
+    juce::File bundleOf (const juce::String& path)
+    {
+        return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    }
+}
+
 juce::String KelvoFx::refusalOf (int chain, int slot, Lang lang) const
 {
-    if ((chain != 0 && chain != 1) || slot < 0 || slot >= (int) refusedItself[(size_t) chain].size()
-        || ! refusedItself[(size_t) chain][(size_t) slot])
-        return {};
-    return tr (lang, "slot.self", { juce::String (slot + 1) });
+    const SlotFate fate = slotFate (chain, slot);
+    if (fate == SlotFate::itself)
+        return tr (lang, "slot.self", { juce::String (slot + 1) });
+    const juce::String reason = moduleReason (fate, lang, probes.limitMs());
+    return reason.isEmpty() ? juce::String() : tr (lang, "slot.refused", { juce::String (slot + 1), reason });
 }
 
 void KelvoFx::reportRefusals (int chain)
 {
-    const auto& refused = refusedItself[(size_t) chain];
-    const auto first = std::find (refused.begin(), refused.end(), true);
-    if (first == refused.end())
-        return;
+    const auto& chainFates = fates[(size_t) chain];
+    int first = -1;
+    for (size_t i = 0; i < chainFates.size(); ++i)
+    {
+        const SlotFate fate = chainFates[i];
+        if (fate == SlotFate::open || fate == SlotFate::notOpened || fate == SlotFate::checking)
+            continue;
+        if (first < 0)
+            first = (int) i;
 
-    for (size_t i = 0; i < refused.size(); ++i)
-        if (refused[i])
-            std::fprintf (stderr, "KelvoFx: слот %c%d не открыт: это сам Quorvex Kelvo FX\n", chain == 0 ? 'A' : 'B', (int) i + 1);
+        const char letter = chain == 0 ? 'A' : 'B';
+        if (fate == SlotFate::itself)
+            std::fprintf (stderr, "KelvoFx: слот %c%d не открыт: это сам Quorvex Kelvo FX\n", letter, (int) i + 1);
+        else
+            std::fprintf (stderr, "KelvoFx: слот %c%d не открыт: %s\n", letter, (int) i + 1,
+                          moduleReason (fate, kRussian, probes.limitMs()).toRawUTF8());
+    }
+    if (first < 0)
+        return;
 
     // Until the next measurement says more; the measurement of that chain then fails with
     // the same words (slotStateArg).
     const juce::ScopedLock guard (session.lock);
-    session.lastError = targetTag (chain) + ": " + refusalOf (chain, (int) (first - refused.begin()), session.lang);
+    session.lastError = targetTag (chain) + ": " + refusalOf (chain, first, session.lang);
+}
+
+void KelvoFx::noteModules (const Chain& slots, int chain)
+{
+    const juce::ScopedLock guard (session.lock);
+    ModuleNotes notes = session.moduleNotes != nullptr ? *session.moduleNotes : ModuleNotes();
+    const ModuleNotes before = notes;
+
+    // What this rebuild found: a row of the library names the bundle by its full path, a
+    // slot by the path it was given.
+    const auto& chainFates = fates[(size_t) chain];
+    for (size_t i = 0; i < slots.size() && i < chainFates.size(); ++i)
+    {
+        if (slots[i].ref >= 0 || chainFates[i] == SlotFate::notOpened)
+            continue;
+        const juce::StringArray paths { slots[i].path, bundleOf (slots[i].path).getFullPathName() };
+        for (const auto& path : paths)
+        {
+            if (const auto note = noteOf (chainFates[i]))
+                notes[path] = *note;
+            else
+                notes.erase (path);
+        }
+    }
+
+    // A module whose verdict came meanwhile, wherever it was named (a slot since removed, the
+    // other chain), says it now.
+    for (auto it = notes.begin(); it != notes.end();)
+    {
+        const auto verdict = it->second == ModuleNote::checking ? probes.known (vst3ModuleOf (bundleOf (it->first)))
+                                                                 : std::nullopt;
+        if (! verdict)
+        {
+            ++it;
+            continue;
+        }
+        if (const auto note = noteOf (fateOf (*verdict)))
+        {
+            it->second = *note;
+            ++it;
+        }
+        else
+            it = notes.erase (it);
+    }
+
+    if (notes != before)
+        session.moduleNotes = std::make_shared<const ModuleNotes> (std::move (notes));
+}
+
+void KelvoFx::takeVerdicts()
+{
+    for (int chain = 0; chain < 2; ++chain)
+    {
+        const auto& waited = checkingModules[(size_t) chain];
+        const bool came = std::any_of (waited.begin(), waited.end(), [this] (const juce::File& module)
+        {
+            return probes.known (module).has_value();
+        });
+        if (! came)
+            continue;
+
+        chainChanged (chain);
+    }
+    // The notes of modules no chain waits for any more (a slot removed meanwhile).
+    noteModules ({}, 0);
+}
+
+void KelvoFx::handLoadedStates (const Chain& slots, const std::vector<kelvo::StereoAdapter*>& made)
+{
+    const juce::ScopedLock restoring (restoreLock);
+    // A restore still to come makes every instance again: the states are for those.
+    if (pendingStates.has_value() || owedStates.empty())
+        return;
+
+    for (size_t i = 0; i < slots.size() && i < made.size(); ++i)
+    {
+        const auto& loaded = slots[i].loadedState;
+        if (made[i] == nullptr || loaded == nullptr)
+            continue;
+        const auto owed = std::find (owedStates.begin(), owedStates.end(), loaded);
+        if (owed == owedStates.end())
+            continue;
+        made[i]->setState (loaded->getData(), (int) loaded->getSize());
+        owedStates.erase (owed);
+    }
 }
 
 } // namespace kelvo::ui

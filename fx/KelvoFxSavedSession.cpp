@@ -2,6 +2,8 @@
 
 #include "EditorSize.h"
 #include "MessageThreadHold.h"
+#include "PluginModule.h"
+#include "SlotText.h"
 
 #include <algorithm>
 
@@ -94,6 +96,10 @@ void KelvoFx::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr)
         return;
 
+    // Modules nothing has tried yet are tried first, in KelvoCli; from a host's thread this
+    // waits for them (bounded), so that the chains are built, and play, when this returns.
+    awaitVerdicts (*xml);
+
     // The instances and their keys belong to the message thread; see getStateInformation.
     // When it does not answer in time, the whole load is left to it, and the host's thread
     // goes on.
@@ -132,13 +138,58 @@ void KelvoFx::setStateInformation (const void* data, int sizeInBytes)
 
     if (inPlace)
     {
-        handStates (states);
+        handLoadedStatesInPlace();
         reportLatency();
     }
     else if (juce::MessageManager::getInstance()->isThisTheMessageThread())
-        restore (generation, states);
+        restore (generation);
     else
-        post ([this, generation, states] { restore (generation, states); });
+        post ([this, generation] { restore (generation); });
+}
+
+void KelvoFx::awaitVerdicts (const juce::XmlElement& xml)
+{
+    auto* const messages = juce::MessageManager::getInstance();
+    if (messages->isThisTheMessageThread() || messages->currentThreadHasLockedMessageManager())
+        return;
+
+    // The plug-in slots the reader takes (Session::fromXml): at most six a chain, paths fit
+    // for a request line; the ones the rebuild would try.
+    bool asked = false;
+    int chainsRead = 0;
+    for (const auto* chain : xml.getChildWithTagNameIterator ("Chain"))
+    {
+        if (chainsRead++ >= 2)
+            break;
+        int taken = 0;
+        for (const auto* element : chain->getChildWithTagNameIterator ("Slot"))
+        {
+            if (taken >= kMaxSlots)
+                break;
+            const int ref = element->getIntAttribute ("ref", -1);
+            const Slot slot = ref >= 0 ? Session::refSlot (ref) : Slot (element->getStringAttribute ("path"), -1, {}, false);
+            if (! isAcceptableSlot (slot))
+                continue;
+            ++taken;
+            if (slot.ref >= 0)
+                continue;
+
+            const juce::File bundle = juce::File::getCurrentWorkingDirectory().getChildFile (slot.path);
+            if (isRunningModule (bundle) || ! hasLoadableModule (bundle))
+                continue;
+            const juce::File module = vst3ModuleOf (bundle);
+            if (! probes.known (module))
+            {
+                probes.request (bundle, module);
+                asked = true;
+            }
+        }
+    }
+
+    // A probe ends within its limit (and one wait step, and the kill); the margin is for the
+    // child's start on a busy machine.
+    if (asked)
+        probes.waitUntilIdle ((int) probes.limitMs() + kMessageThreadWaitMs);
 }
 
 bool KelvoFx::builtFor (const State& state) const
@@ -165,43 +216,62 @@ bool KelvoFx::builtFor (const State& state) const
 
 void KelvoFx::keepLoadedStates (const std::vector<SavedSlotState>& states)
 {
+    // The states of an earlier load that never reached an instance are not owed any more:
+    // their slots are gone with it.
+    owedStates.clear();
     const juce::ScopedLock guard (session.lock);
     for (const auto& saved : states)
     {
         auto& slots = session.chains[(size_t) saved.chain];
         if (saved.slot >= 0 && saved.slot < (int) slots.size())
-            slots[(size_t) saved.slot].loadedState = std::make_shared<const juce::MemoryBlock> (saved.data);
+        {
+            auto state = std::make_shared<const juce::MemoryBlock> (saved.data);
+            slots[(size_t) saved.slot].loadedState = state;
+            owedStates.push_back (std::move (state));
+        }
     }
 }
 
-void KelvoFx::handStates (const std::vector<SavedSlotState>& states)
+void KelvoFx::handLoadedStatesInPlace()
 {
+    const State state = session.snapshot();
+    const juce::ScopedLock restoring (restoreLock);
     audio.changingInstances ([&] (const InstanceSet* set)
     {
         if (set == nullptr)
             return;
 
-        // Through the adapter: a mono plug-in's twin takes the same state.
-        for (const auto& saved : states)
+        // Through the adapter: a mono plug-in's twin takes the same state. A slot whose
+        // module is still being tried keeps its state owed until its instance is made.
+        for (size_t chain = 0; chain < 2; ++chain)
         {
-            const auto& adapters = set->stereo[(size_t) saved.chain];
-            if (saved.slot < 0 || saved.slot >= (int) adapters.size() || adapters[(size_t) saved.slot] == nullptr)
-                continue;
-            adapters[(size_t) saved.slot]->setState (saved.data.getData(), (int) saved.data.getSize());
+            const auto& slots = state.chains[chain];
+            const auto& adapters = set->stereo[chain];
+            for (size_t i = 0; i < slots.size() && i < adapters.size(); ++i)
+            {
+                const auto& loaded = slots[i].loadedState;
+                const auto owed = std::find (owedStates.begin(), owedStates.end(), loaded);
+                if (adapters[i] == nullptr || loaded == nullptr || owed == owedStates.end())
+                    continue;
+                adapters[i]->setState (loaded->getData(), (int) loaded->getSize());
+                owedStates.erase (owed);
+            }
         }
     });
 }
 
-void KelvoFx::restore (juce::uint64 generation, const std::vector<SavedSlotState>& states)
+void KelvoFx::restore (juce::uint64 generation)
 {
     {
+        // From here the rebuilds below are the restore itself: they hand the loaded states.
         const juce::ScopedLock restoring (restoreLock);
         if (generation != restoreGeneration)
             return;
+        pendingStates.reset();
     }
 
     // Nothing is reused: every instance comes new from the loaded chains, its state only
-    // from the saved ones.
+    // from the saved ones (each new instance takes its slot's).
     for (auto& built : keys)
         built.clear();
 
@@ -213,11 +283,6 @@ void KelvoFx::restore (juce::uint64 generation, const std::vector<SavedSlotState
     audio.deleteAll();
     chainChanged (0);
     chainChanged (1);
-    handStates (states);
-
-    const juce::ScopedLock restoring (restoreLock);
-    if (generation == restoreGeneration)
-        pendingStates.reset();
 }
 
 } // namespace kelvo::ui

@@ -13,7 +13,9 @@ namespace kelvo
     The plug-in never hosts its own class. Made inside itself it would apply its developer
     arguments again and nest without end, and its copies, each a library with a message
     thread of its own, would wait for one another's message threads while they make each
-    other; so the class is looked for before the framework makes anything of the module.
+    other; so the class is looked for before the framework makes anything of the module. It
+    is looked for by KelvoCli's probe, in a child process: the plug-in loads no module the
+    probe has not opened first.
 
     The module stays loaded while this object lives, so that the framework's hosting, loading
     it next, finds it loaded rather than loading it a second time. */

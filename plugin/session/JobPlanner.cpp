@@ -184,7 +184,13 @@ juce::int64 JobPlanner::sigOf (int forTarget) const
     {
         text << "|" << chain;
         for (const auto& slot : state.chains[(size_t) chain])
+        {
             text << ";" << slot.path << "#" << slot.ref << (slot.bypass ? "b" : "");
+            // A module still being tried, or refused, is another configuration than the one
+            // it opens as: when its verdict comes, the chain is measured again.
+            if (const ModuleNote* note = slot.ref < 0 ? moduleNoteFor (state.moduleNotes.get(), slot.path) : nullptr)
+                text << "!" << (int) *note;
+        }
         if (host != nullptr)
             text << "@" << host->editCount (chain) << "@" << juce::String (host->sampleRate());
     };

@@ -82,8 +82,8 @@ public:
     juce::String slotArg (const juce::String& prefix, int chain, int index, const Slot& slot, juce::String& error) const;
 
     /** The signature of what `forTarget` would measure: a 64-bit hash of the level and the
-        channel, then per chain its slots with their bypass flags followed by the chain's edit
-        count and the sample rate. Any change of these changes it. Kept in memory only. Under
+        channel, then per chain its slots with their bypass flags (and the note of a module
+        being tried or refused) followed by the chain's edit count and the sample rate. Any change of these changes it. Kept in memory only. Under
         the lock. */
     juce::int64 sigOf (int forTarget) const;
 

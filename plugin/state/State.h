@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChainResult.h"
+#include "ModuleNotes.h"
 #include "Slot.h"
 #include "Tabs.h"
 #include "TextTable.h"
@@ -63,6 +64,8 @@ struct State
     int target = 0;             // focused chain (0 A, 1 B): where the library adds a slot
     juce::String lastAdded;     // key of the slot last inserted or put
     double lastResultMs = 0.0;  // the Session's clock when the last result was stored
+    std::shared_ptr<const ModuleNotes> moduleNotes; // plug-in modules being tried or refused, by path; the processor
+                                                    // replaces it whole, never changes it; null: none
 
     /** Every field equal; results by identity, since a stored result never changes. A field
         added above must be compared here too: the view draws a frame only when this differs
@@ -75,7 +78,8 @@ struct State
             && irView == o.irView && channel == o.channel && chains == o.chains && results == o.results
             && compare == o.compare && harmView == o.harmView && sweep2dRange == o.sweep2dRange
             && status == o.status && lastError == o.lastError && inPlugin == o.inPlugin && playing == o.playing
-            && live == o.live && target == o.target && lastAdded == o.lastAdded && lastResultMs == o.lastResultMs;
+            && live == o.live && target == o.target && lastAdded == o.lastAdded && lastResultMs == o.lastResultMs
+            && moduleNotes == o.moduleNotes;
     }
     bool operator!= (const State& o) const { return ! operator== (o); }
 };

@@ -186,6 +186,20 @@ const std::map<juce::String, TextPair>& table()
 
         { "slot.mute", { "не звучит", "not playing" } },
         { "slot.self", { "слот {0}: Quorvex Kelvo FX не размещает сам себя", "slot {0}: Quorvex Kelvo FX does not host itself" } },
+        { "slot.refused", { "слот {0} не открыт: {1}", "slot {0} not opened: {1}" } },
+
+        // A plug-in module is opened by KelvoCli in a process of its own before the plug-in
+        // loads it: the short word a chain row and a library row show, and the reason.
+        { "mod.checking", { "проверка…", "checking…" } },
+        { "mod.crashes", { "падает", "crashes" } },
+        { "mod.exits", { "выходит", "exits" } },
+        { "mod.hangs", { "виснет", "hangs" } },
+        { "mod.unchecked", { "не проверен", "unchecked" } },
+        { "mod.checking.why", { "модуль ещё проверяется в отдельном процессе", "the module is still being tried in a separate process" } },
+        { "mod.crashes.why", { "модуль падает при открытии (проверено в отдельном процессе)", "the module crashes when opened (tried in a separate process)" } },
+        { "mod.exits.why", { "модуль завершает процесс при открытии (проверено в отдельном процессе)", "the module ends the process when opened (tried in a separate process)" } },
+        { "mod.hangs.why", { "модуль не открылся за {0} с (проверено в отдельном процессе)", "the module did not open within {0} s (tried in a separate process)" } },
+        { "mod.unchecked.why", { "модуль не проверен: KelvoCli не запускается", "the module could not be tried: KelvoCli does not start" } },
 
         { "p.play", { "Звучит", "Playing" } },
         { "p.chain", { "Цепь {0}", "Chain {0}" } },

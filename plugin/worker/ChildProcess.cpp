@@ -160,18 +160,22 @@ bool hasEnded (pid_t pid)
     }
 }
 
-void killAndReap (pid_t pid)
+int killAndReap (pid_t pid)
 {
     if (pid <= 0)
-        return;
+        return -1;
 
     // The group first, while the child (running or a zombie) still holds its id, so the
     // group id can belong to no one else; then the child itself, should it have left it.
     ::kill (-pid, SIGKILL);
     ::kill (pid, SIGKILL);
     int status = 0;
-    while (::waitpid (pid, &status, 0) < 0 && errno == EINTR)
+    for (;;)
     {
+        if (::waitpid (pid, &status, 0) == pid)
+            return status;
+        if (errno != EINTR)
+            return -1;
     }
 }
 

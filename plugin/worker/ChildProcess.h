@@ -35,8 +35,10 @@ pid_t spawnChild (const juce::File& program, const juce::StringArray& args, cons
 bool hasEnded (pid_t pid);
 
 /** Sends SIGKILL to the child's whole process group (the child and whatever it started that
-    stayed in the group) and waits until the child is reaped, so that no zombie is left. */
-void killAndReap (pid_t pid);
+    stayed in the group) and waits until the child is reaped, so that no zombie is left. The
+    child's wait status (as waitpid gives it: how it ended, by itself or by the kill), or -1
+    when there was nothing to reap. */
+int killAndReap (pid_t pid);
 
 /** poll() for `events` on one descriptor for at most `ms`: its revents, or 0 when nothing
     happened in time (an interruption counts as nothing). */

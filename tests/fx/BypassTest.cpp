@@ -4,7 +4,9 @@
 // audio path's count of the blocks it passes dry, for each reason it has.
 
 #include "AudioTestSupport.h"
+#include "BuiltTool.h"
 #include "KelvoFx.h"
+#include "ModulesTried.h"
 #include "StderrCapture.h"
 #include "TempFolder.h"
 #include "ThirdPartyPlugins.h"
@@ -42,13 +44,15 @@ namespace
         explicit Fixture (int block = 512) : blockSize (block) { fx->prepareToPlay (48000.0, block); }
 
         kelvo::test::TempFolder temp { "kelvo-bypass-test" };
-        std::unique_ptr<KelvoFx> fx = std::make_unique<KelvoFx> (kelvo::ui::ToolSettings {}, temp.folder);
+        std::unique_ptr<KelvoFx> fx = std::make_unique<KelvoFx> (kelvo::test::builtToolSettings(), temp.folder);
         int blockSize;
 
+        /** Chain A from `slots`, their modules tried and their instances made. */
         void build (const std::vector<Slot>& slots)
         {
             for (const auto& slot : slots)
                 fx->session.insertSlot (0, 99, slot);
+            EXPECT_TRUE (kelvo::test::pumpUntilModulesTried (*fx));
         }
 
         /** One block of `buffer` at `start`, bypassed or not, in place. */

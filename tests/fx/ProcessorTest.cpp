@@ -1,12 +1,14 @@
 #include "AudioTestSupport.h"
 #include "BuiltinRef.h"
+#include "BuiltTool.h"
 #include "KelvoFx.h"
 #include "MessageLoop.h"
+#include "ModulesTried.h"
 #include "PluginModule.h"
+#include "SessionProbe.h"
 #include "StderrCapture.h"
 #include "TempFolder.h"
 #include "ThirdPartyPlugins.h"
-#include "SessionProbe.h"
 
 #include <juce_events/juce_events.h>
 
@@ -42,13 +44,15 @@ namespace
     struct Fixture
     {
         kelvo::test::TempFolder temp { "kelvo-fx-test" };
-        std::unique_ptr<KelvoFx> fx = std::make_unique<KelvoFx> (kelvo::ui::ToolSettings {}, temp.folder);
+        std::unique_ptr<KelvoFx> fx = std::make_unique<KelvoFx> (kelvo::test::builtToolSettings(), temp.folder);
 
-        /** Appends the slots to `chain` one edit at a time, as the window would. */
+        /** Appends the slots to `chain` one edit at a time, as the window would, and waits
+            until their modules are tried and their instances made. */
         void buildSlots (int chain, const std::vector<Slot>& slots)
         {
             for (const auto& slot : slots)
                 fx->session.insertSlot (chain, 99, slot);
+            EXPECT_TRUE (kelvo::test::pumpUntilModulesTried (*fx));
         }
 
         void buildModels (int chain, const std::vector<int>& models)
@@ -852,7 +856,7 @@ TEST (Processor, KelvoDevArgsBuildTheChainsBeforeAProcessorMadeOnAHostsThreadIsR
     size_t opened = 0;
     kelvo::test::onHostThread ([&]
     {
-        fx = std::make_unique<KelvoFx> (kelvo::ui::ToolSettings {}, temp.folder);
+        fx = std::make_unique<KelvoFx> (kelvo::test::builtToolSettings(), temp.folder);
         opened = fx->audio.withInstances ([] (const kelvo::ui::InstanceSet* set)
         {
             size_t n = 0;

@@ -3,8 +3,10 @@
 // restore or a rebuild is still to come, and blocks that must change nothing.
 
 #include "AudioTestSupport.h"
+#include "BuiltTool.h"
 #include "KelvoFx.h"
 #include "MessageLoop.h"
+#include "ModulesTried.h"
 #include "PlannerFakes.h"
 #include "StderrCapture.h"
 #include "TempFolder.h"
@@ -43,16 +45,19 @@ namespace
     struct Processor
     {
         kelvo::test::TempFolder temp { "kelvo-restore-test" };
-        std::unique_ptr<KelvoFx> fx = std::make_unique<KelvoFx> (kelvo::ui::ToolSettings {}, temp.folder);
+        std::unique_ptr<KelvoFx> fx = std::make_unique<KelvoFx> (kelvo::test::builtToolSettings(), temp.folder);
 
         Processor() { fx->prepareToPlay (48000.0, 512); }
 
         KelvoFx* operator->() const { return fx.get(); }
 
+        /** Appends the slots to `chain`, as the window would, and waits until their modules
+            are tried and their instances made. */
         void build (int chain, const std::vector<Slot>& slots)
         {
             for (const auto& slot : slots)
                 fx->session.insertSlot (chain, 99, slot);
+            EXPECT_TRUE (kelvo::test::pumpUntilModulesTried (*fx));
         }
 
         juce::AudioPluginInstance* instance (int chain, int slot) const

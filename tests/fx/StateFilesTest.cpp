@@ -1,4 +1,6 @@
+#include "BuiltTool.h"
 #include "KelvoFx.h"
+#include "ModulesTried.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -34,9 +36,10 @@ namespace
 TEST (StateFiles, AHostedPlugInsStateGoesToItsFileInThePrivateWorkFolder)
 {
     kelvo::test::TempFolder temp ("kelvo-state-test");
-    KelvoFx fx (kelvo::ui::ToolSettings {}, temp.folder);
+    KelvoFx fx (kelvo::test::builtToolSettings(), temp.folder);
     fx.session.insertSlot (1, 0, Session::refSlot (2));
     fx.session.insertSlot (1, 1, fixtureSlot());
+    ASSERT_TRUE (kelvo::test::pumpUntilModulesTried (fx));
 
     juce::String error;
     const juce::String arg = fx.slotStateArg (1, 1, error);
@@ -64,7 +67,7 @@ TEST (StateFiles, AHostedPlugInsStateGoesToItsFileInThePrivateWorkFolder)
 TEST (StateFiles, NothingToHandOverGivesNoArgumentAndLeavesNoOldFile)
 {
     kelvo::test::TempFolder temp ("kelvo-state-test");
-    KelvoFx fx (kelvo::ui::ToolSettings {}, temp.folder);
+    KelvoFx fx (kelvo::test::builtToolSettings(), temp.folder);
     fx.session.insertSlot (0, 0, Session::refSlot (5));
 
     // A file left from an earlier plug-in in the same slot must not be taken for this one.
@@ -89,8 +92,9 @@ TEST (StateFiles, NothingToHandOverGivesNoArgumentAndLeavesNoOldFile)
 TEST (StateFiles, AStateFileThatCannotBeWrittenIsAnErrorNotAPath)
 {
     kelvo::test::TempFolder temp ("kelvo-state-test");
-    KelvoFx fx (kelvo::ui::ToolSettings {}, temp.folder);
+    KelvoFx fx (kelvo::test::builtToolSettings(), temp.folder);
     fx.session.insertSlot (0, 0, fixtureSlot());
+    ASSERT_TRUE (kelvo::test::pumpUntilModulesTried (fx));
 
     // Something that is not a file holds the state file's name.
     juce::String error;
@@ -112,8 +116,9 @@ TEST (StateFiles, AWorkFolderThatIsNotSafeIsAnError)
 {
     kelvo::test::TempFolder temp ("kelvo-state-test");
     ASSERT_TRUE (temp.folder.getChildFile ("QuorvexKelvo-" + juce::String ((int) ::geteuid())).replaceWithText ("not a folder"));
-    KelvoFx fx (kelvo::ui::ToolSettings {}, temp.folder);
+    KelvoFx fx (kelvo::test::builtToolSettings(), temp.folder);
     fx.session.insertSlot (0, 0, fixtureSlot());
+    ASSERT_TRUE (kelvo::test::pumpUntilModulesTried (fx));
 
     juce::String error;
     EXPECT_EQ (fx.slotStateArg (0, 0, error), "");
@@ -136,11 +141,13 @@ TEST (StateFiles, ATemporaryFolderHoldingAControlCharacterNeverReachesASlotText)
         const char* const previous = std::getenv ("TMPDIR");
         const std::string saved = previous != nullptr ? previous : "";
         ::setenv ("TMPDIR", odd.getFullPathName().toRawUTF8(), 1);
-        KelvoFx fx;  // the system's temporary folder, as a host makes it
+        KelvoFx fx (kelvo::test::builtToolSettings());  // the system's temporary folder, as a host makes it
         if (previous != nullptr) ::setenv ("TMPDIR", saved.c_str(), 1);
         else ::unsetenv ("TMPDIR");
 
         fx.session.insertSlot (0, 0, fixtureSlot());
+
+        ASSERT_TRUE (kelvo::test::pumpUntilModulesTried (fx));
         juce::String error;
         EXPECT_EQ (fx.slotStateArg (0, 0, error), "");
         EXPECT_EQ (error, "cannot write the state of slot 1: work folder path holds \"::\" or a control character");

@@ -2,6 +2,7 @@
 // whose session the test set up, with results from documents the built KelvoCli wrote: what
 // its frames must show and publish, how presses reach the session, and what its frame loop
 // reads. Never pixel-exact comparisons.
+#include "BuiltTool.h"
 #include "EditorTarget.h"
 #include "EditorTestSupport.h"
 #include "FrameGeometry.h"
@@ -24,7 +25,7 @@ namespace
     the peaking EQ's result from the tool as chain A's result. */
 std::unique_ptr<ui::KelvoFx> processorWithResult (TempFolder& folder)
 {
-    auto fx = std::make_unique<ui::KelvoFx> (ui::ToolSettings {}, folder.folder);
+    auto fx = std::make_unique<ui::KelvoFx> (kelvo::test::builtToolSettings(), folder.folder);
     fx->session.applyArgs ({ "--a=ref#3", "--b=ref#5" });
     setResult (fx->session, 0, toolResult (3));
     return fx;

@@ -2,9 +2,11 @@
 // the size the next editor opens at, the windows' titles in both languages as the playing
 // chain changes, which windows a rebuild closes, posted closes, and the edit counters that a
 // parameter change in a real plug-in from /usr/lib/vst3 raises.
+#include "BuiltTool.h"
 #include "EditorTarget.h"
 #include "KelvoFx.h"
 #include "KelvoFxEditor.h"
+#include "ModulesTried.h"
 #include "SlotWindow.h"
 #include "TempFolder.h"
 #include "TextTable.h"
@@ -24,7 +26,7 @@ using ui::KelvoFx;
 struct Processor
 {
     TempFolder folder { "kelvo-editor" };
-    std::unique_ptr<KelvoFx> fx = std::make_unique<KelvoFx> (ui::ToolSettings {}, folder.folder);
+    std::unique_ptr<KelvoFx> fx = std::make_unique<KelvoFx> (kelvo::test::builtToolSettings(), folder.folder);
 
     /** The hosted instance at (chain, slot), null when there is none. */
     juce::AudioPluginInstance* instance (int chain, int slot) const
@@ -115,6 +117,7 @@ TEST (SlotWindows, TitlesFollowThePlayingChainInBothLanguages)
     KELVO_REQUIRE_PLUGIN (plugins::kZamEq2);
     Processor p;
     p.fx->session.applyArgs ({ "--a=ref#3", "--b=" + juce::String (plugins::kZamEq2) });
+    ASSERT_TRUE (pumpUntilModulesTried (*p.fx));
     auto* instance = p.instance (1, 0);
     ASSERT_NE (instance, nullptr);
     const auto name = instance->getName();
@@ -156,6 +159,7 @@ TEST (SlotWindows, ARebuildClosesItsChainsWindowsOnly)
     Processor p;
     p.fx->session.applyArgs ({ "--a=" + juce::String (plugins::kZamCompX2), "--a=ref#3",
                                "--b=" + juce::String (plugins::kZamEq2) });
+    ASSERT_TRUE (pumpUntilModulesTried (*p.fx));
     p.fx->showSlotEditor (0, 0);
     p.fx->showSlotEditor (1, 0);
     ASSERT_NE (p.window (0, 0), nullptr);
@@ -180,6 +184,7 @@ TEST (SlotWindows, CloseIsPostedAndHarmlessOnceTheProcessorIsGone)
     {
         Processor p;
         p.fx->session.applyArgs ({ "--b=" + juce::String (plugins::kZamEq2) });
+        ASSERT_TRUE (pumpUntilModulesTried (*p.fx));
         p.fx->showSlotEditor (1, 0);
         ASSERT_NE (p.window (1, 0), nullptr);
         p.window (1, 0)->closeButtonPressed();
@@ -201,6 +206,7 @@ TEST (SlotWindows, CloseIsPostedAndHarmlessOnceTheProcessorIsGone)
     {
         Processor p;
         p.fx->session.applyArgs ({ "--b=" + juce::String (plugins::kZamEq2) });
+        ASSERT_TRUE (pumpUntilModulesTried (*p.fx));
         p.fx->showSlotEditor (1, 0);
         ASSERT_NE (p.window (1, 0), nullptr);
         p.window (1, 0)->closeButtonPressed();
@@ -219,6 +225,7 @@ TEST (EditCounters, AParameterChangeInAHostedPlugInCountsForItsChain)
     KELVO_REQUIRE_PLUGIN (plugins::kZamEq2);
     Processor p;
     p.fx->session.applyArgs ({ "--a=ref#3", "--b=" + juce::String (plugins::kZamEq2) });
+    ASSERT_TRUE (pumpUntilModulesTried (*p.fx));
     auto* instance = p.instance (1, 0);
     ASSERT_NE (instance, nullptr);
     const auto& params = instance->getParameters();

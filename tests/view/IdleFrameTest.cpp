@@ -1,6 +1,7 @@
 // The editor draws a frame only when something it shows changed: none while it sits idle,
 // one after each kind of change, one per tick while a job runs, and what the display keeps
 // showing meanwhile is exactly what a forced redraw draws.
+#include "BuiltTool.h"
 #include "EditorTarget.h"
 #include "EditorTestSupport.h"
 #include "LibraryStore.h"
@@ -144,7 +145,7 @@ struct IdleEditor
 
     std::atomic<double> nowMs { 1.0e7 }; // the Session's clock, ms
     TempFolder folder { "kelvo-idle-frames" };
-    ui::KelvoFx fx { ui::ToolSettings {}, folder.folder };
+    ui::KelvoFx fx { kelvo::test::builtToolSettings(), folder.folder };
     std::unique_ptr<RenderHarness> harness;
     ui::KelvoView* view = nullptr;
 };

@@ -373,6 +373,69 @@ TEST_F (PanelDrawing, LastAddedRowIsSelectedAndEmptySearchSaysSo)
     EXPECT_EQ (textsAt (14, out.libViewport.getY(), out.libViewport.getY() + 24, kMuted), 1);
 }
 
+// A plug-in module being tried in a process of its own, or refused after it was, says so with
+// a short word: at the end of its slot's label room, and in its library row in place of the
+// format tag. A refusal in the warning colour, the trial in the label colour; the names give
+// way, never run under the word.
+TEST_F (PanelDrawing, ModuleNotesShowInTheSlotAndTheLibraryRow)
+{
+    frame.st.inPlugin = true;
+    library = libraryOf (3);
+    in.search = "Effect";  // the three plug-ins, each under its vendor
+    frame.st.chains[0] = { kPlugin, kPlugin };
+    frame.st.moduleNotes = std::make_shared<const ModuleNotes> (ModuleNotes {
+        { kPlugin.path, ModuleNote::crashes },
+        { "/p/Effect 1.vst3", ModuleNote::hangs },
+        { "/p/Effect 2.vst3", ModuleNote::checking } });
+
+    const auto rightAligned = [this] (float right, float y0, float y1, unsigned rgb)
+    {
+        std::vector<juce::Rectangle<float>> found;
+        for (const auto& d : canvas.of (Drawn::Kind::text))
+            if (rgbOf (d.colour) == rgb && std::abs (d.bounds.getRight() - right) < 2.5f && d.bounds.getY() >= y0
+                && d.bounds.getBottom() <= y1)
+                found.push_back (d.bounds);
+        return found;
+    };
+
+    const auto out = draw();
+    const float rowsA = 82 + 32;
+    for (int row = 0; row < 2; ++row)
+    {
+        SCOPED_TRACE (row);
+        const float y = rowsA + 24 * (float) row;
+        // The window button starts at 180: the word ends 4 before it.
+        const auto words = rightAligned (176, y, y + 24, kAccent);
+        ASSERT_EQ (words.size(), 1u);
+        for (const auto& d : canvas.of (Drawn::Kind::text))
+        {
+            if (rgbOf (d.colour) == kInk && d.bounds.getY() >= y && d.bounds.getBottom() <= y + 24)
+            {
+                EXPECT_LT (d.bounds.getRight(), words[0].getX());
+            }
+        }
+    }
+
+    // Three entries: Effect 1 refused, Effect 2 being tried, Effect 3 with its tag.
+    const auto rows = of (Act::LibraryRow);
+    ASSERT_EQ (rows.size(), 3u);
+    ASSERT_EQ ((*out.libSlots)[0].path, "/p/Effect 1.vst3");
+    const auto rowText = [&] (int k, unsigned rgb) { return rightAligned (246, rows[(size_t) k].area.getY(), rows[(size_t) k].area.getBottom(), rgb); };
+    EXPECT_EQ (rowText (0, kAccent).size(), 1u);
+    EXPECT_EQ (rowText (0, kMuted).size(), 0u);
+    EXPECT_EQ (rowText (1, kLabel).size(), 1u);
+    EXPECT_EQ (rowText (1, kMuted).size(), 0u);
+    EXPECT_EQ (rowText (2, kMuted).size(), 1u);
+    EXPECT_EQ (rowText (2, kAccent).size() + rowText (2, kLabel).size(), 0u);
+
+    // Without notes nothing of the kind is drawn.
+    frame.st.moduleNotes = nullptr;
+    draw();
+    EXPECT_TRUE (rightAligned (176, rowsA, rowsA + 48, kAccent).empty());
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ (rowText (k, kMuted).size(), 1u);
+}
+
 // The library list is made once for a search, language and scan, however many frames draw
 // it and wherever they scroll; only a change of one of the three makes it again. A frame's
 // drawing work then follows the viewport, not the number of installed plug-ins: 500 bundles

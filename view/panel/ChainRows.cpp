@@ -2,6 +2,7 @@
 
 #include "FrameDraw.h"
 #include "FrameGeometry.h"
+#include "ModuleNoteMark.h"
 #include "Num.h"
 #include "Palette.h"
 
@@ -134,13 +135,18 @@ void drawSlotRow (Frame& f, int c, int i, float y, const Slot& s)
         f.push (180, y, 20, 24, Act::Editor, param);
     }
     const float limit = window ? 190.0f : 214.0f;
+    float room = limit - 50;
+
+    // A module being tried, or refused after it was, says so at the end of the label's room.
+    if (const ModuleNote* note = s.ref < 0 ? moduleNoteFor (f.st.moduleNotes.get(), s.path) : nullptr)
+        room = drawModuleNote (f, limit - 14, y + 16, room, *note);
 
     const juce::String label = s.ref < 0 ? s.label : tr (f.st.lang, "ref.slot", { s.label });
-    f.fit (36, y + 16, limit - 50, label, kTextEmphasis, 400, s.bypass ? kMuted : kInk, NVG_ALIGN_LEFT);
+    f.fit (36, y + 16, room, label, kTextEmphasis, 400, s.bypass ? kMuted : kInk, NVG_ALIGN_LEFT);
     if (s.bypass)
     {
         setFont (vg, kFaceRegular, kTextEmphasis);
-        const float w = std::min (textWidth (vg, label), limit - 50);
+        const float w = std::min (textWidth (vg, label), room);
         const float ly = std::round (cy) + 0.5f;
         strokeLine (vg, 36, ly, 36 + w, ly, kMuted);
     }

@@ -2,6 +2,7 @@
 
 #include "FrameDraw.h"
 #include "FrameGeometry.h"
+#include "ModuleNoteMark.h"
 #include "Palette.h"
 
 #include <algorithm>
@@ -97,10 +98,17 @@ void drawRows (Frame& f, const PanelInput& in, const LibraryList& list, float to
             nvgFill (vg);
         }
 
-        setFont (vg, kFaceRegular, kTextLabel);
-        const float t = textWidth (vg, row.tag);
-        drawText (vg, kFaceRegular, kTextLabel, 246, y + 15, row.tag, kMuted, NVG_ALIGN_RIGHT);
-        f.fit (24, y + 15, 246 - t - 34, row.title, kTextEmphasis, 400, kInk, NVG_ALIGN_LEFT);
+        // A bundle whose module is being tried, or was refused, shows that in place of its tag.
+        float room = 246 - 34;
+        if (const ModuleNote* note = moduleNoteFor (f.st.moduleNotes.get(), row.slot.path))
+            room = drawModuleNote (f, 246, y + 15, room, *note);
+        else
+        {
+            setFont (vg, kFaceRegular, kTextLabel);
+            room -= textWidth (vg, row.tag);
+            drawText (vg, kFaceRegular, kTextLabel, 246, y + 15, row.tag, kMuted, NVG_ALIGN_RIGHT);
+        }
+        f.fit (24, y + 15, room, row.title, kTextEmphasis, 400, kInk, NVG_ALIGN_LEFT);
         if (vb > vt)
             f.push (0, vt, 254, vb - vt, Act::LibraryRow, list.slotIndex[i]);
     }

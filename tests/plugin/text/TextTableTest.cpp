@@ -25,8 +25,9 @@ TEST (TextTable, EveryRowHasBothTextsWithTheSamePlaceholders)
 {
     const auto& table = kelvo::ui::table();
     // 156 rows, 7 that say what a measurement could not determine (one new family, "silent"),
-    // the cap of a ratio and one that says why a slot was refused.
-    EXPECT_EQ (table.size(), 165u);
+    // the cap of a ratio, two that say why a slot was refused, and ten of a family of their
+    // own ("mod") for a plug-in module tried in a process of its own.
+    EXPECT_EQ (table.size(), 176u);
 
     std::set<juce::String> families;
     for (const auto& [key, texts] : table)
@@ -45,7 +46,7 @@ TEST (TextTable, EveryRowHasBothTextsWithTheSamePlaceholders)
         const auto used = placeholders (utf8 (texts.first));
         EXPECT_TRUE (used.empty() || *used.rbegin() == (int) used.size() - 1) << key << ": placeholders not numbered from 0";
     }
-    EXPECT_EQ (families.size(), 35u);
+    EXPECT_EQ (families.size(), 36u);
 }
 
 TEST (TextTable, TextsInBothLanguages)

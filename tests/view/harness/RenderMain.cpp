@@ -18,11 +18,13 @@
 // run; "{tab}" in the --png and --hits paths becomes N or N-H.
 // Exit status 0 when every frame was written, 1 for bad arguments or unreadable documents,
 // 2 when no frame could be drawn (no display, no OpenGL 3.2) or a file could not be written.
+#include "BuiltTool.h"
 #include "OfflineWindow.h"
 #include "EditorTarget.h"
 #include "RenderHarness.h"
 #include "CheckReader.h"
 #include "MeasureReader.h"
+#include "ModulesTried.h"
 #include "SessionSetup.h"
 #include "X11Setup.h"
 
@@ -188,8 +190,11 @@ int run (const juce::StringArray& args)
         return writeFrame (harness, frames, png, hits, {});
     }
 
-    kelvo::ui::KelvoFx processor;
+    kelvo::ui::KelvoFx processor (kelvo::test::builtToolSettings());
     processor.session.applyArgs (developer);
+    // Plug-ins named there are opened once KelvoCli has tried their modules: the picture
+    // shows them opened, or refused.
+    kelvo::test::pumpUntilModulesTried (processor);
     for (int target = 0; target < 3; ++target)
     {
         juce::File measure, checks;
