@@ -3,7 +3,9 @@
 // a decimal, a channel, the host's rate, A−B, quick sweeps and a tab's group), run through
 // the built tool: KelvoCli refuses what means nothing, and none of these may be refused.
 
+#include "BuiltTool.h"
 #include "KelvoFx.h"
+#include "ModulesTried.h"
 #include "PlannerFakes.h"
 #include "RunProcess.h"
 #include "ServeSession.h"
@@ -37,7 +39,9 @@ TEST (PlannedArguments, EveryJobThePlugInPlansIsTakenByKelvoCli)
     kelvo::test::TempFolder temp ("kelvo-planned-arguments");
     ASSERT_TRUE (temp.made());
 
-    kelvo::ui::KelvoFx fx (kelvo::ui::ToolSettings {}, temp.folder);
+    // The hosted plug-in's module is tried in KelvoCli before the processor opens it.
+    kelvo::ui::KelvoFx fx (kelvo::test::builtToolSettings(), temp.folder);
+    ASSERT_TRUE (kelvo::test::pumpUntilModulesTried (fx));
     fx.prepareToPlay (44100.0, 512);
     auto& session = fx.session;
     kelvo::test::FakeRunner runner;
