@@ -90,8 +90,10 @@ void KelvoFx::getStateInformation (juce::MemoryBlock& destData)
 
 void KelvoFx::setStateInformation (const void* data, int sizeInBytes)
 {
+    // A block that holds no session, another plug-in's element among them, changes nothing:
+    // read as one, it would reset every setting it does not name.
     const auto xml = readSessionBlock (data, sizeInBytes);
-    if (xml == nullptr)
+    if (xml == nullptr || ! xml->hasTagName (kSessionTag))
         return;
 
     // The instances and their keys belong to the message thread; see getStateInformation.
