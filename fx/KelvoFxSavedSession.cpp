@@ -92,8 +92,10 @@ void KelvoFx::getStateInformation (juce::MemoryBlock& destData)
 
 void KelvoFx::setStateInformation (const void* data, int sizeInBytes)
 {
+    // A block that holds no session, another plug-in's element among them, changes nothing:
+    // read as one, it would reset every setting it does not name.
     const auto xml = readSessionBlock (data, sizeInBytes);
-    if (xml == nullptr)
+    if (xml == nullptr || ! xml->hasTagName (kSessionTag))
         return;
 
     // Modules nothing has tried yet are tried first, in KelvoCli; from a host's thread this

@@ -66,6 +66,21 @@ namespace
         }
         return { p, false, false };
     }
+
+    /** Adds to `cost` what the parser pays for the references in one run of text, [begin, end)
+        (an attribute's value, or the text between two tags): it builds the run by appending to
+        one string that grows a few bytes at a time, so each reference ('&') copies everything
+        before it in the run. False once the cost passes kMaxXmlReferenceCost. */
+    bool addReferenceCost (const char* begin, const char* end, size_t& cost)
+    {
+        for (const char* r = find (begin, end, '&'); r < end; r = find (r + 1, end, '&'))
+        {
+            cost += 1 + (size_t) (r - begin);
+            if (cost > kMaxXmlReferenceCost)
+                return false;
+        }
+        return true;
+    }
 }
 
 bool withinJsonBounds (const char* text, size_t length, const TextBounds& bounds)
@@ -130,8 +145,9 @@ bool withinXmlBounds (const char* text, size_t length, const TextBounds& bounds,
         return true;  // the parser gives up on it at once
 
     int depth = 0;
-    size_t elements = 0, attributes = 0;
+    size_t elements = 0, attributes = 0, referenceCost = 0;
     bool inTag = false;
+    const char* run = start.elements;  // where the current run of text between tags began
 
     for (const char* p = start.elements; p < end;)
     {
@@ -144,7 +160,10 @@ bool withinXmlBounds (const char* text, size_t length, const TextBounds& bounds,
                 // A quoted value inside a tag is one attribute's (the parser wants one per name).
                 if (++attributes > bounds.attributes)
                     return false;
+                // Unclosed, it runs to the end, and the parser reads all of it before it fails.
                 const char* close = find (p + 1, end, c);
+                if (! addReferenceCost (p + 1, close, referenceCost))
+                    return false;
                 if (close == end)
                     return true;
                 p = close + 1;
@@ -155,12 +174,14 @@ bool withinXmlBounds (const char* text, size_t length, const TextBounds& bounds,
                 --depth;
                 inTag = false;
                 p += 2;
+                run = p;
                 continue;
             }
             if (c == '>')
             {
                 inTag = false;
                 ++p;
+                run = p;
                 continue;
             }
             if (c != '<')
@@ -189,12 +210,19 @@ bool withinXmlBounds (const char* text, size_t length, const TextBounds& bounds,
                     return true;
                 p = close + 1;
                 inTag = false;
+                run = p;
                 continue;
             }
 
             if (++depth > bounds.nesting || ++elements > bounds.elements)
                 return false;
             inTag = true;
+        }
+        else if (c == '&')
+        {
+            referenceCost += 1 + (size_t) (p - run);
+            if (referenceCost > kMaxXmlReferenceCost)
+                return false;
         }
         ++p;
     }

@@ -36,13 +36,23 @@ enum class XmlProlog
     externalDocumentType   // also one document type that declares nothing itself (as a plist's)
 };
 
+/** The most the framework's XML parser may pay for character and entity references ("&amp;",
+    "&#1087;"), in bytes copied. It builds each attribute value and each run of text between
+    tags by appending to a string that grows a few bytes at a time, so every reference copies
+    all of the run before it: a value of a few megabytes of references takes minutes. Text is
+    charged, per reference, one more than the bytes of its run before it, an upper bound of
+    what the parser copies. 2^26 is a few milliseconds at worst, and ten times what a feed of
+    twenty promotional links in Russian costs as the framework writes it (a reference per
+    letter), a hundred and sixty times a feed of five. */
+inline constexpr size_t kMaxXmlReferenceCost = size_t (1) << 26;
+
 /** Whether the `length` bytes of XML text at `text` are within `bounds` and hold nothing but
     elements, attributes and text after an optional leading XML declaration (and the document
-    type `prolog` allows). A document type with declarations of its own, comments and
-    processing instructions are refused: an entity could expand into elements this count
-    does not see. Reads exactly those bytes (a zero among them as any other byte). Errs towards
-    refusing: text the framework's parser would read as smaller or shallower may be refused,
-    never the other way round. */
+    type `prolog` allows), with references that cost the parser at most kMaxXmlReferenceCost.
+    A document type with declarations of its own, comments and processing instructions are
+    refused: an entity could expand into elements this count does not see. Reads exactly those
+    bytes (a zero among them as any other byte). Errs towards refusing: text the framework's
+    parser would read as smaller or shallower may be refused, never the other way round. */
 bool withinXmlBounds (const char* text, size_t length, const TextBounds& bounds, XmlProlog prolog);
 
 } // namespace kelvo

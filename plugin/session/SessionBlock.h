@@ -53,6 +53,9 @@ inline constexpr int kMaxSessionAttributes = 1024;
     (session, chain, slot); the margin leaves room for children a later version may add. */
 inline constexpr int kMaxSessionDepth = 16;
 
+/** The tag of the session's element; a block whose element has another is no session. */
+inline constexpr const char* kSessionTag = "KelvoSession";
+
 /** Where each "Slot" of a loaded chain went: for chain c, the slot written at position i is
     at position positions[c][i] of the loaded chain, or nowhere (-1) when it was dropped. */
 using SlotPositions = std::array<std::vector<int>, 2>;

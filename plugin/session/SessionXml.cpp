@@ -105,7 +105,7 @@ std::unique_ptr<juce::XmlElement> Session::toXml() const
 
 std::unique_ptr<juce::XmlElement> Session::toXml (const State& state)
 {
-    auto session = std::make_unique<juce::XmlElement> ("KelvoSession");
+    auto session = std::make_unique<juce::XmlElement> (kSessionTag);
     session->setAttribute ("mode", state.mode);
     session->setAttribute ("lang", state.lang);
     session->setAttribute ("level", state.level);

@@ -431,6 +431,10 @@ TEST (SessionRestore, BlocksThatAreNotSessionsChangeNothing)
     deep.writeInt ((int) nested.getNumBytesAsUTF8());
     deep << nested;
     blocks.push_back (deep.getMemoryBlock());
+    // Another plug-in's state: an element, but no session, which would reset every setting.
+    juce::MemoryBlock foreign;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("KelvoRef"), foreign);
+    blocks.push_back (foreign);
 
     for (const auto& block : blocks)
     {

@@ -2,9 +2,11 @@
 // the framework's VST3 hosting (its own copy of the framework inside the module), the editor
 // put into a host window, and what the display shows read back from the X server.
 #include "GeneratedBundles.h"
+#include "GeneratedSettings.h"
 #include "Palette.h"
 #include "PictureChecks.h"
 #include "RunProcess.h"
+#include "ScopedEnv.h"
 #include "ScreenPixels.h"
 #include "TempFolder.h"
 
@@ -13,6 +15,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 
 namespace kelvo::test
 {
@@ -69,7 +72,7 @@ TEST (BundleEditor, OpensInAHostAndDraws)
 /** When each step of a window_host run ended, in its milliseconds. */
 struct HostSteps
 {
-    double opened = -1, closed = -1, unloaded = -1;
+    double loaded = -1, shown = -1, opened = -1, closed = -1, unloaded = -1;
 };
 
 HostSteps stepsOf (const std::string& out)
@@ -78,6 +81,8 @@ HostSteps stepsOf (const std::string& out)
     for (const auto& line : juce::StringArray::fromLines (juce::String (out)))
     {
         const double ms = line.fromFirstOccurrenceOf (" ", false, false).getDoubleValue();
+        if (line.startsWith ("loaded ")) steps.loaded = ms;
+        if (line.startsWith ("shown ")) steps.shown = ms;
         if (line.startsWith ("opened ")) steps.opened = ms;
         if (line.startsWith ("closed ")) steps.closed = ms;
         if (line.startsWith ("unloaded ")) steps.unloaded = ms;
@@ -122,6 +127,69 @@ TEST (BundleEditor, HostileLibraryFoldersNeitherCrashTheHostNorHoldItsUnload)
 
     if (previousHome != nullptr) ::setenv ("HOME", savedHome.c_str(), 1);
     else ::unsetenv ("HOME");
+}
+
+/** The window's downloads go nowhere: through a proxy where nothing listens. */
+struct Offline
+{
+    ScopedEnv all { "all_proxy", "http://127.0.0.1:9" };
+    ScopedEnv https { "https_proxy", "http://127.0.0.1:9" };
+    ScopedEnv http { "http_proxy", "http://127.0.0.1:9" };
+    ScopedEnv none { "no_proxy", nullptr };
+};
+
+TEST (BundleEditor, HostileSettingsFilesNeitherCrashTheHostNorHoldItsWindow)
+{
+    // The window reads its two settings files in ~/.config/Quorvex on the host's message
+    // thread as it opens. Before, one nested 50 000 deep took the host down there, a FIFO (and
+    // a FIFO at ~/.config/user-dirs.dirs, which the framework's lookup of that folder reads)
+    // held it for ever, and a value of references took minutes. Each kind in both files, in a
+    // host process of its own; the bound on the run is a hang guard, far above what it takes.
+    const Offline offline;
+    const ScopedEnv configHome ("XDG_CONFIG_HOME", nullptr);
+    for (const auto& hostile : hostileSettings())
+    {
+        SCOPED_TRACE (hostile.what);
+        TempFolder home ("kelvo-settings-home");
+        ASSERT_TRUE (home.made());
+        const juce::File config = home.folder.getChildFile (".config");
+        ASSERT_TRUE (hostile.write (config.getChildFile ("Quorvex/Quorvex Kelvo Updates.settings")));
+        ASSERT_TRUE (hostile.write (config.getChildFile ("Quorvex/Quorvex Kelvo.settings")));
+        ASSERT_EQ (::mkfifo (config.getChildFile ("user-dirs.dirs").getFullPathName().toRawUTF8(), 0644), 0);
+        const ScopedEnv userHome ("HOME", home.folder.getFullPathName().toRawUTF8());
+
+        const auto r = runProcess ({ KELVO_WINDOW_HOST, KELVO_KELVOFX_VST3, "500" }, {}, 120.0);
+        ASSERT_NE (r.status, ProcessResult::kStillRunning) << "the host never ended\n" << r.out;
+        EXPECT_EQ (r.status, 0) << r.err;
+        const HostSteps steps = stepsOf (r.out);
+        ASSERT_GE (steps.shown, steps.loaded) << r.out;
+        EXPECT_GE (steps.unloaded, steps.closed) << r.out;
+        std::printf ("[ figures  ] %s: the window opened in %.0f ms\n", hostile.what, steps.shown - steps.loaded);
+    }
+}
+
+TEST (BundleEditor, AHomeThatIsNotThereIsNeverMade)
+{
+    // HOME naming a folder that does not exist (a service account, a sandbox): opening the
+    // window, letting its helpers finish and closing it leaves no such folder behind. The
+    // session has its runtime folder, as a login gives one: the desktop's settings tool that
+    // the framework asks for the theme (in the host's copy and in the plug-in's) would keep
+    // its file under the home without one, whatever the plug-in does.
+    const Offline offline;
+    const ScopedEnv configHome ("XDG_CONFIG_HOME", nullptr);
+    const ScopedEnv cacheHome ("XDG_CACHE_HOME", nullptr);
+    TempFolder temp ("kelvo-no-home");
+    ASSERT_TRUE (temp.made());
+    const juce::File runtime = temp.folder.getChildFile ("runtime");
+    ASSERT_TRUE (runtime.createDirectory());
+    const ScopedEnv runtimeDir ("XDG_RUNTIME_DIR", runtime.getFullPathName().toRawUTF8());
+    const juce::File gone = temp.folder.getChildFile ("gone");
+    const ScopedEnv userHome ("HOME", gone.getFullPathName().toRawUTF8());
+
+    const auto r = runProcess ({ KELVO_WINDOW_HOST, KELVO_KELVOFX_VST3, "1500" }, {}, 120.0);
+    ASSERT_NE (r.status, ProcessResult::kStillRunning) << "the host never ended\n" << r.out;
+    EXPECT_EQ (r.status, 0) << r.err;
+    EXPECT_FALSE (gone.exists());
 }
 
 } // namespace

@@ -7,23 +7,18 @@ namespace kelvo::ui
 
 juce::File defaultSettingsFolder()
 {
-    // The framework's folder is always ~/.config; a user who moved their settings elsewhere
-    // with XDG_CONFIG_HOME (an absolute path, as the convention requires) finds ours there too.
+    // The convention's settings home: XDG_CONFIG_HOME when it is an absolute path (a relative
+    // one is to be ignored), else .config in the home folder.
     if (const char* configHome = std::getenv ("XDG_CONFIG_HOME"))
         if (juce::File::isAbsolutePath (juce::String::fromUTF8 (configHome)))
             return juce::File (juce::String::fromUTF8 (configHome)).getChildFile ("Quorvex");
 
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Quorvex");
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config/Quorvex");
 }
 
-std::unique_ptr<juce::PropertiesFile> openSettings (const juce::File& folder, const juce::String& appName)
+std::unique_ptr<SettingsFile> openSettings (const juce::File& folder, const juce::String& appName)
 {
-    juce::PropertiesFile::Options options;
-    options.applicationName = appName;
-    options.folderName = "Quorvex";
-    options.filenameSuffix = "settings";
-    options.osxLibrarySubFolder = "Application Support";
-    return std::make_unique<juce::PropertiesFile> (folder.getChildFile (appName + ".settings"), options);
+    return std::make_unique<SettingsFile> (folder.getChildFile (appName + ".settings"));
 }
 
 juce::int64 nowMs()

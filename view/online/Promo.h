@@ -5,7 +5,6 @@
 #include "OnlineSettings.h"
 
 #include <juce_core/juce_core.h>
-#include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
 
@@ -73,7 +72,7 @@ private:
     HttpGet download;                 // the download in progress, cancellable at once
     juce::Array<Item> feed;
     int shown = -1;
-    std::unique_ptr<juce::PropertiesFile> props;
+    std::unique_ptr<SettingsFile> props;
 
     JUCE_DECLARE_NON_COPYABLE (Promo)
 };

@@ -4,7 +4,6 @@
 #include "OnlineSettings.h"
 
 #include <juce_core/juce_core.h>
-#include <juce_data_structures/juce_data_structures.h>
 
 #include <atomic>
 #include <memory>
@@ -77,7 +76,7 @@ private:
     juce::String latest;
     juce::String url;
     juce::String notes;
-    std::unique_ptr<juce::PropertiesFile> props;
+    std::unique_ptr<SettingsFile> props;
 
     JUCE_DECLARE_NON_COPYABLE (UpdateChecker)
 };

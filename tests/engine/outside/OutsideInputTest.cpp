@@ -7,6 +7,9 @@
 #include "SlotCharacters.h"
 #include "TempFolder.h"
 #include "TextBounds.h"
+#include "WrapperState.h"
+
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +107,151 @@ TEST (TextBounds, XmlDocumentTypesOnlyWhereAllowedAndNeverDeclaringAnything)
     EXPECT_FALSE (xml (declaration + plist, XmlProlog::externalDocumentType, 3)); // four elements
     EXPECT_FALSE (xml ("<a><b><c><d><e/></d></c></b></a>", XmlProlog::plain));        // five deep
     EXPECT_TRUE (xml ("<a><b/><b/><b/><b/></a>", XmlProlog::plain));
+}
+
+TEST (TextBounds, XmlReferencesCostWhatTheParserCopiesForThem)
+{
+    // Each reference is charged one more than the bytes of its run before it: n references of
+    // k bytes each, alone in a run, cost n + k n (n - 1) / 2.
+    const auto refs = [] (int n) { std::string r; for (int i = 0; i < n; ++i) r += "&amp;"; return r; };
+    const auto within = [] (const std::string& text)
+    {
+        return withinXmlBounds (text.data(), text.size(), { size_t (1) << 30, 8, 100, 100 }, XmlProlog::plain);
+    };
+    ASSERT_LT (5000 + 5 * 5000 * 4999 / 2, (int) kMaxXmlReferenceCost);
+    ASSERT_GT (5300 + 5 * 5300 * 5299 / 2, (int) kMaxXmlReferenceCost);
+
+    struct Case { const char* what; std::string text; bool within; };
+    const Case cases[] = {
+        { "a value just within", "<a b=\"" + refs (5000) + "\"/>", true },
+        { "a value just past", "<a b=\"" + refs (5300) + "\"/>", false },
+        { "text just within", "<a>" + refs (5000) + "</a>", true },
+        { "text just past", "<a>" + refs (5300) + "</a>", false },
+        { "an unclosed value, read to the end", "<a b='" + refs (5300), false },
+        { "two values, each within, past together", "<a b=\"" + refs (4000) + "\" c=\"" + refs (4000) + "\"/>", false },
+        { "a long text before few references", "<a>" + std::string (1 << 20, 'x') + refs (64) + "</a>", false },
+        { "a long value, then references in the next", "<a b=\"" + std::string (1 << 20, 'x') + "\" c=\"" + refs (1000) + "\"/>", true },
+        { "references in tags' names count nothing", "<a" + refs (8000) + "/>", true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (within (c.text), c.within) << c.what;
+}
+
+TEST (WrapperState, APrivateSectionIsOneThatFitsInTheBlock)
+{
+    const char* const id = "JUCEPrivateData";
+    // The plug-in's bytes, 8 bytes, a section of `section` bytes, its size as written, the identifier.
+    const auto block = [&] (size_t own, size_t section, juce::uint64 written)
+    {
+        juce::MemoryOutputStream out;
+        out.writeRepeatedByte ('p', own);
+        out.writeInt64 (0);
+        out.writeRepeatedByte ('s', section);
+        out.writeInt64 ((juce::int64) written);
+        out << id;
+        return out.getMemoryBlock();
+    };
+
+    struct Case { const char* what; juce::MemoryBlock bytes; bool section; };
+    juce::MemoryOutputStream forged;
+    forged.writeInt64 (0x10000000);
+    forged << id;
+    const Case cases[] = {
+        { "as written", block (100, 20, 20), true },
+        { "no bytes of the plug-in's", block (0, 20, 20), true },
+        { "an empty section", block (0, 0, 0), true },
+        { "a size taking the 8 bytes before the section too", block (0, 20, 28), false },
+        { "a size one past the block", block (100, 20, 20 + 100 + 8 + 1), false },
+        { "the largest size", block (100, 20, ~juce::uint64 (0)), false },
+        { "the size 0x10000000 and the identifier alone", forged.getMemoryBlock(), false },
+        { "the identifier alone", juce::MemoryBlock (id, std::strlen (id)), false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (endsWithPrivateSection (static_cast<const char*> (c.bytes.getData()), c.bytes.getSize(), id), c.section) << c.what;
+
+    auto wrongId = block (100, 20, 20);
+    wrongId[(int) wrongId.getSize() - 1] = 'x';
+    EXPECT_FALSE (endsWithPrivateSection (static_cast<const char*> (wrongId.getData()), wrongId.getSize(), id));
+    EXPECT_FALSE (endsWithPrivateSection (nullptr, 0, id));
+}
+
+TEST (WrapperState, ValueTreesAreReadOnlyWithinTheirBounds)
+{
+    const TextBounds bounds { 1 << 16, 16, 1024, 0 };
+    const auto bytesOf = [] (const juce::ValueTree& tree)
+    {
+        juce::MemoryOutputStream out;
+        tree.writeToStream (out);
+        return out.getMemoryBlock();
+    };
+    const auto within = [&] (const juce::MemoryBlock& b) { return withinValueTreeBounds (b.getData(), b.getSize(), bounds); };
+
+    // What the wrapper writes, and a tree with a value of every kind.
+    juce::ValueTree bypass ("JUCEPrivateData");
+    bypass.setProperty ("Bypass", false, nullptr);
+    EXPECT_TRUE (within (bytesOf (bypass)));
+    juce::ValueTree all ("all");
+    all.setProperty ("int", 1, nullptr);
+    all.setProperty ("int64", (juce::int64) 1 << 40, nullptr);
+    all.setProperty ("double", 0.5, nullptr);
+    all.setProperty ("text", "text", nullptr);
+    all.setProperty ("binary", juce::var (juce::MemoryBlock ("abc", 3)), nullptr);
+    all.setProperty ("array", juce::Array<juce::var> { 1, "two", juce::Array<juce::var> { 3 } }, nullptr);
+    all.appendChild (juce::ValueTree ("child"), nullptr);
+    all.appendChild (bypass.createCopy(), nullptr);
+    EXPECT_TRUE (within (bytesOf (all)));
+
+    // Trees and arrays nested to the bound and one past it.
+    const auto nestedTrees = [&] (int depth)
+    {
+        juce::ValueTree top ("t");
+        auto at = top;
+        for (int i = 1; i < depth; ++i)
+        {
+            juce::ValueTree child ("t");
+            at.appendChild (child, nullptr);
+            at = child;
+        }
+        return bytesOf (top);
+    };
+    EXPECT_TRUE (within (nestedTrees (16)));
+    EXPECT_FALSE (within (nestedTrees (17)));
+    const auto nestedArrays = [&] (int depth)
+    {
+        juce::var value (1);
+        for (int i = 0; i < depth; ++i)
+            value = juce::Array<juce::var> { value };
+        juce::ValueTree tree ("t");
+        tree.setProperty ("a", value, nullptr);
+        return bytesOf (tree);
+    };
+    EXPECT_TRUE (within (nestedArrays (14)));   // the tree, 14 arrays and the number inside: 16 levels
+    EXPECT_FALSE (within (nestedArrays (15)));
+
+    // Counts that the bytes do not hold: made room for, looped over or allocated by the reader.
+    struct Forged { const char* what; std::vector<int> bytes; bool within; };
+    const auto name = [] (std::vector<int> b) { b.insert (b.begin(), { 'a', 0 }); return b; };
+    const Forged forged[] = {
+        { "2^31 - 1 children", name ({ 0, 4, 0xff, 0xff, 0xff, 0x7f }), false },
+        { "1024 children, none there", name ({ 0, 2, 0x00, 0x04 }), true },
+        { "1025 children, none there", name ({ 0, 2, 0x01, 0x04 }), false },
+        { "2^31 - 1 properties", name ({ 4, 0xff, 0xff, 0xff, 0x7f }), false },
+        { "an array of 2^31 - 1 values", name ({ 1, 1, 'v', 0, 1, 6, 7, 4, 0xff, 0xff, 0xff, 0x7f }), false },
+        { "binary of 2^31 - 2 bytes", name ({ 1, 1, 'v', 0, 4, 0xff, 0xff, 0xff, 0x7f, 8 }), false },
+        { "a text claiming 2^31 - 2 bytes", name ({ 1, 1, 'v', 0, 4, 0xff, 0xff, 0xff, 0x7f, 5 }), true },
+        { "a negative count of children", name ({ 0, 0x81, 5 }), true },
+        { "nothing", {}, true },
+    };
+    for (const auto& f : forged)
+    {
+        std::string b;
+        for (int x : f.bytes)
+            b += (char) x;
+        EXPECT_EQ (withinValueTreeBounds (b.data(), b.size(), bounds), f.within) << f.what;
+    }
+
+    const auto large = bytesOf (all);
+    EXPECT_FALSE (withinValueTreeBounds (large.getData(), large.getSize(), { large.getSize() - 1, 16, 1024, 0 }));
 }
 
 TEST (SlotCharacters, APathHoldsNoControlCharacterAndNoDoubleColon)

@@ -4,6 +4,7 @@
 // in any host without its window open, so every restore of new chains is posted there: the
 // host waits for the chains to play before it listens.
 
+#include "HostedState.h"
 #include "OpenBundle.h"
 #include "RefModels.h"
 #include "ThirdPartyPlugins.h"
@@ -17,6 +18,9 @@
 
 namespace
 {
+    using kelvo::test::asHostedState;
+    using kelvo::test::sessionIn;
+
     constexpr double kRate = 48000.0;
     constexpr int kBlock = 512;
 
@@ -110,34 +114,6 @@ namespace
         juce::MemoryBlock block;
         instance.getStateInformation (block);
         return block;
-    }
-
-    /** A plug-in's own state as the framework's hosting hands it over: its component's bytes
-        in a "VST3PluginState" element. */
-    juce::MemoryBlock asHostedState (const juce::MemoryBlock& pluginState)
-    {
-        juce::XmlElement head ("VST3PluginState");
-        head.createNewChildElement ("IComponent")->addTextElement (pluginState.toBase64Encoding());
-        juce::MemoryBlock block;
-        juce::AudioProcessor::copyXmlToBinary (head, block);
-        return block;
-    }
-
-    /** The session element inside what the host saved for the plug-in: the component's bytes
-        carry it after a header of the framework's VST3 wrapper. */
-    std::unique_ptr<juce::XmlElement> sessionIn (const juce::MemoryBlock& hostedState)
-    {
-        const auto head = juce::AudioProcessor::getXmlFromBinary (hostedState.getData(), (int) hostedState.getSize());
-        if (head == nullptr || head->getChildByName ("IComponent") == nullptr)
-            return nullptr;
-        juce::MemoryBlock component;
-        component.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText());
-        const juce::String magic ("VC2!");
-        const int at = component.toString().indexOf (magic);  // the wrapping's magic number, little-endian
-        if (at < 0)
-            return nullptr;
-        return juce::AudioProcessor::getXmlFromBinary (static_cast<const char*> (component.getData()) + at,
-                                                       (int) component.getSize() - at);
     }
 }
 

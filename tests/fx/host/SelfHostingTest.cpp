@@ -4,6 +4,7 @@
 // arguments that name it. The plug-in refuses every such slot, says so on standard error, and
 // the host unloads it at once; as it unloads a project of twelve hosted plug-ins.
 
+#include "HostedState.h"
 #include "StderrCapture.h"
 #include "TempFolder.h"
 
@@ -65,13 +66,7 @@ namespace
 
         juce::MemoryBlock block;
         juce::AudioProcessor::copyXmlToBinary (session, block);
-
-        // As the framework's hosting hands a plug-in's state over: its component's bytes.
-        juce::XmlElement head ("VST3PluginState");
-        head.createNewChildElement ("IComponent")->addTextElement (block.toBase64Encoding());
-        juce::MemoryBlock hosted;
-        juce::AudioProcessor::copyXmlToBinary (head, hosted);
-        return hosted;
+        return kelvo::test::asHostedState (block);
     }
 
     /** How often `line` occurs in `text`. */
@@ -102,22 +97,12 @@ namespace
 
     /** Waits, at most 60 s, until the plug-in's saved session has both chains restored
         (posted to its own message thread); what it saves then. */
-    /** The session element inside what the host saved for the plug-in: the component's bytes
-        carry it after a header of the framework's VST3 wrapper. */
+    /** The session element inside what the host saved for the plug-in. */
     std::unique_ptr<juce::XmlElement> sessionIn (juce::AudioPluginInstance& instance)
     {
         juce::MemoryBlock hosted;
         instance.getStateInformation (hosted);
-        const auto head = juce::AudioProcessor::getXmlFromBinary (hosted.getData(), (int) hosted.getSize());
-        if (head == nullptr || head->getChildByName ("IComponent") == nullptr)
-            return nullptr;
-        juce::MemoryBlock component;
-        component.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText());
-        const int at = component.toString().indexOf ("VC2!");  // the wrapping's magic number
-        if (at < 0)
-            return nullptr;
-        return juce::AudioProcessor::getXmlFromBinary (static_cast<const char*> (component.getData()) + at,
-                                                       (int) component.getSize() - at);
+        return kelvo::test::sessionIn (hosted);
     }
 
     /** Unloads `instance` as a host does (release, then delete), in seconds. */

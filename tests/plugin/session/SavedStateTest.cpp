@@ -455,6 +455,10 @@ TEST (SavedState, BlocksTooDeepTooLargeOrWithConstructsNeverWrittenAreRefusedBef
         { "<a><!-- x --></a>", false },
         { "<a><![CDATA[x]]></a>", false },
         { "<a><?pi x?></a>", false },
+        // References cost the parser a copy of their run each: a label of a million of them
+        // would take minutes.
+        { "<KelvoSession><Chain><Slot label=\"" + juce::String::repeatedString ("&amp;", 1000000) + "\"/></Chain></KelvoSession>", false },
+        { "<KelvoSession><Chain><Slot label=\"" + juce::String::repeatedString ("&amp;", 100) + "\"/></Chain></KelvoSession>", true },
     };
 
     for (const auto& c : cases)

@@ -3,6 +3,8 @@
 // a window, lets it run, closes it and ends, which unloads the module. It says on standard
 // output when each step was done, in milliseconds since it started:
 //
+//   loaded <ms>    the plug-in is loaded and prepared; its editor is asked for next
+//   shown <ms>     the editor is made and its window shown (the time between: opening it)
 //   opened <ms>    the editor has been shown for the time asked
 //   closed <ms>    the editor and the instance are deleted
 //   unloaded <ms>  the framework has shut down and unloaded the module
@@ -47,6 +49,7 @@ int main (int argc, char** argv)
         instance->setPlayConfigDetails (2, 2, 48000.0, 512);
         instance->prepareToPlay (48000.0, 512);
 
+        say ("loaded");
         auto* editor = instance->createEditorIfNeeded();
         if (editor == nullptr)
             return 3;
@@ -55,6 +58,7 @@ int main (int argc, char** argv)
             window.setTitleBarHeight (0);
             window.setContentNonOwned (editor, true);
             window.setVisible (true);
+            say ("shown");
             juce::MessageManager::getInstance()->runDispatchLoopUntil (juce::String (argv[2]).getIntValue());
             say ("opened");
             window.clearContentComponent();

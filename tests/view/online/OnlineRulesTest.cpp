@@ -136,10 +136,10 @@ TEST (OnlineSettings, FolderFollowsAnAbsoluteConfigHome)
     ::setenv ("XDG_CONFIG_HOME", "/tmp/kelvo-config-elsewhere", 1);
     EXPECT_EQ (kelvo::ui::defaultSettingsFolder().getFullPathName(), "/tmp/kelvo-config-elsewhere/Quorvex");
 
-    // A relative value is not a settings folder by the convention: the framework's is used.
+    // A relative value is not a settings folder by the convention: .config in the home is used.
     ::setenv ("XDG_CONFIG_HOME", "relative/config", 1);
     EXPECT_EQ (kelvo::ui::defaultSettingsFolder(),
-               juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Quorvex"));
+               juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config/Quorvex"));
 
     if (before != nullptr)
         ::setenv ("XDG_CONFIG_HOME", saved.c_str(), 1);

@@ -1,14 +1,11 @@
 #pragma once
 
 #include "OnlineSettings.h"
+#include "ScopedEnv.h"
 
 #include <juce_core/juce_core.h>
-#include <juce_data_structures/juce_data_structures.h>
 
-#include <cstdlib>
 #include <map>
-#include <optional>
-#include <string>
 
 namespace kelvo::test
 {
@@ -36,33 +33,5 @@ inline juce::String hoursAgo (double hours)
 {
     return juce::String (kelvo::ui::nowMs() - static_cast<juce::int64> (hours * 3600.0 * 1000.0));
 }
-
-/** Sets an environment variable for the life of the object, then restores it. */
-class ScopedEnv
-{
-public:
-    ScopedEnv (const char* name, const char* value) : key (name)
-    {
-        if (const char* old = std::getenv (name))
-            previous = old;
-        if (value != nullptr)
-            ::setenv (name, value, 1);
-        else
-            ::unsetenv (name);
-    }
-    ~ScopedEnv()
-    {
-        if (previous)
-            ::setenv (key.c_str(), previous->c_str(), 1);
-        else
-            ::unsetenv (key.c_str());
-    }
-    ScopedEnv (const ScopedEnv&) = delete;
-    ScopedEnv& operator= (const ScopedEnv&) = delete;
-
-private:
-    std::string key;
-    std::optional<std::string> previous;
-};
 
 } // namespace kelvo::test
