@@ -5,9 +5,10 @@
 #include "KelvoFx.h"
 #include "PluginModule.h"
 #include "RunProcess.h"
+#include "ScopedEnv.h"
+#include "SessionProbe.h"
 #include "StderrCapture.h"
 #include "TempFolder.h"
-#include "SessionProbe.h"
 
 #include <juce_events/juce_events.h>
 
@@ -21,18 +22,12 @@ using kelvo::test::SessionProbe;
 
 namespace
 {
-    struct ScopedEnvironment
-    {
-        ScopedEnvironment (const char* variable, const char* value) : name (variable) { ::setenv (name, value, 1); }
-        ~ScopedEnvironment() { ::unsetenv (name); }
-        const char* name;
-    };
 }
 
 TEST (MeasureJobs, DeveloperArgumentsMeasureBothChainsThroughKelvoCli)
 {
-    const ScopedEnvironment args ("KELVO_DEV_ARGS", "--a=ref#0|--a=ref#6|--b=builtin#1|--mode=imd|--measure");
-    const ScopedEnvironment log ("KELVO_LOG", "1");
+    const kelvo::test::ScopedEnv args ("KELVO_DEV_ARGS", "--a=ref#0|--a=ref#6|--b=builtin#1|--mode=imd|--measure");
+    const kelvo::test::ScopedEnv log ("KELVO_LOG", "1");
     kelvo::test::StderrCapture console;  // the tool's reports and the log lines
 
     kelvo::test::TempFolder temp ("kelvo-measure-jobs");

@@ -17,6 +17,7 @@
 #include "ModulesTried.h"
 #include "PluginDevice.h"
 #include "RunningProcesses.h"
+#include "ScopedEnv.h"
 #include "SessionBlock.h"
 #include "StderrCapture.h"
 #include "TempFolder.h"
@@ -146,12 +147,6 @@ namespace
         return states;
     }
 
-    struct ScopedEnvironment
-    {
-        ScopedEnvironment (const char* variable, const juce::String& value) : name (variable) { ::setenv (name, value.toRawUTF8(), 1); }
-        ~ScopedEnvironment() { ::unsetenv (name); }
-        const char* name;
-    };
 }
 
 TEST (ModuleTrial, BundlesDoubleClickedInTheLibraryAreTriedFirstAndTheBrokenOnesRefused)
@@ -325,8 +320,8 @@ TEST (ModuleTrial, AHostThreadThatLoadsAProjectOrMakesTheProcessorFindsItsModule
 
     // The developer arguments of a processor made on the host's thread (as a DAW, or KelvoCli
     // hosting the plug-in, makes it): its chains play when the constructor returns.
-    const ScopedEnvironment devArgs ("KELVO_DEV_ARGS", "--a=" + devOpens.getFullPathName() + "|--a="
-                                                          + devCrashes.getFullPathName() + "|--a=ref#0");
+    const kelvo::test::ScopedEnv devArgs ("KELVO_DEV_ARGS", ("--a=" + devOpens.getFullPathName() + "|--a="
+                                                                   + devCrashes.getFullPathName() + "|--a=ref#0").toRawUTF8());
     std::unique_ptr<KelvoFx> fx;
     bool builtOnReturn = false;
     kelvo::test::onHostThread ([&]

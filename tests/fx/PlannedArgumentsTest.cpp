@@ -8,6 +8,7 @@
 #include "ModulesTried.h"
 #include "PlannerFakes.h"
 #include "RunProcess.h"
+#include "ScopedEnv.h"
 #include "ServeSession.h"
 #include "TempFolder.h"
 
@@ -19,12 +20,6 @@
 
 namespace
 {
-    struct ScopedEnvironment
-    {
-        ScopedEnvironment (const char* variable, const std::string& value) : name (variable) { ::setenv (name, value.c_str(), 1); }
-        ~ScopedEnvironment() { ::unsetenv (name); }
-        const char* name;
-    };
 
     std::string requestLine (const juce::StringArray& fields)
     {
@@ -35,7 +30,7 @@ namespace
 TEST (PlannedArguments, EveryJobThePlugInPlansIsTakenByKelvoCli)
 {
     const std::string ref = KELVO_REF_VST3;
-    const ScopedEnvironment args ("KELVO_DEV_ARGS", "--a=" + ref + "|--a=ref#3|--b=ref#1|--level=-7.5|--channel=S|--diff");
+    const kelvo::test::ScopedEnv args ("KELVO_DEV_ARGS", ("--a=" + ref + "|--a=ref#3|--b=ref#1|--level=-7.5|--channel=S|--diff").c_str());
     kelvo::test::TempFolder temp ("kelvo-planned-arguments");
     ASSERT_TRUE (temp.made());
 

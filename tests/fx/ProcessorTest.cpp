@@ -5,6 +5,7 @@
 #include "MessageLoop.h"
 #include "ModulesTried.h"
 #include "PluginModule.h"
+#include "ScopedEnv.h"
 #include "SessionProbe.h"
 #include "StderrCapture.h"
 #include "TempFolder.h"
@@ -110,12 +111,6 @@ namespace
     };
 
     /** Sets an environment variable for as long as it lives. */
-    struct ScopedEnvironment
-    {
-        ScopedEnvironment (const char* variable, const char* value) : name (variable) { ::setenv (name, value, 1); }
-        ~ScopedEnvironment() { ::unsetenv (name); }
-        const char* name;
-    };
 }
 
 TEST (Processor, IdentityAndBuses)
@@ -587,8 +582,8 @@ TEST (Processor, AHostedPlugInsFirstBlockAllocatesNothingEither)
 TEST (Processor, KelvoDevArgsBuildTheChainsAtConstructionAndKelvoLogCountsBlocks)
 {
     // Ending inside a multi-byte character, as any environment may.
-    const ScopedEnvironment args ("KELVO_DEV_ARGS", "--a=ref#0|--a=ref#6|--b=builtin#1|--mode=imd|--channel=R\t--out=/x|--level=1e300|--x=\xe2\x82");
-    const ScopedEnvironment log ("KELVO_LOG", "1");
+    const kelvo::test::ScopedEnv args ("KELVO_DEV_ARGS", "--a=ref#0|--a=ref#6|--b=builtin#1|--mode=imd|--channel=R\t--out=/x|--level=1e300|--x=\xe2\x82");
+    const kelvo::test::ScopedEnv log ("KELVO_LOG", "1");
     kelvo::test::StderrCapture captured;
     {
         Fixture f;
@@ -849,7 +844,7 @@ TEST (Processor, AHostsOwnThreadPreparesOnTheMessageThreadWithoutDeadlockingAReb
 TEST (Processor, KelvoDevArgsBuildTheChainsBeforeAProcessorMadeOnAHostsThreadIsReturned)
 {
     const std::string args = std::string ("--a=") + KELVO_REF_VST3 + "|--a=ref#0";
-    const ScopedEnvironment dev ("KELVO_DEV_ARGS", args.c_str());
+    const kelvo::test::ScopedEnv dev ("KELVO_DEV_ARGS", args.c_str());
     kelvo::test::TempFolder temp { "kelvo-fx-test" };
 
     std::unique_ptr<KelvoFx> fx;
