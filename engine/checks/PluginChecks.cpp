@@ -3,6 +3,7 @@
 
 #include "AllocationLogger.h"
 #include "BlockRunner.h"
+#include "Decibels.h"
 #include "NotMeasured.h"
 #include "Signals.h"
 
@@ -98,7 +99,7 @@ namespace detail
     {
         if (std::isinf (d))
             return INFINITY;
-        return 20.0 * std::log10 (std::max (1e-30, d / std::max (1e-12, peak)));
+        return amplitudeDb (d / std::max (1e-12, peak));
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Decibels.h"
+
 #include <cmath>
 
 /** The one vocabulary for a number that holds no level: what a document writes in its place,
@@ -27,6 +29,9 @@ inline constexpr double kExactNullDb = kNotMeasured;
 /** Anything below this is a gap, never a level: it lies between the lowest level the engine
     writes (-600 dB) and kNotMeasured, with room on both sides. -900 itself is a level. */
 inline constexpr double kGapFloor = -900.0;
+
+static_assert (kNotMeasured < kGapFloor && kGapFloor < kSilentAmplitudeDb && kSilentAmplitudeDb < kSilentPowerDb,
+               "a gap must lie below every silence the engine writes as a level");
 
 /** Whether v is a gap rather than a level: NaN, either infinity, or anything below
     kGapFloor (kNotMeasured among them). */
