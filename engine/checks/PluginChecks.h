@@ -31,7 +31,8 @@ CheckResult checkDeterminism (Device& device, double fs);
 /** Six extreme signals; value = how many gave a non-finite output sample. */
 CheckResult checkFinite (Device& device, double fs);
 
-/** Blocks of 512 against random sizes 1 to 1024; value = difference in dB re peak. */
+/** Blocks of 512 against random sizes 1 to 1024; value = difference in dB re peak, or
+    kExactNullDb when bit-exact. */
 CheckResult checkBlockInvariance (Device& device, double fs, double tolerance);
 
 /** Material on the left, silence on the right; value = right energy re left in dB, or

@@ -21,9 +21,10 @@ namespace kelvo
     passes for one. */
 inline constexpr double kNotMeasured = -999.0;
 
-/** The level in dB of an exact null, minus infinity: two runs that agree bit for bit, a
-    channel in digital silence. It has no finite level either, so it is written as one that
-    was not measured, and a tolerance taken from it excuses nothing. */
+/** The level in dB of an exact null, minus infinity: two runs, or two ways of cutting the
+    blocks, that agree bit for bit, a channel in digital silence. Every check writes it for
+    one. It has no finite level either, so it is written as one that was not measured, and a
+    tolerance taken from it excuses nothing. */
 inline constexpr double kExactNullDb = kNotMeasured;
 
 /** Anything below this is a gap, never a level: it lies between the lowest level the engine
