@@ -32,6 +32,7 @@
 // --before=PATH: another KelvoCli (an earlier build) measured in the same rounds and reported
 // beside this one, for a before-and-after comparison on a busy machine.
 
+#include "PowerOfTwo.h"
 #include "ServeSession.h"
 #include "ThirdPartyPlugins.h"
 
@@ -109,14 +110,6 @@ struct Transform
 
 using TransformList = std::vector<Transform>;
 
-int powerOfTwoAtLeast (double n)
-{
-    long long p = 1;
-    while ((double) p < n && p < (1LL << 30))
-        p *= 2;
-    return (int) p;
-}
-
 /** The transforms of one swept-sine measurement of the sweep from 20 Hz to 20 kHz: each
     device's recording deconvolved and cut into its windows, and once for all devices the
     pure sweep and its ideal harmonics deconvolved and cut into theirs. */
@@ -131,9 +124,9 @@ void addSweep (TransformList& list, double secondsF0F1, double tailSeconds, int 
     const double rate = std::round (seconds * start / octaves) / start;
     const double sweepLength = std::ceil (rate * octaves * kFs);
     const double input = sweepLength + std::floor (kFs * tailSeconds);
-    const int nfft = powerOfTwoAtLeast (std::floor (std::log (maxHarmonic + 1.0) * rate * kFs + input) + 1.0);
+    const int nfft = kelvo::powerOfTwoAtLeast (std::floor (std::log (maxHarmonic + 1.0) * rate * kFs + input) + 1.0);
     const double a1 = rate * std::log (2.0) / 2.0;
-    const int nfft2 = powerOfTwoAtLeast (2.0 * std::floor ((a1 + tailSeconds) * kFs));
+    const int nfft2 = kelvo::powerOfTwoAtLeast (2.0 * std::floor ((a1 + tailSeconds) * kFs));
 
     std::vector<int> windows;
     for (int k = 2; k <= maxHarmonic; ++k)
@@ -142,7 +135,7 @@ void addSweep (TransformList& list, double secondsF0F1, double tailSeconds, int 
         const double pre = rate / 2.0 * std::log ((k + 1.0) / (double) k);
         if (std::min (pre, post) < 0.002)
             break;
-        windows.push_back (powerOfTwoAtLeast (2.0 * std::floor ((pre + post) * kFs)));
+        windows.push_back (kelvo::powerOfTwoAtLeast (2.0 * std::floor ((pre + post) * kFs)));
     }
     const int harmonics = (int) windows.size();
 

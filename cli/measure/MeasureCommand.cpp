@@ -99,7 +99,7 @@ namespace
         const auto curve = measureImdCurve (run.view, s.fs, levels, &run.identity);
 
         print (imdLine (imd, s.diff));
-        run.document.set ("imd_smpte_db", levelDb (imd.imd))
+        run.document.set ("imd_smpte_db", amplitudeDb (imd.imd))
             .set ("imd", imdObject (imd))
             .set ("imd_curve", imdCurveObject (levels, curve));
     }

@@ -73,7 +73,7 @@ juce::var toneObject (const ToneResult& tone)
     // Harmonic orders 2 ... 11, as far as the analysis has them.
     std::vector<double> harmonics;
     for (size_t k = 2; k <= 11 && k < tone.harmonics.size(); ++k)
-        harmonics.push_back (levelDb (tone.harmonics[k] / tone.amplitude));
+        harmonics.push_back (amplitudeDb (tone.harmonics[k] / tone.amplitude));
 
     juce::Array<juce::var> products;
     for (const auto& p : tone.products)
@@ -82,11 +82,11 @@ juce::var toneObject (const ToneResult& tone)
     return JsonObject()
         .set ("freq", tone.freq)
         .set ("gain_db", tone.gain_db)
-        .set ("thd_f_db", levelDb (tone.thd_f))
-        .set ("thd_r_db", levelDb (tone.thd_r))
-        .set ("thdn_db", levelDb (tone.thdn))
-        .set ("aliasing_db", levelDb (tone.aliasing))
-        .set ("noise_db", levelDb (tone.noise))
+        .set ("thd_f_db", amplitudeDb (tone.thd_f))
+        .set ("thd_r_db", amplitudeDb (tone.thd_r))
+        .set ("thdn_db", amplitudeDb (tone.thdn))
+        .set ("aliasing_db", amplitudeDb (tone.aliasing))
+        .set ("noise_db", amplitudeDb (tone.noise))
         .set ("harmonics_in_band", tone.harmonics_in_band)
         .set ("steady", tone.steady)
         .set ("drift_db", tone.drift_db)
@@ -96,9 +96,9 @@ juce::var toneObject (const ToneResult& tone)
         .set ("products", products)
         .set ("method_floor_db", tone.method_floor_db)
         .set ("thd_detected", tone.thd_detected)
-        .set ("thd_limit_db", levelDb (tone.thd_limit))
+        .set ("thd_limit_db", amplitudeDb (tone.thd_limit))
         .set ("aliasing_detected", tone.aliasing_detected)
-        .set ("aliasing_limit_db", levelDb (tone.aliasing_limit));
+        .set ("aliasing_limit_db", amplitudeDb (tone.aliasing_limit));
 }
 
 juce::var imdObject (const ImdResult& imd)
@@ -111,8 +111,8 @@ juce::var imdObject (const ImdResult& imd)
         .set ("f1", imd.f1)
         .set ("f2", imd.f2)
         .set ("level", imd.level)
-        .set ("db", levelDb (imd.imd))
-        .set ("limit_db", levelDb (imd.limit))
+        .set ("db", amplitudeDb (imd.imd))
+        .set ("limit_db", amplitudeDb (imd.limit))
         .set ("detected", imd.detected)
         .set ("sides", sides)
         .set ("spec_f", arr (imd.spec_f))
@@ -127,8 +127,8 @@ juce::var imdCurveObject (const std::vector<double>& testLevels, const std::vect
     std::vector<bool> detected;
     for (const auto& point : curve)
     {
-        db.push_back (levelDb (point.imd));
-        limit.push_back (levelDb (point.limit));
+        db.push_back (amplitudeDb (point.imd));
+        limit.push_back (amplitudeDb (point.limit));
         detected.push_back (point.detected);
     }
 
@@ -294,7 +294,7 @@ juce::var sweep2dObject (const Sweep2D& grid)
     for (float cell : grid.db)
     {
         // NaN fails the comparison and is clamped with the quiet cells.
-        const double clamped = cell >= -200.0f ? (double) cell : -200.0;
+        const double clamped = cell >= (float) kLowestShownDb ? (double) cell : kLowestShownDb;
         cells.add ((int) std::nearbyint (clamped)); // the default rounding mode: half to even
     }
 

@@ -22,7 +22,7 @@
     value its key holds, with the keys of every object in the document's order. The measure
     command runs the groups and sets the keys of the document in run order.
 
-    Levels are written as levelDb() of the records' linear ratios. Arrays of doubles go
+    Levels are written as amplitudeDb() of the records' linear ratios. Arrays of doubles go
     through arr(), so a point that was not measured (NaN) or is infinite reads -999; a single
     double that is not finite is written as null. A value the measurement could not determine
     is null too: a ratio or make-up gain (NaN in the records), a time or RT60 (-1 in the
@@ -111,7 +111,7 @@ juce::var decayObject (const DecayCurve& decay);
 juce::var irObject (const IrResult& ir);
 
 /** "sweep2d": the grid's shape and sweep, and every cell as a whole dB value (clamped below
-    at -200, NaN read as -200, rounded half to even). */
+    at kLowestShownDb, NaN read as it, rounded half to even). */
 juce::var sweep2dObject (const Sweep2D& grid);
 
 } // namespace kelvo::cli

@@ -53,15 +53,15 @@ std::string toneLine (const ToneResult& tone, bool difference)
         return format ("тон %7.1f Гц: %s\n", tone.freq, belowFloorWords (difference));
 
     const std::string thd = tone.harmonics_in_band == 0 ? std::string ("нет гармоник до Найквиста")
-                          : tone.thd_detected           ? oneDecimal (levelDb (tone.thd_f))
-                                                        : below (levelDb (tone.thd_limit));
+                          : tone.thd_detected           ? oneDecimal (amplitudeDb (tone.thd_f))
+                                                        : below (amplitudeDb (tone.thd_limit));
 
-    const std::string aliasing = tone.aliasing_detected ? oneDecimal (levelDb (tone.aliasing))
-                                                        : below (levelDb (tone.aliasing_limit));
+    const std::string aliasing = tone.aliasing_detected ? oneDecimal (amplitudeDb (tone.aliasing))
+                                                        : below (amplitudeDb (tone.aliasing_limit));
 
     return format ("тон %7.1f Гц: усил. %+.3f дБ  THD %s  алиасинг %s  шум %.1f дБ%s\n",
                    tone.freq, zeroWithoutSign (tone.gain_db, 3), thd.c_str(), aliasing.c_str(),
-                   zeroWithoutSign (levelDb (tone.noise), 1),
+                   zeroWithoutSign (amplitudeDb (tone.noise), 1),
                    tone.steady ? "" : "  (режим НЕ установился)");
 }
 
@@ -69,7 +69,7 @@ std::string imdLine (const ImdResult& imd, bool difference)
 {
     if (carrierBelowFloor (imd))
         return format ("IMD SMPTE: %s\n", belowFloorWords (difference));
-    return format ("IMD SMPTE %.1f дБ\n", zeroWithoutSign (levelDb (imd.imd), 1));
+    return format ("IMD SMPTE %.1f дБ\n", zeroWithoutSign (amplitudeDb (imd.imd), 1));
 }
 
 std::string dynamicsLine (const StaticSummary& summary, const TimingResult& timing, bool difference)

@@ -1,22 +1,18 @@
 #pragma once
 
+#include "Decibels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
-/** The two conversions the measure command's console report and its document share. */
+/** The conversions the measure command's console report and its document share. Levels are
+    the engine's amplitudeDb() (Decibels.h) of the records' linear ratios: silence reads
+    kSilentAmplitudeDb, and a ratio that is not a number stays NaN, so that it reaches the
+    document as "not measured" (-999 in arrays, null as a single value) instead of as
+    silence. */
 namespace kelvo::cli
 {
-
-/** 20 log10(max(1e-30, ratio)) of a linear amplitude ratio: silence reads -600 dB. A ratio
-    that is not a number stays NaN, so that it reaches the document as "not measured" (-999
-    in arrays, null as a single value) instead of as silence. */
-inline double levelDb (double ratio)
-{
-    if (std::isnan (ratio))
-        return ratio;
-    return 20.0 * std::log10 (std::max (1e-30, ratio));
-}
 
 /** A measured latency in samples as a whole number, halves away from zero. A latency that is
     not a number reads as 0, and the result is kept far enough inside the int range that the

@@ -1,5 +1,6 @@
 #include "Commands.h"
 #include "ConsoleSafe.h"
+#include "Decibels.h"
 #include "ConsoleText.h"
 #include "Options.h"
 #include "PluginDevice.h"
@@ -28,7 +29,9 @@ namespace
     constexpr double kResponseLowHz = 25.0;    // the sweep's band edges are left out:
     constexpr double kResponseHighHz = 19000.0; // its fades make them unreliable
 
-    double dB (double x) { return 20.0 * std::log10 (std::max (1e-30, x)); }
+    /** A THD as a level; one the analysis left undetermined (its tone lay below the detection
+        floor) compares as silence. */
+    double thdDb (double thd) { return amplitudeDb (std::isnan (thd) ? 0.0 : thd); }
 
     /** |a - b|, NaN when either is. */
     double difference (double a, double b) { return std::abs (a - b); }
@@ -57,7 +60,7 @@ ModelComparison compareWithModel (const ToneResult& tp, const ToneResult& tm, co
 {
     ModelComparison c;
     c.gainDiff = difference (tp.gain_db, tm.gain_db);
-    c.thdDiff = difference (dB (tp.thd_f), dB (tm.thd_f));
+    c.thdDiff = difference (thdDb (tp.thd_f), thdDb (tm.thd_f));
     c.responseDiff = responseDifference (sp, sm);
     c.latencyDiff = difference (sp.latency_measured, sm.latency_measured);
     c.pluginLatency = sp.latency_reported;
@@ -69,7 +72,7 @@ ModelComparison compareWithModel (const ToneResult& tp, const ToneResult& tm, co
             && c.gainDiff < kGainLimitDb
             && c.responseDiff < kResponseLimitDb
             && c.latencyDiff < kLatencyLimit
-            && (dB (tm.thd_f) < kThdInaudibleDb || c.thdDiff < kThdLimitDb)
+            && (thdDb (tm.thd_f) < kThdInaudibleDb || c.thdDiff < kThdLimitDb)
             && c.pluginLatency == c.modelLatency;
     return c;
 }

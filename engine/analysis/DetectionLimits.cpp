@@ -1,4 +1,5 @@
 #include "DetectionLimits.h"
+#include "Decibels.h"
 
 #include <algorithm>
 
@@ -7,14 +8,12 @@ namespace kelvo
 
 namespace
 {
-    constexpr double kLowestDb = -300.0;
-
-    /** The strongest level among `items` (by their `db`) plus the margin; the lowest level
+    /** The strongest level among `items` (by their `db`) plus the margin; silence
         plus the margin when there is none. */
     template <typename Items>
     double floorAbove (const Items& items)
     {
-        double strongest = kLowestDb;
+        double strongest = kSilentPowerDb;
         for (const auto& item : items)
             strongest = std::max (strongest, item.db);
         return strongest + kReferenceMarginDb;

@@ -1,9 +1,11 @@
 #include "ToneAnalysis.h"
 
 #include "BinPower.h"
+#include "Decibels.h"
 #include "DetectionFloor.h"
 #include "LogBands.h"
 #include "NoiseFloor.h"
+#include "PowerOfTwo.h"
 #include "RealFft.h"
 
 #include <algorithm>
@@ -55,21 +57,19 @@ namespace
         return signedExcess > 3.0 * floor * std::sqrt (std::max (1.0, (double) count));
     }
 
-    bool isPowerOfTwo (int n) { return n > 0 && (n & (n - 1)) == 0; }
-
     /** The frame as silence: no fundamental, no harmonics, every ratio and limit
         undetermined (each would be relative to nothing), no products, every band empty. */
     void readAsSilence (ToneResult& r)
     {
         constexpr double kUndetermined = std::numeric_limits<double>::quiet_NaN();
         r.amplitude = 0.0;
-        r.gain_db = 20.0 * std::log10 (1e-30);
+        r.gain_db = kSilentAmplitudeDb;
         std::fill (r.harmonics.begin(), r.harmonics.end(), 0.0);
         r.thd_f = r.thd_r = r.thdn = r.aliasing = r.noise = kUndetermined;
         r.thd_limit = r.aliasing_limit = kUndetermined;
         r.thd_detected = r.aliasing_detected = false;
         r.products.clear();
-        std::fill (r.spec_db.begin(), r.spec_db.end(), detail::kEmptyBandDb);
+        std::fill (r.spec_db.begin(), r.spec_db.end(), kSilentPowerDb);
     }
 }
 
@@ -102,7 +102,7 @@ ToneResult analyzeFrame (const std::vector<double>& signal, uint64_t offset, int
     const double p1 = power (bin);
     result.freq = (double) bin * fs / (double) N;
     result.amplitude = std::sqrt (2.0 * p1);
-    result.gain_db = 20.0 * std::log10 (detail::floorAt (result.amplitude / refAmplitude, 1e-30));
+    result.gain_db = amplitudeDb (result.amplitude / refAmplitude);
 
     // Bins 0 ... N/2 that belong to DC, the tone or a product; the rest is noise.
     std::vector<char> marked ((size_t) half + 1, 0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Decibels.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -24,7 +26,7 @@ struct ToneResult
 
     double freq = 0.0;               // analysed frequency: bin * fs / N
     double amplitude = 0.0;          // amplitude of the fundamental, sqrt(2 P1)
-    double gain_db = 0.0;            // 20 log10(max(1e-30, amplitude / refAmplitude))
+    double gain_db = 0.0;            // amplitudeDb (amplitude / refAmplitude)
     std::vector<double> harmonics;   // by order; [0], [1] are 0; [k] = sqrt(2 max(0, P - F))
     int harmonics_in_band = 0;       // harmonics of order >= 2 below N/2
     double thd_f = 0.0;              // THD relative to the fundamental
@@ -41,7 +43,7 @@ struct ToneResult
     std::vector<Product> products;   // strongest first, at most 300
     std::vector<double> spec_f;      // centres of the 800 log-frequency bands, Hz
     std::vector<double> spec_db;     // band levels relative to the fundamental, dB
-    double method_floor_db = -300.0; // set by the measure command
+    double method_floor_db = kSilentPowerDb; // set by the measure command
 };
 
 /** Analyses samples offset ... offset + N - 1 of `signal`, a tone at FFT bin `bin`, with a
@@ -58,8 +60,9 @@ struct ToneResult
     N is a power of two of at least 16 and 0 < bin < N/2; other values give a default result.
     Samples beyond the end of `signal` are read as silence. A frame whose fundamental lies
     below the detection floor (DetectionFloor.h) relative to refAmplitude reads as silence,
-    whatever rounding it holds: amplitude 0, gain_db -600, every harmonic 0, every ratio and
-    both limits undetermined (NaN), no products, both flags false and every band at -300. */
+    whatever rounding it holds: amplitude 0, gain_db kSilentAmplitudeDb, every harmonic 0,
+    every ratio and both limits undetermined (NaN), no products, both flags false and every
+    band at kSilentPowerDb. */
 ToneResult analyzeFrame (const std::vector<double>& signal, uint64_t offset, int N, int bin, double fs,
                          double refAmplitude);
 

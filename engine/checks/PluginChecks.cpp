@@ -3,6 +3,7 @@
 
 #include "AllocationLogger.h"
 #include "BlockRunner.h"
+#include "Decibels.h"
 #include "NotMeasured.h"
 #include "Signals.h"
 
@@ -98,7 +99,7 @@ namespace detail
     {
         if (std::isinf (d))
             return INFINITY;
-        return 20.0 * std::log10 (std::max (1e-30, d / std::max (1e-12, peak)));
+        return amplitudeDb (d / std::max (1e-12, peak));
     }
 }
 
@@ -227,16 +228,16 @@ CheckResult checkBlockInvariance (Device& device, double fs, double tolerance)
 
     const auto varied = detail::runBlocks (device, signal, fs, sizes, 1024);
     const double d = detail::outputDifference (reference, varied);
-    r.value = detail::relativeLevel (d, detail::outputPeak (reference)); // -600 when bit-exact
-
     if (d == 0.0)
     {
         r.verdict = CheckResult::pass;
+        r.value = kExactNullDb;
         r.detail_ru = "бит-в-бит, блоки 512 и 1\u20131024";
         r.detail_en = "bit-exact, blocks 512 and 1\u20131024";
         return r;
     }
 
+    r.value = detail::relativeLevel (d, detail::outputPeak (reference));
     r.verdict = r.value < -100.0 ? CheckResult::pass : (r.value < -60.0 ? CheckResult::warn : CheckResult::fail);
     r.detail_ru = "расхождение " + detail::db (r.value) + " к пику, блоки 512 и 1\u20131024";
     r.detail_en = "difference " + detail::dbEn (r.value) + " re peak, blocks 512 and 1\u20131024";

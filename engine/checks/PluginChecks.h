@@ -31,10 +31,12 @@ CheckResult checkDeterminism (Device& device, double fs);
 /** Six extreme signals; value = how many gave a non-finite output sample. */
 CheckResult checkFinite (Device& device, double fs);
 
-/** Blocks of 512 against random sizes 1 to 1024; value = difference in dB re peak. */
+/** Blocks of 512 against random sizes 1 to 1024; value = difference in dB re peak, or
+    kExactNullDb when bit-exact. */
 CheckResult checkBlockInvariance (Device& device, double fs, double tolerance);
 
-/** Material on the left, silence on the right; value = right energy re left in dB. Always passes. */
+/** Material on the left, silence on the right; value = right energy re left in dB, or
+    kExactNullDb when the right channel is digital silence. Always passes. */
 CheckResult checkCrosstalk (Device& device, double fs);
 
 /** Block time on a decaying tail against the tone before it; value = their ratio. */
@@ -70,8 +72,8 @@ namespace detail
         nothing of the device, it judges nothing. */
     CheckResult nothingProcessed (CheckResult result);
 
-    /** A difference in dB re a peak: 20 log10(max(1e-30, d / max(1e-12, peak))); +inf for an
-        infinite difference. */
+    /** A difference in dB re a peak: amplitudeDb (d / max(1e-12, peak)) (Decibels.h); +inf
+        for an infinite difference. */
     double relativeLevel (double difference, double peak);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Decibels.h"
+
 #include <cmath>
 
 /** The one vocabulary for a number that holds no level: what a document writes in its place,
@@ -19,14 +21,18 @@ namespace kelvo
     passes for one. */
 inline constexpr double kNotMeasured = -999.0;
 
-/** The level in dB of an exact null, minus infinity: two runs that agree bit for bit, a
-    channel in digital silence. It has no finite level either, so it is written as one that
-    was not measured, and a tolerance taken from it excuses nothing. */
+/** The level in dB of an exact null, minus infinity: two runs, or two ways of cutting the
+    blocks, that agree bit for bit, a channel in digital silence. Every check writes it for
+    one. It has no finite level either, so it is written as one that was not measured, and a
+    tolerance taken from it excuses nothing. */
 inline constexpr double kExactNullDb = kNotMeasured;
 
 /** Anything below this is a gap, never a level: it lies between the lowest level the engine
     writes (-600 dB) and kNotMeasured, with room on both sides. -900 itself is a level. */
 inline constexpr double kGapFloor = -900.0;
+
+static_assert (kNotMeasured < kGapFloor && kGapFloor < kSilentAmplitudeDb && kSilentAmplitudeDb < kSilentPowerDb,
+               "a gap must lie below every silence the engine writes as a level");
 
 /** Whether v is a gap rather than a level: NaN, either infinity, or anything below
     kGapFloor (kNotMeasured among them). */

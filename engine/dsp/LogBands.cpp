@@ -63,8 +63,8 @@ namespace
 void logSpectrum (const std::vector<std::complex<double>>& spectrum, int N, double fs, double refPower,
                   std::vector<double>& freqsOut, std::vector<double>& dbOut, int points)
 {
-    constexpr double kEmpty = kEmptyBandDb;
-    constexpr double kFilled = -299.0;          // a band above this holds a real level
+    constexpr double kEmpty = kSilentPowerDb;
+    constexpr double kFilled = kSilentPowerDb + 1.0; // a band above this holds a real level
 
     const size_t count = (size_t) std::max (0, points);
     freqsOut.assign (count, 0.0);
@@ -80,17 +80,17 @@ void logSpectrum (const std::vector<std::complex<double>>& spectrum, int N, doub
     const double nn = (double) N * (double) N;
     if (N > 3)
     {
-        // The logarithm rises with its argument, so each band's peak level is the level of its
-        // largest argument: one logarithm per band rather than one per bin.
+        // The level rises with the power, so each band's peak level is the level of its
+        // largest power: one logarithm per band rather than one per bin.
         const auto bands = bandsOfBins (N, fs, points);
         const size_t lastBin = std::min ((size_t) (N / 2), spectrum.size()); // bins 1 ... N/2 - 1
         size_t band = count;   // the band being gathered; none yet
-        double largest = 0.0;  // its largest argument so far
-        bool any = false;      // it has an argument that is a number
+        double largest = 0.0;  // its largest power so far, relative to the reference
+        bool any = false;      // it has a power that is a number
         auto settle = [&]
         {
             if (band < count && any)
-                dbOut[band] = std::max (dbOut[band], 10.0 * std::log10 (largest));
+                dbOut[band] = std::max (dbOut[band], powerDb (largest));
         };
         for (size_t k = 1; k < lastBin; ++k)
         {
@@ -102,11 +102,11 @@ void logSpectrum (const std::vector<std::complex<double>>& spectrum, int N, doub
                 band = (size_t) (*bands)[k];
                 any = false;
             }
-            const double argument = magnitudeSquared (spectrum[k]) / nn * 2.0 / ref + 1e-30;
-            if (! any || largest < argument)
+            const double power = magnitudeSquared (spectrum[k]) / nn * 2.0 / ref;
+            if (! any || largest < power)
             {
-                largest = argument;
-                any = ! std::isnan (argument);
+                largest = power;
+                any = ! std::isnan (power);
             }
         }
         settle();
@@ -114,7 +114,7 @@ void logSpectrum (const std::vector<std::complex<double>>& spectrum, int N, doub
 
     // Fill the empty bands between filled ones by straight lines. A band is only filled from
     // a real left neighbour: the empty bands below the lowest bin stay empty rather than
-    // rising from -300 towards the first level.
+    // rising from silence towards the first level.
     bool filledBelow = false;
     for (size_t i = 0; i < count; ++i)
     {

@@ -1,23 +1,23 @@
 #pragma once
 
+#include "Decibels.h"
+
 #include <complex>
 #include <vector>
 
 namespace kelvo::detail
 {
 
-/** The level of a band that holds nothing, in dB: the level of silence in a spectrum. */
-inline constexpr double kEmptyBandDb = -300.0;
-
 /** A peak-hold spectrum on a logarithmic frequency axis, for plotting.
 
     The range 20 Hz ... fs/2 is cut into `points` bands of equal log-frequency width;
     freqsOut receives their centres (Hz) and dbOut, for each band, the largest one-sided bin
     power of `spectrum` (an N-point FFT) that falls in it, in dB relative to `refPower`
-    (10 log10(power / refPower + 1e-30); an empty band reads -300). Where the bands are
+    (powerDb (power / refPower); an empty band reads kSilentPowerDb). Where the bands are
     narrower than the bin spacing, empty bands between filled ones are interpolated linearly;
-    bands below the first filled band and above the last stay -300. A refPower below 1e-300
-    is taken as 1e-300, so a silent reference gives finite levels. Both outputs are replaced.
+    bands below the first filled band and above the last stay kSilentPowerDb. A refPower
+    below 1e-300 is taken as 1e-300, so a silent reference gives finite levels. Both outputs
+    are replaced.
 */
 void logSpectrum (const std::vector<std::complex<double>>& spectrum, int N, double fs, double refPower,
                   std::vector<double>& freqsOut, std::vector<double>& dbOut, int points);

@@ -2,8 +2,8 @@
 #include "MathConstants.h"
 #include "DetectionFloor.h"
 
-#include "BinPower.h"
 #include "BlockRunner.h"
+#include "Decibels.h"
 #include "ToneMeasurement.h"
 
 #include <algorithm>
@@ -110,7 +110,7 @@ std::vector<StaticPoint> measureStatic (Device& device, double fs, double freq, 
     for (double level = fromDb; level <= toDb + kLastLevelSlack;)
     {
         const ToneResult tone = measureTone (device, fs, freq, level, kFrame, seconds, kBlock);
-        points.push_back ({ level, 20.0 * std::log10 (detail::floorAt (tone.amplitude, 1e-30)), tone.steady });
+        points.push_back ({ level, amplitudeDb (tone.amplitude), tone.steady });
         const double next = level + stepDb;
         if (! (next > level))
             break; // the walk would never end

@@ -21,7 +21,7 @@ namespace kelvo
 struct StaticPoint
 {
     double in = 0.0;     // input level of the test tone, dBFS
-    double out = 0.0;    // output level of the fundamental, dBFS: 20 log10(max(1e-30, amplitude))
+    double out = 0.0;    // output level of the fundamental, dBFS: amplitudeDb (amplitude)
     bool steady = false; // the tone's last two frames agreed within 0.01 dB
 };
 

@@ -1,4 +1,5 @@
 #include "Hammerstein.h"
+#include "Decibels.h"
 #include "DetectionFloor.h"
 #include "DetectionLimits.h"
 #include "MathConstants.h"
@@ -18,8 +19,7 @@ namespace
 
     constexpr int kMaxOrder = 5;
     constexpr double kRangeDb = 40.0;      // kernels further below the strongest are not shown
-    constexpr double kEmptyLimitDb = -300.0;
-    constexpr double kMissingReferenceDb = -200.0;
+    constexpr double kEmptyLimitDb = -300.0; // a limit that holds nothing back: well below kLowestShownDb
     const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
     /** (2i)^p = e^(p (ln 2 + i pi/2)). */
@@ -44,11 +44,6 @@ namespace
         return sign * binomial (m, half) * twoIPower (1 - m);
     }
 
-    double dbOf (double magnitude)
-    {
-        return 20.0 * std::log10 (magnitude < 1e-30 ? 1e-30 : magnitude);
-    }
-
     double degreesOf (Complex z)
     {
         return std::atan2 (z.imag(), z.real()) * 180.0 / kPi;
@@ -70,8 +65,8 @@ void maskHammersteinByReference (SweepResult& kernels, const SweepResult& refere
 
         for (size_t i = 0; i < points && i < db.size(); ++i)
         {
-            const double r = ref != nullptr && i < ref->size() && std::isfinite ((*ref)[i]) ? (*ref)[i] : kMissingReferenceDb;
-            const double lim = std::max (kMissingReferenceDb, r) + kReferenceMarginDb;
+            const double r = ref != nullptr && i < ref->size() && std::isfinite ((*ref)[i]) ? (*ref)[i] : kLowestShownDb;
+            const double lim = std::max (kLowestShownDb, r) + kReferenceMarginDb;
             if (limit != nullptr && i < limit->size() && std::isfinite ((*limit)[i]))
                 (*limit)[i] = std::max (lim, (*limit)[i]);
             if (! std::isfinite (db[i]) || ! (db[i] > lim))
@@ -139,7 +134,7 @@ void hammersteinKernels (const Spectrum& linear, const std::vector<HarmonicWindo
         // A linear kernel below the detection floor is rounding: not read.
         if (f <= 0.225 * fs && ! gainBelowFloor (std::abs (g[1])))
         {
-            result.hammer_db[1][j] = dbOf (std::abs (g[1]));
+            result.hammer_db[1][j] = amplitudeDb (std::abs (g[1]));
             result.hammer_phase[1][j] = degreesOf (g[1]);
         }
         for (int n = 2; n <= orders; ++n)
@@ -148,7 +143,7 @@ void hammersteinKernels (const Spectrum& linear, const std::vector<HarmonicWindo
                 continue;
             const Complex perUnit = g[(size_t) n] / std::pow (amplitude, n - 1.0);
             result.hammer_limit_db[(size_t) n][j] = kEmptyLimitDb;
-            result.hammer_db[(size_t) n][j] = dbOf (std::abs (perUnit));
+            result.hammer_db[(size_t) n][j] = amplitudeDb (std::abs (perUnit));
             result.hammer_phase[(size_t) n][j] = degreesOf (perUnit);
         }
     }

@@ -11,8 +11,8 @@ namespace kelvo
 /** Masks the Hammerstein kernels of `kernels` against those the same sweep found on the
     identity reference: for orders 2 up to the lower of the two `hammer_orders`, a kernel
     point counts only when it lies more than 6 dB above the reference's (a reference point
-    that is missing or not finite counts as -200 dB); the others become NaN, and the display
-    limit rises to that level where it is set. */
+    that is missing, not finite or quieter counts as kLowestShownDb, Decibels.h); the others
+    become NaN, and the display limit rises to that level where it is set. */
 void maskHammersteinByReference (SweepResult& kernels, const SweepResult& reference);
 
 namespace detail

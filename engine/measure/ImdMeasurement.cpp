@@ -3,6 +3,7 @@
 
 #include "BinPower.h"
 #include "BlockRunner.h"
+#include "Decibels.h"
 #include "DetectionLimits.h"
 #include "LogBands.h"
 #include "NoiseFloor.h"
@@ -63,8 +64,8 @@ namespace
         r.imd = r.limit = std::numeric_limits<double>::quiet_NaN();
         r.detected = false;
         r.sides.clear();
-        std::fill (r.spec_db.begin(), r.spec_db.end(), detail::kEmptyBandDb);
-        std::fill (r.zoom_db.begin(), r.zoom_db.end(), detail::kEmptyBandDb);
+        std::fill (r.spec_db.begin(), r.spec_db.end(), kSilentPowerDb);
+        std::fill (r.zoom_db.begin(), r.zoom_db.end(), kSilentPowerDb);
     }
 
     /** measureImdSmpte() with the tones made already. */
@@ -101,7 +102,7 @@ namespace
         // A silent carrier must not turn every ratio into 0/0.
         const double carrier = detail::floorAt (power (k2), detail::kMinReferencePower);
         const double carrierGain = std::sqrt (2.0 * power (k2)) / (0.2 * amplitude);
-        result.carrier_gain_db = 20.0 * std::log10 (detail::floorAt (carrierGain, 1e-30));
+        result.carrier_gain_db = amplitudeDb (carrierGain);
 
         // Noise floor from the bins around the carrier that are neither carrier nor sideband.
         std::vector<double> noise;
@@ -130,7 +131,7 @@ namespace
         for (int64_t k = std::max<int64_t> (1, k2 - kZoomSpacings * k1); k <= k2 + kZoomSpacings * k1 && k <= half; ++k)
         {
             result.zoom_f.push_back ((double) k * fs / (double) n);
-            result.zoom_db.push_back (10.0 * std::log10 (power (k) / carrier + 1e-30));
+            result.zoom_db.push_back (powerDb (power (k) / carrier));
         }
 
         if (carrierBelowFloor (result))

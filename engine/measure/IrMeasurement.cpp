@@ -3,6 +3,7 @@
 #include "DetectionFloor.h"
 
 #include "BinPower.h"
+#include "Decibels.h"
 #include "SweepMeasurement.h"
 
 #include <algorithm>
@@ -186,7 +187,7 @@ DecayCurve schroeder (const std::vector<double>& response, double fs, uint64_t l
     for (uint64_t k = 0; k < m; k += step)
     {
         c.t.push_back ((double) k / fs);
-        c.edc_db.push_back (10.0 * std::log10 (floorAt (remaining[k] / total, 1e-30)));
+        c.edc_db.push_back (energyDb (remaining[k] / total));
     }
 
     DecayFit fit;
@@ -272,7 +273,7 @@ IrResult measureIr (Device& device, double fs, double levelDb, double tailSecond
             for (uint64_t j = s; j < std::min (s + e, n); ++j)
                 p = std::max (p, std::abs (h[j]));
             r.env_t.push_back ((double) s / fs);
-            r.env_db.push_back (20.0 * std::log10 (detail::floorAt (p / peak, 1e-30)));
+            r.env_db.push_back (amplitudeDb (p / peak));
         }
     }
 

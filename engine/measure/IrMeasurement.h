@@ -11,9 +11,9 @@
     noise floor, its amplitude envelope, and its energy decay with the reverberation time,
     broadband and in seven octave bands.
 
-    Levels are floored: the envelope is an amplitude ratio, 20 log10(max(1e-30, x)), so a
-    silent window reads -600 dB like every other amplitude level of the engine; the decay is
-    an energy ratio, 10 log10(max(1e-30, x)), so silence reads -300 dB. A time or RT60 that
+    Levels are floored (Decibels.h): the envelope is an amplitude ratio, amplitudeDb(), so a
+    silent window reads kSilentAmplitudeDb like every other amplitude level of the engine; the
+    decay is an energy ratio, energyDb(), so silence reads kSilentPowerDb. A time or RT60 that
     cannot be determined is -1. */
 namespace kelvo
 {
@@ -59,7 +59,7 @@ IrResult measureIr (Device& device, double fs, double levelDb, double tailSecond
 MemoryNeed irMemoryNeed (double fs, double tailSeconds, int blockSize);
 
 /** Whether the response lay below the detection floor and was analysed as silence: its
-    decay starts at the energy floor (-300 dB) instead of at 0 dB. */
+    decay starts at the energy floor (kSilentPowerDb) instead of at 0 dB. */
 inline bool responseBelowFloor (const IrResult& ir)
 {
     return ! ir.broad.edc_db.empty() && levelBelowFloor (ir.broad.edc_db.front());

@@ -3,6 +3,7 @@
 
 #include "BinPower.h"
 #include "BlockRunner.h"
+#include "Decibels.h"
 #include "DetectionFloor.h"
 #include "RealFft.h"
 #include "Signals.h"
@@ -19,8 +20,7 @@ namespace
     constexpr int kFrame = 4096;
     constexpr double kLowestHz = 20.0;
     constexpr double kHighestHz = 20000.0; // where the sweep ends
-    constexpr double kSilenceDb = -300.0;
-    constexpr float kEmptyCell = -299.0f; // at or below: no bin has reached the cell
+    constexpr auto kEmptyCell = (float) (kSilentPowerDb + 1.0); // at or below: no bin has reached the cell
 
     double energyOf (const std::vector<double>& x)
     {
@@ -47,7 +47,7 @@ Sweep2D measureSweep2D (Device& device, double fs, double levelDb, double second
     const std::vector<double> out = std::move (run (device, sweep.signal, fs, blockSize, 2)[0]);
 
     const auto numCols = (size_t) cols;
-    r.db.assign ((size_t) rows * numCols, (float) kSilenceDb);
+    r.db.assign ((size_t) rows * numCols, (float) kSilentPowerDb);
     r.sweep_f.reserve (numCols);
 
     std::vector<double> window (kFrame);
@@ -66,7 +66,7 @@ Sweep2D measureSweep2D (Device& device, double fs, double levelDb, double second
 
     const auto length = (long long) out.size();
     std::vector<std::complex<double>> frame (kFrame / 2 + 1);
-    double maxDb = kSilenceDb;
+    double maxDb = kSilentPowerDb;
     for (size_t c = 0; c < numCols; ++c)
     {
         const double tc = ((double) c + 0.5) / (double) cols * sweep.duration;
@@ -84,7 +84,7 @@ Sweep2D measureSweep2D (Device& device, double fs, double levelDb, double second
             const int row = rowOf[(size_t) k];
             if (row < 0)
                 continue;
-            const double v = 10.0 * std::log10 (detail::magnitudeSquared (frame[(size_t) k]) + 1e-30);
+            const double v = powerDb (detail::magnitudeSquared (frame[(size_t) k]));
             if (std::isnan (v))
                 continue;
             float& cell = r.db[(size_t) row * numCols + c];
@@ -97,7 +97,7 @@ Sweep2D measureSweep2D (Device& device, double fs, double levelDb, double second
     // largest cell would only be rounding, scaled up to the loudest picture there is.
     if (belowFloor (energyOf (out), energyOf (sweep.signal)))
     {
-        std::fill (r.db.begin(), r.db.end(), (float) kSilenceDb);
+        std::fill (r.db.begin(), r.db.end(), (float) kSilentPowerDb);
         return r;
     }
 
@@ -105,7 +105,7 @@ Sweep2D measureSweep2D (Device& device, double fs, double levelDb, double second
     // still reads 0 dB rather than the undefined infinity minus infinity.
     const auto top = (float) maxDb;
     for (float& cell : r.db)
-        cell = cell == top ? 0.0f : std::max (cell - top, (float) kSilenceDb);
+        cell = cell == top ? 0.0f : std::max (cell - top, (float) kSilentPowerDb);
 
     // Rows narrower than the bin spacing repeat the row below them.
     for (size_t c = 0; c < numCols; ++c)

@@ -3,7 +3,9 @@
 
 #include "BinPower.h"
 #include "BlockRunner.h"
+#include "Decibels.h"
 #include "Hammerstein.h"
+#include "PowerOfTwo.h"
 #include "RealFft.h"
 #include "ParallelTasks.h"
 #include "DetectionFloor.h"
@@ -46,15 +48,6 @@ namespace
     constexpr size_t kMinFilterPiece = 1 << 16; // bins of the filter worth a thread of their own
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN(); // not read: below the detection floor
 
-    /** The smallest power of two at least n (1 for n below 1). */
-    int powerOfTwoAtLeast (double n)
-    {
-        int64_t p = 1;
-        while ((double) p < n && p < ((int64_t) 1 << 30))
-            p *= 2;
-        return (int) p;
-    }
-
     int64_t wrap (int64_t i, int64_t n)
     {
         const int64_t r = i % n;
@@ -95,11 +88,6 @@ namespace
         const double den = ym - 2.0 * y0 + yp;
         peak.fraction = std::abs (den) > 1e-12 ? 0.5 * (ym - yp) / den : 0.0;
         return peak;
-    }
-
-    double dbOf (double magnitude)
-    {
-        return 20.0 * std::log10 (detail::floorAt (magnitude, 1e-30));
     }
 
     /** Where the response of harmonic order k lies, L ln k ahead of the linear one, and the
@@ -522,7 +510,7 @@ namespace
                 result.mag_db[(size_t) i] = result.phase_deg[(size_t) i] = result.thd_db[(size_t) i] = kNaN;
                 continue;
             }
-            result.mag_db[(size_t) i] = dbOf (std::abs (h));
+            result.mag_db[(size_t) i] = amplitudeDb (std::abs (h));
             result.phase_deg[(size_t) i] = std::atan2 (h.imag(), h.real()) * 180.0 / kPi;
 
             double sum = 0.0;
@@ -535,10 +523,10 @@ namespace
                 if (g <= top)
                     v -= detail::spectrumAt (linear, g, fs, false) * detail::spectrumAt (*w.leakage, g, fs);
                 const double ratio = std::abs (v) / detail::floorAt (detail::magnitudeAt (*w.ideal, g, fs), 1e-12)
-                                   / detail::floorAt (std::abs (h), 1e-30);
+                                   / detail::floorAt (std::abs (h), kSilentRatio);
                 sum += ratio * ratio;
             }
-            result.thd_db[(size_t) i] = dbOf (std::sqrt (sum));
+            result.thd_db[(size_t) i] = amplitudeDb (std::sqrt (sum));
         }
 
         // The Hammerstein kernels from the same windows; none of a response below the floor.

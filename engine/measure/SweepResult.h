@@ -8,7 +8,7 @@ namespace kelvo
 /** What one synchronised exponential sweep tells about a device: its impulse response, the
     linear magnitude and phase response, the measured and declared latency, the total
     harmonic distortion per frequency from the separated harmonic responses, and the
-    Hammerstein kernels up to order 5. Levels are 20 log10(max(1e-30, x)); points that were
+    Hammerstein kernels up to order 5. Levels are amplitudeDb() (Decibels.h); points that were
     not measured are NaN. */
 struct SweepResult
 {

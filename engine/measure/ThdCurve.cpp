@@ -1,7 +1,8 @@
 #include "ThdCurve.h"
 
-#include "BinPower.h"
+#include "Decibels.h"
 #include "DetectionLimits.h"
+#include "PowerOfTwo.h"
 #include "ToneMeasurement.h"
 
 #include <algorithm>
@@ -18,19 +19,6 @@ namespace
     constexpr double kSettleSeconds = 0.3;
     constexpr double kAgreeDb = 1.0;
     constexpr double kBelowLimitDb = 6.0;
-
-    int powerOfTwoAtLeast (double n)
-    {
-        int p = 1;
-        while ((double) p < n && p < (1 << 30))
-            p *= 2;
-        return p;
-    }
-
-    double dbOf (double ratio)
-    {
-        return 20.0 * std::log10 (detail::floorAt (ratio, 1e-30));
-    }
 
     /** The tone frequencies asked for: the log grid and, inside the band, 0.249 fs. */
     std::vector<double> toneGrid (double fs, double f0, double f1, double pointsPerOctave)
@@ -85,10 +73,10 @@ ThdCurve measureThdCurve (Device& device, double fs, double levelDb, double f0, 
             limitByReference (t, detail::measureTone (*reference, signal, fs, size, blockSize));
 
         curve.freqs.push_back (t.freq);
-        curve.thd_db.push_back (dbOf (t.thd_f));
-        curve.aliasing_db.push_back (dbOf (t.aliasing));
-        curve.thd_limit_db.push_back (dbOf (t.thd_limit));
-        curve.aliasing_limit_db.push_back (dbOf (t.aliasing_limit));
+        curve.thd_db.push_back (amplitudeDb (t.thd_f));
+        curve.aliasing_db.push_back (amplitudeDb (t.aliasing));
+        curve.thd_limit_db.push_back (amplitudeDb (t.thd_limit));
+        curve.aliasing_limit_db.push_back (amplitudeDb (t.aliasing_limit));
         curve.thd_detected.push_back (t.thd_detected);
         curve.aliasing_detected.push_back (t.aliasing_detected);
         curve.harmonics_in_band.push_back (t.harmonics_in_band);

@@ -10,7 +10,7 @@ namespace kelvo
 {
 
 /** Harmonic distortion and aliasing of stepped coherent tones, one entry per tone in
-    ascending frequency. Levels are 20 log10(max(1e-30, ratio)) of the tone analysis' ratios
+    ascending frequency. Levels are amplitudeDb() (Decibels.h) of the tone analysis' ratios
     relative to the fundamental. */
 struct ThdCurve
 {

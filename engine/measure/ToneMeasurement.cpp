@@ -1,8 +1,8 @@
 #include "ToneMeasurement.h"
 #include "MathConstants.h"
 
-#include "BinPower.h"
 #include "BlockRunner.h"
+#include "Decibels.h"
 #include "RealFft.h"
 
 #include <algorithm>
@@ -14,11 +14,6 @@ namespace kelvo
 namespace
 {
     constexpr double kSteadyDb = 0.01;
-
-    double levelOf (double amplitude)
-    {
-        return 20.0 * std::log10 (detail::floorAt (amplitude, 1e-30));
-    }
 }
 
 namespace detail
@@ -61,7 +56,7 @@ ToneResult measureTone (Device& device, const ToneSignal& tone, double fs, int N
     ToneResult result = analyzeFrame (outputs[0], tone.settle + frame, N, tone.cycles, fs, tone.amplitude);
     const ToneResult previous = analyzeFrame (outputs[0], tone.settle, N, tone.cycles, fs, tone.amplitude);
 
-    result.drift_db = std::abs (levelOf (result.amplitude) - levelOf (previous.amplitude));
+    result.drift_db = std::abs (amplitudeDb (result.amplitude) - amplitudeDb (previous.amplitude));
     result.steady = result.drift_db < kSteadyDb;
     return result;
 }

@@ -1,4 +1,5 @@
 #include "RefModels.h"
+#include "Decibels.h"
 #include "MathConstants.h"
 
 #include <algorithm>
@@ -171,7 +172,7 @@ void Compressor::process (float* const* channels, int numChannels, int numSample
         }
 
         env = env + (p - env) * detectorCoef;
-        const double level = 10.0 * std::log10 (env + 1e-30);
+        const double level = powerDb (env);
         const double target = level > thresholdDb ? (1.0 - 1.0 / ratio) * (level - thresholdDb) : 0.0;
         grDb = grDb + (target - grDb) * (target > grDb ? attackCoef : releaseCoef);
 

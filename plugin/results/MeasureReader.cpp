@@ -1,5 +1,6 @@
 #include "MeasureReader.h"
 
+#include "Decibels.h"
 #include "DetectionFloor.h"
 #include "DocumentGuard.h"
 #include "JsonValues.h"
@@ -129,7 +130,7 @@ namespace
         row.aliasing_detected = (bool) tone["aliasing_detected"];
         row.harmonics_in_band = integer (tone, "harmonics_in_band");
         row.spec = series (tone, "spec_f", "spec_db");
-        row.method_floor_db = number (tone, "method_floor_db", -300.0);
+        row.method_floor_db = number (tone, "method_floor_db", kSilentPowerDb);
 
         if (auto* products = tone["products"].getArray())
             for (const auto& p : *products)

@@ -1,6 +1,7 @@
 #include "AliasingPicture.h"
 
 #include "ChainLegend.h"
+#include "Decibels.h"
 #include "Num.h"
 #include "Ranges.h"
 #include "TabMarks.h"
@@ -52,7 +53,7 @@ AliasingRange aliasingRange (const ToneRow& tone)
         for (size_t i = 0; i < s.x.size() && i < s.y.size(); ++i)
             if (s.x[i] <= 20000 && drawable (s.y[i]))
                 lo = std::min (lo, s.y[i]);
-    lo = std::max (lo, -200.0);
+    lo = std::max (lo, kLowestShownDb);
     const auto nice = niceRange (lo, 0, { 10, 20, 30 });
     return { nice.lo, std::max (10.0, nice.hi), nice.step };
 }

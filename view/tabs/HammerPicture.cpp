@@ -1,5 +1,6 @@
 #include "HammerPicture.h"
 
+#include "Decibels.h"
 #include "HarmonicsPicture.h"
 #include "Num.h"
 #include "Palette.h"
@@ -33,7 +34,7 @@ NiceRange hammerRange (const ChainResult& r)
             }
         }
     }
-    return niceRange (std::max (lo, -200.0), std::max (hi, 0.0), { 10, 20, 30 });
+    return niceRange (std::max (lo, kLowestShownDb), std::max (hi, 0.0), { 10, 20, 30 });
 }
 
 unsigned orderColour (size_t k, unsigned chainColour)

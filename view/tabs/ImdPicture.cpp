@@ -1,5 +1,6 @@
 #include "ImdPicture.h"
 
+#include "Decibels.h"
 #include "LinearPicture.h"
 #include "Num.h"
 #include "Palette.h"
@@ -55,7 +56,7 @@ std::vector<double> detectedValues (const ImdData::LevelCurve& c)
 
 NiceRange imdCurveRange (const ImdSources& src)
 {
-    double lo = 0, hi = -200;
+    double lo = 0, hi = kLowestShownDb;
     for (size_t chain = 0; chain < 2; ++chain)
     {
         if (! src.has[chain])
@@ -124,7 +125,7 @@ NiceRange imdSpectrumRange (const ImdData& d)
         for (double v : d.zoom.y)
             if (drawable (v))
                 lo = std::min (lo, v);
-    lo = std::max (lo, -200.0);
+    lo = std::max (lo, kLowestShownDb);
     return niceRange (lo, 6, { 10, 20, 30 });
 }
 

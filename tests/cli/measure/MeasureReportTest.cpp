@@ -229,10 +229,10 @@ TEST (MeasureValues, LatencyRoundingIsDefinedForEveryDouble)
             << c.samples;
     }
 
-    EXPECT_EQ (levelDb (0.0), -600.0);
-    EXPECT_EQ (levelDb (-1.0), -600.0);
-    EXPECT_DOUBLE_EQ (levelDb (0.5), 20.0 * std::log10 (0.5));
-    EXPECT_TRUE (std::isnan (levelDb (kNaN)));
+    EXPECT_EQ (amplitudeDb (0.0), -600.0);
+    EXPECT_EQ (amplitudeDb (-1.0), -600.0);
+    EXPECT_DOUBLE_EQ (amplitudeDb (0.5), 20.0 * std::log10 (0.5));
+    EXPECT_TRUE (std::isnan (amplitudeDb (kNaN)));
 }
 
 TEST (MeasureDocument, HeadKeysWithAndWithoutADifference)

@@ -1,5 +1,6 @@
 #include "AllocationLogger.h"
 #include "ChainDevice.h"
+#include "NotMeasured.h"
 #include "PerfMeasurement.h"
 #include "PluginChecks.h"
 #include "RefModels.h"
@@ -162,6 +163,31 @@ TEST (PluginChecks, NaNOnShortBlocksFailsTheBlockCheck)
     const auto blocks = checkBlockInvariance (device, kFs, -999.0);
     EXPECT_EQ (blocks.verdict, CheckResult::fail);
     EXPECT_NE (blocks.detail_en.find ("difference \u221e dB"), std::string::npos) << blocks.detail_en;
+}
+
+TEST (PluginChecks, EveryCheckWritesTheOneMarkForAnExactNull)
+{
+    // A plain gain: two runs, two ways of cutting the blocks and the right channel of a
+    // left-only signal are each exactly null, and each check writes the same mark for it,
+    // which no reader takes for a level.
+    auto gain = ref::makeModel (0);
+    const auto det = checkDeterminism (*gain, kFs);
+    const CheckResult nulls[] = { det, checkBlockInvariance (*gain, kFs, det.value), checkCrosstalk (*gain, kFs) };
+    for (const auto& r : nulls)
+    {
+        EXPECT_EQ (r.verdict, CheckResult::pass) << r.id;
+        EXPECT_EQ (r.value, kExactNullDb) << r.id << ": " << r.detail_en;
+        EXPECT_TRUE (notMeasured (r.value)) << r.id;
+    }
+    EXPECT_EQ (nulls[1].detail_en, "bit-exact, blocks 512 and 1\u20131024");
+
+    // A difference that is not null, however small, is a level: a block-edge offset of
+    // -130 dB re the material's peak reads about that, not the mark.
+    auto device = blockEdgeOffset (0.5 * std::pow (10.0, -130.0 / 20.0));
+    const auto near = checkBlockInvariance (device, kFs, kExactNullDb);
+    EXPECT_FALSE (notMeasured (near.value)) << near.value;
+    EXPECT_NEAR (near.value, -130.0, 1.0) << near.detail_en; // the offset is rounded to float on a 0.5 signal
+    EXPECT_EQ (near.verdict, CheckResult::pass);
 }
 
 TEST (PluginChecks, FiniteListsTheFailingCasesInOrder)

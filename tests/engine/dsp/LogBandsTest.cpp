@@ -1,9 +1,14 @@
 #include "LogBands.h"
 
+#include "BinPower.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <limits>
 
 using namespace kelvo;
 
@@ -133,4 +138,52 @@ TEST (LogSpectrum, EachBinLandsInTheBandOfItsOwnRateSizeAndBandCount)
             EXPECT_EQ (peak, expected) << c.n << " points at " << c.fs << " Hz, " << c.points << " bands, pass " << pass;
             EXPECT_NEAR (level[(size_t) expected], 0.0, 1e-12);
         }
+}
+
+TEST (LogSpectrum, ABandReadsItsLoudestBinAsEveryBinOfASpectrumReads)
+{
+    // Each band takes the level of its loudest bin, 10 log10(power + 1e-30), to the last bit,
+    // however many bins share it, however quiet they are and when some are not a number.
+    const int n = 4096;
+    const double nn = (double) n * (double) n;
+    std::vector<std::complex<double>> x ((size_t) n);
+    uint32_t seed = 12345;
+    auto next = [&seed] { seed = seed * 1664525u + 1013904223u; return (double) (seed >> 8) / 16777216.0; };
+    for (int k = 1; k < n / 2; ++k)
+    {
+        const double u = next();
+        if (u < 0.05)
+            x[(size_t) k] = std::complex<double> (std::numeric_limits<double>::quiet_NaN(), 0.0);
+        else if (u > 0.1) // the rest stays empty
+            x[(size_t) k] = binWithPower (std::pow (10.0, -45.0 * next()), n); // 0 ... -450 dB
+    }
+
+    std::vector<double> f, level;
+    detail::logSpectrum (x, n, kRate, 1.0, f, level, kPoints);
+
+    // Where each bin lands: the band a lone bin lights up.
+    std::vector<double> loudest ((size_t) kPoints, -std::numeric_limits<double>::infinity());
+    for (int k = 1; k < n / 2; ++k)
+    {
+        std::vector<std::complex<double>> lone ((size_t) n);
+        lone[(size_t) k] = binWithPower (1.0, n);
+        std::vector<double> lf, ll;
+        detail::logSpectrum (lone, n, kRate, 1.0, lf, ll, kPoints);
+        const auto band = (size_t) (std::max_element (ll.begin(), ll.end()) - ll.begin());
+        if (ll[band] < -299.0)
+            continue; // below 20 Hz: in no band
+        const double p = detail::magnitudeSquared (x[(size_t) k]) / nn * 2.0 / 1.0;
+        const double db = 10.0 * std::log10 (p + 1e-30);
+        if (! std::isnan (db))
+            loudest[band] = std::max (loudest[band], db);
+    }
+
+    int compared = 0;
+    for (size_t b = 0; b < (size_t) kPoints; ++b)
+        if (loudest[b] > -299.0) // a band at or below silence is filled in from its neighbours
+        {
+            ASSERT_EQ (level[b], loudest[b]) << "band " << b;
+            ++compared;
+        }
+    EXPECT_GT (compared, 300);
 }
