@@ -9,6 +9,7 @@
 #include "Palette.h"
 #include "PictureChecks.h"
 #include "RenderHarness.h"
+#include "Tabs.h"
 #include "WindowSizes.h"
 
 #include <gtest/gtest.h>
@@ -82,11 +83,11 @@ TEST_P (EditorAtSize, DrawsTheSessionsFrame)
         edge = std::min (edge, luminance (image.getPixelAt (x, midY)));
     EXPECT_LT (edge, luminance (ui::kClear) - 5);
 
-    // The top bar's regions: the nine tabs once each, left to right, from y 8 (logical), 30
+    // The top bar's regions: every tab of the table once, left to right, from y 8 (logical), 30
     // high; both languages; Measure while no job runs. Every region lies in the window.
     const auto& hits = frame.hits;
     float lastX = -1;
-    for (int tab = 0; tab < 9; ++tab)
+    for (int tab = 0; tab < ui::kTabCount; ++tab)
     {
         SCOPED_TRACE ("tab " + std::to_string (tab));
         int count = 0;

@@ -71,7 +71,7 @@ RightControls rightControls (const Frame& f)
     return r;
 }
 
-/** The nine tab titles and their widths at a size (the checks tab's with its warning count). */
+/** The tab titles and their widths at a size (the checks tab's with its warning count). */
 struct TabTitles
 {
     std::array<juce::String, kTabCount> titles;
@@ -171,7 +171,7 @@ void drawLiveSwitch (Frame& f, const RightControls& r)
     f.push (lx - 4, 8, 34 + r.lw + 8, 28, Act::Live, 0);
 }
 
-/** The nine tab titles in the room from t0 to 12 px before the live switch at lx. Each
+/** The tab titles in the room from t0 to 12 px before the live switch at lx. Each
     title's hit is the part of it that is drawn: a title cut at the room's end is clickable
     only up to there, one wholly beyond it not at all, so that no hidden title takes a press
     meant for the switch, the language control or Measure. */
