@@ -23,11 +23,12 @@ namespace
 {
 
 /** A processor with chain A = the peaking EQ model and chain B = the compressor model, and
-    the peaking EQ's result from the tool as chain A's result. */
+    the peaking EQ's result from the tool as chain A's result. Live measuring is off, so that
+    no job starts while the editor is open and every frame is one of an idle session. */
 std::unique_ptr<ui::KelvoFx> processorWithResult (TempFolder& folder)
 {
     auto fx = std::make_unique<ui::KelvoFx> (kelvo::test::builtToolSettings(), folder.folder);
-    fx->session.applyArgs ({ "--a=ref#3", "--b=ref#5" });
+    fx->session.applyArgs ({ "--a=ref#3", "--b=ref#5", "--live=0" });
     setResult (fx->session, 0, toolResult (3));
     return fx;
 }
