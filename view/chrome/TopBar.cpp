@@ -36,7 +36,7 @@ constexpr float kButtonPad = 12;                 // the Measure label's room on 
 constexpr float kButtonHeight = 24;
 constexpr float kButtonTop = kMiddle - kButtonHeight / 2;
 constexpr float kButtonBaseline = kMiddle + 4;
-constexpr float kControlGap = 12;                // between the language control and Measure, and the tabs' room and the live switch
+constexpr float kControlGap = 12;                // before Measure, and after the tabs' room
 constexpr float kLanguageTop = kMiddle - kSegmentHeight / 2;
 constexpr float kLiveGap = 18;                   // between the live switch's label and the language control
 constexpr float kTrackWidth = 26, kTrackHeight = 14; // the live switch's track
