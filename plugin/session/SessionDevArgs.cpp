@@ -74,9 +74,6 @@ namespace
         return isAcceptableSlot (slot);
     }
 
-    /** The scope waveforms a "--wave=" value may name: 0 sine, 1 square, 2 saw, 3 triangle. */
-    constexpr int kWaveCount = 4;
-
     /** Says on standard error that `arg` was not taken, its control characters (a terminal's
         escapes, a tab meant to smuggle a second argument) shown escaped. */
     void reportRefused (const juce::String& arg)
@@ -132,7 +129,13 @@ void Session::applyArgs (const juce::StringArray& args)
             else if (arg == "--alias-b")
                 viewChain = 1;
             else if (arg == "--view2")
-                imdView = dynView = scopeView = irView = 1;
+            {
+                // Each tab's second view.
+                imdView = kImdSpectrum;
+                dynView = kDynAttackRelease;
+                scopeView = kScopeTransfer;
+                irView = kIrOctaves;
+            }
             else if (arg.startsWith ("--wave="))
             {
                 const auto number = readIntegerText (value);

@@ -2,6 +2,7 @@
 
 #include "SessionBlock.h"
 #include "SlotText.h"
+#include "Tabs.h"
 #include "Utf8Text.h"
 
 #include <charconv>
@@ -12,9 +13,6 @@ namespace kelvo::ui
 
 namespace
 {
-    /** The tabs: 0 linear ... 8 checks. */
-    constexpr int kLastMode = 8;
-
     /** The library's group name for plug-ins of other vendors, which older labels carry. */
     const juce::String& otherVendorsPrefix()
     {
@@ -122,7 +120,8 @@ SlotPositions Session::fromXml (const juce::XmlElement& session)
 {
     const juce::ScopedLock guard (lock);
 
-    mode = juce::jlimit (0, kLastMode, session.getIntAttribute ("mode", 0));
+    // A tab number past the tab table reopens as its last tab.
+    mode = juce::jlimit (0, kTabCount - 1, session.getIntAttribute ("mode", 0));
     lang = session.getIntAttribute ("lang", 0) == 1 ? kEnglish : kRussian;
     level = levelAttribute (session);
 

@@ -23,6 +23,10 @@ inline constexpr int kTargetDiff = 2;
     param indexes this list). */
 inline constexpr std::array<const char*, 4> kChannelNames { "L", "R", "M", "S" };
 
+/** The scope's test waveforms, as State::wave numbers them: 0 sine, 1 square, 2 saw,
+    3 triangle. */
+inline constexpr int kWaveCount = 4;
+
 /** The test level: the default, and the range the level control offers (dBFS). */
 inline constexpr double kDefaultLevel = -12.0;
 inline constexpr double kMinLevel = -24.0;
@@ -36,7 +40,7 @@ inline constexpr double kMaxLevel = 6.0;
 */
 struct State
 {
-    int mode = kTabLinear;      // tab (Tabs.h): 0 linear, 1 harmonics, 2 aliasing, 3 IMD, 4 dynamics, 5 IR, 6 scope, 7 performance, 8 checks
+    int mode = kTabLinear;      // tab: its number in the tab table (Tabs.h)
     Lang lang = kRussian;       // 0 Russian, 1 English
     bool showA = true;          // chain A's curves are shown
     bool showB = true;          // chain B's curves are shown
@@ -44,17 +48,17 @@ struct State
     double level = kDefaultLevel; // test level, dBFS, kMinLevel..kMaxLevel
     int aliasTone = 2;          // aliasing test tone: 1 = 1 kHz, 2 = 5 kHz, 3 = 10 kHz
     int viewChain = 0;          // chain of the single-chain views (0 A, 1 B)
-    int imdView = 0;            // 0 curve over level, 1 spectrum
-    int dynView = 0;            // 0 static curve, 1 attack and release
+    int imdView = kImdOverLevel; // IMD view: kImdOverLevel or kImdSpectrum (Tabs.h)
+    int dynView = kDynStatic;   // dynamics view: kDynStatic or kDynAttackRelease
     int wave = 0;               // scope waveform: 0 sine, 1 square, 2 saw, 3 triangle
     int scopeFreq = 0;          // scope test frequency: 0 = 100 Hz, 1 = 1 kHz
-    int scopeView = 0;          // 0 time, 1 transfer curve
-    int irView = 0;             // 0 decay, 1 octave bands
+    int scopeView = kScopeTime; // scope view: kScopeTime or kScopeTransfer
+    int irView = kIrDecay;      // IR view: kIrDecay or kIrOctaves
     juce::String channel = kChannelNames[0]; // measured channel: "L", "R", "M" or "S"
     std::array<Chain, 2> chains;                                // A (0) and B (1)
     std::array<std::shared_ptr<const ChainResult>, 3> results;  // latest of A, B and A-B; empty = none
     bool compare = false;       // A-B comparison is on
-    int harmView = kHarmThdAliasing; // harmonics sub-view: 0 THD and aliasing, 1 2-D sweep, 2 Hammerstein
+    int harmView = kHarmThdAliasing; // harmonics sub-view: kHarmThdAliasing, kHarmSweep2D or kHarmHammer
     int sweep2dRange = 1;       // 2-D sweep display range: 0 = 80 dB, 1 = 120 dB, 2 = 160 dB
     juce::String status;        // line of the running job; empty when idle
     juce::String lastError;     // last job failure

@@ -25,6 +25,17 @@ inline constexpr int kHarmThdAliasing = 0;
 inline constexpr int kHarmSweep2D = 1;
 inline constexpr int kHarmHammer = 2;
 
+/** The views a tab's own switch chooses among, each a way of drawing the same measurement,
+    as the tab's State field numbers them (the linear tab's is the flag State::phase). */
+inline constexpr int kImdOverLevel = 0;      // State::imdView: IMD against the test level
+inline constexpr int kImdSpectrum = 1;       //   the spectrum around the two tones
+inline constexpr int kDynStatic = 0;         // State::dynView: output against input level
+inline constexpr int kDynAttackRelease = 1;  //   the gain change after the level steps
+inline constexpr int kIrDecay = 0;           // State::irView: envelopes and decay curves
+inline constexpr int kIrOctaves = 1;         //   the octave bands' decays
+inline constexpr int kScopeTime = 0;         // State::scopeView: waveforms over time
+inline constexpr int kScopeTransfer = 1;     //   output against input
+
 /** What the plot area draws: one value per tab, one per sub-view for a tab whose sub-views
     are drawn and measured apart (the harmonics tab). The view keeps the drawing of each in
     a table of its own, in this order. */
@@ -58,8 +69,9 @@ struct SubView
 
 /** One tab: its number, the text table's key of its title in the top bar, its name after the
     developer argument "--mode=", whether it shows each chain's own figures and never an A-B
-    result, and its sub-views (the first `subViews` of `views`; more than one only where
-    State::harmView chooses among them). */
+    result, its sub-views (the first `subViews` of `views`; more than one only where
+    State::harmView chooses among them) and how many views its own switch offers of one
+    sub-view's measurement (numbered as named above; 1 where the tab has no such switch). */
 struct TabRow
 {
     int id = 0;
@@ -68,21 +80,22 @@ struct TabRow
     bool perChain = false;
     int subViews = 1;
     std::array<SubView, 3> views {};
+    int switchViews = 1;
 };
 
 /** Every tab, in the order of State::mode. Adding a tab is a row here, its title in the text
     table, its drawing in the view's table and its files. */
 inline constexpr std::array<TabRow, kTabCount> kTabs {{
-    { kTabLinear, "m.linear", "linear", false, 1, {{ { TabView::linear, groups::kSweep } }} },
+    { kTabLinear, "m.linear", "linear", false, 1, {{ { TabView::linear, groups::kSweep } }}, 2 },
     { kTabHarmonics, "m.harmonics", "harmonics", false, 3,
       {{ { TabView::thdAliasing, groups::kThd, nullptr, "h.view" },
          { TabView::sweep2d, groups::kSweep2D, "--2d", "h.2d" },
          { TabView::hammerstein, groups::kHammer, "--ham", "h.ham" } }} },
     { kTabAliasing, "m.aliasing", "aliasing", false, 1, {{ { TabView::aliasing, groups::kTones } }} },
-    { kTabImd, "m.imd", "imd", false, 1, {{ { TabView::imd, groups::kImd } }} },
-    { kTabDynamics, "m.dyn", "dyn", false, 1, {{ { TabView::dynamics, groups::kDyn } }} },
-    { kTabIr, "m.ir", "ir", false, 1, {{ { TabView::ir, groups::kIr } }} },
-    { kTabScope, "m.osc", "osc", false, 1, {{ { TabView::scope, groups::kScope } }} },
+    { kTabImd, "m.imd", "imd", false, 1, {{ { TabView::imd, groups::kImd } }}, 2 },
+    { kTabDynamics, "m.dyn", "dyn", false, 1, {{ { TabView::dynamics, groups::kDyn } }}, 2 },
+    { kTabIr, "m.ir", "ir", false, 1, {{ { TabView::ir, groups::kIr } }}, 2 },
+    { kTabScope, "m.osc", "osc", false, 1, {{ { TabView::scope, groups::kScope } }}, 2 },
     { kTabPerformance, "m.perf", "perf", true, 1, {{ { TabView::performance, groups::kPerf } }} },
     { kTabChecks, "m.checks", "checks", true, 1, {{ { TabView::checks, groups::kChecks } }} },
 }};
@@ -94,7 +107,7 @@ constexpr bool tabsInOrder()
     for (int i = 0; i < kTabCount; ++i)
     {
         const TabRow& row = kTabs[(size_t) i];
-        if (row.id != i || row.subViews < 1 || row.subViews > (int) row.views.size())
+        if (row.id != i || row.subViews < 1 || row.subViews > (int) row.views.size() || row.switchViews < 1)
             return false;
         for (int v = 0; v < row.subViews; ++v)
             if (row.views[(size_t) v].view == TabView::none || row.views[(size_t) v].group == nullptr
@@ -108,6 +121,9 @@ static_assert (kTabs[kTabHarmonics].views[kHarmThdAliasing].view == TabView::thd
                    && kTabs[kTabHarmonics].views[kHarmSweep2D].view == TabView::sweep2d
                    && kTabs[kTabHarmonics].views[kHarmHammer].view == TabView::hammerstein,
                "the harmonics sub-views' numbers index their rows");
+static_assert (kImdSpectrum < kTabs[kTabImd].switchViews && kDynAttackRelease < kTabs[kTabDynamics].switchViews
+                   && kIrOctaves < kTabs[kTabIr].switchViews && kScopeTransfer < kTabs[kTabScope].switchViews,
+               "each switched view's number lies within its tab's switch");
 
 /** Every sub-view measures a group the tool knows. */
 constexpr bool tabsMeasureKnownGroups()

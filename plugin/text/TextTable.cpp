@@ -11,7 +11,6 @@ const std::map<juce::String, TextPair>& table()
         { "u.Hz", { "Гц", "Hz" } },
         { "u.kHz", { "кГц", "kHz" } },
         { "u.smp", { "сэмпл.", "smp" } },
-        { "u.us", { "мкс", "µs" } },
 
         { "top.measure", { "Измерить", "Measure" } },
         { "top.measuring", { "Измеряю", "Measuring" } },
@@ -42,11 +41,8 @@ const std::map<juce::String, TextPair>& table()
         { "st.lvl", { "уровень {0}", "level {0}" } },
         { "st.rate", { "{0} кГц, блок {1}", "{0} kHz, block {1}" } },
         { "st.iso", { "изоляция: вкл", "isolation: on" } },
-        { "st.cal", { "самокалибровка свипа: вкл", "sweep self-cal: on" } },
         { "st.limit", { "< ниже предела обнаружения", "< below detection limit" } },
-        { "st.when", { "измерено {0}", "measured {0}" } },
         { "st.run", { "измеряю {0}: {1}", "measuring {0}: {1}" } },
-        { "st.err", { "{0}: {1}", "{0}: {1}" } },
         { "st.ch.L", { "канал L", "channel L" } },
         { "st.ch.R", { "канал R", "channel R" } },
         { "st.ch.M", { "середина (M)", "mid (M)" } },
@@ -78,7 +74,6 @@ const std::map<juce::String, TextPair>& table()
         { "chk.state", { "Сохранение и восстановление состояния", "State save and restore" } },
 
         { "empty", { "Выберите плагины в цепях A и B и нажмите «Измерить»", "Pick plug-ins for chains A and B and press Measure" } },
-        { "empty.chain", { "не выбран", "empty" } },
         { "empty.live", { "измеряю…", "measuring…" } },
 
         { "menu.file", { "Выбрать плагин…", "Choose plug-in…" } },
@@ -100,7 +95,6 @@ const std::map<juce::String, TextPair>& table()
         { "al.prodA", { "H{0} → {1}, наложение", "H{0} → {1}, aliased" } },
         { "al.floor", { "пол метода", "method floor" } },
         { "al.y", { "дБ к основному", "dB re fundamental" } },
-        { "al.tone", { "тон", "tone" } },
         { "al.notone", { "нет тона {0} в измерении", "no {0} tone in this measurement" } },
 
         { "imd.curve", { "по уровню", "vs level" } },
@@ -161,7 +155,6 @@ const std::map<juce::String, TextPair>& table()
         { "pf.med", { "медиана", "median" } },
 
         { "2d.y", { "частота", "frequency" } },
-        { "2d.read", { "{0}, свип {1}…{2} {3}", "{0}, sweep {1}…{2} {3}" } },
         { "2d.range", { "{0} дБ", "{0} dB" } },
         { "2d.nyq", { "Найквист", "Nyquist" } },
         { "2d.hint", { "линии над основным: гармоники; отражённые от Найквиста вниз: алиасинг", "lines above the fundamental: harmonics; lines folding down from Nyquist: aliasing" } },
@@ -172,8 +165,6 @@ const std::map<juce::String, TextPair>& table()
         { "ham.read", { "{0}, порядки 1–{1}", "{0}, orders 1–{1}" } },
         { "ham.note", { "порядки слабее сильнейшего на {0} дБ и выше n·0.45 fs/(n+1) не показываются", "orders more than {0} dB below the strongest, and above n·0.45 fs/(n+1), are not shown" } },
         { "ham.g", { "G{0}", "G{0}" } },
-
-        { "play", { "звучит", "playing" } },
 
         { "lib.title", { "Библиотека плагинов", "Plug-in library" } },
         { "lib.count", { "{0} шт.", "{0}" } },

@@ -11,6 +11,7 @@
 #include "MeasureReader.h"
 #include "RunProcess.h"
 #include "StatusLine.h"
+#include "Tabs.h"
 #include "TempFolder.h"
 #include "ThirdPartyPlugins.h"
 #include "TopBar.h"
@@ -116,7 +117,7 @@ struct TopBarCase
 class TopBarAtSize : public ::testing::TestWithParam<TopBarCase> {};
 
 // The hit list of the top bar: the maker link, Measure at the right end, the two language
-// segments, the live switch and nine tabs left to right between the panel's edge and the
+// segments, the live switch and every tab of the table left to right between the panel's edge and the
 // switch, in component points at every editor size and in both languages.
 TEST_P (TopBarAtSize, HitList)
 {
@@ -142,7 +143,7 @@ TEST_P (TopBarAtSize, HitList)
     ASSERT_EQ (measure.size(), 1u);
     ASSERT_EQ (langs.size(), 2u);
     ASSERT_EQ (live.size(), 1u);
-    ASSERT_EQ (tabs.size(), 9u);
+    ASSERT_EQ (tabs.size(), (size_t) ui::kTabCount);
     EXPECT_TRUE (hitsOf (*frame, ui::Act::UpdateLink).empty());
 
     EXPECT_NEAR (logo[0].area.getX(), 10 * s, 0.01);
@@ -156,7 +157,7 @@ TEST_P (TopBarAtSize, HitList)
     EXPECT_LT (live[0].area.getRight(), langs[0].area.getX());
 
     EXPECT_NEAR (tabs[0].area.getX(), 264 * s, 0.01);
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < ui::kTabCount; ++i)
     {
         EXPECT_EQ (tabs[(size_t) i].param, i);
         EXPECT_NEAR (tabs[(size_t) i].area.getY(), 8 * s, 0.01);
@@ -167,7 +168,7 @@ TEST_P (TopBarAtSize, HitList)
         }
     }
     // At the design's logical width every title fits left of the live switch.
-    EXPECT_LE (tabs[8].area.getRight(), live[0].area.getX() + (4 - 12) * s + 0.01f);
+    EXPECT_LE (tabs.back().area.getRight(), live[0].area.getX() + (4 - 12) * s + 0.01f);
     for (const auto* list : { &logo, &measure, &langs, &live, &tabs })
         for (const auto& h : *list)
             EXPECT_LE (h.area.getBottom(), 44 * s + 0.01f) << actName (h.act);

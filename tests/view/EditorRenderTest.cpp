@@ -9,6 +9,7 @@
 #include "Palette.h"
 #include "PictureChecks.h"
 #include "RenderHarness.h"
+#include "Tabs.h"
 #include "WindowSizes.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +23,8 @@ namespace
 {
 
 /** A processor with chain A = the peaking EQ model and chain B = the compressor model, and
-    the peaking EQ's result from the tool as chain A's result. Live measuring is off: the
-    frames show this result and a Measure button that no job of the open editor takes away. */
+    the peaking EQ's result from the tool as chain A's result. Live measuring is off, so that
+    no job starts while the editor is open and every frame is one of an idle session. */
 std::unique_ptr<ui::KelvoFx> processorWithResult (TempFolder& folder)
 {
     auto fx = std::make_unique<ui::KelvoFx> (kelvo::test::builtToolSettings(), folder.folder);
@@ -83,11 +84,11 @@ TEST_P (EditorAtSize, DrawsTheSessionsFrame)
         edge = std::min (edge, luminance (image.getPixelAt (x, midY)));
     EXPECT_LT (edge, luminance (ui::kClear) - 5);
 
-    // The top bar's regions: the nine tabs once each, left to right, from y 8 (logical), 30
+    // The top bar's regions: every tab of the table once, left to right, from y 8 (logical), 30
     // high; both languages; Measure while no job runs. Every region lies in the window.
     const auto& hits = frame.hits;
     float lastX = -1;
-    for (int tab = 0; tab < 9; ++tab)
+    for (int tab = 0; tab < ui::kTabCount; ++tab)
     {
         SCOPED_TRACE ("tab " + std::to_string (tab));
         int count = 0;

@@ -9,6 +9,7 @@
 #include "Panel.h"
 #include "Session.h"
 #include "StatusLine.h"
+#include "Tabs.h"
 #include "TabDispatch.h"
 #include "TextBoxes.h"
 #include "ToolDocuments.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 namespace kelvo::ui
 {
@@ -27,18 +29,23 @@ namespace
 /** A tab, or one view of it, as the State selects it. */
 struct ShownView
 {
-    const char* name;
-    int mode;
+    juce::String name;
+    int mode = 0;
     int harmView = 0;
-    bool second = false; // the second view: phase, spectrum, attack and release, octaves, transfer
+    int switchView = 0; // the view of the tab's own switch: phase, spectrum, attack and release, octaves, transfer
 };
 
-const ShownView kViews[] = {
-    { "linear", 0 }, { "phase", 0, 0, true }, { "thd", 1 }, { "sweep2d", 1, 1 }, { "hammerstein", 1, 2 },
-    { "aliasing", 2 }, { "imd", 3 }, { "imd-spectrum", 3, 0, true }, { "dynamics", 4 }, { "attack", 4, 0, true },
-    { "ir", 5 }, { "ir-octaves", 5, 0, true }, { "scope", 6 }, { "transfer", 6, 0, true }, { "perf", 7 },
-    { "checks", 8 },
-};
+/** Every tab of the tab table, each sub-view of it and each view of its own switch. */
+std::vector<ShownView> everyView()
+{
+    std::vector<ShownView> views;
+    for (const TabRow& tab : kTabs)
+        for (int sub = 0; sub < tab.subViews; ++sub)
+            for (int view = 0; view < tab.switchViews; ++view)
+                views.push_back ({ juce::String (tab.devName) + " " + juce::String (sub) + "/" + juce::String (view),
+                                   tab.id, sub, view });
+    return views;
+}
 
 const test::WindowSize kSizes[] = { { 1000, 625, 0.78125f }, { 1280, 800, 1.0f }, { 1860, 1160, 1.45f } };
 
@@ -101,7 +108,7 @@ TEST_P (TextOverlap, NoTextOverAnother)
 
     for (const Lang lang : { kRussian, kEnglish })
         for (const auto& size : kSizes)
-            for (const auto& view : kViews)
+            for (const auto& view : everyView())
             {
                 SCOPED_TRACE (juce::String ("ref#") + juce::String (model) + (lang == kRussian ? " ru " : " en ")
                               + juce::String (size.width) + "x" + juce::String (size.height) + " " + view.name);
@@ -113,8 +120,9 @@ TEST_P (TextOverlap, NoTextOverAnother)
                 st.lastResultMs = 1.0e6;
                 st.mode = view.mode;
                 st.harmView = view.harmView;
-                st.phase = view.second;
-                st.imdView = st.dynView = st.scopeView = st.irView = view.second ? 1 : 0;
+                // Each tab's switch shows the view's number (the linear tab's flag its second view).
+                st.phase = view.switchView == 1;
+                st.imdView = st.dynView = st.scopeView = st.irView = view.switchView;
 
                 for (const auto pointer : kPointers)
                 {

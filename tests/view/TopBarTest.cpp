@@ -19,9 +19,6 @@ namespace
 using test::Drawn;
 using test::rgbOf;
 
-const char* const kTabKeysForTest[] = { "m.linear", "m.harmonics", "m.aliasing", "m.imd", "m.dyn",
-                                        "m.ir", "m.osc", "m.perf", "m.checks" };
-
 struct TopBar : ::testing::Test
 {
     void SetUp() override
@@ -69,13 +66,13 @@ TEST_F (TopBar, HitsInOrder)
     for (const auto& h : hits)
         acts.push_back (h.act);
     std::vector<Act> expected { Act::LogoLink, Act::Measure, Act::Lang, Act::Lang, Act::Live };
-    expected.insert (expected.end(), 9, Act::Tab);
+    expected.insert (expected.end(), kTabCount, Act::Tab);
     EXPECT_EQ (acts, expected);
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < kTabCount; ++i)
         EXPECT_EQ (hits[5 + (size_t) i].param, i);
 
     draw ({ true, "1.1.0" });
-    ASSERT_EQ (hits.size(), 15u);
+    ASSERT_EQ (hits.size(), expected.size() + 1);
     EXPECT_EQ (hits[1].act, Act::UpdateLink);
 }
 
@@ -178,16 +175,16 @@ TEST_F (TopBar, LongNoticeIsCutBeforeTheTabsLeaveTheBar)
     const auto update = of (Act::UpdateLink);
     ASSERT_EQ (update.size(), 1u);
     const auto tabs = of (Act::Tab);
-    ASSERT_EQ (tabs.size(), 9u);
+    ASSERT_EQ (tabs.size(), (size_t) kTabCount);
     const float t0 = update[0]->area.getRight() - 2 + 18; // the notice ends 2 before its hit does
     EXPECT_NEAR (tabs[0]->area.getX(), t0 + 4, 0.01);
     EXPECT_GT (tabs[0]->area.getX(), roomyStart);
 
     // Size 11, every title whole (its hit as wide as the title), the last ending in the room.
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i + 1 < kTabCount; ++i)
         EXPECT_NEAR (tabs[(size_t) i]->area.getWidth(),
-                     widthIn (i == 0 ? "sans500" : "sans", 11, tr (kRussian, kTabKeysForTest[(size_t) i])), 0.01) << i;
-    EXPECT_LE (tabs[8]->area.getRight(), liveX - 12 + 0.01f);
+                     widthIn (i == 0 ? "sans500" : "sans", 11, tr (kRussian, kTabs[(size_t) i].titleKey)), 0.01) << i;
+    EXPECT_LE (tabs.back()->area.getRight(), liveX - 12 + 0.01f);
 
     // The notice was cut: narrower than the whole text, and ending in an ellipsis.
     const float whole = widthIn ("sans500", 11, tr (kRussian, "upd", { longVersion }));
@@ -206,7 +203,7 @@ TEST_F (TopBar, TitlesPastTheRoomTakeNoPresses)
     const float roomEnd = liveX - 12;
     const auto tabs = of (Act::Tab);
     ASSERT_GE (tabs.size(), 2u);
-    ASSERT_LT (tabs.size(), 9u); // the last titles lie wholly past the room
+    ASSERT_LT (tabs.size(), (size_t) kTabCount); // the last titles lie wholly past the room
     for (size_t i = 0; i < tabs.size(); ++i)
     {
         EXPECT_EQ (tabs[i]->param, (int) i);
@@ -215,7 +212,7 @@ TEST_F (TopBar, TitlesPastTheRoomTakeNoPresses)
     // The last clickable title is the one cut at the room's end.
     EXPECT_NEAR (tabs.back()->area.getRight(), roomEnd, 0.01);
     EXPECT_LT (tabs.back()->area.getWidth(),
-               widthIn ("sans", 11, tr (kRussian, kTabKeysForTest[tabs.size() - 1])) - 0.5f);
+               widthIn ("sans", 11, tr (kRussian, kTabs[tabs.size() - 1].titleKey)) - 0.5f);
 }
 
 // Hit regions of the top bar with notices of growing length, at the editor's three sizes and

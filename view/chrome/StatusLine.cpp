@@ -14,6 +14,15 @@ namespace kelvo::ui
 namespace
 {
 
+constexpr float kItemGap = 20;          // between the items, left to right
+constexpr float kPromoGap = 10;         // at least this between the last item and the promo link
+constexpr float kPromoMinWidth = 120;   // a promo link with no more room than this is left out
+
+// The promo's title is two sizes larger than the items (13 against 11) and stands half a
+// pixel lower: at its full size the middle of its lowercase (x-height 0.53 em) then lies
+// within a thirtieth of a pixel of the items'.
+constexpr float kPromoBelowItems = 0.5f;
+
 /** The result the status line describes: chain A's as the frame holds it, else B's. */
 const ChainResult* shownResult (const State& st)
 {
@@ -96,23 +105,24 @@ void drawStatus (Frame& f, const StatusInput& in)
 {
     NVGcontext* vg = f.vg;
     const float baseline = statusBaseline (f.height);
-    float x = 14;
+    float x = kEdgeMargin;
 
     setFont (vg, kFaceRegular, kTextLabel);
     for (const auto& item : statusItems (f.st, in.nowMs))
-        x = drawTextInCurrentFace (vg, x, baseline, item.text, item.rgb, NVG_ALIGN_LEFT) + 20;
+        x = drawTextInCurrentFace (vg, x, baseline, item.text, item.rgb, NVG_ALIGN_LEFT) + kItemGap;
 
     if (in.promoTitle.isEmpty())
         return;
     setFont (vg, kFaceRegular, kTextEmphasis);
-    const float right = f.width - 14;
-    const float room = right - (x + 10);
+    const float right = f.width - kEdgeMargin;
+    const float room = right - (x + kPromoGap);
     const float w = std::min (textWidth (vg, in.promoTitle), room);
-    if (w <= 120)
+    if (w <= kPromoMinWidth)
         return;
     const bool hovered = f.mouseX >= right - w && f.mouseX <= right && f.mouseY >= f.height - kStatusHeight
                       && f.mouseY <= f.height;
-    f.fit (right, f.height - 8.5f, w, in.promoTitle, kTextEmphasis, hovered ? 500 : 400, hovered ? kAccent : kSecondary, NVG_ALIGN_RIGHT);
+    f.fit (right, f.height - (kStatusBaselineRise - kPromoBelowItems), w, in.promoTitle, kTextEmphasis,
+           hovered ? 500 : 400, hovered ? kAccent : kSecondary, NVG_ALIGN_RIGHT);
     f.push (right - w, f.height - kStatusHeight, w, kStatusHeight, Act::PromoLink, 0);
 }
 

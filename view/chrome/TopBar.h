@@ -24,7 +24,7 @@ inline constexpr float kSmallestTabTitleSize = kTextLabel;
 /** Draws the top bar (y 0 to 44 across the frame) and pushes its hits in this order: the
     maker link, the update link (only with a notice), Measure (only while no job runs, that
     is while the frame's status is empty), the two language segments, the live switch and
-    the nine tabs. The tabs start right of the wordmark, version and notice (never left of
+    the tabs of the tab table. The tabs start right of the wordmark, version and notice (never left of
     the panel's edge) and end left of the live switch; their titles shrink from 13 to 11 to
     fit that room. A notice that would leave the titles too little room even at 11 is cut
     with an ellipsis (and left out when not even a character of it fits), so the titles stay

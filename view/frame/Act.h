@@ -17,7 +17,7 @@ namespace kelvo::ui
     (2 is unused): hit lists written for tests and tools carry them as numbers. */
 enum class Act : int32_t
 {
-    Tab = 0,          // tab 0..8
+    Tab = 0,          // a tab's number in the tab table
     Lang = 1,         // 0 Russian, 1 English
     Measure = 3,      // start measuring (only while idle)
     LegendA = 4,      // show/hide chain A, leave A-B
@@ -27,15 +27,15 @@ enum class Act : int32_t
     Level = 8,        // index of the test level
     Tone = 9,         // aliasing test tone 1, 2, 3
     Chain = 10,       // chain of the single-chain views: 0 A, 1 B
-    ImdView = 11,     // 0, 1
-    DynView = 12,     // 0, 1
+    ImdView = 11,     // IMD view (Tabs.h)
+    DynView = 12,     // dynamics view (Tabs.h)
     Wave = 13,        // scope waveform 0..3
     ScopeFreq = 14,   // 0, 1
-    ScopeView = 15,   // 0, 1
-    IrView = 16,      // 0, 1
+    ScopeView = 15,   // scope view (Tabs.h)
+    IrView = 16,      // IR view (Tabs.h)
     Channel = 17,     // 0 L, 1 R, 2 M, 3 S
     LegendDiff = 18,  // turn A-B on
-    HarmView = 19,    // harmonics sub-view 0, 1, 2
+    HarmView = 19,    // harmonics sub-view (Tabs.h)
     SweepRange = 20,  // 2-D sweep range 0, 1, 2
     Playing = 21,     // chain heard in the audio path: 0 A, 1 B
     Live = 22,        // toggle live re-measurement

@@ -52,14 +52,14 @@ float Frame::seg (float x, float y, const std::vector<Segment>& segments) const
     float total = 0;
     for (size_t i = 0; i < n; ++i)
     {
-        widths[i] = textWidth (vg, segments[i].label) + 14.0f;
+        widths[i] = textWidth (vg, segments[i].label) + kSegmentPadding;
         total += widths[i];
     }
 
     const auto outline = [&]
     {
         nvgBeginPath (vg);
-        nvgRoundedRect (vg, x + 0.5f, y + 0.5f, total - 1.0f, kSegmentHeight - 1.0f, 4.0f);
+        nvgRoundedRect (vg, x + 0.5f, y + 0.5f, total - 1.0f, kSegmentHeight - 1.0f, kCornerRadius);
     };
 
     outline();

@@ -13,12 +13,12 @@ float uiScale (float w0, float h0)
 
 float statusBaseline (float height)
 {
-    return height - 9.0f;
+    return height - kStatusBaselineRise;
 }
 
 float contentBottom (float height)
 {
-    return height - (kStatusHeight + 8.0f);
+    return height - (kStatusHeight + kContentGap);
 }
 
 bool inContentBand (float height, float y)

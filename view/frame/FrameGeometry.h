@@ -26,13 +26,22 @@ inline constexpr float kMaxUiScale = 1.45f;
 inline constexpr float kTopBarHeight = 44.0f;   // top bar: y 0 to 44 across the whole width
 inline constexpr float kPanelWidth = 260.0f;    // left panel and the x where the plot area starts
 inline constexpr float kStatusHeight = 26.0f;   // status line: the bottom 26 logical pixels
+inline constexpr float kStatusBaselineRise = 9.0f; // the status line's baseline above the frame's bottom
+
+/** How far the bars' and the panel's texts and controls keep from the window's edges and
+    from the panel's: the wordmark, the Measure button, the panel's rows and titles, the
+    status line's first item and its promotional link. */
+inline constexpr float kEdgeMargin = 14.0f;
+
+inline constexpr float kCornerRadius = 4.0f;    // of buttons, boxes and segmented controls
 
 /** The UI scale for a component of w0 x h0 points: the smaller of the two ratios to the
     design size, raised to 0.78 below it and capped at 1.45 (so a small window shows a clipped
     picture rather than unreadable text). */
 float uiScale (float w0, float h0);
 
-/** The status line's text baseline in a frame `height` high: 9 above the bottom. */
+/** The status line's text baseline in a frame `height` high: kStatusBaselineRise above the
+    bottom. */
 float statusBaseline (float height);
 
 // In plot-area coordinates:
@@ -40,9 +49,12 @@ inline constexpr float kHeaderTop = 66;  // the top of the tabs' header row of c
 inline constexpr float kHeaderMargin = 30; // the header row and the readouts keep this far from the left and right
 inline constexpr float kHeaderGap = 8;     // between the controls of the header row
 inline constexpr float kSegmentHeight = 22; // a segmented control of the header row
-inline constexpr float kContentTop = kTopBarHeight + 8; // the tabs' content band starts 8 below the top bar
+inline constexpr float kSegmentPadding = 14; // a segment is its label's width and this
+inline constexpr float kContentGap = 8;     // between the tabs' content band and the bars
+inline constexpr float kContentTop = kTopBarHeight + kContentGap; // the tabs' content band starts below the top bar
 
-/** The bottom of the tabs' content band in a frame `height` high: 8 above the status line.
+/** The bottom of the tabs' content band in a frame `height` high: kContentGap above the
+    status line.
     An empty tab's message is centred in the band, and a tab's cursor follows the pointer
     only while it lies strictly between kContentTop and this. */
 float contentBottom (float height);

@@ -161,6 +161,30 @@ std::vector<std::pair<juce::Point<float>, juce::Point<float>>> dashPieces (const
     return pieces;
 }
 
+namespace
+{
+
+/** Adds one run of two or more points to the path: its dashes when dashOn > 0, else the
+    points its stroke needs for a device pixel `pixel` wide. */
+void addRunPath (NVGcontext* vg, const Polyline& run, float dashOn, float dashOff, float pixel)
+{
+    if (dashOn > 0)
+    {
+        for (const auto& [from, to] : dashPieces (run, dashOn, dashOff))
+        {
+            nvgMoveTo (vg, from.x, from.y);
+            nvgLineTo (vg, to.x, to.y);
+        }
+        return;
+    }
+    const auto points = visiblePoints (run, pixel, kInvisibleDeviation * pixel);
+    nvgMoveTo (vg, points[0].x, points[0].y);
+    for (size_t i = 1; i < points.size(); ++i)
+        nvgLineTo (vg, points[i].x, points[i].y);
+}
+
+} // namespace
+
 void curve (NVGcontext* vg, const Plot& plot, const std::vector<double>& xs, const std::vector<double>& ys,
             NVGcolor colour, float width, float dashOn, float dashOff)
 {
@@ -177,23 +201,24 @@ void curve (NVGcontext* vg, const Plot& plot, const std::vector<double>& xs, con
         if (run.size() < 2)
             continue;
         nvgBeginPath (vg);
-        if (dashOn > 0)
-        {
-            for (const auto& [from, to] : dashPieces (run, dashOn, dashOff))
-            {
-                nvgMoveTo (vg, from.x, from.y);
-                nvgLineTo (vg, to.x, to.y);
-            }
-        }
-        else
-        {
-            const auto points = visiblePoints (run, pixel, kInvisibleDeviation * pixel);
-            nvgMoveTo (vg, points[0].x, points[0].y);
-            for (size_t i = 1; i < points.size(); ++i)
-                nvgLineTo (vg, points[i].x, points[i].y);
-        }
+        addRunPath (vg, run, dashOn, dashOff, pixel);
         nvgStroke (vg);
     }
+    nvgRestore (vg);
+}
+
+void curveSample (NVGcontext* vg, juce::Point<float> from, juce::Point<float> to, NVGcolor colour, float width,
+                  float dashOn, float dashOff)
+{
+    nvgSave (vg);
+    nvgResetScissor (vg);
+    nvgStrokeColor (vg, colour);
+    nvgStrokeWidth (vg, width);
+    nvgLineJoin (vg, NVG_ROUND);
+    nvgLineCap (vg, NVG_ROUND);
+    nvgBeginPath (vg);
+    addRunPath (vg, { from, to }, dashOn, dashOff, canvasPixel (vg));
+    nvgStroke (vg);
     nvgRestore (vg);
 }
 

@@ -50,6 +50,13 @@ std::vector<std::pair<juce::Point<float>, juce::Point<float>>> dashPieces (const
 void curve (NVGcontext* vg, const Plot& plot, const std::vector<double>& xs, const std::vector<double>& ys,
             NVGcolor colour, float width, float dashOn = 0, float dashOff = 0);
 
+/** A stretch of a curve's line drawn outside the plot, as a key beside the curve's name
+    shows it: the straight line from `from` to `to`, in the colour and width given, dashed as
+    curve() dashes (dashOn > 0) or solid, with round joins and caps, outside every clip.
+    Restores the canvas's state. */
+void curveSample (NVGcontext* vg, juce::Point<float> from, juce::Point<float> to, NVGcolor colour, float width,
+                  float dashOn = 0, float dashOff = 0);
+
 /** One device pixel in the canvas's current units: 1 / the scale of its transform. */
 float canvasPixel (NVGcontext* vg);
 

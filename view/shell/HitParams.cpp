@@ -50,14 +50,14 @@ bool hitParamValid (const Hit& hit, const State& st, size_t libraryRows)
         case Act::Chain:
         case Act::Playing:
         case Act::ChainHeader:
-        case Act::ImdView:
-        case Act::DynView:
-        case Act::ScopeFreq:
-        case Act::ScopeView:
-        case Act::IrView:      return within (p, 0, 1);
+        case Act::ScopeFreq:   return within (p, 0, 1);
+        case Act::ImdView:     return within (p, 0, kTabs[kTabImd].switchViews - 1);
+        case Act::DynView:     return within (p, 0, kTabs[kTabDynamics].switchViews - 1);
+        case Act::ScopeView:   return within (p, 0, kTabs[kTabScope].switchViews - 1);
+        case Act::IrView:      return within (p, 0, kTabs[kTabIr].switchViews - 1);
         case Act::HarmView:    return within (p, 0, kTabs[kTabHarmonics].subViews - 1);
         case Act::SweepRange:  return within (p, 0, 2);
-        case Act::Wave:
+        case Act::Wave:        return within (p, 0, kWaveCount - 1);
         case Act::Channel:     return within (p, 0, (int) kChannelNames.size() - 1);
 
         case Act::SlotLabel:

@@ -43,9 +43,10 @@ ChainIndex splitChainParam (int param);
 inline constexpr int kLevelCount = (int) kLevels.size();
 
 /** Whether the hit's param is one its act can be carried out with now:
-    - Tab 0..8; Lang 0, 1; Level 0..kLevelCount - 1; Tone 1..3; Chain, Playing, ChainHeader
-      0, 1; ImdView, DynView, ScopeFreq, ScopeView, IrView 0, 1; HarmView, SweepRange 0..2;
-      Wave, Channel 0..3;
+    - Tab: a tab of the tab table; HarmView: a sub-view of the harmonics tab; ImdView,
+      DynView, ScopeView, IrView: a view of that tab's own switch (Tabs.h); Lang 0, 1;
+      Level 0..kLevelCount - 1; Tone 1..3; Chain, Playing, ChainHeader, ScopeFreq 0, 1;
+      SweepRange 0..2; Wave 0..kWaveCount - 1; Channel: an index of kChannelNames;
     - SlotLabel, Bypass, Remove, Editor: a slot that exists in the State's chain now;
     - ChainRow: chain 0 or 1 and a row 0..5 (a drop position, which may lie past the
       chain's last slot);

@@ -14,12 +14,19 @@ namespace kelvo::ui
 namespace
 {
 
+constexpr float kCardInset = 16;      // the card keeps this far from the plot area's sides
 constexpr float kLeft = 42;           // left text edge; separators run from here to W - 42
 constexpr float kNameWidth = 250;     // the check names are fitted into this
 constexpr float kHeaderBaseline = 78;
-constexpr float kFirstRowTop = 90;
+constexpr float kFirstRowTop = 90;    // the header's separator lies on it
+constexpr float kRowBaseline = 22;    // a row's texts, below its top
+constexpr float kDetailTop = 28;      // a cell's detail box, below the row's top
+constexpr float kDetailLineHeight = 1.25f; // the detail's lines, in its text size
 constexpr float kMinRowHeight = 30;
 constexpr float kBelowDetail = 9;
+constexpr float kBlockTimeStep = 26;  // from the separator above to a block-time row's baseline
+constexpr float kBlockTimeRule = 14;  // from a block-time row's baseline to its separator
+constexpr float kNameGap = 4;         // between a chain's name and its summary
 constexpr unsigned kRule = 0xDDE0E2;  // the table's separator lines
 
 /** A separator across the table, on whole pixels at y. */
@@ -45,10 +52,10 @@ void drawHeader (Frame& f, const Column (&columns)[2], float colW)
         if (! hasChecks (c.r))
             continue;
         drawText (f.vg, kFaceSemibold, kTextEmphasis, c.x, kHeaderBaseline, c.name, c.nameColour, NVG_ALIGN_LEFT);
-        const float after = textWidth (f.vg, c.name) + 4;
+        const float after = textWidth (f.vg, c.name) + kNameGap;
         f.fit (c.x + after, kHeaderBaseline, colW - after, checksSummary (*c.r, f.st.lang), kTextEmphasis, 400, kLabel, NVG_ALIGN_LEFT);
     }
-    strokeLine (f.vg, kLeft, 90.5f, f.width - kLeft, 90.5f, kRule);
+    rule (f, kFirstRowTop);
 }
 
 /** One chain's cell of a check row: the verdict and, under it, the detail wrapped in the
@@ -56,21 +63,9 @@ void drawHeader (Frame& f, const Column (&columns)[2], float colW)
 float drawCell (Frame& f, const CheckRow& row, float x, float top, float colW)
 {
     const auto look = verdictLook (row.verdict, f.st.lang);
-    drawText (f.vg, look.face, kTextEmphasis, x, top + 22, look.text, look.colour, NVG_ALIGN_LEFT);
-
-    const auto detail = checkDetail (row, f.st.lang).toRawUTF8();
-    // A window too narrow for a column still wraps into a sliver rather than handing the
-    // line breaker a width of nothing.
-    const float boxW = std::max (colW, 1.0f);
-    setFont (f.vg, kFaceMono, kTextCode);
-    nvgTextLineHeight (f.vg, 1.25f);
-    nvgTextAlign (f.vg, NVG_ALIGN_LEFT | NVG_ALIGN_TOP);
-    nvgFillColor (f.vg, colour (kLabel));
-    nvgTextBox (f.vg, x, top + 28, boxW, detail, nullptr);
-    float bounds[4] = { 0, 0, 0, 0 };
-    nvgTextBoxBounds (f.vg, x, top + 28, boxW, detail, nullptr, bounds);
-    nvgTextLineHeight (f.vg, 1.0f);
-    return bounds[3];
+    drawText (f.vg, look.face, kTextEmphasis, x, top + kRowBaseline, look.text, look.colour, NVG_ALIGN_LEFT);
+    return drawWrappedText (f.vg, kFaceMono, kTextCode, kDetailLineHeight, x, top + kDetailTop, colW,
+                            checkDetail (row, f.st.lang), kLabel);
 }
 
 /** The seven check rows from y; returns the y below the last one. */
@@ -79,7 +74,7 @@ float drawRows (Frame& f, const Column (&columns)[2], float colW)
     float y = kFirstRowTop;
     for (const char* id : kCheckIds)
     {
-        f.fit (kLeft, y + 22, kNameWidth, tr (f.st.lang, juce::String ("chk.") + id), kTextEmphasis, 400, kInk, NVG_ALIGN_LEFT);
+        f.fit (kLeft, y + kRowBaseline, kNameWidth, tr (f.st.lang, juce::String ("chk.") + id), kTextEmphasis, 400, kInk, NVG_ALIGN_LEFT);
         float next = y + kMinRowHeight;
         for (const auto& c : columns)
         {
@@ -98,7 +93,7 @@ void drawBlockTimes (Frame& f, const Column (&columns)[2], float colW, float y)
 {
     for (size_t k = 0; k < kMaxBlockTimeRows; ++k)
     {
-        y += 26;
+        y += kBlockTimeStep;
         const auto* reference = referenceBlockRow (columns[0].r, columns[1].r, k);
         if (reference == nullptr)
             return;
@@ -106,7 +101,7 @@ void drawBlockTimes (Frame& f, const Column (&columns)[2], float colW, float y)
         for (const auto& c : columns)
             if (c.r != nullptr && c.r->perfRows.size() > k)
                 f.fit (c.x, y, colW, blockTimeText (c.r->perfRows[k], f.st.lang), kTextEmphasis, 400, kInk, NVG_ALIGN_LEFT);
-        y += 14;
+        y += kBlockTimeRule;
         rule (f, y);
     }
 }
@@ -126,14 +121,11 @@ void drawChecks (Frame& f)
     const auto cols = checksColumns (f.width);
     const Column columns[2] = { { a, cols.a, "A", kAccent }, { b, cols.b, "B", kInk } };
 
-    // The card fills the content band, 16 in from the plot area's sides.
-    const float cardW = f.width - 32, cardH = contentBottom (f.height) - kContentTop;
-    nvgBeginPath (f.vg);
-    nvgRect (f.vg, 16, kContentTop, cardW, cardH);
-    nvgFillColor (f.vg, colour (kPlotFill));
-    nvgFill (f.vg);
+    // The card fills the content band, inset from the plot area's sides.
+    const float cardW = f.width - 2 * kCardInset, cardH = contentBottom (f.height) - kContentTop;
+    fillRect (f.vg, kCardInset, kContentTop, cardW, cardH, colour (kPlotFill));
     nvgSave (f.vg);
-    nvgIntersectScissor (f.vg, 16, kContentTop, cardW, cardH);
+    nvgIntersectScissor (f.vg, kCardInset, kContentTop, cardW, cardH);
 
     drawHeader (f, columns, cols.colW);
     const float y = drawRows (f, columns, cols.colW);

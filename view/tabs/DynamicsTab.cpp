@@ -164,9 +164,10 @@ void drawTimingView (Frame& f, const DynamicsSources& src)
 void drawHeader (Frame& f)
 {
     const auto lang = f.st.lang;
-    const bool timing = f.st.dynView == 1;
+    const bool timing = f.st.dynView == kDynAttackRelease;
     HeaderRow row (f);
-    row.segments ({ { tr (lang, "dyn.static"), ! timing, Act::DynView, 0 }, { tr (lang, "dyn.time"), timing, Act::DynView, 1 } })
+    row.segments ({ { tr (lang, "dyn.static"), ! timing, Act::DynView, kDynStatic },
+                    { tr (lang, "dyn.time"), timing, Act::DynView, kDynAttackRelease } })
         .legend();
     if (timing)
         row.level();
@@ -179,7 +180,7 @@ void drawDynamics (Frame& f)
     const auto src = dynamicsSources (f.st, f.diff);
     if (! src.any())
         drawEmpty (f, tr (f.st.lang, "empty"));
-    else if (f.st.dynView == 1)
+    else if (f.st.dynView == kDynAttackRelease)
         drawTimingView (f, src);
     else
         drawStaticView (f, src);

@@ -23,6 +23,16 @@ namespace
 
 constexpr float kLevelBaseline = 82;
 
+// The curves' keys above the plot's top right, each a name with a sample of its line left of it.
+constexpr float kAliasingDashOn = 6;  // the aliasing curve's dashes and gaps
+constexpr float kAliasingDashOff = 4;
+constexpr float kCurveWidth = 2;
+constexpr float kKeyBaseline = 8;     // the names' baseline above the plot
+constexpr float kSampleRise = 12;     // the samples' line above the plot
+constexpr float kSampleLength = 18;
+constexpr float kSampleToName = 6;    // from a sample's end to its name
+constexpr float kKeyGap = 14;         // from a name's sample to the name on its left
+
 /** A chain's two curves and the names they go by. */
 struct ChainCurves
 {
@@ -68,34 +78,9 @@ void drawCurves (Frame& f, const Plot& plot, const std::vector<ChainCurves>& cha
         const auto& r = *c.result;
         collectBelow (runs, plot, r.thdFreqs, r.thd_db, r.thd_limit_db, c.colour, c.thdName);
         collectBelow (runs, plot, r.thdFreqs, r.aliasing_db, r.aliasing_limit_db, c.colour, c.aliasingName);
-        curve (f.vg, plot, r.thdFreqs, r.aliasing_db, colour (c.colour), 2, 6, 4);
-        curve (f.vg, plot, r.thdFreqs, r.thd_db, colour (c.colour), 2);
+        curve (f.vg, plot, r.thdFreqs, r.aliasing_db, colour (c.colour), kCurveWidth, kAliasingDashOn, kAliasingDashOff);
+        curve (f.vg, plot, r.thdFreqs, r.thd_db, colour (c.colour), kCurveWidth);
     }
-}
-
-/** An 18 px sample of a curve's line, dashed 6/4 or solid, outside any clip. */
-void drawKeySample (NVGcontext* vg, float x, float y, unsigned rgb, bool dashed)
-{
-    nvgSave (vg);
-    nvgResetScissor (vg);
-    nvgBeginPath (vg);
-    if (dashed)
-    {
-        for (const auto& piece : dashPieces ({ { x, y }, { x + 18, y } }, 6, 4))
-        {
-            nvgMoveTo (vg, piece.first.x, piece.first.y);
-            nvgLineTo (vg, piece.second.x, piece.second.y);
-        }
-    }
-    else
-    {
-        nvgMoveTo (vg, x, y);
-        nvgLineTo (vg, x + 18, y);
-    }
-    nvgStrokeColor (vg, colour (rgb));
-    nvgStrokeWidth (vg, 2);
-    nvgStroke (vg);
-    nvgRestore (vg);
 }
 
 /** The keys above the plot's top right, built from the right: per chain the aliasing key,
@@ -103,15 +88,17 @@ void drawKeySample (NVGcontext* vg, float x, float y, unsigned rgb, bool dashed)
 void drawKeys (Frame& f, const Plot& plot, const std::vector<ChainCurves>& chains)
 {
     float x = plot.x + plot.w;
-    const float baseline = plot.y - 8;
+    const float baseline = plot.y - kKeyBaseline;
+    const float sampleY = plot.y - kSampleRise;
     const auto key = [&] (const juce::String& name, unsigned rgb, bool dashed)
     {
         setFont (f.vg, kFaceRegular, kTextLabel);
         x -= textWidth (f.vg, name);
         drawText (f.vg, kFaceRegular, kTextLabel, x, baseline, name, rgb, NVG_ALIGN_LEFT);
-        x -= 24;
-        drawKeySample (f.vg, x, plot.y - 12, rgb, dashed);
-        x -= 14;
+        x -= kSampleLength + kSampleToName;
+        curveSample (f.vg, { x, sampleY }, { x + kSampleLength, sampleY }, colour (rgb), kCurveWidth,
+                     dashed ? kAliasingDashOn : 0, kAliasingDashOff);
+        x -= kKeyGap;
     };
     for (const auto& c : chains)
     {

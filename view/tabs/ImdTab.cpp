@@ -172,9 +172,10 @@ void drawSpectrumView (Frame& f, const ImdData& d)
 void drawHeader (Frame& f)
 {
     const auto lang = f.st.lang;
-    const bool spectrum = f.st.imdView == 1;
+    const bool spectrum = f.st.imdView == kImdSpectrum;
     HeaderRow row (f);
-    row.segments ({ { tr (lang, "imd.curve"), ! spectrum, Act::ImdView, 0 }, { tr (lang, "imd.spec"), spectrum, Act::ImdView, 1 } });
+    row.segments ({ { tr (lang, "imd.curve"), ! spectrum, Act::ImdView, kImdOverLevel },
+                    { tr (lang, "imd.spec"), spectrum, Act::ImdView, kImdSpectrum } });
     if (spectrum)
         row.selector();
     else
@@ -187,7 +188,7 @@ void drawHeader (Frame& f)
 void drawImd (Frame& f)
 {
     const auto src = imdSources (f.st, f.diff);
-    const bool spectrum = f.st.imdView == 1;
+    const bool spectrum = f.st.imdView == kImdSpectrum;
     const ChainResult* viewed = spectrum ? spectrumChain (f.st, src) : nullptr;
     if ((! src.has[0] && ! src.has[1]) || (spectrum && viewed == nullptr))
     {

@@ -28,9 +28,10 @@ constexpr float kBandLineStep = 16;
 void drawHeader (Frame& f)
 {
     const auto lang = f.st.lang;
-    const bool octaves = f.st.irView == 1;
+    const bool octaves = f.st.irView == kIrOctaves;
     HeaderRow row (f);
-    row.segments ({ { tr (lang, "ir.decay"), ! octaves, Act::IrView, 0 }, { tr (lang, "ir.oct"), octaves, Act::IrView, 1 } });
+    row.segments ({ { tr (lang, "ir.decay"), ! octaves, Act::IrView, kIrDecay },
+                    { tr (lang, "ir.oct"), octaves, Act::IrView, kIrOctaves } });
     if (octaves)
         row.selector();
     else
@@ -126,7 +127,7 @@ void drawIr (Frame& f)
     const auto plot = irPlot (f.width, f.height, irTimeSpan (src));
     drawTimeGrid (f, plot);
 
-    if (f.st.irView == 1)
+    if (f.st.irView == kIrOctaves)
     {
         const auto* r = octaveResult (src, f.st.viewChain);
         if (hasIr (r))

@@ -30,7 +30,7 @@ ScopeIndex scopeIndex (const State& st)
     const ScopeGrid grid {};
     ScopeIndex index;
     index.freq = clampInto (st.scopeFreq, grid.size());
-    index.wave = st.scopeView == 1 ? 0 : clampInto (st.wave, grid[0].size());
+    index.wave = st.scopeView == kScopeTransfer ? 0 : clampInto (st.wave, grid[0].size());
     return index;
 }
 

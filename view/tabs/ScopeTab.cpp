@@ -82,9 +82,10 @@ void drawTransferView (Frame& f, const ScopeSources& src, ScopeIndex index, doub
 void drawHeader (Frame& f)
 {
     const auto lang = f.st.lang;
-    const bool transfer = f.st.scopeView == 1;
+    const bool transfer = f.st.scopeView == kScopeTransfer;
     HeaderRow row (f);
-    row.segments ({ { tr (lang, "sc.time"), ! transfer, Act::ScopeView, 0 }, { tr (lang, "sc.xfer"), transfer, Act::ScopeView, 1 } });
+    row.segments ({ { tr (lang, "sc.time"), ! transfer, Act::ScopeView, kScopeTime },
+                    { tr (lang, "sc.xfer"), transfer, Act::ScopeView, kScopeTransfer } });
     if (! transfer)
     {
         const int w = f.st.wave;
@@ -111,7 +112,7 @@ void drawScope (Frame& f)
 
     const auto index = scopeIndex (f.st);
     const double fullScale = scopeFullScale (src, index);
-    if (f.st.scopeView == 1)
+    if (f.st.scopeView == kScopeTransfer)
         drawTransferView (f, src, index, fullScale);
     else
         drawTimeView (f, src, index, fullScale);

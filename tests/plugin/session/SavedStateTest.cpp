@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -115,7 +116,7 @@ TEST (SavedState, TheReaderClampsAndFallsBack)
     const Case cases[] = {
         { "", [] (const Session& s) { return s.mode == 0 && s.lang == 0 && s.level == -12.0 && s.channel == "L"
                                              && s.playing == 0 && s.live && s.target == 0; } },
-        { "mode=\"12\"", [] (const Session& s) { return s.mode == 8; } },
+        { "mode=\"12\"", [] (const Session& s) { return s.mode == kelvo::ui::kTabCount - 1; } },
         { "mode=\"-1\"", [] (const Session& s) { return s.mode == 0; } },
         { "mode=\"3\"", [] (const Session& s) { return s.mode == 3; } },
         { "lang=\"2\"", [] (const Session& s) { return s.lang == 0; } },
@@ -142,6 +143,24 @@ TEST (SavedState, TheReaderClampsAndFallsBack)
         session.live = false;
         session.fromXml (*parse ("<KelvoSession " + juce::String (c.attributes) + "/>"));
         EXPECT_TRUE (c.holds (session));
+    }
+}
+
+// Every tab of the tab table reopens as itself; the first number past the table reopens as
+// its last tab, so a tab added to the table is saved and restored without a second limit.
+TEST (SavedState, EveryTabOfTheTableReopens)
+{
+    using kelvo::ui::kTabCount;
+    for (int mode = 0; mode <= kTabCount; ++mode)
+    {
+        SCOPED_TRACE (mode);
+        Session saved;
+        saved.mode = mode < kTabCount ? mode : 0;
+        const auto xml = mode < kTabCount ? saved.toXml()
+                                          : parse ("<KelvoSession mode=\"" + juce::String (mode) + "\"/>");
+        Session loaded;
+        loaded.fromXml (*xml);
+        EXPECT_EQ (loaded.mode, std::min (mode, kTabCount - 1));
     }
 }
 

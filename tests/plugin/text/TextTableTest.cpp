@@ -26,8 +26,9 @@ TEST (TextTable, EveryRowHasBothTextsWithTheSamePlaceholders)
     const auto& table = kelvo::ui::table();
     // 156 rows, 7 that say what a measurement could not determine (one new family, "silent"),
     // the cap of a ratio, two that say why a slot was refused, and ten of a family of their
-    // own ("mod") for a plug-in module tried in a process of its own.
-    EXPECT_EQ (table.size(), 176u);
+    // own ("mod") for a plug-in module tried in a process of its own; less eight that nothing
+    // asked for (one of them the only row of its family, "play").
+    EXPECT_EQ (table.size(), 168u);
 
     std::set<juce::String> families;
     for (const auto& [key, texts] : table)
@@ -46,7 +47,7 @@ TEST (TextTable, EveryRowHasBothTextsWithTheSamePlaceholders)
         const auto used = placeholders (utf8 (texts.first));
         EXPECT_TRUE (used.empty() || *used.rbegin() == (int) used.size() - 1) << key << ": placeholders not numbered from 0";
     }
-    EXPECT_EQ (families.size(), 36u);
+    EXPECT_EQ (families.size(), 35u);
 }
 
 TEST (TextTable, TextsInBothLanguages)
@@ -56,8 +57,7 @@ TEST (TextTable, TextsInBothLanguages)
         { 0, "top.measure", "Измерить" },
         { 1, "top.measure", "Measure" },
         { 0, "m.ir", "IR" },
-        { 1, "u.us", "µs" },
-        { 0, "u.us", "мкс" },
+        { 0, "c.perfV", "медиана {0} мкс, p99 {1}, макс {2}; запас ×{3}" },
         { 0, "empty", "Выберите плагины в цепях A и B и нажмите «Измерить»" },
         { 1, "dyn.none", "no compression in −60…+6 dBFS" },
         { 1, "ham.y", "|Gn|, dB, full scale = 1" },
@@ -97,7 +97,7 @@ TEST (TextTable, PlaceholdersAreFilledInTurn)
         { 1, "lib.count", { "12" }, "12" },                     // the English text is the bare placeholder
         { 0, "lib.count", { "12" }, "12 шт." },
         { 1, "lat.rep", { "64", "extra" }, "(reports 64)" },    // an argument without a placeholder is ignored
-        { 1, "st.err", { "{1}", "lost" }, "lost: lost" },       // an argument's own "{1}" is filled next
+        { 1, "st.run", { "{1}", "lost" }, "measuring lost: lost" }, // an argument's own "{1}" is filled next
         { 1, "imd.side", { "a", "b", "c", "d" }, "a b c×d" },
         { 0, "c.sum", { "5", "1", "1" }, "годен 5, замечание 1, брак 1" },
         { 1, "top.measure", { "x" }, "Measure" },

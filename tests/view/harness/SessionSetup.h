@@ -21,7 +21,7 @@ std::shared_ptr<const ui::ChainResult> readResult (const juce::File& measure, co
     stored now on the Session's clock. */
 void setResult (ui::Session& session, int target, std::shared_ptr<const ui::ChainResult> result);
 
-/** Sets the tab (any value, also one outside 0..8) under the Session's lock. */
+/** Sets the tab (any value, also one outside the tab table) under the Session's lock. */
 void setTab (ui::Session& session, int mode, int harmView = 0);
 
 } // namespace kelvo::test
