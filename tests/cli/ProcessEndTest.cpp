@@ -4,6 +4,7 @@
 // call into a module's code (BrokenModule.c). And the probe the plug-in runs before it loads a
 // module: one answer line for a module that opens, nothing for one that does not survive.
 
+#include "DeliberateCrashes.h"
 #include "RunProcess.h"
 #include "TempFolder.h"
 
@@ -45,6 +46,7 @@ namespace
 
 TEST (ProcessEnd, APlugInThatEndsTheProcessWhileOpenedIsAFailureOfEveryCommand)
 {
+    const kelvo::test::DeliberateCrashes deliberate;
     kelvo::test::TempFolder temp ("kelvo-process-end");
     ASSERT_TRUE (temp.made());
     const std::string out = temp.folder.getChildFile ("doc.json").getFullPathName().toStdString();

@@ -10,6 +10,7 @@
 #include "AudioTestSupport.h"
 #include "BuiltTool.h"
 #include "BundleCopy.h"
+#include "DeliberateCrashes.h"
 #include "KelvoFx.h"
 #include "LibraryRows.h"
 #include "LibraryStore.h"
@@ -151,6 +152,7 @@ namespace
 
 TEST (ModuleTrial, BundlesDoubleClickedInTheLibraryAreTriedFirstAndTheBrokenOnesRefused)
 {
+    const kelvo::test::DeliberateCrashes deliberate;
     Bundles bundles;
     const juce::File crashes = bundles.copy (KELVO_MODULE_CRASHES_VST3, "Crashing Module");
     const juce::File exits = bundles.copy (KELVO_MODULE_EXITS_VST3, "Exiting Module");
@@ -252,6 +254,7 @@ TEST (ModuleTrial, BundlesDoubleClickedInTheLibraryAreTriedFirstAndTheBrokenOnes
 
 TEST (ModuleTrial, AProjectNamingBrokenModulesLoadsWithEveryStateKeptAndGivenToItsInstanceWhenMade)
 {
+    const kelvo::test::DeliberateCrashes deliberate;
     Bundles bundles;
     const juce::File crashes = bundles.copy (KELVO_MODULE_CRASHES_VST3, "Project Crashing");
     const juce::File opens = bundles.copy (KELVO_REF_VST3, "Project Working");
@@ -294,6 +297,7 @@ TEST (ModuleTrial, AProjectNamingBrokenModulesLoadsWithEveryStateKeptAndGivenToI
 
 TEST (ModuleTrial, AHostThreadThatLoadsAProjectOrMakesTheProcessorFindsItsModulesTriedWhenItReturns)
 {
+    const kelvo::test::DeliberateCrashes deliberate;
     Bundles bundles;
     const juce::File opens = bundles.copy (KELVO_REF_VST3, "Host Working");
     const juce::File crashes = bundles.copy (KELVO_MODULE_CRASHES_VST3, "Host Crashing");
@@ -341,6 +345,7 @@ TEST (ModuleTrial, AHostThreadThatLoadsAProjectOrMakesTheProcessorFindsItsModule
 
 TEST (ModuleTrial, ChainEditsGoOnWhileAModuleIsTried)
 {
+    const kelvo::test::DeliberateCrashes deliberate;
     Bundles bundles;
     const juce::File hangs = bundles.copy (KELVO_MODULE_HANGS_VST3, "Slow To Judge");
     const juce::File crashes = bundles.copy (KELVO_MODULE_CRASHES_VST3, "Removed Meanwhile");

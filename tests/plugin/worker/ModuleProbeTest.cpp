@@ -4,6 +4,7 @@
 // that kills a probe held by a module that never returns.
 
 #include "BundleCopy.h"
+#include "DeliberateCrashes.h"
 #include "ModuleProbe.h"
 #include "RunningProcesses.h"
 #include "WorkerTestSupport.h"
@@ -44,6 +45,7 @@ namespace
 
 TEST (ModuleProbe, EachKindOfModuleGetsItsVerdictAndNoChildIsLeft)
 {
+    const kelvo::test::DeliberateCrashes deliberate;
     TempFolder temp;
     const juce::File junk = temp.folder.getChildFile ("Junk.vst3");
     ASSERT_TRUE (moduleOf (junk).create().wasOk());
