@@ -3,6 +3,7 @@
 
 #include "BinPower.h"
 #include "BlockRunner.h"
+#include "DetectionFloor.h"
 #include "DetectionLimits.h"
 #include "LogBands.h"
 #include "NoiseFloor.h"
@@ -133,7 +134,8 @@ namespace
             result.zoom_db.push_back (10.0 * std::log10 (power (k) / carrier + 1e-30));
         }
 
-        if (carrierBelowFloor (result))
+        result.below_floor = levelBelowFloor (result.carrier_gain_db);
+        if (result.below_floor)
             readAsSilence (result);
         return result;
     }

@@ -15,7 +15,7 @@ namespace
 {
 
 constexpr float kRowHeight = 24;  // a chain row
-constexpr int kRows = 6;          // rows shown per chain, one per possible slot
+constexpr int kRows = kMaxSlots;  // rows shown per chain, one per possible slot
 
 void fillRow (NVGcontext* vg, float y, float h, unsigned rgb)
 {

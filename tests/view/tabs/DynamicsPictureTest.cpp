@@ -191,15 +191,14 @@ TEST (DynamicsPicture, Readouts)
     EXPECT_EQ (staticReadout ("B", d, kEnglish),
                juce::String (juce::CharPointer_UTF8 ("B: no compression in \xe2\x88\x92" "60\xe2\x80\xa6+6 dBFS")));
 
-    // Times not found are -1 in earlier documents, NaN (null) in later ones. A time at or
-    // below the resolution is a bound, rounded up to a tenth, written once for both.
+    // A time not found is NaN (null; the reader turns an unnumbered document's -1 into it). A
+    // time at or below the resolution is a bound, rounded up to a tenth, written once for both.
     constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
     struct Case { double attack, release, resolution; const char* text; };
     const Case cases[] = {
         { 13, 101.2499, 1.25, "A: attack 13.0 ms, release 101.2 ms (63 %)" },
-        { -1, -1, 1.25, "A: no response to the step" },
         { kNone, kNone, 1.25, "A: no response to the step" },
-        { -1, 101.2499, 1.25, "A: attack undetermined, release 101.2 ms (63 %)" },
+        { kNone, 101.2499, 1.25, "A: attack undetermined, release 101.2 ms (63 %)" },
         { 13, kNone, 1.25, "A: attack 13.0 ms, release undetermined (63 %)" },
         { 1.2499999999, 1.2500000002, 1.2500000002, "A: attack and release \xe2\x89\xa4 1.3 ms (63 %)" },
         { 1.25, 101.2499, 1.25, "A: attack \xe2\x89\xa4 1.3 ms, release 101.2 ms (63 %)" },
