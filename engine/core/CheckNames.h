@@ -27,6 +27,6 @@ inline constexpr CheckName kState { "state", "Сохранение и восст
 
 /** Every check, in the order of the check document (the determinism check runs first, as the
     block check takes its value, but is listed second). */
-inline constexpr std::array<CheckName, 7> kAll { kFinite, kDeterminism, kBlocks, kCrosstalk, kDenormals, kAlloc, kState };
+inline constexpr std::array kAll { kFinite, kDeterminism, kBlocks, kCrosstalk, kDenormals, kAlloc, kState };
 
 } // namespace kelvo::checks

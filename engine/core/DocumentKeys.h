@@ -77,7 +77,7 @@ namespace measure
     inline constexpr const char* kSweep2D = "sweep2d";
     inline constexpr const char* kPerfCurve = "perf_curve";
 
-    inline constexpr std::array<const char*, 27> kKeys {
+    inline constexpr std::array kKeys {
         kFormat, head::kPlugin, kSlots, kChannel, kDiff, kLatA, kLatB, head::kFile, head::kFs, kBlock, kLevel,
         head::kMeasuredAt, head::kPassedThrough, kTones, kImdSmpteDb, kImd, kImdCurve, kStatic, kTiming, kFast,
         kThdCurve, kSweep, kHammer, kScope, kIr, kSweep2D, kPerfCurve
@@ -108,7 +108,7 @@ namespace tone
     inline constexpr const char* kAliasingLimitDb = "aliasing_limit_db";
     inline constexpr const char* kBelowFloor = doc::kBelowFloor; // the fundamental
 
-    inline constexpr std::array<const char*, 20> kKeys {
+    inline constexpr std::array kKeys {
         kFreq, kGainDb, kThdFDb, kThdRDb, kThdnDb, kAliasingDb, kNoiseDb, kHarmonicsInBand, kSteady, kDriftDb,
         kHarmonicsDb, kSpecF, kSpecDb, kProducts, kMethodFloorDb, kThdDetected, kThdLimitDb, kAliasingDetected,
         kAliasingLimitDb, kBelowFloor
@@ -123,7 +123,7 @@ namespace product
     inline constexpr const char* kDb = "db";
     inline constexpr const char* kAlias = "alias";
 
-    inline constexpr std::array<const char*, 4> kKeys { kN, kF, kDb, kAlias };
+    inline constexpr std::array kKeys { kN, kF, kDb, kAlias };
 } // namespace product
 
 /** "imd": the SMPTE measurement at the test level. */
@@ -142,7 +142,7 @@ namespace imd
     inline constexpr const char* kZoomDb = "zoom_db";
     inline constexpr const char* kBelowFloor = doc::kBelowFloor; // the carrier
 
-    inline constexpr std::array<const char*, 12> kKeys {
+    inline constexpr std::array kKeys {
         kF1, kF2, kLevel, kDb, kLimitDb, kDetected, kSides, kSpecF, kSpecDb, kZoomF, kZoomDb, kBelowFloor
     };
 } // namespace imd
@@ -154,7 +154,7 @@ namespace side
     inline constexpr const char* kF = "f";
     inline constexpr const char* kDb = "db";
 
-    inline constexpr std::array<const char*, 3> kKeys { kN, kF, kDb };
+    inline constexpr std::array kKeys { kN, kF, kDb };
 } // namespace side
 
 /** "imd_curve": the SMPTE measurement over test levels, one point per level. */
@@ -166,7 +166,7 @@ namespace imdCurve
     inline constexpr const char* kDetected = "detected";
     inline constexpr const char* kBelowFloor = doc::kBelowFloor; // per level: the carrier
 
-    inline constexpr std::array<const char*, 5> kKeys { kLevels, kDb, kLimitDb, kDetected, kBelowFloor };
+    inline constexpr std::array kKeys { kLevels, kDb, kLimitDb, kDetected, kBelowFloor };
 } // namespace imdCurve
 
 /** "static": the static curve of dynamics and its summary. */
@@ -181,8 +181,7 @@ namespace staticCurve
     inline constexpr const char* kMakeupDb = "makeup_db";
     inline constexpr const char* kBelowFloor = doc::kBelowFloor; // per point: the output
 
-    inline constexpr std::array<const char*, 8> kKeys { kIn, kOut, kSteady, kCompresses, kKneeDb, kRatio, kMakeupDb,
-                                                        kBelowFloor };
+    inline constexpr std::array kKeys { kIn, kOut, kSteady, kCompresses, kKneeDb, kRatio, kMakeupDb, kBelowFloor };
 } // namespace staticCurve
 
 /** "timing": the gain-change track around a level step and the times read from it. */
@@ -201,7 +200,7 @@ namespace timing
     inline constexpr const char* kResolutionMs = "resolution_ms";
     inline constexpr const char* kBelowFloor = doc::kBelowFloor; // per point: the window's output
 
-    inline constexpr std::array<const char*, 12> kKeys {
+    inline constexpr std::array kKeys {
         kT, kGrDb, kLow, kHigh, kTUp, kTDown, kAttackMs, kReleaseMs, kAttack1090Ms, kRelease1090Ms, kResolutionMs,
         kBelowFloor
     };
@@ -219,7 +218,7 @@ namespace thdCurve
     inline constexpr const char* kAliasingDetected = "aliasing_detected";
     inline constexpr const char* kBelowFloor = doc::kBelowFloor; // per point: the tone's fundamental
 
-    inline constexpr std::array<const char*, 8> kKeys {
+    inline constexpr std::array kKeys {
         kFreqs, kThdDb, kAliasingDb, kThdLimitDb, kAliasingLimitDb, kThdDetected, kAliasingDetected, kBelowFloor
     };
 } // namespace thdCurve
@@ -236,7 +235,7 @@ namespace sweep
     inline constexpr const char* kLatencyReported = "latency_reported";
     inline constexpr const char* kBelowFloor = doc::kBelowFloor; // per point: the response there
 
-    inline constexpr std::array<const char*, 8> kKeys {
+    inline constexpr std::array kKeys {
         kFreqs, kMagDb, kPhaseDeg, kThdDb, kThdValid, kLatencyMeasured, kLatencyReported, kBelowFloor
     };
 } // namespace sweep
@@ -251,8 +250,7 @@ namespace hammer
     inline constexpr const char* kHammerRangeDb = "hammer_range_db";
     inline constexpr const char* kBelowFloor = doc::kBelowFloor; // the whole response
 
-    inline constexpr std::array<const char*, 6> kKeys { kFreqs, kHammerDb, kHammerPhase, kHammerLimitDb, kHammerRangeDb,
-                                                        kBelowFloor };
+    inline constexpr std::array kKeys { kFreqs, kHammerDb, kHammerPhase, kHammerLimitDb, kHammerRangeDb, kBelowFloor };
 } // namespace hammer
 
 /** "scope": one object per test frequency and the latency the output was aligned by. */
@@ -261,7 +259,7 @@ namespace scope
     inline constexpr const char* kFreqs = "freqs";
     inline constexpr const char* kLatency = "latency";
 
-    inline constexpr std::array<const char*, 2> kKeys { kFreqs, kLatency };
+    inline constexpr std::array kKeys { kFreqs, kLatency };
 } // namespace scope
 
 /** One element of "scope"'s "freqs": the test frequency and a trace per waveform. */
@@ -274,9 +272,9 @@ namespace scopeFreq
     inline constexpr const char* kTriangle = "triangle";
 
     /** The waveforms in the engine's order (kelvo::Wave: sine, square, saw, triangle). */
-    inline constexpr std::array<const char*, 4> kWaves { kSine, kSquare, kSaw, kTriangle };
+    inline constexpr std::array kWaves { kSine, kSquare, kSaw, kTriangle };
 
-    inline constexpr std::array<const char*, 5> kKeys { kFreq, kSine, kSquare, kSaw, kTriangle };
+    inline constexpr std::array kKeys { kFreq, kSine, kSquare, kSaw, kTriangle };
 } // namespace scopeFreq
 
 /** One waveform's trace. */
@@ -286,7 +284,7 @@ namespace scopeTrace
     inline constexpr const char* kOut = "out";
     inline constexpr const char* kPeriod = "period";
 
-    inline constexpr std::array<const char*, 3> kKeys { kIn, kOut, kPeriod };
+    inline constexpr std::array kKeys { kIn, kOut, kPeriod };
 } // namespace scopeTrace
 
 /** "ir": the impulse response. */
@@ -300,7 +298,7 @@ namespace ir
     inline constexpr const char* kBands = "bands";
     inline constexpr const char* kBelowFloor = doc::kBelowFloor; // the whole response
 
-    inline constexpr std::array<const char*, 7> kKeys { kLength, kTrunc, kEnvT, kEnvDb, kBroad, kBands, kBelowFloor };
+    inline constexpr std::array kKeys { kLength, kTrunc, kEnvT, kEnvDb, kBroad, kBands, kBelowFloor };
 } // namespace ir
 
 /** One decay curve: "ir"'s "broad" and each element of its "bands". */
@@ -312,7 +310,7 @@ namespace decay
     inline constexpr const char* kT = "t";
     inline constexpr const char* kEdcDb = "edc_db";
 
-    inline constexpr std::array<const char*, 5> kKeys { kBand, kRt60, kRtFrom, kT, kEdcDb };
+    inline constexpr std::array kKeys { kBand, kRt60, kRtFrom, kT, kEdcDb };
 } // namespace decay
 
 /** "sweep2d": the 2-D sweep's grid. */
@@ -327,7 +325,7 @@ namespace sweep2d
     inline constexpr const char* kDb = "db";
     inline constexpr const char* kBelowFloor = doc::kBelowFloor; // the whole output
 
-    inline constexpr std::array<const char*, 8> kKeys { kCols, kRows, kF0, kF1, kSeconds, kSweepF, kDb, kBelowFloor };
+    inline constexpr std::array kKeys { kCols, kRows, kF0, kF1, kSeconds, kSweepF, kDb, kBelowFloor };
 } // namespace sweep2d
 
 /** "perf_curve": processing cost over block sizes. */
@@ -338,7 +336,7 @@ namespace perfCurve
     inline constexpr const char* kP99Pct = "p99_pct";
     inline constexpr const char* kMaxPct = "max_pct";
 
-    inline constexpr std::array<const char*, 4> kKeys { kBlocks, kP50Pct, kP99Pct, kMaxPct };
+    inline constexpr std::array kKeys { kBlocks, kP50Pct, kP99Pct, kMaxPct };
 } // namespace perfCurve
 
 /** The top level of the check document. */
@@ -347,8 +345,8 @@ namespace check
     inline constexpr const char* kChecks = "checks";
     inline constexpr const char* kPerf = "perf";
 
-    inline constexpr std::array<const char*, 8> kKeys { kFormat, head::kPlugin, head::kFile, head::kFs,
-                                                        head::kMeasuredAt, kChecks, kPerf, head::kPassedThrough };
+    inline constexpr std::array kKeys { kFormat, head::kPlugin, head::kFile, head::kFs, head::kMeasuredAt, kChecks, kPerf,
+                                        head::kPassedThrough };
 } // namespace check
 
 /** One element of "checks" (the ids: CheckNames.h). */
@@ -360,7 +358,7 @@ namespace checkRow
     inline constexpr const char* kDetailRu = "detail_ru";
     inline constexpr const char* kDetailEn = "detail_en";
 
-    inline constexpr std::array<const char*, 5> kKeys { kId, kVerdict, kValue, kDetailRu, kDetailEn };
+    inline constexpr std::array kKeys { kId, kVerdict, kValue, kDetailRu, kDetailEn };
 } // namespace checkRow
 
 /** The words of a check's "verdict". */
@@ -382,7 +380,7 @@ namespace perfRow
     inline constexpr const char* kBudgetUs = "budget_us";
     inline constexpr const char* kHeadroom = "headroom";
 
-    inline constexpr std::array<const char*, 6> kKeys { kBlock, kMedianUs, kP99Us, kMaxUs, kBudgetUs, kHeadroom };
+    inline constexpr std::array kKeys { kBlock, kMedianUs, kP99Us, kMaxUs, kBudgetUs, kHeadroom };
 } // namespace perfRow
 
 } // namespace kelvo::doc
