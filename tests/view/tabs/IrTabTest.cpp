@@ -141,6 +141,19 @@ TEST (IrPicture, DecayBelowTheFloorBecomesGaps)
     EXPECT_EQ (out[5], 7); // above the top: the curve clamps it
 }
 
+// "No output" is what the result's flag says, whatever its decay's values look like.
+TEST (IrPicture, BroadbandTextByTheFlag)
+{
+    IrData ir;
+    ir.broad = { 0, -1, 0, { 0.0 }, { -300.0 } };
+    EXPECT_EQ (broadText (ir, false, kEnglish), "RT60 undetermined");
+    ir.belowFloor = true;
+    EXPECT_EQ (broadText (ir, false, kEnglish), "no output");
+    EXPECT_EQ (broadText (ir, true, kEnglish), "difference below the detection floor");
+    ir.broad = { 0, 1.2, 30, { 0.0 }, { 0.0 } };
+    EXPECT_EQ (broadText (ir, false, kEnglish), "no output");
+}
+
 TEST (IrPicture, ReadoutsAndTheOctaveViewsChain)
 {
     State st;
