@@ -2,6 +2,7 @@
 
 #include "CheckRequest.h"
 #include "MeasureRequest.h"
+#include "ToolProtocol.h"
 
 #include <juce_core/juce_core.h>
 
@@ -21,8 +22,9 @@ int serve();
 int selftest (const juce::String& referencePath);
 int library();
 
-/** The answer line of `probe` starts with this, followed by "ok", "own" or "none". */
-inline constexpr const char* kProbeAnswerPrefix = "kelvo-probe ";
+/** The answer line of `probe` starts with this, followed by "ok", "own" or "none"
+    (ToolProtocol.h, which the plug-in reads the answer by). */
+inline constexpr const char* kProbeAnswerPrefix = tool::probe::kAnswerPrefix;
 
 /** `probe <bundle>`, for the plug-in, which opens no module in the host before this has:
     opens the bundle's module as the plug-in would host it and prints one answer line on

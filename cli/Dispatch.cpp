@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "JsonWriting.h"
 #include "Options.h"
+#include "ToolProtocol.h"
 
 namespace kelvo::cli
 {
@@ -35,14 +36,15 @@ int dispatch (const juce::StringArray& args)
 
     // The order matters: "selftest", "measure" and "check" need a second argument,
     // "serve" and "library" ignore any further ones.
-    if (count >= 2 && word == "selftest")  return selftest (args[1]);
-    if (count == 0)                        return usage();
-    if (word == "serve")                   return serve();
-    if (count >= 2 && word == "measure")   return measureOnce (readCommandLine (args));
-    if (count >= 2 && word == "probe")     return probe (args[1]);
-    if (word == "library")                 return library();
-    if (count < 2)                         return usage();
-    if (word == "check")                   return checkOnce (readCommandLine (args));
+    namespace command = tool::command;
+    if (count >= 2 && word == command::kSelftest) return selftest (args[1]);
+    if (count == 0)                               return usage();
+    if (word == command::kServe)                  return serve();
+    if (count >= 2 && word == command::kMeasure)  return measureOnce (readCommandLine (args));
+    if (count >= 2 && word == command::kProbe)    return probe (args[1]);
+    if (word == command::kLibrary)                return library();
+    if (count < 2)                                return usage();
+    if (word == command::kCheck)                  return checkOnce (readCommandLine (args));
     return usage();
 }
 

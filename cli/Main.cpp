@@ -72,7 +72,7 @@ int main (int argc, char* argv[])
         status = kelvo::cli::dispatch (args);
 
         // Serving writes its replies unbuffered and its reports to standard error.
-        if (args[0] != "serve")
+        if (args[0] != kelvo::tool::command::kServe)
             status = flushStandardOutput (status);
 
         // Cached chains hold hosted plug-ins, which must be deleted while the framework

@@ -1,5 +1,7 @@
 #include "KelvoFx.h"
 
+#include "ToolProtocol.h"
+
 namespace kelvo::ui
 {
 
@@ -63,7 +65,7 @@ juce::String KelvoFx::slotStateArg (int chain, int slot, juce::String& error)
         error = "cannot write the state file " + file.getFullPathName();
         return {};
     }
-    return "::state=" + file.getFullPathName();
+    return juce::String (tool::slot::kPartSeparator) + tool::slot::kStatePart + file.getFullPathName();
 }
 
 } // namespace kelvo::ui

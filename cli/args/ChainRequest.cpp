@@ -9,7 +9,7 @@ ChainRequest chainA (const CommandLine& line)
 {
     ChainRequest request { kSlotPrefix, {}, line.index.value_or ("0"), line.settings };
 
-    if (line.plugin.isNotEmpty() && ! line.plugin.startsWith ("--"))
+    if (line.plugin.isNotEmpty() && ! line.plugin.startsWith (tool::option::kIntroducer))
         request.slots.add (line.plugin);
     request.slots.addArray (line.slots);
     return request;

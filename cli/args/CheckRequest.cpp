@@ -1,6 +1,7 @@
 #include "CheckRequest.h"
 
 #include "Options.h"
+#include "ToolProtocol.h"
 
 #include <utility>
 
@@ -12,20 +13,21 @@ namespace
     /** The first option of `line` that only measure reads, as it was given; empty when none. */
     juce::String measureOnlyOption (const CommandLine& line)
     {
+        namespace option = tool::option;
         const std::pair<const char*, const std::optional<juce::String>*> values[] = {
-            { "--block=", &line.block }, { "--level=", &line.level }, { "--channel=", &line.channel },
-            { "--only=", &line.only },   { "--ir-tail=", &line.irTail },
+            { option::kBlock, &line.block }, { option::kLevel, &line.level },   { option::kChannel, &line.channel },
+            { option::kOnly, &line.only },   { option::kIrTail, &line.irTail },
         };
         for (const auto& [prefix, value] : values)
             if (value->has_value())
                 return prefix + **value;
 
         if (! line.slotsB.isEmpty())
-            return "--slot-b=" + line.slotsB[0];
+            return option::kSlotB + line.slotsB[0];
         if (line.diff)
-            return "--diff";
+            return option::kDiff;
         if (line.fast)
-            return "--fast";
+            return option::kFast;
         return {};
     }
 }

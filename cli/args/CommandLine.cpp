@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "ToolProtocol.h"
+
 namespace kelvo::cli
 {
 
@@ -12,40 +14,42 @@ CommandLine readCommandLine (const juce::StringArray& args)
     for (int i = 0; i < args.size(); ++i)
     {
         const juce::String& element = args[i];
-        if (element == "--diff") { line.diff = true; continue; }
-        if (element == "--fast") { line.fast = true; continue; }
+        namespace option = tool::option;
+        if (element == option::kDiff) { line.diff = true; continue; }
+        if (element == option::kFast) { line.fast = true; continue; }
 
         // The command word, and the positional argument unless it is an option, are no options.
-        const bool positional = i == 0 || (i == 1 && ! element.startsWith ("--"));
+        const bool positional = i == 0 || (i == 1 && ! element.startsWith (option::kIntroducer));
         const auto unknownUnlessPositional = [&]
         {
             if (! positional && element.isNotEmpty())
                 line.unknown.add (element);
         };
 
-        // "--name=value": the name runs to the first "=", the value is the rest.
+        // "--name=value": the name runs to the first "=", the value is the rest; the option is
+        // matched by everything up to and with that "=".
         const int equals = element.indexOfChar ('=');
-        if (! element.startsWith ("--") || equals < 2)
+        if (! element.startsWith (option::kIntroducer) || equals < 2)
         {
             unknownUnlessPositional();
             continue;
         }
-        const juce::String name = element.substring (2, equals);
+        const juce::String name = element.substring (0, equals + 1);
         const juce::String value = element.substring (equals + 1);
 
-        if (name == "slot")   { line.slots.add (value); continue; }
-        if (name == "slot-b") { line.slotsB.add (value); continue; }
-        if (name == "set")    { line.settings.add (value); continue; }
+        if (name == option::kSlot)  { line.slots.add (value); continue; }
+        if (name == option::kSlotB) { line.slotsB.add (value); continue; }
+        if (name == option::kSet)   { line.settings.add (value); continue; }
 
-        std::optional<juce::String>* const first = name == "fs"      ? &line.fs
-                                                 : name == "block"   ? &line.block
-                                                 : name == "level"   ? &line.level
-                                                 : name == "channel" ? &line.channel
-                                                 : name == "only"    ? &line.only
-                                                 : name == "ir-tail" ? &line.irTail
-                                                 : name == "out"     ? &line.out
-                                                 : name == "index"   ? &line.index
-                                                                     : nullptr;
+        std::optional<juce::String>* const first = name == option::kFs      ? &line.fs
+                                                 : name == option::kBlock   ? &line.block
+                                                 : name == option::kLevel   ? &line.level
+                                                 : name == option::kChannel ? &line.channel
+                                                 : name == option::kOnly    ? &line.only
+                                                 : name == option::kIrTail  ? &line.irTail
+                                                 : name == option::kOut     ? &line.out
+                                                 : name == option::kIndex   ? &line.index
+                                                                            : nullptr;
         if (first == nullptr)
             unknownUnlessPositional();
         else if (! first->has_value())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ToolProtocol.h"
+
 #include <juce_core/juce_core.h>
 
 /** The text form of a chain on the command line.
@@ -8,16 +10,17 @@
     number, optionally followed by parts each introduced by "::": "state=" and a state file,
     or a parameter setting Name=value (the name runs to the last "="). A chain is the
     positional plug-in argument (for chain A) followed by every "--slot=" value (chain A) or
-    "--slot-b=" value (chain B), in order.
+    "--slot-b=" value (chain B), in order, at most kMaxSlots of them. The spellings and the
+    limit are those the plug-in writes its jobs with (ToolProtocol.h).
 */
 namespace kelvo::cli
 {
 
-inline constexpr int kMaxSlots = 6;
+using tool::kMaxSlots;
 
 /** Option prefixes of the two chains. */
-inline constexpr const char* kSlotPrefix = "--slot=";
-inline constexpr const char* kSlotBPrefix = "--slot-b=";
+inline constexpr const char* kSlotPrefix = tool::option::kSlot;
+inline constexpr const char* kSlotBPrefix = tool::option::kSlotB;
 
 /** Head and parts of one slot text: element 0 the head, then the parts. Empty
     pieces (a doubled or trailing "::") are dropped; there is no quoting. */

@@ -55,7 +55,7 @@ bool applySpec (PluginDevice& device, const juce::StringArray& parts, const juce
     for (int i = 1; i < parts.size(); ++i)
     {
         const juce::String& part = parts[i];
-        if (! part.startsWith ("state="))
+        if (! part.startsWith (tool::slot::kStatePart))
         {
             settings.add (part);
             continue;
@@ -102,7 +102,7 @@ bool openChain (const ChainRequest& request, double sampleRate, int blockSize,
 {
     const juce::StringArray& specs = request.slots;
     if (specs.isEmpty() || specs.size() > kMaxSlots)
-        return reportFailure (utf8 ("нужно от 1 до 6 плагинов"));
+        return reportFailure (utf8 ("нужно от 1 до ") + juce::String (kMaxSlots) + utf8 (" плагинов"));
 
     for (int t = 0; t < specs.size(); ++t)
     {
@@ -116,7 +116,7 @@ bool openChain (const ChainRequest& request, double sampleRate, int blockSize,
             lastState = &states->back();
         }
 
-        if (head.startsWith ("ref#"))
+        if (head.startsWith (tool::slot::kRefHead))
         {
             // Further parts of a reference slot mean nothing and are ignored.
             const auto n = referenceModel (head);

@@ -1,7 +1,11 @@
 #include "CheckDocument.h"
 
+#include "DocumentKeys.h"
+
 namespace kelvo::cli
 {
+
+namespace keys = kelvo::doc;
 
 namespace
 {
@@ -9,22 +13,23 @@ namespace
     {
         switch (verdict)
         {
-            case CheckResult::pass: return "pass";
-            case CheckResult::warn: return "warn";
-            case CheckResult::fail: return "fail";
-            default:                return "unknown";
+            case CheckResult::pass: return keys::verdict::kPass;
+            case CheckResult::warn: return keys::verdict::kWarn;
+            case CheckResult::fail: return keys::verdict::kFail;
+            default:                return keys::verdict::kUnknown;
         }
     }
 }
 
 juce::var checkObject (const CheckResult& r)
 {
+    namespace k = keys::checkRow;
     return JsonObject()
-        .set ("id", juce::String (r.id))
-        .set ("verdict", verdictText (r.verdict))
-        .set ("value", r.value)
-        .set ("detail_ru", juce::String::fromUTF8 (r.detail_ru.c_str()))
-        .set ("detail_en", juce::String::fromUTF8 (r.detail_en.c_str()));
+        .set (k::kId, juce::String (r.id))
+        .set (k::kVerdict, verdictText (r.verdict))
+        .set (k::kValue, r.value)
+        .set (k::kDetailRu, juce::String::fromUTF8 (r.detail_ru.c_str()))
+        .set (k::kDetailEn, juce::String::fromUTF8 (r.detail_en.c_str()));
 }
 
 juce::var perfObject (const TimedBlock& t)
@@ -32,13 +37,14 @@ juce::var perfObject (const TimedBlock& t)
     // A block size that timed nothing has no times: null, not a figure.
     const PerfStats& s = t.stats;
     const auto time = [&s] (double value) { return timed (s) ? juce::var (value) : juce::var(); };
+    namespace k = keys::perfRow;
     return JsonObject()
-        .set ("block", t.block)
-        .set ("median_us", time (s.median_us))
-        .set ("p99_us", time (s.p99_us))
-        .set ("max_us", time (s.max_us))
-        .set ("budget_us", s.budget_us)
-        .set ("headroom", time (s.headroom));
+        .set (k::kBlock, t.block)
+        .set (k::kMedianUs, time (s.median_us))
+        .set (k::kP99Us, time (s.p99_us))
+        .set (k::kMaxUs, time (s.max_us))
+        .set (k::kBudgetUs, s.budget_us)
+        .set (k::kHeadroom, time (s.headroom));
 }
 
 JsonObject checkDocument (const CheckHead& head, const std::vector<CheckResult>& results,
@@ -51,16 +57,17 @@ JsonObject checkDocument (const CheckHead& head, const std::vector<CheckResult>&
         perfRows.add (perfObject (t));
 
     auto document = JsonObject()
-                        .set ("plugin", juce::String::fromUTF8 (head.plugin.c_str()))
-                        .set ("file", head.file)
-                        .set ("fs", head.fs)
-                        .set ("measured_at", head.measuredAt)
-                        .set ("checks", checks)
-                        .set ("perf", perfRows);
+                        .set (keys::kFormat, keys::kCurrentFormat)
+                        .set (keys::head::kPlugin, juce::String::fromUTF8 (head.plugin.c_str()))
+                        .set (keys::head::kFile, head.file)
+                        .set (keys::head::kFs, head.fs)
+                        .set (keys::head::kMeasuredAt, head.measuredAt)
+                        .set (keys::check::kChecks, checks)
+                        .set (keys::check::kPerf, perfRows);
 
     // Said only when a slot plays part of the pair; the plug-in's reader does not use it.
     if (! head.passedThrough.isEmpty())
-        document.set ("passed_through", head.passedThrough);
+        document.set (keys::head::kPassedThrough, head.passedThrough);
 
     return document;
 }

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-/** The JSON check document: the checked chain, each check's verdict explained in Russian
-    and English, and the block timings, with the keys of every object in the document's
-    order. */
+/** The JSON check document: its format number, the checked chain, each check's verdict
+    explained in Russian and English, and the block timings, with the keys of every object in
+    the document's order, spelt as the document's one description gives them
+    (DocumentKeys.h). */
 namespace kelvo::cli
 {
 
@@ -33,8 +34,8 @@ juce::var checkObject (const CheckResult& result);
     figure is made up) and its budget. */
 juce::var perfObject (const TimedBlock& timing);
 
-/** The whole document: "plugin", "file", "fs", "measured_at", "checks" in the order given,
-    "perf", and "passed_through" only when a slot plays part of the pair. */
+/** The whole document: "format", "plugin", "file", "fs", "measured_at", "checks" in the
+    order given, "perf", and "passed_through" only when a slot plays part of the pair. */
 JsonObject checkDocument (const CheckHead& head, const std::vector<CheckResult>& results,
                           const std::vector<TimedBlock>& timings);
 

@@ -12,6 +12,7 @@
 #include "ChannelView.h"
 #include "DetectionLimits.h"
 #include "DiffDevice.h"
+#include "DocumentKeys.h"
 #include "Hammerstein.h"
 #include "MeasureGroups.h"
 #include "RefModels.h"
@@ -83,7 +84,7 @@ namespace
             tones.add (toneObject (tone));
         }
 
-        run.document.set (groups::kTones, tones);
+        run.document.set (doc::measure::kTones, tones);
     }
 
     void runImd (Run& run)
@@ -99,9 +100,9 @@ namespace
         const auto curve = measureImdCurve (run.view, s.fs, levels, &run.identity);
 
         print (imdLine (imd, s.diff));
-        run.document.set ("imd_smpte_db", amplitudeDb (imd.imd))
-            .set ("imd", imdObject (imd))
-            .set ("imd_curve", imdCurveObject (levels, curve));
+        run.document.set (doc::measure::kImdSmpteDb, amplitudeDb (imd.imd))
+            .set (doc::measure::kImd, imdObject (imd))
+            .set (doc::measure::kImdCurve, imdCurveObject (levels, curve));
     }
 
     void runDynamics (Run& run)
@@ -116,8 +117,8 @@ namespace
                                                    kTimingTail, kTimingPeriod);
 
         print (dynamicsLine (summary, timing, s.diff));
-        run.document.set ("static", staticObject (curve, summary))
-            .set ("timing", timingObject (timing, step));
+        run.document.set (doc::measure::kStatic, staticObject (curve, summary))
+            .set (doc::measure::kTiming, timingObject (timing, step));
     }
 
     /** The one sweep of the run, shared by "sweep", "thd" and "scope": the short one when
@@ -132,7 +133,7 @@ namespace
             return std::nullopt;
 
         if (fast)
-            run.document.set ("fast", true);
+            run.document.set (doc::measure::kFast, true);
         SweepResult sweep = sweepOf (run.view, s, fast ? kFastSweep : kFullSweep, s.level);
         // The run keeps the sweep's figures to its end, not its whole impulse response.
         std::vector<double>().swap (sweep.impulse_response);
@@ -145,7 +146,7 @@ namespace
         const ThdCurve curve = measureThdCurve (run.view, s.fs, s.level, kSweepF0, kSweepF1, kThdPointsPerOctave,
                                                 kThdFrame, s.block, &run.identity);
         validateSweep (sweep, curve);
-        run.document.set ("thd_curve", thdCurveObject (curve));
+        run.document.set (doc::measure::kThdCurve, thdCurveObject (curve));
     }
 
     void runHammerstein (Run& run)
@@ -156,7 +157,7 @@ namespace
                                                               kHammerSweep.seconds, kHammerSweep.tail,
                                                               kHammerSweep.harmonics, s.block, kHammerSweep.lowExtendHz);
         maskHammersteinByReference (kernels, reference);
-        run.document.set (groups::kHammer, hammerObject (kernels));
+        run.document.set (doc::measure::kHammer, hammerObject (kernels));
     }
 
     void runScope (Run& run, const SweepResult& sweep)
@@ -175,7 +176,7 @@ namespace
             sets.push_back (std::move (set));
         }
 
-        run.document.set (groups::kScope, scopeObject (sets, latency));
+        run.document.set (doc::measure::kScope, scopeObject (sets, latency));
     }
 
     /** The latency sweep of one chain of a difference measurement: its measured latency, which
@@ -258,7 +259,7 @@ int measure (const MeasureRequest& s)
 
     if (sweep && (run.selected (groups::kSweep) || run.listed (groups::kThd)))
     {
-        run.document.set (groups::kSweep, sweepObject (*sweep));
+        run.document.set (doc::measure::kSweep, sweepObject (*sweep));
         // A difference has no latency of its own to report: its line says what it was aligned by.
         print (alignment ? alignmentLine (alignment->a, alignment->b) : latencyLine (*sweep));
     }
@@ -273,15 +274,15 @@ int measure (const MeasureRequest& s)
     {
         const auto ir = measureIr (view, s.fs, s.level, s.irTail, s.block);
         print (rt60Line (ir, s.diff));
-        run.document.set (groups::kIr, irObject (ir));
+        run.document.set (doc::measure::kIr, irObject (ir));
     }
 
     if (run.selected (groups::kSweep2D))
-        run.document.set (groups::kSweep2D, sweep2dObject (measureSweep2D (view, s.fs, s.level, kSweep2DSeconds, kSweep2DCols,
-                                                                           kSweep2DRows, s.block)));
+        run.document.set (doc::measure::kSweep2D, sweep2dObject (measureSweep2D (view, s.fs, s.level, kSweep2DSeconds,
+                                                                                 kSweep2DCols, kSweep2DRows, s.block)));
 
     if (run.selected (groups::kPerf))
-        run.document.set ("perf_curve", perfCurveObject (measurePerfCurve (view, s.fs, kPerfSeconds)));
+        run.document.set (doc::measure::kPerfCurve, perfCurveObject (measurePerfCurve (view, s.fs, kPerfSeconds)));
 
     if (s.out.isNotEmpty())
     {

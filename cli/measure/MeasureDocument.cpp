@@ -1,5 +1,6 @@
 #include "MeasureDocument.h"
 
+#include "DocumentKeys.h"
 #include "MeasureValues.h"
 #include "NotMeasured.h"
 
@@ -9,6 +10,8 @@
 
 namespace kelvo::cli
 {
+
+namespace keys = kelvo::doc;
 
 namespace
 {
@@ -38,33 +41,34 @@ namespace
     juce::var scopeTrace (const ScopeResult& scope)
     {
         return JsonObject()
-            .set ("in", arr (scope.in))
-            .set ("out", arr (scope.out))
-            .set ("period", (int) scope.period);
+            .set (keys::scopeTrace::kIn, arr (scope.in))
+            .set (keys::scopeTrace::kOut, arr (scope.out))
+            .set (keys::scopeTrace::kPeriod, (int) scope.period);
     }
 }
 
 JsonObject documentHead (const DocumentHead& head)
 {
     JsonObject document;
-    document.set ("plugin", text (head.plugin))
-        .set ("slots", head.slots)
-        .set ("channel", head.channel);
+    document.set (keys::kFormat, keys::kCurrentFormat)
+        .set (keys::head::kPlugin, text (head.plugin))
+        .set (keys::measure::kSlots, head.slots)
+        .set (keys::measure::kChannel, head.channel);
 
     if (head.diff)
-        document.set ("diff", true)
-            .set ("lat_a", intOrNull (head.latencyA))
-            .set ("lat_b", intOrNull (head.latencyB));
+        document.set (keys::measure::kDiff, true)
+            .set (keys::measure::kLatA, intOrNull (head.latencyA))
+            .set (keys::measure::kLatB, intOrNull (head.latencyB));
 
-    document.set ("file", head.file)
-        .set ("fs", head.fs)
-        .set ("block", head.block)
-        .set ("level", head.level)
-        .set ("measured_at", head.measuredAt);
+    document.set (keys::head::kFile, head.file)
+        .set (keys::head::kFs, head.fs)
+        .set (keys::measure::kBlock, head.block)
+        .set (keys::measure::kLevel, head.level)
+        .set (keys::head::kMeasuredAt, head.measuredAt);
 
     // Said only when a slot plays part of the pair; the plug-in's reader does not use it.
     if (! head.passedThrough.isEmpty())
-        document.set ("passed_through", head.passedThrough);
+        document.set (keys::head::kPassedThrough, head.passedThrough);
     return document;
 }
 
@@ -77,87 +81,101 @@ juce::var toneObject (const ToneResult& tone)
 
     juce::Array<juce::var> products;
     for (const auto& p : tone.products)
-        products.add (JsonObject().set ("n", p.n).set ("f", p.f).set ("db", p.db).set ("alias", p.alias));
+        products.add (JsonObject()
+                          .set (keys::product::kN, p.n)
+                          .set (keys::product::kF, p.f)
+                          .set (keys::product::kDb, p.db)
+                          .set (keys::product::kAlias, p.alias));
 
+    namespace k = keys::tone;
     return JsonObject()
-        .set ("freq", tone.freq)
-        .set ("gain_db", tone.gain_db)
-        .set ("thd_f_db", amplitudeDb (tone.thd_f))
-        .set ("thd_r_db", amplitudeDb (tone.thd_r))
-        .set ("thdn_db", amplitudeDb (tone.thdn))
-        .set ("aliasing_db", amplitudeDb (tone.aliasing))
-        .set ("noise_db", amplitudeDb (tone.noise))
-        .set ("harmonics_in_band", tone.harmonics_in_band)
-        .set ("steady", tone.steady)
-        .set ("drift_db", tone.drift_db)
-        .set ("harmonics_db", arr (harmonics))
-        .set ("spec_f", arr (tone.spec_f))
-        .set ("spec_db", arr (tone.spec_db))
-        .set ("products", products)
-        .set ("method_floor_db", tone.method_floor_db)
-        .set ("thd_detected", tone.thd_detected)
-        .set ("thd_limit_db", amplitudeDb (tone.thd_limit))
-        .set ("aliasing_detected", tone.aliasing_detected)
-        .set ("aliasing_limit_db", amplitudeDb (tone.aliasing_limit));
+        .set (k::kFreq, tone.freq)
+        .set (k::kGainDb, tone.gain_db)
+        .set (k::kThdFDb, amplitudeDb (tone.thd_f))
+        .set (k::kThdRDb, amplitudeDb (tone.thd_r))
+        .set (k::kThdnDb, amplitudeDb (tone.thdn))
+        .set (k::kAliasingDb, amplitudeDb (tone.aliasing))
+        .set (k::kNoiseDb, amplitudeDb (tone.noise))
+        .set (k::kHarmonicsInBand, tone.harmonics_in_band)
+        .set (k::kSteady, tone.steady)
+        .set (k::kDriftDb, tone.drift_db)
+        .set (k::kHarmonicsDb, arr (harmonics))
+        .set (k::kSpecF, arr (tone.spec_f))
+        .set (k::kSpecDb, arr (tone.spec_db))
+        .set (k::kProducts, products)
+        .set (k::kMethodFloorDb, tone.method_floor_db)
+        .set (k::kThdDetected, tone.thd_detected)
+        .set (k::kThdLimitDb, amplitudeDb (tone.thd_limit))
+        .set (k::kAliasingDetected, tone.aliasing_detected)
+        .set (k::kAliasingLimitDb, amplitudeDb (tone.aliasing_limit))
+        .set (k::kBelowFloor, tone.below_floor);
 }
 
 juce::var imdObject (const ImdResult& imd)
 {
     juce::Array<juce::var> sides;
     for (const auto& s : imd.sides)
-        sides.add (JsonObject().set ("n", s.n).set ("f", s.f).set ("db", s.db));
+        sides.add (JsonObject().set (keys::side::kN, s.n).set (keys::side::kF, s.f).set (keys::side::kDb, s.db));
 
+    namespace k = keys::imd;
     return JsonObject()
-        .set ("f1", imd.f1)
-        .set ("f2", imd.f2)
-        .set ("level", imd.level)
-        .set ("db", amplitudeDb (imd.imd))
-        .set ("limit_db", amplitudeDb (imd.limit))
-        .set ("detected", imd.detected)
-        .set ("sides", sides)
-        .set ("spec_f", arr (imd.spec_f))
-        .set ("spec_db", arr (imd.spec_db))
-        .set ("zoom_f", arr (imd.zoom_f))
-        .set ("zoom_db", arr (imd.zoom_db));
+        .set (k::kF1, imd.f1)
+        .set (k::kF2, imd.f2)
+        .set (k::kLevel, imd.level)
+        .set (k::kDb, amplitudeDb (imd.imd))
+        .set (k::kLimitDb, amplitudeDb (imd.limit))
+        .set (k::kDetected, imd.detected)
+        .set (k::kSides, sides)
+        .set (k::kSpecF, arr (imd.spec_f))
+        .set (k::kSpecDb, arr (imd.spec_db))
+        .set (k::kZoomF, arr (imd.zoom_f))
+        .set (k::kZoomDb, arr (imd.zoom_db))
+        .set (k::kBelowFloor, imd.below_floor);
 }
 
 juce::var imdCurveObject (const std::vector<double>& testLevels, const std::vector<ImdResult>& curve)
 {
     std::vector<double> db, limit;
-    std::vector<bool> detected;
+    std::vector<bool> detected, belowFloor;
     for (const auto& point : curve)
     {
         db.push_back (amplitudeDb (point.imd));
         limit.push_back (amplitudeDb (point.limit));
         detected.push_back (point.detected);
+        belowFloor.push_back (point.below_floor);
     }
 
+    namespace k = keys::imdCurve;
     return JsonObject()
-        .set ("levels", arr (testLevels))
-        .set ("db", arr (db))
-        .set ("limit_db", arr (limit))
-        .set ("detected", bools (detected));
+        .set (k::kLevels, arr (testLevels))
+        .set (k::kDb, arr (db))
+        .set (k::kLimitDb, arr (limit))
+        .set (k::kDetected, bools (detected))
+        .set (k::kBelowFloor, bools (belowFloor));
 }
 
 juce::var staticObject (const std::vector<StaticPoint>& curve, const StaticSummary& summary)
 {
     std::vector<double> in, out;
-    std::vector<bool> steady;
+    std::vector<bool> steady, belowFloor;
     for (const auto& point : curve)
     {
         in.push_back (point.in);
         out.push_back (isSilent (point) ? std::numeric_limits<double>::quiet_NaN() : point.out);
         steady.push_back (point.steady);
+        belowFloor.push_back (outputBelowFloor (point));
     }
 
+    namespace k = keys::staticCurve;
     return JsonObject()
-        .set ("in", arr (in))
-        .set ("out", arr (out))
-        .set ("steady", bools (steady))
-        .set ("compresses", summary.compresses)
-        .set ("knee_db", summary.knee_db)
-        .set ("ratio", summary.ratio)
-        .set ("makeup_db", summary.makeup_db);
+        .set (k::kIn, arr (in))
+        .set (k::kOut, arr (out))
+        .set (k::kSteady, bools (steady))
+        .set (k::kCompresses, summary.compresses)
+        .set (k::kKneeDb, summary.knee_db)
+        .set (k::kRatio, summary.ratio)
+        .set (k::kMakeupDb, summary.makeup_db)
+        .set (k::kBelowFloor, bools (belowFloor));
 }
 
 juce::var timingObject (const TimingResult& timing, const TimingStep& step)
@@ -166,24 +184,28 @@ juce::var timingObject (const TimingResult& timing, const TimingStep& step)
     const size_t n = std::min (timing.t.size(), timing.gr_db.size());
     const size_t stride = std::max<size_t> (1, n / 900);
     std::vector<double> t, gr;
+    std::vector<bool> belowFloor;
     for (size_t i = 0; i < n; i += stride)
     {
         t.push_back (timing.t[i]);
         gr.push_back (timing.gr_db[i]);
+        belowFloor.push_back (i < timing.below_floor.size() && timing.below_floor[i]);
     }
 
+    namespace k = keys::timing;
     return JsonObject()
-        .set ("t", arr (t))
-        .set ("gr_db", arr (gr))
-        .set ("low", step.low)
-        .set ("high", step.high)
-        .set ("t_up", step.up)
-        .set ("t_down", step.down)
-        .set ("attack_ms", nullIfNegative (timing.attack_ms))
-        .set ("release_ms", nullIfNegative (timing.release_ms))
-        .set ("attack1090_ms", nullIfNegative (timing.attack1090_ms))
-        .set ("release1090_ms", nullIfNegative (timing.release1090_ms))
-        .set ("resolution_ms", timing.resolution_ms);
+        .set (k::kT, arr (t))
+        .set (k::kGrDb, arr (gr))
+        .set (k::kLow, step.low)
+        .set (k::kHigh, step.high)
+        .set (k::kTUp, step.up)
+        .set (k::kTDown, step.down)
+        .set (k::kAttackMs, nullIfNegative (timing.attack_ms))
+        .set (k::kReleaseMs, nullIfNegative (timing.release_ms))
+        .set (k::kAttack1090Ms, nullIfNegative (timing.attack1090_ms))
+        .set (k::kRelease1090Ms, nullIfNegative (timing.release1090_ms))
+        .set (k::kResolutionMs, timing.resolution_ms)
+        .set (k::kBelowFloor, bools (belowFloor));
 }
 
 juce::var thdCurveObject (const ThdCurve& curve)
@@ -194,54 +216,61 @@ juce::var thdCurveObject (const ThdCurve& curve)
         if (curve.harmonics_in_band[i] == 0)
             thdLimit[i] = kNotMeasured;
 
+    namespace k = keys::thdCurve;
     return JsonObject()
-        .set ("freqs", arr (curve.freqs))
-        .set ("thd_db", arr (curve.thd_db))
-        .set ("aliasing_db", arr (curve.aliasing_db))
-        .set ("thd_limit_db", arr (thdLimit))
-        .set ("aliasing_limit_db", arr (curve.aliasing_limit_db))
-        .set ("thd_detected", bools (curve.thd_detected))
-        .set ("aliasing_detected", bools (curve.aliasing_detected));
+        .set (k::kFreqs, arr (curve.freqs))
+        .set (k::kThdDb, arr (curve.thd_db))
+        .set (k::kAliasingDb, arr (curve.aliasing_db))
+        .set (k::kThdLimitDb, arr (thdLimit))
+        .set (k::kAliasingLimitDb, arr (curve.aliasing_limit_db))
+        .set (k::kThdDetected, bools (curve.thd_detected))
+        .set (k::kAliasingDetected, bools (curve.aliasing_detected))
+        .set (k::kBelowFloor, bools (curve.below_floor));
 }
 
 juce::var sweepObject (const SweepResult& sweep)
 {
+    namespace k = keys::sweep;
     return JsonObject()
-        .set ("freqs", arr (sweep.freqs))
-        .set ("mag_db", arr (sweep.mag_db))
-        .set ("phase_deg", arr (sweep.phase_deg))
-        .set ("thd_db", arr (sweep.thd_db))
-        .set ("thd_valid", bools (sweep.thd_valid))
-        .set ("latency_measured", sweep.latency_measured)
-        .set ("latency_reported", sweep.latency_reported);
+        .set (k::kFreqs, arr (sweep.freqs))
+        .set (k::kMagDb, arr (sweep.mag_db))
+        .set (k::kPhaseDeg, arr (sweep.phase_deg))
+        .set (k::kThdDb, arr (sweep.thd_db))
+        .set (k::kThdValid, bools (sweep.thd_valid))
+        .set (k::kLatencyMeasured, sweep.latency_measured)
+        .set (k::kLatencyReported, sweep.latency_reported)
+        .set (k::kBelowFloor, bools (sweep.below_floor));
 }
 
 juce::var hammerObject (const SweepResult& kernels)
 {
     constexpr double kRangeDb = 40.0; // how far below the strongest kernel the kernels are shown
 
+    namespace k = keys::hammer;
     return JsonObject()
-        .set ("freqs", arr (kernels.freqs))
-        .set ("hammer_db", byOrder (kernels.hammer_db, kernels.hammer_orders))
-        .set ("hammer_phase", byOrder (kernels.hammer_phase, kernels.hammer_orders))
-        .set ("hammer_limit_db", byOrder (kernels.hammer_limit_db, kernels.hammer_orders))
-        .set ("hammer_range_db", kRangeDb);
+        .set (k::kFreqs, arr (kernels.freqs))
+        .set (k::kHammerDb, byOrder (kernels.hammer_db, kernels.hammer_orders))
+        .set (k::kHammerPhase, byOrder (kernels.hammer_phase, kernels.hammer_orders))
+        .set (k::kHammerLimitDb, byOrder (kernels.hammer_limit_db, kernels.hammer_orders))
+        .set (k::kHammerRangeDb, kRangeDb)
+        .set (k::kBelowFloor, kernels.response_below_floor);
 }
 
 juce::var scopeObject (const std::vector<ScopeSet>& sets, std::optional<int> latency)
 {
     juce::Array<juce::var> freqs;
     for (const auto& set : sets)
-        freqs.add (JsonObject()
-                       .set ("freq", set.freq)
-                       .set ("sine", scopeTrace (set.waves[0]))
-                       .set ("square", scopeTrace (set.waves[1]))
-                       .set ("saw", scopeTrace (set.waves[2]))
-                       .set ("triangle", scopeTrace (set.waves[3])));
+    {
+        JsonObject frequency;
+        frequency.set (keys::scopeFreq::kFreq, set.freq);
+        for (size_t w = 0; w < set.waves.size(); ++w)
+            frequency.set (keys::scopeFreq::kWaves[w], scopeTrace (set.waves[w]));
+        freqs.add (frequency);
+    }
 
     return JsonObject()
-        .set ("freqs", freqs)
-        .set ("latency", intOrNull (latency));
+        .set (keys::scope::kFreqs, freqs)
+        .set (keys::scope::kLatency, intOrNull (latency));
 }
 
 juce::var perfCurveObject (const std::vector<PerfPoint>& curve)
@@ -255,21 +284,23 @@ juce::var perfCurveObject (const std::vector<PerfPoint>& curve)
         max.push_back (point.max_pct);
     }
 
+    namespace k = keys::perfCurve;
     return JsonObject()
-        .set ("blocks", arr (blocks))
-        .set ("p50_pct", arr (p50))
-        .set ("p99_pct", arr (p99))
-        .set ("max_pct", arr (max));
+        .set (k::kBlocks, arr (blocks))
+        .set (k::kP50Pct, arr (p50))
+        .set (k::kP99Pct, arr (p99))
+        .set (k::kMaxPct, arr (max));
 }
 
 juce::var decayObject (const DecayCurve& decay)
 {
+    namespace k = keys::decay;
     return JsonObject()
-        .set ("band", decay.band)
-        .set ("rt60", nullIfNegative (decay.rt60))
-        .set ("rt_from", (int) decay.rt_from)
-        .set ("t", arr (decay.t))
-        .set ("edc_db", arr (decay.edc_db));
+        .set (k::kBand, decay.band)
+        .set (k::kRt60, nullIfNegative (decay.rt60))
+        .set (k::kRtFrom, (int) decay.rt_from)
+        .set (k::kT, arr (decay.t))
+        .set (k::kEdcDb, arr (decay.edc_db));
 }
 
 juce::var irObject (const IrResult& ir)
@@ -278,13 +309,15 @@ juce::var irObject (const IrResult& ir)
     for (const auto& band : ir.bands)
         bands.add (decayObject (band));
 
+    namespace k = keys::ir;
     return JsonObject()
-        .set ("length", ir.length)
-        .set ("trunc", ir.trunc)
-        .set ("env_t", arr (ir.env_t))
-        .set ("env_db", arr (ir.env_db))
-        .set ("broad", decayObject (ir.broad))
-        .set ("bands", bands);
+        .set (k::kLength, ir.length)
+        .set (k::kTrunc, ir.trunc)
+        .set (k::kEnvT, arr (ir.env_t))
+        .set (k::kEnvDb, arr (ir.env_db))
+        .set (k::kBroad, decayObject (ir.broad))
+        .set (k::kBands, bands)
+        .set (k::kBelowFloor, ir.below_floor);
 }
 
 juce::var sweep2dObject (const Sweep2D& grid)
@@ -298,14 +331,16 @@ juce::var sweep2dObject (const Sweep2D& grid)
         cells.add ((int) std::nearbyint (clamped)); // the default rounding mode: half to even
     }
 
+    namespace k = keys::sweep2d;
     return JsonObject()
-        .set ("cols", (int) grid.cols)
-        .set ("rows", (int) grid.rows)
-        .set ("f0", grid.f0)
-        .set ("f1", grid.f1)
-        .set ("seconds", grid.seconds)
-        .set ("sweep_f", arr (grid.sweep_f))
-        .set ("db", cells);
+        .set (k::kCols, (int) grid.cols)
+        .set (k::kRows, (int) grid.rows)
+        .set (k::kF0, grid.f0)
+        .set (k::kF1, grid.f1)
+        .set (k::kSeconds, grid.seconds)
+        .set (k::kSweepF, arr (grid.sweep_f))
+        .set (k::kDb, cells)
+        .set (k::kBelowFloor, grid.below_floor);
 }
 
 } // namespace kelvo::cli

@@ -19,8 +19,15 @@
 #include <vector>
 
 /** The JSON measurement document: one function per kind of record, each giving the JSON
-    value its key holds, with the keys of every object in the document's order. The measure
-    command runs the groups and sets the keys of the document in run order.
+    value its key holds, with the keys of every object in the document's order. Every key is
+    spelt as the document's one description gives it (DocumentKeys.h), which the plug-in's
+    reader reads by; the document opens with its format number. The measure command runs the
+    groups and sets the keys of the document in run order.
+
+    Where a reading lay below the engine's detection floor, the object says so with
+    "below_floor", copied from the engine's own record (a tone's, the IMD measurement's, the
+    sweep's, ...): one bool for an object that is one reading, one per point for an object of
+    point lists. The reader is never left to infer it from the figures.
 
     Levels are written as amplitudeDb() of the records' linear ratios. Arrays of doubles go
     through arr(), so a point that was not measured (NaN) or is infinite reads -999; a single
@@ -48,8 +55,9 @@ struct DocumentHead
     juce::Array<juce::var> passedThrough;  // slots that leave a channel unprocessed (passedThrough())
 };
 
-/** The top-level object with its keys "plugin" ... "measured_at", then "passed_through" when a
-    slot leaves a channel unprocessed; the groups' keys follow. */
+/** The top-level object with its keys "format" (the current format number), "plugin" ...
+    "measured_at", then "passed_through" when a slot leaves a channel unprocessed; the groups'
+    keys follow. */
 JsonObject documentHead (const DocumentHead& head);
 
 /** One tone of "tones", after its detection limits and method floor were set from the
@@ -63,7 +71,8 @@ juce::var imdObject (const ImdResult& imd);
 juce::var imdCurveObject (const std::vector<double>& levels, const std::vector<ImdResult>& curve);
 
 /** "static": the static curve and its summary; the output of a point without output
-    (isSilent()) is written as not measured. */
+    (isSilent()) is written as not measured, and each point's "below_floor" is
+    outputBelowFloor(). */
 juce::var staticObject (const std::vector<StaticPoint>& curve, const StaticSummary& summary);
 
 /** The level step the attack/release timing played: levels in dBFS, the times of the step

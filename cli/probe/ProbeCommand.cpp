@@ -34,20 +34,20 @@ int probe (const juce::String& bundlePath)
     // ends the process or hangs on the way does so here, in this child, and never answers.
     const juce::File bundle = userFile (bundlePath);
     if (! hasLoadableModule (bundle))
-        return answer ("none");
+        return answer (tool::probe::kNothing);
 
     {
         const PluginModuleClasses classes (vst3ModuleOf (bundle));
         if (classes.holdsOwnClass())
-            return answer ("own");
+            return answer (tool::probe::kOwnClass);
     }
 
     PluginDevice device;
     juce::String error;
     if (! device.open (bundle.getFullPathName(), 0, kProbeRate, kProbeBlock, error))
-        return answer ("none");
+        return answer (tool::probe::kNothing);
     device.stereo->prime();
-    return answer ("ok");
+    return answer (tool::probe::kOpens);
 }
 
 } // namespace kelvo::cli

@@ -51,11 +51,11 @@ namespace
     {
         gLastError.clear();
 
-        if (fields.isEmpty() || fields[0] != "measure")
+        if (fields.isEmpty() || fields[0] != tool::command::kMeasure)
         {
             gLastError = utf8 ("неизвестное задание");
             std::fflush (stdout);
-            return "err " + gLastError;
+            return tool::reply::kErrPrefix + gLastError;
         }
 
         MeasureRequest request;
@@ -65,16 +65,16 @@ namespace
         std::fflush (stdout);
 
         if (status == kExitOk)
-            return "ok";
+            return tool::reply::kOk;
 
-        return "err " + (gLastError.isNotEmpty() ? gLastError : utf8 ("ошибка"));
+        return tool::reply::kErrPrefix + (gLastError.isNotEmpty() ? gLastError : utf8 ("ошибка"));
     }
 
     /** The reply to a line longer than kMaxRequestBytes, which was skipped unread. */
     juce::String tooLongReply()
     {
         gLastError = utf8 ("запрос длиннее ") + juce::String ((juce::int64) kMaxRequestBytes) + utf8 (" байт");
-        return "err " + gLastError;
+        return tool::reply::kErrPrefix + gLastError;
     }
 
     /** Writes all of `text` to `fd` with plain unbuffered writes. False when a write fails

@@ -16,8 +16,9 @@ constexpr double kReferenceMargin = 1.9952623149688795;
 
 /** Raises the THD and aliasing limits of `tone` to the reference's limit or measured figure
     (the larger) plus 6 dB, where that is higher; a detection stands only above the new
-    limit. A tone whose fundamental lies below the detection floor keeps its undetermined
-    limits. */
+    limit. A tone whose fundamental lies below the detection floor (its below_floor) keeps its
+    undetermined limits; any limit that is not a number stays so, and of the reference's two
+    figures one that is not a number is left out (neither: no raise). */
 void limitByReference (ToneResult& tone, const ToneResult& reference);
 
 /** Drops the products of `tone` at or below the method floor, the strongest product of the
@@ -28,7 +29,8 @@ void applyMethodFloor (ToneResult& tone, const ToneResult& reference);
 /** Raises the limit of `imd` to the reference's limit or measured ratio (the larger) plus
     6 dB, keeps a detection only above it, and drops the sidebands at or below the strongest
     sideband of the reference plus 6 dB (-294 dB when it has none). A measurement whose carrier
-    lies below the detection floor keeps its undetermined limit. */
+    lies below the detection floor (its below_floor) keeps its undetermined limit; NaNs count
+    as for a tone. */
 void limitByReference (ImdResult& imd, const ImdResult& reference);
 
 } // namespace kelvo

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "DetectionFloor.h"
-
 #include <vector>
 
 namespace kelvo
@@ -32,12 +30,14 @@ struct ImdResult
     std::vector<double> spec_f, spec_db; // 800-band log-frequency spectrum relative to the carrier
     std::vector<double> zoom_f, zoom_db; // every bin within 12 low-tone spacings of the carrier, dB
     double carrier_gain_db = 0.0;        // the carrier's level relative to the 7 kHz tone played, dB
+    bool below_floor = false;            // the carrier lay below the detection floor: every ratio,
+                                         // the limit and the spectra read as silence
 };
 
-/** Whether the carrier of a measurement lies below the detection floor. */
+/** Whether the carrier of a measurement lies below the detection floor (its below_floor). */
 inline bool carrierBelowFloor (const ImdResult& r)
 {
-    return levelBelowFloor (r.carrier_gain_db);
+    return r.below_floor;
 }
 
 } // namespace kelvo

@@ -70,12 +70,13 @@ namespace
         r.thd_detected = r.aliasing_detected = false;
         r.products.clear();
         std::fill (r.spec_db.begin(), r.spec_db.end(), kSilentPowerDb);
+        r.below_floor = true;
     }
 }
 
 bool fundamentalBelowFloor (const ToneResult& tone)
 {
-    return levelBelowFloor (tone.gain_db);
+    return tone.below_floor;
 }
 
 ToneResult analyzeFrame (const std::vector<double>& signal, uint64_t offset, int N, int bin, double fs,

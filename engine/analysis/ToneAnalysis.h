@@ -44,6 +44,8 @@ struct ToneResult
     std::vector<double> spec_f;      // centres of the 800 log-frequency bands, Hz
     std::vector<double> spec_db;     // band levels relative to the fundamental, dB
     double method_floor_db = kSilentPowerDb; // set by the measure command
+    bool below_floor = false;                // the fundamental lay below the detection floor: the frame
+                                             // was read as silence (analyzeFrame())
 };
 
 /** Analyses samples offset ... offset + N - 1 of `signal`, a tone at FFT bin `bin`, with a
@@ -61,13 +63,14 @@ struct ToneResult
     Samples beyond the end of `signal` are read as silence. A frame whose fundamental lies
     below the detection floor (DetectionFloor.h) relative to refAmplitude reads as silence,
     whatever rounding it holds: amplitude 0, gain_db kSilentAmplitudeDb, every harmonic 0,
-    every ratio and both limits undetermined (NaN), no products, both flags false and every
-    band at kSilentPowerDb. */
+    every ratio and both limits undetermined (NaN), no products, both flags false, every band
+    at kSilentPowerDb, and below_floor set, so that whoever reads the result is told rather
+    than left to infer it. */
 ToneResult analyzeFrame (const std::vector<double>& signal, uint64_t offset, int N, int bin, double fs,
                          double refAmplitude);
 
 /** Whether a tone's fundamental lies below the detection floor: its ratios are undetermined
-    and the tone reads as silence (analyzeFrame()). */
+    and the tone reads as silence (analyzeFrame()'s below_floor). */
 bool fundamentalBelowFloor (const ToneResult& tone);
 
 } // namespace kelvo

@@ -3,6 +3,7 @@
 
 #include "AllocationLogger.h"
 #include "BlockRunner.h"
+#include "CheckNames.h"
 #include "Decibels.h"
 #include "NotMeasured.h"
 #include "Signals.h"
@@ -106,11 +107,11 @@ namespace detail
 namespace
 {
 
-    CheckResult startResult (const char* id, const char* name)
+    CheckResult startResult (const checks::CheckName& check)
     {
         CheckResult r;
-        r.id = id;
-        r.name = name;
+        r.id = check.id;
+        r.name = check.ru;
         return r;
     }
 
@@ -126,7 +127,7 @@ namespace
 //==============================================================================
 CheckResult checkDeterminism (Device& device, double fs)
 {
-    auto r = startResult ("determinism", "Повторяемость двух прогонов");
+    auto r = startResult (checks::kDeterminism);
 
     const auto signal = detail::material (fs, 2.0, 3, 0.5);
     if (signal.empty())
@@ -155,7 +156,7 @@ CheckResult checkDeterminism (Device& device, double fs)
 //==============================================================================
 CheckResult checkFinite (Device& device, double fs)
 {
-    auto r = startResult ("finite", "NaN/Inf на экстремальных сигналах");
+    auto r = startResult (checks::kFinite);
 
     struct Case
     {
@@ -209,7 +210,7 @@ CheckResult checkFinite (Device& device, double fs)
 //==============================================================================
 CheckResult checkBlockInvariance (Device& device, double fs, double tolerance)
 {
-    auto r = startResult ("blocks", "Независимость от размера блока");
+    auto r = startResult (checks::kBlocks);
 
     const auto m = detail::material (fs, 3.0, 7, 0.5);
     if (m.empty())
@@ -249,7 +250,7 @@ CheckResult checkBlockInvariance (Device& device, double fs, double tolerance)
 //==============================================================================
 CheckResult checkCrosstalk (Device& device, double fs)
 {
-    auto r = startResult ("crosstalk", "Протечка L \u2192 R");
+    auto r = startResult (checks::kCrosstalk);
 
     const auto left = detail::material (fs, 2.0, 5, 0.5);
     if (left.empty())
@@ -284,7 +285,7 @@ CheckResult checkCrosstalk (Device& device, double fs)
 //==============================================================================
 CheckResult checkDenormals (Device& device, double fs, int blockSize)
 {
-    auto r = startResult ("denormals", "Денормалы на затухании");
+    auto r = startResult (checks::kDenormals);
 
     const int toneLength = (int) fs;
     const int total = toneLength + (int) (6.0 * fs);
@@ -344,7 +345,7 @@ CheckResult checkDenormals (Device& device, double fs, int blockSize)
 //==============================================================================
 CheckResult checkAllocations (Device& device, double fs, int blockSize)
 {
-    auto r = startResult ("alloc", "Выделения памяти в аудиопотоке");
+    auto r = startResult (checks::kAlloc);
 
     if (! alloc::available())
     {

@@ -16,8 +16,8 @@ struct CheckResult
 {
     enum Verdict { pass = 0, warn = 1, fail = 2, unknown = 3 };
 
-    std::string id;         // "determinism", "finite", "blocks", "crosstalk", "denormals", "alloc"
-    std::string name;       // Russian display name
+    std::string id;         // the check's id (CheckNames.h)
+    std::string name;       // its Russian display name (CheckNames.h)
     int verdict = unknown;
     double value = 0.0;     // the check's number
     std::string detail_ru;

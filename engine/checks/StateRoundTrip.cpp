@@ -1,6 +1,7 @@
 #include "StateRoundTrip.h"
 
 #include "BlockRunner.h"
+#include "CheckNames.h"
 #include "NotMeasured.h"
 #include "PluginDevice.h"
 #include "Signals.h"
@@ -12,8 +13,8 @@ CheckResult checkStateRoundTrip (Device& chain, const std::vector<std::unique_pt
                                  double fs, double determinismValue)
 {
     CheckResult r;
-    r.id = "state";
-    r.name = "Сохранение и восстановление состояния";
+    r.id = checks::kState.id;
+    r.name = checks::kState.ru;
 
     const auto material = detail::material (fs, 2.0, 13, 0.5);
     if (material.empty())

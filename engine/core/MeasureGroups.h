@@ -2,9 +2,11 @@
 
 #include <array>
 
-/** The names of the measurement groups: what `measure --only=` selects, the key of each
-    group's part of a measure document, and what the plug-in's planner asks the tool for.
-    One list, so the command line and the plug-in never spell a group two ways. */
+/** The names of the measurement groups: what `measure --only=` selects and what the plug-in's
+    planner asks the tool for. One list, so the command line and the plug-in never spell a
+    group two ways. A group's name is not its document key: "thd" writes "thd_curve", "dyn"
+    "static" and "timing", "perf" "perf_curve", "imd" three keys; which keys each group writes
+    is said, with the keys, in DocumentKeys.h. */
 namespace kelvo::groups
 {
 

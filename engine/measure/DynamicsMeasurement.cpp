@@ -119,11 +119,15 @@ std::vector<StaticPoint> measureStatic (Device& device, double fs, double freq, 
     return points;
 }
 
+bool outputBelowFloor (const StaticPoint& point)
+{
+    return levelBelowFloor (point.out - point.in);
+}
+
 bool isSilent (const StaticPoint& point)
 {
     // A point without a level (a broken output) takes no part in a summary either.
-    const double gain = point.out - point.in;
-    return std::isnan (gain) || levelBelowFloor (gain);
+    return outputBelowFloor (point) || std::isnan (point.out - point.in);
 }
 
 StaticSummary summarizeStatic (const std::vector<StaticPoint>& all)
@@ -229,8 +233,9 @@ TimingResult measureTiming (Device& device, double fs, double lowDb, double high
         }
         r.t.push_back (((double) u + (double) (p / 2)) / fs);
         // A window without output has no gain change to read.
-        r.gr_db.push_back (belowFloor (eOut, eIn) ? std::numeric_limits<double>::quiet_NaN()
-                                                            : 10.0 * std::log10 (eIn / eOut));
+        const bool silent = belowFloor (eOut, eIn);
+        r.below_floor.push_back (silent);
+        r.gr_db.push_back (silent ? std::numeric_limits<double>::quiet_NaN() : 10.0 * std::log10 (eIn / eOut));
     }
     if (r.t.empty())
         return r;
@@ -275,7 +280,8 @@ MemoryNeed timingMemoryNeed (double fs, double lowSeconds, double highSeconds, d
     const uint64_t total = samplesIn (lowSeconds, fs) + samplesIn (highSeconds, fs) + samplesIn (tailSeconds, fs);
     const auto hop = (uint64_t) std::max (1, period / 4);
     return { bytesOf<double> ((uint64_t) std::max (0, period)) + bytesOf<double> (total)
-                 + runMemoryNeed (total, 2, kTimingBlock) + 2 * grownBytesOf<double> (total / hop + 1) + kSmallRecordsBytes,
+                 + runMemoryNeed (total, 2, kTimingBlock) + 2 * grownBytesOf<double> (total / hop + 1)
+                 + grownBytesOf<uint64_t> ((total / hop + 1) / 64 + 1) + kSmallRecordsBytes,
              0 };
 }
 

@@ -25,7 +25,12 @@ struct StaticPoint
     bool steady = false; // the tone's last two frames agreed within 0.01 dB
 };
 
-/** Whether a point's output lies below the detection floor: the device gave no output there. */
+/** Whether a point's output lies below the detection floor of its input: the device gave no
+    output there. */
+bool outputBelowFloor (const StaticPoint& point);
+
+/** Whether a point has no output to read: it lies below the detection floor, or its output
+    is no number at all (a broken output). Such a point takes no part in a summary. */
 bool isSilent (const StaticPoint& point);
 
 /** The ratio given to a flat top (a limiter): the rule's cap, not a measured figure. It says
@@ -55,6 +60,8 @@ struct TimingResult
     std::vector<double> t;       // time of each track point (centre of its window), s
     std::vector<double> gr_db;   // gain reduction over the window: 10 log10(E_in / E_out), dB,
                                  // positive when the device attenuates
+    std::vector<bool> below_floor; // per window: its output lay below the detection floor of its
+                                   // input, so it has no gain change (NaN)
     double attack_ms = -1.0;     // after the step up, until 63.2 % of the change is covered
     double release_ms = -1.0;    // the same after the step down
     double attack1090_ms = -1.0; // from the 10 % to the 90 % point of the change, step up

@@ -4,6 +4,7 @@
 #include "BinPower.h"
 #include "BlockRunner.h"
 #include "Decibels.h"
+#include "DetectionFloor.h"
 #include "DetectionLimits.h"
 #include "LogBands.h"
 #include "NoiseFloor.h"
@@ -134,7 +135,8 @@ namespace
             result.zoom_db.push_back (powerDb (power (k) / carrier));
         }
 
-        if (carrierBelowFloor (result))
+        result.below_floor = levelBelowFloor (result.carrier_gain_db);
+        if (result.below_floor)
             readAsSilence (result);
         return result;
     }

@@ -256,7 +256,8 @@ IrResult measureIr (Device& device, double fs, double levelDb, double tailSecond
 
         // A response below the detection floor is rounding, not a decay: it is read as
         // silence, so that neither its envelope nor a reverberation time is taken from its noise.
-        if (gainBelowFloor (peak))
+        r.below_floor = gainBelowFloor (peak);
+        if (r.below_floor)
         {
             std::fill (h.begin(), h.end(), 0.0);
             noise = 0.0;

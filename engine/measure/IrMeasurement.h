@@ -39,6 +39,8 @@ struct IrResult
     DecayCurve broad;            // broadband decay
     std::vector<DecayCurve> bands; // octave bands 125 Hz ... 8 kHz, ascending
     double trunc = 0.0;          // where the response reaches its noise floor, s (`length` when it never does)
+    bool below_floor = false;    // the response's peak lay below the detection floor: it was
+                                 // analysed as silence
 };
 
 /** Measures the linear impulse response of `device` with the swept sine of the sweep
@@ -58,11 +60,11 @@ IrResult measureIr (Device& device, double fs, double levelDb, double tailSecond
     analysed stretch of it with one band's filtered copy at a time. */
 MemoryNeed irMemoryNeed (double fs, double tailSeconds, int blockSize);
 
-/** Whether the response lay below the detection floor and was analysed as silence: its
-    decay starts at the energy floor (kSilentPowerDb) instead of at 0 dB. */
+/** Whether the response lay below the detection floor and was analysed as silence (its
+    below_floor): its decay starts at the energy floor (kSilentPowerDb) instead of at 0 dB. */
 inline bool responseBelowFloor (const IrResult& ir)
 {
-    return ! ir.broad.edc_db.empty() && levelBelowFloor (ir.broad.edc_db.front());
+    return ir.below_floor;
 }
 
 namespace detail

@@ -95,7 +95,8 @@ Sweep2D measureSweep2D (Device& device, double fs, double levelDb, double second
 
     // An output below the detection floor of the sweep that drove it shows nothing: its
     // largest cell would only be rounding, scaled up to the loudest picture there is.
-    if (belowFloor (energyOf (out), energyOf (sweep.signal)))
+    r.below_floor = belowFloor (energyOf (out), energyOf (sweep.signal));
+    if (r.below_floor)
     {
         std::fill (r.db.begin(), r.db.end(), (float) kSilentPowerDb);
         return r;

@@ -23,6 +23,8 @@ struct Sweep2D
     std::vector<double> sweep_f; // the sweep's instantaneous frequency at the centre of each column, Hz
     std::vector<float> db;       // rows x cols cells, row by row, row 0 lowest: cell (r, c) is
                                  // db[r * cols + c]; dB relative to the largest cell, at least -300
+    bool below_floor = false;    // the output lay below the detection floor of the sweep (a silent
+                                 // device's too): every cell is -300, nothing to show
 };
 
 /** Plays an exponential sweep from 20 Hz to 20 kHz lasting about `seconds` at `levelDb` dBFS

@@ -493,6 +493,8 @@ namespace
 
         // The 480-point grid: linear response, and THD from the harmonic windows with the
         // sweep's own leakage through the linear response taken out.
+        result.response_below_floor = recording.belowFloor;
+        result.below_floor.assign (kGridPoints, false);
         result.freqs.resize (kGridPoints);
         result.mag_db.resize (kGridPoints);
         result.phase_deg.resize (kGridPoints);
@@ -507,6 +509,7 @@ namespace
             // level, phase or distortion relative to it to read.
             if (recording.belowFloor || gainBelowFloor (std::abs (h)))
             {
+                result.below_floor[(size_t) i] = true;
                 result.mag_db[(size_t) i] = result.phase_deg[(size_t) i] = result.thd_db[(size_t) i] = kNaN;
                 continue;
             }
@@ -591,6 +594,7 @@ SweepResult measureSweepResponse (Device& device, double fs, double levelDb, dou
     detail::ParallelTasks none;
     Recording recording;
     respond (device, plan, blockSize, none, {}, recording);
+    recording.result.response_below_floor = recording.belowFloor;
     return std::move (recording.result);
 }
 

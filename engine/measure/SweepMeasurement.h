@@ -36,8 +36,8 @@ std::pair<SweepResult, SweepResult> measureSweepAndReference (Device& device, De
                                                               double secondsF0F1, double tailSeconds,
                                                               int maxHarmonic, int blockSize, double lowExtendHz);
 
-/** measureSweep() up to the impulse response: the same `impulse_response`, `latency_measured`
-    and `latency_reported`, and nothing else (no spectra, grid or kernels), for a caller that
+/** measureSweep() up to the impulse response: the same `impulse_response`, `latency_measured`,
+    `latency_reported` and `response_below_floor`, and nothing else (no spectra, grid or kernels), for a caller that
     wants only the response: the harmonics' spectra and the linear window's, which for a long
     tail cost several times the response itself, are never made. */
 SweepResult measureSweepResponse (Device& device, double fs, double levelDb, double f0, double f1, double secondsF0F1,

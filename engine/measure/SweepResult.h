@@ -25,6 +25,11 @@ struct SweepResult
     std::vector<std::vector<double>> hammer_db;       // [order][freq]: kernel magnitude, dB
     std::vector<std::vector<double>> hammer_phase;    // [order][freq]: kernel phase, degrees
     std::vector<std::vector<double>> hammer_limit_db; // [order][freq]: display limit, dB
+    std::vector<bool> below_floor;        // per frequency: the response there (or all of it) lay
+                                          // below the detection floor, so it has no level,
+                                          // phase or THD (NaN)
+    bool response_below_floor = false;    // the whole response lay below the detection floor: no
+                                          // latency and no kernels
 };
 
 } // namespace kelvo

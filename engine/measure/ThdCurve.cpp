@@ -80,6 +80,7 @@ ThdCurve measureThdCurve (Device& device, double fs, double levelDb, double f0, 
         curve.thd_detected.push_back (t.thd_detected);
         curve.aliasing_detected.push_back (t.aliasing_detected);
         curve.harmonics_in_band.push_back (t.harmonics_in_band);
+        curve.below_floor.push_back (t.below_floor);
     }
     return curve;
 }

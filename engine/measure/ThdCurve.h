@@ -22,6 +22,8 @@ struct ThdCurve
     std::vector<bool> thd_detected;
     std::vector<bool> aliasing_detected;
     std::vector<int> harmonics_in_band;
+    std::vector<bool> below_floor;         // the tone's fundamental lay below the detection floor:
+                                           // its ratios and limits are undetermined
 };
 
 /** Measures tones at `pointsPerOctave` per octave from f0 to f1, plus one at 0.249 fs (its

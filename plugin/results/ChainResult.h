@@ -28,8 +28,9 @@
 
     A reading whose output (for A-B, the difference) lay below the tool's detection floor is
     no measurement: the `belowFloor` flags say where, so that a view says so in words instead
-    of drawing figures. The tool writes such a reading as silence and null; an earlier
-    document's near null (figures read from rounding) is flagged by the same floor. */
+    of drawing figures, and the views read nothing else for it. The document says so itself;
+    for a document older than its format number the reader infers the flags as it always did
+    (MeasureReader.cpp), so such a result file still shows as it did. */
 namespace kelvo::ui
 {
 
@@ -109,13 +110,15 @@ struct DynData
     double knee_db = 0.0;         // input level where the gain has dropped by 1 dB, dBFS
     double ratio = 0.0;           // slope above the knee, 1:ratio; NaN when undetermined
     double makeup_db = 0.0;       // gain of the lowest point with output; NaN when none has
+    std::vector<bool> outBelowFloor; // per point of `out`: the output lay below the detection floor
     std::vector<double> t;        // s
     std::vector<double> gr_db;    // gain change, dB; NaN where the output was silent
+    std::vector<bool> grBelowFloor; // per point of `gr_db`: the window's output lay below the floor
     double low = 0.0, high = 0.0; // the step's two levels, dBFS
     double t_up = 1.0;            // when the step goes up, s
     double t_down = 2.0;          // when it goes down again, s
-    double attack_ms = 0.0, release_ms = 0.0;         // to 63 % of the change; negative or NaN
-                                                      // when none was found
+    double attack_ms = 0.0, release_ms = 0.0;         // to 63 % of the change; NaN when none was
+                                                      // found
     double attack1090_ms = 0.0, release1090_ms = 0.0; // 10 % to 90 %
     double resolution_ms = std::numeric_limits<double>::quiet_NaN();
                                   // a time at or below it says only that the device reacted
@@ -149,6 +152,7 @@ struct IrData
     Decay broad { 0.0, -1.0, 0, {}, {} }; // rt60 -1: none measured
     std::vector<Decay> bands;
     bool valid = false;   // "ir" was read
+    bool belowFloor = false; // the response lay below the detection floor: no decay to read
 };
 
 /** Processing cost over block sizes ("perf_curve"), in percent of each block's real-time budget. */
@@ -169,8 +173,8 @@ struct Sweep2DData
     std::vector<double> sweep_f;    // the swept frequency per column, Hz
     std::vector<float> db;          // whole dB re the largest cell, row by row: cell (r, c) at r * cols + c
     bool valid = false;             // cols and rows positive and cols x rows equals the number of cells
-    bool belowFloor = false;        // valid, and every cell alike: the output lay below the
-                                    // detection floor (or was silent), nothing to show
+    bool belowFloor = false;        // valid, and the output lay below the detection floor (or
+                                    // was silent): nothing to show
 };
 
 /** One row of a check document's "checks". */
@@ -209,11 +213,12 @@ struct ChainResult
     std::vector<std::vector<double>> hammer_db;       // one list per order, from order 1
     std::vector<std::vector<double>> hammer_limit_db;
     double hammer_range_db = 40.0;  // how far below the strongest order orders are shown
-    bool hammerBelowFloor = false;  // orders were read and not one point of them: the response
-                                    // lay below the detection floor
+    bool hammerBelowFloor = false;  // the response lay below the detection floor: no kernel
 
     double latency_measured = 0.0;  // samples; NaN when the response had no output
     int32_t latency_reported = 0;
+    std::vector<bool> magnitudeBelowFloor; // per point of `magnitude`: the response there (or all
+                                           // of it) lay below the detection floor
 
     std::vector<double> thdFreqs;
     std::vector<double> thd_db, aliasing_db, thd_limit_db, aliasing_limit_db;

@@ -1,5 +1,6 @@
 #include "JsonValues.h"
 
+#include "DocumentKeys.h"
 #include "NotMeasured.h"
 
 #include <limits>
@@ -77,6 +78,15 @@ juce::String text (const juce::var& object, const juce::Identifier& key, const j
 {
     const auto* value = find (object, key);
     return value != nullptr ? value->toString() : missing;
+}
+
+int documentFormat (const juce::var& document)
+{
+    const auto* value = find (document, doc::kFormat);
+    if (value == nullptr)
+        return doc::kUnnumberedFormat;
+    const double format = toNumber (*value);
+    return format >= doc::kUnnumberedFormat && format <= 1e6 ? (int) format : doc::kUnnumberedFormat;
 }
 
 void gapsWhereNotMeasured (std::vector<double>& values)

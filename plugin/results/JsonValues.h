@@ -36,6 +36,11 @@ std::optional<int32_t> integerOrNone (const juce::var& object, const juce::Ident
 /** The text under `key`, or `missing` when the key is absent. */
 juce::String text (const juce::var& object, const juce::Identifier& key, const juce::String& missing = {});
 
+/** The document's format number (DocumentKeys.h): its "format" as an integer, or the format
+    of an unnumbered document when the key is absent; a value below that (no number, or a
+    broken one) reads as an unnumbered document too. */
+int documentFormat (const juce::var& document);
+
 /** Every element of `values` that is not measured (NotMeasured.h: the tool's mark for a
     point it masked or could not measure) becomes NaN. */
 void gapsWhereNotMeasured (std::vector<double>& values);

@@ -3,7 +3,9 @@
 #include "Decibels.h"
 #include "DetectionFloor.h"
 #include "DocumentGuard.h"
+#include "DocumentKeys.h"
 #include "JsonValues.h"
+#include "NotMeasured.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,35 +24,119 @@ using detail::number;
 using detail::text;
 using detail::vec;
 
+namespace keys = kelvo::doc;
+
 namespace
 {
-    // A Hammerstein limit far below the reference floor (which sits at -200 dB) says
-    // nothing, so anything at or below -250 there is no limit.
-    constexpr double kNoHammerLimit = -250.0;
-
     constexpr double kGap = std::numeric_limits<double>::quiet_NaN();
+
+    /** What a document's format number decides about reading it. */
+    struct Format
+    {
+        /** The document says itself which readings lay below the detection floor
+            (keys::kBelowFloor); an older one leaves that to the rules of `unnumbered`. */
+        bool saysBelowFloor = true;
+    };
+
+    /*  Documents written before the format number (format 1) do not say which readings lay
+        below the detection floor, nor always what they could not determine. Their reader
+        infers it from what the tool wrote, as it always has; these rules read only such
+        documents, and each says what it relies on. */
+    namespace unnumbered
+    {
+        /** A tone whose gain lies below the floor: the tool wrote such a tone as silence, an
+            earlier tool a near null's rounding, which the same floor reads as none. */
+        bool toneBelowFloor (double gainDb) { return levelBelowFloor (gainDb); }
+
+        /** Every measurement has a detection limit: the tool left it out (null, or -999 in a
+            list) only where the carrier or the fundamental lay below the floor. */
+        bool limitLeftOut (double limitDb) { return std::isnan (limitDb); }
+
+        /** A Hammerstein limit far below the reference floor (which sits at -200 dB) says
+            nothing: anything at or below this is no limit. */
+        constexpr double kNoHammerLimit = -250.0;
+
+        /** A response with output has a linear kernel somewhere; one below the floor has no
+            point at all. */
+        bool kernelsBelowFloor (const std::vector<std::vector<double>>& orders)
+        {
+            size_t points = 0, gaps = 0;
+            for (const auto& order : orders)
+            {
+                points += order.size();
+                gaps += (size_t) std::count_if (order.begin(), order.end(), [] (double v) { return std::isnan (v); });
+            }
+            return points > 0 && gaps == points;
+        }
+
+        /** Levels relative to the largest cell: a grid with no cell apart from the others shows
+            nothing. The tool wrote an output below the floor as silence everywhere, an earlier
+            one (and a silent device) as 0 dB everywhere. */
+        bool gridBelowFloor (const std::vector<float>& cells)
+        {
+            return std::all_of (cells.begin(), cells.end(), [&] (float v) { return v == cells.front(); });
+        }
+
+        /** A point whose level the tool left out had no output there. */
+        std::vector<bool> pointsLeftOut (const std::vector<double>& values)
+        {
+            std::vector<bool> out;
+            out.reserve (values.size());
+            for (double v : values)
+                out.push_back (notMeasured (v));
+            return out;
+        }
+
+        /** The linear response: one without a measured latency had no output at all, and a
+            point whose level the tool left out none there. */
+        std::vector<bool> responseLeftOut (const std::vector<double>& magnitude, double latencyMeasured)
+        {
+            auto out = pointsLeftOut (magnitude);
+            if (std::isnan (latencyMeasured))
+                std::fill (out.begin(), out.end(), true);
+            return out;
+        }
+
+        /** An impulse response whose broadband decay starts below -100 dB, where the IR tab's
+            plot ends: a decay of anything starts at 0 dB, the tool's decay of silence at its
+            energy floor (-300 dB). */
+        bool decayBelowFloor (const Decay& broad)
+        {
+            constexpr double kLowestStart = -100.0;
+            return ! broad.edc_db.empty() && ! (broad.edc_db.front() >= kLowestStart);
+        }
+
+        /** A ratio written as 0: the tool could not determine it (no ratio is ever 0). */
+        double ratio (double value) { return value <= 0 ? kGap : value; }
+
+        /** A time written as -1 (any negative one): not found. */
+        double time (double value) { return value < 0 ? kGap : value; }
+    }
 
     Series series (const juce::var& group, const char* xKey, const char* yKey)
     {
         return { vec (group[xKey]), vec (group[yKey]) };
     }
 
-    void readHead (const juce::var& doc, ChainResult& r)
+    void readHead (const juce::var& document, ChainResult& r)
     {
-        r.plugin = text (doc, "plugin");
-        r.fs = number (doc, "fs");
-        r.block = integer (doc, "block");
-        r.level = number (doc, "level", -12.0);
-        r.measured_at = text (doc, "measured_at");
-        r.channel = text (doc, "channel", "L");
+        r.plugin = text (document, keys::head::kPlugin);
+        r.fs = number (document, keys::head::kFs);
+        r.block = integer (document, keys::measure::kBlock);
+        r.level = number (document, keys::measure::kLevel, -12.0);
+        r.measured_at = text (document, keys::head::kMeasuredAt);
+        r.channel = text (document, keys::measure::kChannel, "L");
     }
 
-    void readSweep (const juce::var& sweep, ChainResult& r)
+    void readSweep (const juce::var& sweep, Format format, ChainResult& r)
     {
-        r.magnitude = series (sweep, "freqs", "mag_db");
-        r.phaseResponse = series (sweep, "freqs", "phase_deg");
-        r.latency_measured = number (sweep, "latency_measured");
-        r.latency_reported = integer (sweep, "latency_reported");
+        namespace k = keys::sweep;
+        r.magnitude = series (sweep, k::kFreqs, k::kMagDb);
+        r.phaseResponse = series (sweep, k::kFreqs, k::kPhaseDeg);
+        r.latency_measured = number (sweep, k::kLatencyMeasured);
+        r.latency_reported = integer (sweep, k::kLatencyReported);
+        r.magnitudeBelowFloor = format.saysBelowFloor ? flags (sweep[k::kBelowFloor])
+                                                      : unnumbered::responseLeftOut (r.magnitude.y, r.latency_measured);
     }
 
     /** One list per order, each with `toGaps` applied. */
@@ -67,22 +153,24 @@ namespace
         return lists;
     }
 
-    void readHammer (const juce::var& hammer, ChainResult& r)
+    void readHammer (const juce::var& hammer, Format format, ChainResult& r)
     {
-        r.hammerFreqs = vec (hammer["freqs"]);
-        r.hammer_db = byOrder (hammer["hammer_db"], gapsWhereNotMeasured);
-        r.hammer_limit_db = byOrder (hammer["hammer_limit_db"],
-                                     [] (std::vector<double>& limits) { gapsAtOrBelow (limits, kNoHammerLimit); });
-        // A response with output has a linear kernel somewhere; one without has no point at all.
-        size_t points = 0, gaps = 0;
-        for (const auto& order : r.hammer_db)
+        namespace k = keys::hammer;
+        r.hammerFreqs = vec (hammer[k::kFreqs]);
+        r.hammer_db = byOrder (hammer[k::kHammerDb], gapsWhereNotMeasured);
+        if (format.saysBelowFloor)
         {
-            points += order.size();
-            gaps += (size_t) std::count_if (order.begin(), order.end(), [] (double v) { return std::isnan (v); });
+            r.hammer_limit_db = byOrder (hammer[k::kHammerLimitDb], gapsWhereNotMeasured);
+            r.hammerBelowFloor = (bool) hammer[k::kBelowFloor];
         }
-        r.hammerBelowFloor = points > 0 && gaps == points;
-        if (has (hammer, "hammer_range_db"))
-            r.hammer_range_db = number (hammer, "hammer_range_db");
+        else
+        {
+            r.hammer_limit_db = byOrder (hammer[k::kHammerLimitDb], [] (std::vector<double>& limits)
+                                         { gapsAtOrBelow (limits, unnumbered::kNoHammerLimit); });
+            r.hammerBelowFloor = unnumbered::kernelsBelowFloor (r.hammer_db);
+        }
+        if (has (hammer, k::kHammerRangeDb))
+            r.hammer_range_db = number (hammer, k::kHammerRangeDb);
     }
 
     /** A value below its detection limit is drawn as a gap: each point of `values` whose
@@ -94,130 +182,144 @@ namespace
                 values[i] = kGap;
     }
 
-    void readThdCurve (const juce::var& curve, ChainResult& r)
+    void readThdCurve (const juce::var& curve, Format format, ChainResult& r)
     {
-        r.thdFreqs = vec (curve["freqs"]);
-        r.thd_db = vec (curve["thd_db"]);
-        r.aliasing_db = vec (curve["aliasing_db"]);
-        r.thd_limit_db = vec (curve["thd_limit_db"]);
-        r.aliasing_limit_db = vec (curve["aliasing_limit_db"]);
+        namespace k = keys::thdCurve;
+        r.thdFreqs = vec (curve[k::kFreqs]);
+        r.thd_db = vec (curve[k::kThdDb]);
+        r.aliasing_db = vec (curve[k::kAliasingDb]);
+        r.thd_limit_db = vec (curve[k::kThdLimitDb]);
+        r.aliasing_limit_db = vec (curve[k::kAliasingLimitDb]);
 
         gapsWhereNotMeasured (r.thd_limit_db);
         gapsWhereNotMeasured (r.aliasing_limit_db);
 
-        // Every tone measured has an aliasing limit; the tool leaves it out only where the
-        // tone's fundamental lay below the detection floor.
+        // One flag per frequency, none beyond them.
         r.thdBelowFloor.assign (r.thdFreqs.size(), false);
-        for (size_t i = 0; i < r.thdFreqs.size() && i < r.aliasing_limit_db.size(); ++i)
-            r.thdBelowFloor[i] = std::isnan (r.aliasing_limit_db[i]);
-        gapsWhereUndetected (r.thd_db, flags (curve["thd_detected"]), r.thdFreqs.size());
-        gapsWhereUndetected (r.aliasing_db, flags (curve["aliasing_detected"]), r.thdFreqs.size());
+        const auto said = flags (curve[k::kBelowFloor]);
+        for (size_t i = 0; i < r.thdFreqs.size(); ++i)
+            r.thdBelowFloor[i] = format.saysBelowFloor ? i < said.size() && said[i]
+                                                       : i < r.aliasing_limit_db.size()
+                                                             && unnumbered::limitLeftOut (r.aliasing_limit_db[i]);
+        gapsWhereUndetected (r.thd_db, flags (curve[k::kThdDetected]), r.thdFreqs.size());
+        gapsWhereUndetected (r.aliasing_db, flags (curve[k::kAliasingDetected]), r.thdFreqs.size());
     }
 
-    ToneRow toneRow (const juce::var& tone)
+    ToneRow toneRow (const juce::var& tone, Format format)
     {
+        namespace k = keys::tone;
         ToneRow row;
-        row.freq = number (tone, "freq");
-        row.gain_db = number (tone, "gain_db");
-        // The tool writes such a tone as silence; an earlier document holds a near null's
-        // rounding there, which the same floor reads as none.
-        row.belowFloor = levelBelowFloor (row.gain_db);
-        row.thd_f_db = number (tone, "thd_f_db");
-        row.aliasing_db = number (tone, "aliasing_db");
-        row.thd_limit_db = number (tone, "thd_limit_db");
-        row.aliasing_limit_db = number (tone, "aliasing_limit_db");
-        row.thd_detected = (bool) tone["thd_detected"];
-        row.aliasing_detected = (bool) tone["aliasing_detected"];
-        row.harmonics_in_band = integer (tone, "harmonics_in_band");
-        row.spec = series (tone, "spec_f", "spec_db");
-        row.method_floor_db = number (tone, "method_floor_db", kSilentPowerDb);
+        row.freq = number (tone, k::kFreq);
+        row.gain_db = number (tone, k::kGainDb);
+        row.belowFloor = format.saysBelowFloor ? (bool) tone[k::kBelowFloor] : unnumbered::toneBelowFloor (row.gain_db);
+        row.thd_f_db = number (tone, k::kThdFDb);
+        row.aliasing_db = number (tone, k::kAliasingDb);
+        row.thd_limit_db = number (tone, k::kThdLimitDb);
+        row.aliasing_limit_db = number (tone, k::kAliasingLimitDb);
+        row.thd_detected = (bool) tone[k::kThdDetected];
+        row.aliasing_detected = (bool) tone[k::kAliasingDetected];
+        row.harmonics_in_band = integer (tone, k::kHarmonicsInBand);
+        row.spec = series (tone, k::kSpecF, k::kSpecDb);
+        row.method_floor_db = number (tone, k::kMethodFloorDb, kSilentPowerDb);
 
-        if (auto* products = tone["products"].getArray())
-            for (const auto& p : *products)
-                row.products.push_back ({ integer (p, "n"), number (p, "f"), number (p, "db"), (bool) p["alias"] });
+        namespace p = keys::product;
+        if (auto* products = tone[k::kProducts].getArray())
+            for (const auto& product : *products)
+                row.products.push_back ({ integer (product, p::kN), number (product, p::kF), number (product, p::kDb),
+                                          (bool) product[p::kAlias] });
         return row;
     }
 
-    void readTones (const juce::var& tones, ChainResult& r)
+    void readTones (const juce::var& tones, Format format, ChainResult& r)
     {
         r.tones.clear();
         if (auto* elements = tones.getArray())
             for (const auto& tone : *elements)
-                r.tones.push_back (toneRow (tone));
+                r.tones.push_back (toneRow (tone, format));
     }
 
-    void readImd (const juce::var& imd, const juce::var& curve, ChainResult& r)
+    void readImd (const juce::var& imd, const juce::var& curve, Format format, ChainResult& r)
     {
+        namespace k = keys::imd;
         auto& d = r.imd;
-        d.f1 = number (imd, "f1");
-        d.f2 = number (imd, "f2");
-        d.level = number (imd, "level");
-        d.db = number (imd, "db");
-        d.limit_db = number (imd, "limit_db");
-        d.detected = (bool) imd["detected"];
+        d.f1 = number (imd, k::kF1);
+        d.f2 = number (imd, k::kF2);
+        d.level = number (imd, k::kLevel);
+        d.db = number (imd, k::kDb);
+        d.limit_db = number (imd, k::kLimitDb);
+        d.detected = (bool) imd[k::kDetected];
 
+        namespace s = keys::side;
         d.sides.clear();
-        if (auto* sides = imd["sides"].getArray())
-            for (const auto& s : *sides)
-                d.sides.push_back ({ integer (s, "n"), number (s, "f"), number (s, "db") });
+        if (auto* sides = imd[k::kSides].getArray())
+            for (const auto& side : *sides)
+                d.sides.push_back ({ integer (side, s::kN), number (side, s::kF), number (side, s::kDb) });
 
-        d.spec = series (imd, "spec_f", "spec_db");
-        d.zoom = series (imd, "zoom_f", "zoom_db");
-        // Every measurement has a limit; the tool leaves it out only where the carrier lay below
-        // the detection floor.
-        d.belowFloor = std::isnan (d.limit_db);
+        d.spec = series (imd, k::kSpecF, k::kSpecDb);
+        d.zoom = series (imd, k::kZoomF, k::kZoomDb);
+        d.belowFloor = format.saysBelowFloor ? (bool) imd[k::kBelowFloor] : unnumbered::limitLeftOut (d.limit_db);
+
+        namespace c = keys::imdCurve;
         auto& levels = d.levelCurve;
-        levels = { vec (curve["levels"]), vec (curve["db"]), vec (curve["limit_db"]), flags (curve["detected"]), {} };
+        levels = { vec (curve[c::kLevels]), vec (curve[c::kDb]), vec (curve[c::kLimitDb]), flags (curve[c::kDetected]), {} };
         gapsWhereNotMeasured (levels.db);
         gapsWhereNotMeasured (levels.limit_db);
-        for (double limit : levels.limit_db)
-            levels.belowFloor.push_back (std::isnan (limit));
+        if (format.saysBelowFloor)
+            levels.belowFloor = flags (curve[c::kBelowFloor]);
+        else
+            for (double limit : levels.limit_db)
+                levels.belowFloor.push_back (unnumbered::limitLeftOut (limit));
         d.valid = true;
     }
 
-    void readDynamics (const juce::var& curve, const juce::var& timing, ChainResult& r)
+    void readDynamics (const juce::var& curve, const juce::var& timing, Format format, ChainResult& r)
     {
+        namespace k = keys::staticCurve;
         auto& d = r.dyn;
-        d.in = vec (curve["in"]);
-        d.out = vec (curve["out"]);
+        d.in = vec (curve[k::kIn]);
+        d.out = vec (curve[k::kOut]);
         gapsWhereNotMeasured (d.out); // no output at that input
-        d.compresses = (bool) curve["compresses"];
-        d.knee_db = number (curve, "knee_db");
-        d.ratio = number (curve, "ratio");
-        // Earlier documents wrote a ratio they could not determine as 0; no ratio is ever that.
-        if (d.ratio <= 0)
-            d.ratio = kGap;
-        d.makeup_db = number (curve, "makeup_db");
+        d.outBelowFloor = format.saysBelowFloor ? flags (curve[k::kBelowFloor]) : unnumbered::pointsLeftOut (d.out);
+        d.compresses = (bool) curve[k::kCompresses];
+        d.knee_db = number (curve, k::kKneeDb);
+        d.ratio = number (curve, k::kRatio);
+        if (! format.saysBelowFloor)
+            d.ratio = unnumbered::ratio (d.ratio);
+        d.makeup_db = number (curve, k::kMakeupDb);
 
         // Without "timing" every one of these reads as 0 or empty.
-        d.t = vec (timing["t"]);
-        d.gr_db = vec (timing["gr_db"]);
+        namespace t = keys::timing;
+        d.t = vec (timing[t::kT]);
+        d.gr_db = vec (timing[t::kGrDb]);
         gapsWhereNotMeasured (d.gr_db); // no output in that window
-        d.low = number (timing, "low");
-        d.high = number (timing, "high");
-        d.t_up = number (timing, "t_up");
-        d.t_down = number (timing, "t_down");
-        d.attack_ms = number (timing, "attack_ms");
-        d.release_ms = number (timing, "release_ms");
-        d.attack1090_ms = number (timing, "attack1090_ms");
-        d.release1090_ms = number (timing, "release1090_ms");
-        d.resolution_ms = number (timing, "resolution_ms", kGap);
+        d.grBelowFloor = format.saysBelowFloor ? flags (timing[t::kBelowFloor]) : unnumbered::pointsLeftOut (d.gr_db);
+        d.low = number (timing, t::kLow);
+        d.high = number (timing, t::kHigh);
+        d.t_up = number (timing, t::kTUp);
+        d.t_down = number (timing, t::kTDown);
+        d.attack_ms = number (timing, t::kAttackMs);
+        d.release_ms = number (timing, t::kReleaseMs);
+        d.attack1090_ms = number (timing, t::kAttack1090Ms);
+        d.release1090_ms = number (timing, t::kRelease1090Ms);
+        if (! format.saysBelowFloor)
+            for (double* time : { &d.attack_ms, &d.release_ms, &d.attack1090_ms, &d.release1090_ms })
+                *time = unnumbered::time (*time);
+        d.resolution_ms = number (timing, t::kResolutionMs, kGap);
         d.valid = ! d.in.empty();
     }
 
     void readScope (const juce::var& scope, ChainResult& r)
     {
-        static const char* const kWaves[] = { "sine", "square", "saw", "triangle" };
-
-        r.scopeLatency = integerOrNone (scope, "latency");
-        if (auto* freqs = scope["freqs"].getArray())
+        r.scopeLatency = integerOrNone (scope, keys::scope::kLatency);
+        if (auto* freqs = scope[keys::scope::kFreqs].getArray())
         {
+            namespace k = keys::scopeTrace;
             // A test frequency the document does not reach keeps what the record held.
             for (size_t i = 0; i < r.scope.size() && (int) i < freqs->size(); ++i)
                 for (size_t w = 0; w < r.scope[i].size(); ++w)
                 {
-                    const auto& wave = freqs->getReference ((int) i)[kWaves[w]];
-                    r.scope[i][w] = { vec (wave["in"]), vec (wave["out"]), integer (wave, "period") };
+                    const auto& wave = freqs->getReference ((int) i)[keys::scopeFreq::kWaves[w]];
+                    r.scope[i][w] = { vec (wave[k::kIn]), vec (wave[k::kOut]), integer (wave, k::kPeriod) };
                 }
         }
         r.hasScope = true;
@@ -225,38 +327,42 @@ namespace
 
     Decay decay (const juce::var& object)
     {
-        return { number (object, "band"), number (object, "rt60"), integer (object, "rt_from"),
-                 vec (object["t"]), vec (object["edc_db"]) };
+        namespace k = keys::decay;
+        return { number (object, k::kBand), number (object, k::kRt60), integer (object, k::kRtFrom),
+                 vec (object[k::kT]), vec (object[k::kEdcDb]) };
     }
 
-    void readIr (const juce::var& ir, ChainResult& r)
+    void readIr (const juce::var& ir, Format format, ChainResult& r)
     {
+        namespace k = keys::ir;
         auto& d = r.ir;
-        d.length = number (ir, "length");
-        d.trunc = number (ir, "trunc");
-        d.env_t = vec (ir["env_t"]);
-        d.env_db = vec (ir["env_db"]);
-        d.broad = decay (ir["broad"]);
+        d.length = number (ir, k::kLength);
+        d.trunc = number (ir, k::kTrunc);
+        d.env_t = vec (ir[k::kEnvT]);
+        d.env_db = vec (ir[k::kEnvDb]);
+        d.broad = decay (ir[k::kBroad]);
 
         d.bands.clear();
-        if (auto* bands = ir["bands"].getArray())
+        if (auto* bands = ir[k::kBands].getArray())
             for (const auto& band : *bands)
                 d.bands.push_back (decay (band));
+        d.belowFloor = format.saysBelowFloor ? (bool) ir[k::kBelowFloor] : unnumbered::decayBelowFloor (d.broad);
         d.valid = true;
     }
 
-    void readSweep2D (const juce::var& grid, ChainResult& r)
+    void readSweep2D (const juce::var& grid, Format format, ChainResult& r)
     {
+        namespace k = keys::sweep2d;
         auto& d = r.sweep2d;
-        d.cols = integer (grid, "cols");
-        d.rows = integer (grid, "rows");
-        d.f0 = number (grid, "f0");
-        d.f1 = number (grid, "f1");
-        d.seconds = number (grid, "seconds");
-        d.sweep_f = vec (grid["sweep_f"]);
+        d.cols = integer (grid, k::kCols);
+        d.rows = integer (grid, k::kRows);
+        d.f0 = number (grid, k::kF0);
+        d.f1 = number (grid, k::kF1);
+        d.seconds = number (grid, k::kSeconds);
+        d.sweep_f = vec (grid[k::kSweepF]);
 
         d.db.clear();
-        if (auto* cells = grid["db"].getArray())
+        if (auto* cells = grid[k::kDb].getArray())
         {
             d.db.reserve ((size_t) cells->size());
             for (const auto& cell : *cells)
@@ -267,55 +373,56 @@ namespace
         // exactly; computed in 64 bits, as two 32-bit sizes from a broken file can overflow.
         const int64_t cells = (int64_t) d.cols * (int64_t) d.rows;
         d.valid = d.cols > 0 && d.rows > 0 && cells == (int64_t) d.db.size();
-        // Levels relative to the largest cell: a grid with no cell apart from the others shows
-        // nothing. The tool writes an output below the detection floor as silence everywhere
-        // (earlier documents, and a silent device, as 0 dB everywhere).
-        d.belowFloor = d.valid && std::all_of (d.db.begin(), d.db.end(), [&] (float v) { return v == d.db.front(); });
+        d.belowFloor = d.valid && (format.saysBelowFloor ? (bool) grid[k::kBelowFloor] : unnumbered::gridBelowFloor (d.db));
     }
 
     void readPerfCurve (const juce::var& curve, ChainResult& r)
     {
+        namespace k = keys::perfCurve;
         auto& d = r.perfCurve;
-        d.blocks = vec (curve["blocks"]);
-        d.p50_pct = vec (curve["p50_pct"]);
-        d.p99_pct = vec (curve["p99_pct"]);
-        d.max_pct = vec (curve["max_pct"]);
+        d.blocks = vec (curve[k::kBlocks]);
+        d.p50_pct = vec (curve[k::kP50Pct]);
+        d.p99_pct = vec (curve[k::kP99Pct]);
+        d.max_pct = vec (curve[k::kMaxPct]);
         d.valid = true;
     }
 }
 
 bool parseMeasure (const juce::String& json, ChainResult& into)
 {
-    const auto doc = parseDocumentObject (json);
-    if (doc.getDynamicObject() == nullptr)
+    const auto document = parseDocumentObject (json);
+    if (document.getDynamicObject() == nullptr)
         return false;
 
-    readHead (doc, into);
-    if (has (doc, "sweep"))
-        readSweep (doc["sweep"], into);
-    if (has (doc, "hammer"))
-        readHammer (doc["hammer"], into);
-    if (has (doc, "thd_curve"))
-        readThdCurve (doc["thd_curve"], into);
-    if (has (doc, "tones"))
-        readTones (doc["tones"], into);
-    if (has (doc, "imd"))
-        readImd (doc["imd"], doc["imd_curve"], into);
-    if (has (doc, "static"))
-        readDynamics (doc["static"], doc["timing"], into);
-    if (has (doc, "scope"))
-        readScope (doc["scope"], into);
-    if (has (doc, "ir"))
-        readIr (doc["ir"], into);
-    if (has (doc, "sweep2d"))
-        readSweep2D (doc["sweep2d"], into);
+    const Format format { detail::documentFormat (document) >= keys::kFormatSaysBelowFloor };
 
-    into.diff = (bool) doc["diff"];
-    into.lat_a = integerOrNone (doc, "lat_a");
-    into.lat_b = integerOrNone (doc, "lat_b");
+    namespace k = keys::measure;
+    readHead (document, into);
+    if (has (document, k::kSweep))
+        readSweep (document[k::kSweep], format, into);
+    if (has (document, k::kHammer))
+        readHammer (document[k::kHammer], format, into);
+    if (has (document, k::kThdCurve))
+        readThdCurve (document[k::kThdCurve], format, into);
+    if (has (document, k::kTones))
+        readTones (document[k::kTones], format, into);
+    if (has (document, k::kImd))
+        readImd (document[k::kImd], document[k::kImdCurve], format, into);
+    if (has (document, k::kStatic))
+        readDynamics (document[k::kStatic], document[k::kTiming], format, into);
+    if (has (document, k::kScope))
+        readScope (document[k::kScope], into);
+    if (has (document, k::kIr))
+        readIr (document[k::kIr], format, into);
+    if (has (document, k::kSweep2D))
+        readSweep2D (document[k::kSweep2D], format, into);
 
-    if (has (doc, "perf_curve"))
-        readPerfCurve (doc["perf_curve"], into);
+    into.diff = (bool) document[k::kDiff];
+    into.lat_a = integerOrNone (document, k::kLatA);
+    into.lat_b = integerOrNone (document, k::kLatB);
+
+    if (has (document, k::kPerfCurve))
+        readPerfCurve (document[k::kPerfCurve], into);
 
     into.hasSweep = ! into.magnitude.x.empty();
     return true;

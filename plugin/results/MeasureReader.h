@@ -14,7 +14,9 @@ namespace kelvo::ui
 /** Reads a measure document. The head (plugin, rate, block, level, channel, time, and the
     difference flag and latencies) is always read; each measurement group present replaces
     its fields, and a group absent leaves them as they were, so a copied record keeps what
-    the new document does not hold. Returns true when the text is a JSON object. */
+    the new document does not hold. Which readings lay below the detection floor is what the
+    document says; of a document without a format number it is inferred as it always was.
+    Returns true when the text is a JSON object. */
 bool parseMeasure (const juce::String& json, ChainResult& into);
 
 } // namespace kelvo::ui

@@ -1,6 +1,7 @@
 #include "JobPlanner.h"
 
 #include "MeasureGroups.h"
+#include "ToolProtocol.h"
 
 namespace kelvo::ui
 {
@@ -88,33 +89,34 @@ void JobPlanner::addJobs (std::vector<Job>& jobs, int forTarget, const juce::Str
     const bool wantsCheck = (forTarget == kTargetA || forTarget == kTargetB) && (only.isEmpty() || named.contains (groups::kChecks));
     named.removeString (groups::kChecks);
 
+    namespace option = tool::option;
     const bool hasRate = host != nullptr && host->sampleRate() > 0.0;
-    const juce::String rateArg = hasRate ? "--fs=" + juce::String (host->sampleRate(), 0) : juce::String();
+    const juce::String rateArg = hasRate ? option::kFs + juce::String (host->sampleRate(), 0) : juce::String();
 
     if (all || ! named.isEmpty())
     {
         Job job;
         job.target = forTarget;
-        job.kind = "measure";
-        job.args.add ("measure");
-        job.args.add ("--level=" + juce::String (state.level, 1));
-        job.args.add ("--channel=" + state.channel);
+        job.kind = tool::command::kMeasure;
+        job.args.add (tool::command::kMeasure);
+        job.args.add (option::kLevel + juce::String (state.level, 1));
+        job.args.add (option::kChannel + state.channel);
         if (hasRate)
             job.args.add (rateArg);
         if (! all)
-            job.args.add ("--only=" + named.joinIntoString (","));
+            job.args.add (option::kOnly + named.joinIntoString (","));
         if (fast)
-            job.args.add ("--fast");
+            job.args.add (option::kFast);
         job.fast = fast;
 
         if (forTarget == kTargetDiff)
         {
-            job.args.add ("--diff");
-            slotsArgs (0, "--slot=", job.args, job.error);
-            slotsArgs (1, "--slot-b=", job.args, job.error);
+            job.args.add (option::kDiff);
+            slotsArgs (0, option::kSlot, job.args, job.error);
+            slotsArgs (1, option::kSlotB, job.args, job.error);
         }
         else
-            slotsArgs (forTarget, "--slot=", job.args, job.error);
+            slotsArgs (forTarget, option::kSlot, job.args, job.error);
 
         job.only = all ? juce::String() : named.joinIntoString (",");
         job.sig = sig;
@@ -125,11 +127,11 @@ void JobPlanner::addJobs (std::vector<Job>& jobs, int forTarget, const juce::Str
     {
         Job job;
         job.target = forTarget;
-        job.kind = "check";
-        job.args.add ("check");
+        job.kind = tool::command::kCheck;
+        job.args.add (tool::command::kCheck);
         if (hasRate)
             job.args.add (rateArg);
-        slotsArgs (forTarget, "--slot=", job.args, job.error);
+        slotsArgs (forTarget, option::kSlot, job.args, job.error);
         job.only = groups::kChecks;
         job.sig = sig;
         jobs.push_back (std::move (job));
@@ -160,7 +162,7 @@ juce::String JobPlanner::slotArg (const juce::String& prefix, int chain, int ind
     error.clear();
 
     if (slot.ref >= 0)
-        return prefix + "ref#" + juce::String (slot.ref);
+        return prefix + tool::slot::kRefHead + juce::String (slot.ref);
 
     if (host == nullptr)
         return prefix + slot.path;

@@ -2,6 +2,7 @@
 
 #include "CheckReader.h"
 #include "MeasureReader.h"
+#include "ToolProtocol.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,7 +51,7 @@ namespace
 void JobPlanner::jobStarted (const Job& job)
 {
     const juce::ScopedLock guard (lock);
-    state.status = targetTag (job.target) + ": " + tr (state.lang, job.kind == "measure" ? "job.measure" : "job.check");
+    state.status = targetTag (job.target) + ": " + tr (state.lang, job.kind == tool::command::kMeasure ? "job.measure" : "job.check");
 }
 
 void JobPlanner::jobDone (const Job& job, bool ok, const juce::String& text)
@@ -81,7 +82,7 @@ void JobPlanner::jobDone (const Job& job, bool ok, const juce::String& text)
         }
 
         auto made = current != nullptr ? std::make_shared<ChainResult> (*current) : std::make_shared<ChainResult>();
-        readable = job.kind == "measure" ? parseMeasure (text, *made) : parseChecks (text, *made);
+        readable = job.kind == tool::command::kMeasure ? parseMeasure (text, *made) : parseChecks (text, *made);
         if (! readable)
             break;
 

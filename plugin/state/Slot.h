@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ToolProtocol.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -37,8 +39,9 @@ struct Slot
 /** A chain: slots in processing order (slot 0 first), at most kMaxSlots of them. */
 using Chain = std::vector<Slot>;
 
-/** The most slots a chain holds; every operation that adds a slot refuses beyond it. */
-inline constexpr int kMaxSlots = 6;
+/** The most slots a chain holds, the limit KelvoCli takes a chain within; every operation
+    that adds a slot refuses beyond it. */
+inline constexpr int kMaxSlots = tool::kMaxSlots;
 
 /** A chain is active, and so measured, when at least one of its slots is not bypassed. */
 inline bool isActiveChain (const Chain& chain)

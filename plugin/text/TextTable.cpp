@@ -1,12 +1,26 @@
 #include "TextTable.h"
 
+#include "CheckNames.h"
+
 namespace kelvo::ui
 {
+
+namespace
+{
+    /** `rows` with the checks' names, "chk." and each check's id, as the engine names them:
+        one list for the checks, their document and this window. */
+    std::map<juce::String, TextPair> withCheckNames (std::map<juce::String, TextPair> rows)
+    {
+        for (const auto& check : checks::kAll)
+            rows.emplace (juce::String ("chk.") + check.id, TextPair { check.ru, check.en });
+        return rows;
+    }
+}
 
 const std::map<juce::String, TextPair>& table()
 {
     // Rows grouped by key family; the map orders the keys for lookup.
-    static const std::map<juce::String, TextPair> rows {
+    static const std::map<juce::String, TextPair> rows = withCheckNames ({
         { "u.dB", { "дБ", "dB" } },
         { "u.Hz", { "Гц", "Hz" } },
         { "u.kHz", { "кГц", "kHz" } },
@@ -64,14 +78,6 @@ const std::map<juce::String, TextPair>& table()
         { "c.sum", { "годен {0}, замечание {1}, брак {2}", "pass {0}, note {1}, fail {2}" } },
         { "c.perf", { "Время блока {0}", "Block time {0}" } },
         { "c.perfV", { "медиана {0} мкс, p99 {1}, макс {2}; запас ×{3}", "median {0} µs, p99 {1}, max {2}; headroom ×{3}" } },
-
-        { "chk.finite", { "NaN/Inf на экстремальных сигналах", "NaN/Inf on extreme signals" } },
-        { "chk.determinism", { "Повторяемость двух прогонов", "Run-to-run repeatability" } },
-        { "chk.blocks", { "Независимость от размера блока", "Block-size independence" } },
-        { "chk.crosstalk", { "Протечка L → R", "L → R leakage" } },
-        { "chk.denormals", { "Денормалы на затухании", "Denormals on decay" } },
-        { "chk.alloc", { "Выделения памяти в аудиопотоке", "Memory allocation on audio thread" } },
-        { "chk.state", { "Сохранение и восстановление состояния", "State save and restore" } },
 
         { "empty", { "Выберите плагины в цепях A и B и нажмите «Измерить»", "Pick plug-ins for chains A and B and press Measure" } },
         { "empty.live", { "измеряю…", "measuring…" } },
@@ -211,7 +217,7 @@ const std::map<juce::String, TextPair>& table()
 
         { "silent.out", { "нет сигнала на выходе", "no output" } },
         { "silent.diff", { "разность ниже порога обнаружения", "difference below the detection floor" } },
-    };
+    });
     return rows;
 }
 

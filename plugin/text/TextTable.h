@@ -10,7 +10,9 @@
     Every text is looked up by a short dotted key ("top.measure", "menu.bypass", ...); the
     family of a key is the part before its first "." (or the whole key). Texts that need
     numbers or names carry numbered placeholders "{0}", "{1}", ... which tr() fills in order.
-    The view looks its texts up again every frame, so a language switch shows at once.
+    The view looks its texts up again every frame, so a language switch shows at once. The
+    checks' names ("chk." and a check's id) are the engine's own (CheckNames.h), which names
+    the checks in the tool's report and documents too.
 
     The table is built on first use, by a thread-safe one-time initialisation, and never
     changes afterwards: the message thread and the render thread read it without a lock. */

@@ -2,6 +2,7 @@
 
 #include "ChildProcess.h"
 #include "ResultFile.h"
+#include "ToolProtocol.h"
 #include "Utf8Text.h"
 
 #include <fcntl.h>
@@ -79,7 +80,7 @@ JobOutcome runCheckChild (const ToolSettings& tool, const juce::StringArray& arg
     posix::setNonBlocking (errorPipe[0]);
 
     juce::StringArray childArgs (args);
-    childArgs.add ("--out=" + outFile.getFullPathName());
+    childArgs.add (kelvo::tool::option::kOut + outFile.getFullPathName());
     const pid_t pid = posix::spawnChild (tool.program, childArgs, { -1, -1, errorPipe[1] });
     posix::closeDescriptor (errorPipe[1]);
     if (pid <= 0)

@@ -1,6 +1,7 @@
 #include "ModuleProbe.h"
 
 #include "ChildProcess.h"
+#include "ToolProtocol.h"
 
 #include <chrono>
 #include <csignal>
@@ -18,8 +19,8 @@ namespace kelvo::ui
 
 namespace
 {
-    /** The start of the answer line KelvoCli's probe prints ("ok", "own" or "none" follows). */
-    constexpr const char* kAnswerPrefix = "kelvo-probe ";
+    /** The start of the answer line KelvoCli's probe prints (a verdict follows). */
+    constexpr const char* kAnswerPrefix = kelvo::tool::probe::kAnswerPrefix;
 
     /** The most of a probe's standard output kept: the answer is its last line, a plug-in may
         print anything before it. */
@@ -96,11 +97,11 @@ namespace
             return ModuleVerdict::endsProcess;
 
         const std::string answer = answerIn (output);
-        if (answer == "ok")
+        if (answer == kelvo::tool::probe::kOpens)
             return ModuleVerdict::opens;
-        if (answer == "own")
+        if (answer == kelvo::tool::probe::kOwnClass)
             return ModuleVerdict::ownClass;
-        if (answer == "none")
+        if (answer == kelvo::tool::probe::kNothing)
             return ModuleVerdict::nothingToOpen;
         return ModuleVerdict::endsProcess;
     }
@@ -251,7 +252,8 @@ std::optional<ModuleVerdict> ModuleProbes::probeOnce (Probe& probe, const juce::
         // first and it is killed here.
         const std::lock_guard<std::mutex> guard (lock);
         if (! stopping)
-            pid = posix::spawnChild (tool.program, { "probe", bundle.getFullPathName() }, { -1, answerPipe[1], -1 });
+            pid = posix::spawnChild (tool.program, { kelvo::tool::command::kProbe, bundle.getFullPathName() },
+                                     { -1, answerPipe[1], -1 });
         probe.pid = pid;
     }
     posix::closeDescriptor (answerPipe[1]);

@@ -1,6 +1,7 @@
 #include "ServeClient.h"
 
 #include "ChildProcess.h"
+#include "ToolProtocol.h"
 #include "Utf8Text.h"
 
 #include <cerrno>
@@ -42,7 +43,7 @@ bool ServeClient::run (const juce::StringArray& args, const juce::File& outFile,
                        const std::function<bool()>& shouldStop)
 {
     juce::StringArray fields (args);
-    fields.add ("--out=" + outFile.getFullPathName());
+    fields.add (kelvo::tool::option::kOut + outFile.getFullPathName());
     for (const auto& field : fields)
         if (breaksTheLine (field))
         {
@@ -82,11 +83,11 @@ bool ServeClient::run (const juce::StringArray& args, const juce::File& outFile,
         {
             const juce::String reply = utf8WithReplacements (buffer.data(), end).trimEnd();
             buffer.erase (0, end + 1);
-            if (reply == "ok")
+            if (reply == kelvo::tool::reply::kOk)
                 return true;
 
             // The child stays: it answered, so it is still in step with us.
-            error = reply.fromFirstOccurrenceOf ("err ", false, false);
+            error = reply.fromFirstOccurrenceOf (kelvo::tool::reply::kErrPrefix, false, false);
             return false;
         }
         scanned = buffer.size();
@@ -215,7 +216,9 @@ bool ServeClient::start()
 
     // Non-blocking, so that no send or receive can hold the worker beyond a stop request.
     const bool usable = posix::setNonBlocking (parentEnd) && console.open (errorEnd);
-    const pid_t child = usable ? posix::spawnChild (tool.program, { "serve" }, { childEnd, childEnd, errorEnd }) : -1;
+    const pid_t child = usable ? posix::spawnChild (tool.program, { kelvo::tool::command::kServe },
+                                                    { childEnd, childEnd, errorEnd })
+                               : -1;
     posix::closeDescriptor (childEnd);
     posix::closeDescriptor (errorEnd);
 

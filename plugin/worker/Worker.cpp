@@ -1,6 +1,7 @@
 #include "Worker.h"
 
 #include "ResultFile.h"
+#include "ToolProtocol.h"
 
 namespace kelvo::ui
 {
@@ -68,7 +69,7 @@ JobOutcome Worker::runJob (const Job& job)
 
     const auto shouldStop = [this] { return threadShouldExit(); };
 
-    if (job.kind != "measure")
+    if (job.kind != tool::command::kMeasure)
         return runCheckChild (tool, job.args, out, shouldStop);
 
     juce::String error;

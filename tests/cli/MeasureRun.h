@@ -107,6 +107,6 @@ inline std::vector<std::string> lines (const std::string& text)
 }
 
 /** The keys every document starts with (without a difference measurement). */
-inline const std::string kHeadKeys = "plugin,slots,channel,file,fs,block,level,measured_at";
+inline const std::string kHeadKeys = "format,plugin,slots,channel,file,fs,block,level,measured_at";
 
 } // namespace kelvo::test

@@ -17,7 +17,7 @@ namespace
 {
 
 constexpr float kRowHeight = 24;  // a chain row
-constexpr int kRows = 6;          // rows shown per chain, one per possible slot
+constexpr int kRows = kMaxSlots;  // rows shown per chain, one per possible slot
 
 // The playing row, in the plug-in only, from the top bar down to the chains.
 constexpr float kPlayingTop = kTopBarHeight;

@@ -1,5 +1,6 @@
 #include "ChecksPicture.h"
 
+#include "DocumentKeys.h"
 #include "FrameDraw.h"
 #include "Num.h"
 #include "Palette.h"
@@ -19,11 +20,11 @@ VerdictCounts verdictCounts (const std::vector<CheckRow>& rows)
     VerdictCounts n;
     for (const auto& row : rows)
     {
-        if (row.verdict == "unknown")
+        if (row.verdict == doc::verdict::kUnknown)
             continue;
-        if (row.verdict == "pass")
+        if (row.verdict == doc::verdict::kPass)
             ++n.pass;
-        else if (row.verdict == "warn")
+        else if (row.verdict == doc::verdict::kWarn)
             ++n.warn;
         else
             ++n.fail;
@@ -50,7 +51,7 @@ VerdictLook verdictLook (const juce::String& verdict, Lang lang)
 {
     VerdictLook look;
     look.text = tr (lang, "v." + verdict);
-    const bool fail = verdict == "fail", warn = verdict == "warn";
+    const bool fail = verdict == doc::verdict::kFail, warn = verdict == doc::verdict::kWarn;
     look.face = fail || warn ? kFaceSemibold : kFaceRegular;
     look.colour = fail ? kAccent : (warn ? kInk : kLabel);
     return look;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CheckNames.h"
 #include "Frame.h"
 #include "FrameDraw.h"
 
@@ -12,9 +13,15 @@
 namespace kelvo::ui
 {
 
-/** The checks in the order of the table's rows. A row of another id is never shown. */
-inline constexpr std::array<const char*, 7> kCheckIds { "finite", "determinism", "blocks", "crosstalk",
-                                                        "denormals", "alloc", "state" };
+/** The checks in the order of the table's rows: the engine's list of them, the order of the
+    check document. A row of another id is never shown. */
+inline constexpr std::array<const char*, checks::kAll.size()> kCheckIds = []
+{
+    std::array<const char*, checks::kAll.size()> ids {};
+    for (size_t i = 0; i < ids.size(); ++i)
+        ids[i] = checks::kAll[i].id;
+    return ids;
+}();
 
 /** Whether a result holds at least one check row. */
 bool hasChecks (const ChainResult* r);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace kelvo::ui
 {
@@ -21,16 +22,51 @@ DynamicsSources dynamicsSources (const State& st, bool diff)
     return src;
 }
 
+namespace
+{
+    /** The first n flags of `flags`, false beyond its end. */
+    std::vector<bool> firstFlags (const std::vector<bool>& flags, size_t n)
+    {
+        std::vector<bool> out (n, false);
+        for (size_t i = 0; i < n && i < flags.size(); ++i)
+            out[i] = flags[i];
+        return out;
+    }
+
+    /** The two neighbours valueAt() reads at x, and the weight of the second; none for fewer
+        than two points or an x that is no number. */
+    struct Neighbours
+    {
+        size_t first = 0, second = 0;
+        double weight = 0;
+    };
+    std::optional<Neighbours> neighboursAt (const DynCurve& c, double x)
+    {
+        const size_t n = std::min (c.x.size(), c.y.size());
+        if (n < 2 || std::isnan (x))
+            return std::nullopt;
+        size_t i = n - 1;
+        for (size_t k = 1; k + 1 < n; ++k)
+            if (c.x[k] >= x)
+            {
+                i = k;
+                break;
+            }
+        return Neighbours { i - 1, i, std::clamp ((x - c.x[i - 1]) / (c.x[i] - c.x[i - 1]), 0.0, 1.0) };
+    }
+}
+
 DynCurve staticCurve (const DynData& d)
 {
     const size_t n = std::min (d.in.size(), d.out.size());
-    return { { d.in.begin(), d.in.begin() + (std::ptrdiff_t) n }, { d.out.begin(), d.out.begin() + (std::ptrdiff_t) n } };
+    return { { d.in.begin(), d.in.begin() + (std::ptrdiff_t) n }, { d.out.begin(), d.out.begin() + (std::ptrdiff_t) n },
+             firstFlags (d.outBelowFloor, n) };
 }
 
 DynCurve gainChangeCurve (const DynData& d)
 {
     const size_t n = std::min (d.t.size(), d.gr_db.size());
-    DynCurve c { { d.t.begin(), d.t.begin() + (std::ptrdiff_t) n }, {} };
+    DynCurve c { { d.t.begin(), d.t.begin() + (std::ptrdiff_t) n }, {}, firstFlags (d.grBelowFloor, n) };
     for (size_t i = 0; i < n; ++i)
         c.y.push_back (-d.gr_db[i]);
     return c;
@@ -80,20 +116,22 @@ TimingAxes timingAxes (const DynamicsSources& src)
 
 double valueAt (const DynCurve& c, double x)
 {
-    const size_t n = std::min (c.x.size(), c.y.size());
-    if (n < 2 || std::isnan (x))
+    const auto at = neighboursAt (c, x);
+    if (! at)
         return std::nan ("");
-    size_t i = n - 1;
-    for (size_t k = 1; k + 1 < n; ++k)
-        if (c.x[k] >= x)
-        {
-            i = k;
-            break;
-        }
-    const double f = std::clamp ((x - c.x[i - 1]) / (c.x[i] - c.x[i - 1]), 0.0, 1.0);
+    const double f = at->weight;
     if (std::isnan (f))
-        return c.y[i - 1]; // two points at the same input: the first one's value
-    return c.y[i - 1] + f * (c.y[i] - c.y[i - 1]);
+        return c.y[at->first]; // two points at the same input: the first one's value
+    return c.y[at->first] + f * (c.y[at->second] - c.y[at->first]);
+}
+
+bool belowFloorAt (const DynCurve& c, double x)
+{
+    const auto at = neighboursAt (c, x);
+    if (! at)
+        return false;
+    const auto flagged = [&c] (size_t i) { return i < c.belowFloor.size() && c.belowFloor[i]; };
+    return flagged (at->first) || (! std::isnan (at->weight) && flagged (at->second));
 }
 
 double staticCursorInput (const Plot& plot, float height, float mouseX, float mouseY, double testLevel)
@@ -122,9 +160,9 @@ juce::String oneDecimal (double v)
     return juce::String (zeroWithoutSign (v, 1), 1);
 }
 
-bool hasNoOutput (const std::vector<double>& values)
+bool allBelowFloor (const std::vector<bool>& belowFloor)
 {
-    return ! values.empty() && std::all_of (values.begin(), values.end(), [] (double v) { return std::isnan (v); });
+    return ! belowFloor.empty() && std::all_of (belowFloor.begin(), belowFloor.end(), [] (bool b) { return b; });
 }
 
 juce::String resolutionText (double resolutionMs)
@@ -135,7 +173,7 @@ juce::String resolutionText (double resolutionMs)
 
 juce::String staticReadout (const juce::String& name, const DynData& d, Lang lang, bool difference)
 {
-    if (hasNoOutput (d.out))
+    if (allBelowFloor (d.outBelowFloor))
         return name + ": " + noOutputText (difference, lang);
     if (! d.compresses)
         return name + ": " + tr (lang, "dyn.none");
@@ -148,11 +186,10 @@ juce::String staticReadout (const juce::String& name, const DynData& d, Lang lan
 
 juce::String timingReadout (const juce::String& name, const DynData& d, Lang lang, bool difference)
 {
-    if (hasNoOutput (d.gr_db))
+    if (allBelowFloor (d.grBelowFloor))
         return name + ": " + noOutputText (difference, lang);
 
-    // Earlier documents mark a time that was not found with -1, later ones leave it out (NaN).
-    const bool attack = d.attack_ms >= 0, release = d.release_ms >= 0;
+    const bool attack = std::isfinite (d.attack_ms), release = std::isfinite (d.release_ms);
     if (! attack && ! release)
         return name + ": " + tr (lang, "dyn.noresp");
 

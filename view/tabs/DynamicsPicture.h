@@ -28,10 +28,12 @@ struct DynamicsSources
 DynamicsSources dynamicsSources (const State& st, bool diff);
 
 /** A curve of the tab as drawn and read: x and y cut to the shorter of the two lists (the
-    tool writes them equally long), y already as drawn. */
+    tool writes them equally long), y already as drawn, and for each point whether its output
+    lay below the detection floor (false where the result does not say). */
 struct DynCurve
 {
     std::vector<double> x, y;
+    std::vector<bool> belowFloor {};
 };
 
 /** The static curve: input against output level. */
@@ -58,6 +60,10 @@ TimingAxes timingAxes (const DynamicsSources& src);
     the curve and the last right of it; NaN for fewer than two points. */
 double valueAt (const DynCurve& c, double x);
 
+/** Whether the reading at x (valueAt()) is taken from a point whose output lay below the
+    detection floor: there is no output there to read. False for fewer than two points. */
+bool belowFloorAt (const DynCurve& c, double x);
+
 /** The static cursor's input level: under the pointer while it is over the plot
     (pointerOverPlot), else the test level; kept within -60..+6. */
 double staticCursorInput (const Plot& plot, float height, float mouseX, float mouseY, double testLevel);
@@ -74,9 +80,9 @@ juce::String msAfterStep (double tc, double tUp, double tDown);
     when it shows as zero ("0.0" for -0.04). */
 juce::String oneDecimal (double v);
 
-/** Whether a list holds values and every one is a gap: a static curve or a track of a chain
-    that gave no output anywhere. */
-bool hasNoOutput (const std::vector<double>& values);
+/** Whether a list of below-floor flags holds some and every one is set: a static curve or a
+    track of a chain that gave no output anywhere. */
+bool allBelowFloor (const std::vector<bool>& belowFloor);
 
 /** A time resolution of the timing in ms with one decimal, rounded up ("1.3" for 1.25). */
 juce::String resolutionText (double resolutionMs);
@@ -86,15 +92,15 @@ juce::String resolutionText (double resolutionMs);
 inline constexpr double kRatioCap = 100.0;
 
 /** The static readout of a chain: where compression starts and the top slope (or that the
-    slope is undetermined, or at the cap "≥ 1:100"), that there is none, or, when no point has
-    output, that there is no output (for the A-B result, `difference`: that the difference lies
-    below the floor). */
+    slope is undetermined, or at the cap "≥ 1:100"), that there is none, or, when every point
+    lay below the detection floor, that there is no output (for the A-B result, `difference`:
+    that the difference lies below the floor). */
 juce::String staticReadout (const juce::String& name, const DynData& d, Lang lang, bool difference = false);
 
-/** The attack/release readout of a chain: both times, a time that was not found named as
-    undetermined, or that the step had no effect when neither was found; a time at or below the
-    resolution written as "≤" the resolution, once for both when both are; no output (or a
-    difference below the floor) when the whole track is silent. */
+/** The attack/release readout of a chain: both times, a time that was not found (NaN) named
+    as undetermined, or that the step had no effect when neither was found; a time at or below
+    the resolution written as "≤" the resolution, once for both when both are; no output (or a
+    difference below the floor) when the whole track lay below the detection floor. */
 juce::String timingReadout (const juce::String& name, const DynData& d, Lang lang, bool difference = false);
 
 } // namespace kelvo::ui

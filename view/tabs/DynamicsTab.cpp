@@ -34,13 +34,6 @@ juce::String chainName (size_t chain, bool diff)
     return chain == 0 ? chainALabel (diff) : juce::String ("B");
 }
 
-/** A reading that is not a number on a curve that has points lies in a gap: where the chain
-    gave no output. */
-bool silentAt (const DynCurve& c, double value)
-{
-    return std::isnan (value) && std::min (c.x.size(), c.y.size()) >= 2;
-}
-
 Plot dynamicsPlot (const Frame& f, double yMin, double yMax, double xMin, double xMax)
 {
     auto plot = standardPlot (f.width, f.height);
@@ -101,9 +94,9 @@ void drawStaticView (Frame& f, const DynamicsSources& src)
         const double out = valueAt (c, cin);
         drawCursorMarker (f.vg, cx, plotY (plot, out), kCurveColour[chain]);
         const double reduction = d.makeup_db + cin - out;
-        // Between points without output there is no output to read, and no reduction.
-        const auto value = silentAt (c, out) ? noOutputText (f.diff && chain == 0, lang)
-                                             : tr (lang, "dyn.cur.out", { num (out, 1), num (reduction, 1) + " " + tr (lang, "u.dB") });
+        // Next to a point without output there is no output to read, and no reduction.
+        const auto value = belowFloorAt (c, cin) ? noOutputText (f.diff && chain == 0, lang)
+                                                 : tr (lang, "dyn.cur.out", { num (out, 1), num (reduction, 1) + " " + tr (lang, "u.dB") });
         rows.insert (rows.begin(), { name, value, kRowColour[chain] });
     }
     cursorBox (f, plot, cx + 16, plot.y + 8, tr (lang, "dyn.cur.in", { num (cin, 1, true) }), rows, taken);
@@ -149,7 +142,7 @@ void drawTimingView (Frame& f, const DynamicsSources& src)
             continue;
         const double change = valueAt (c, tc);
         drawCursorMarker (f.vg, cx, plotY (plot, change), kCurveColour[chain]);
-        const auto value = silentAt (c, change) ? noOutputText (f.diff && chain == 0, lang)
+        const auto value = belowFloorAt (c, tc) ? noOutputText (f.diff && chain == 0, lang)
                                                 : num (change, 2, true) + " " + tr (lang, "u.dB");
         rows.insert (rows.begin(), { chainName (chain, f.diff), value, kRowColour[chain] });
     }

@@ -69,23 +69,18 @@ juce::String rtText (const Decay& d, Lang lang)
     return tr (lang, "ir.nort");
 }
 
-bool isSilent (const Decay& d)
+juce::String broadText (const IrData& ir, bool difference, Lang lang)
 {
-    return ! d.edc_db.empty() && ! (d.edc_db.front() >= kIrFloorDb);
-}
-
-juce::String broadText (const Decay& broad, bool difference, Lang lang)
-{
-    return isSilent (broad) ? noOutputText (difference, lang) : rtText (broad, lang);
+    return ir.belowFloor ? noOutputText (difference, lang) : rtText (ir.broad, lang);
 }
 
 std::vector<IrReadout> decayReadouts (const IrSources& src, bool diff, Lang lang)
 {
     std::vector<IrReadout> out;
     if (hasIr (src.b))
-        out.push_back ({ "B: " + broadText (src.b->ir.broad, false, lang), kSecondary });
+        out.push_back ({ "B: " + broadText (src.b->ir, false, lang), kSecondary });
     if (hasIr (src.a))
-        out.push_back ({ chainALabel (diff) + ": " + broadText (src.a->ir.broad, diff, lang), kAccent });
+        out.push_back ({ chainALabel (diff) + ": " + broadText (src.a->ir, diff, lang), kAccent });
     return out;
 }
 
@@ -94,10 +89,10 @@ const ChainResult* octaveResult (const IrSources& src, int viewChain)
     return viewChain == 0 ? src.a : src.b;
 }
 
-IrReadout octaveReadout (const Decay& broad, int viewChain, Lang lang, bool diff)
+IrReadout octaveReadout (const IrData& ir, int viewChain, Lang lang, bool diff)
 {
     const bool a = viewChain == 0;
-    return { (a ? chainALabel (diff) : juce::String ("B")) + ": " + broadText (broad, a && diff, lang), a ? kAccent : kSecondary };
+    return { (a ? chainALabel (diff) : juce::String ("B")) + ": " + broadText (ir, a && diff, lang), a ? kAccent : kSecondary };
 }
 
 unsigned bandColour (size_t i)

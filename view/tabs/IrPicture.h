@@ -47,13 +47,10 @@ juce::String irTimeLabel (double t, double step);
     when its RT60 is positive, else "RT60 undetermined" (ir.nort). */
 juce::String rtText (const Decay& d, Lang lang);
 
-/** Whether a decay is that of a response without output: a decay of anything starts at 0 dB,
-    one of silence at its floor (-300 dB), below the plot's. */
-bool isSilent (const Decay& d);
-
-/** The broadband readout's text after the chain's name: the RT60 text, or that the chain gave
-    no output (for the A-B result, `difference`: that the difference lies below the floor). */
-juce::String broadText (const Decay& broad, bool difference, Lang lang);
+/** The broadband readout's text after the chain's name: the RT60 text of the broadband decay,
+    or, for a response below the detection floor, that the chain gave no output (for the A-B
+    result, `difference`: that the difference lies below the floor). */
+juce::String broadText (const IrData& ir, bool difference, Lang lang);
 
 /** One text of the RT60 readouts with its colour. */
 struct IrReadout
@@ -74,7 +71,7 @@ const ChainResult* octaveResult (const IrSources& src, int viewChain);
 /** The octave view's broadband readout: "A: " for viewChain 0 ("A-B: " in A-B mode, `diff`,
     where the difference holds A's place), else "B: ", and broadText(); accent for chain 0,
     secondary otherwise. */
-IrReadout octaveReadout (const Decay& broad, int viewChain, Lang lang, bool diff = false);
+IrReadout octaveReadout (const IrData& ir, int viewChain, Lang lang, bool diff = false);
 
 /** At most this many octave bands are drawn and listed. */
 inline constexpr size_t kMaxIrBands = 7;

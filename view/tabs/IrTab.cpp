@@ -86,7 +86,7 @@ void drawOctaveView (Frame& f, const Plot& plot, const ChainResult& r)
     for (size_t i = 0; i < n; ++i)
         decayCurve (f, plot, bands[i].t, bands[i].edc_db, colour (bandColour (i)), 1.5f);
 
-    const auto readout = octaveReadout (r.ir.broad, f.st.viewChain, lang, f.diff);
+    const auto readout = octaveReadout (r.ir, f.st.viewChain, lang, f.diff);
     drawText (f.vg, kFaceRegular, kTextBody, f.width - kHeaderMargin, kReadoutBaseline, readout.text, readout.colour, NVG_ALIGN_RIGHT);
 
     // The legend's own place, from baseline 106 down at the right, lies across the plot's top

@@ -71,6 +71,17 @@ double valueAtFrequency (const std::vector<double>& freqs, const std::vector<dou
     return values[k - 1] + (values[k] - values[k - 1]) * t;
 }
 
+bool belowFloorAtFrequency (const std::vector<double>& freqs, const std::vector<bool>& belowFloor, double f)
+{
+    const size_t n = std::min (freqs.size(), belowFloor.size());
+    if (n < 2)
+        return false;
+    size_t k = 1;
+    while (k < n - 1 && f > freqs[k])
+        ++k;
+    return belowFloor[k - 1] || belowFloor[k];
+}
+
 double cursorFrequency (const Plot& plot, float height, float mouseX, float mouseY)
 {
     if (pointerOverPlot (plot, height, mouseX, mouseY))
@@ -83,10 +94,9 @@ std::vector<LinearReading> linearReadings (const LinearSources& src, bool diff, 
     std::vector<LinearReading> readings;
     const auto read = [&] (const ChainResult& r, const juce::String& label, unsigned curveColour, unsigned textColour)
     {
-        const double magnitude = valueAtFrequency (r.magnitude.x, r.magnitude.y, f);
-        // The tool leaves out every point where the response lies below the detection floor.
-        readings.push_back ({ label, magnitude, valueAtFrequency (r.phaseResponse.x, r.phaseResponse.y, f), curveColour,
-                              textColour, std::isnan (r.latency_measured) || std::isnan (magnitude) });
+        readings.push_back ({ label, valueAtFrequency (r.magnitude.x, r.magnitude.y, f),
+                              valueAtFrequency (r.phaseResponse.x, r.phaseResponse.y, f), curveColour, textColour,
+                              belowFloorAtFrequency (r.magnitude.x, r.magnitudeBelowFloor, f) });
     };
     if (src.drawA)
         read (*src.a, chainALabel (diff), kAccent, kAccent);

@@ -50,6 +50,11 @@ NiceRange linearRange (const LinearSources& src, bool phase);
     across a gap would be made up. */
 double valueAtFrequency (const std::vector<double>& freqs, const std::vector<double>& values, double f);
 
+/** Whether the reading at frequency f (valueAtFrequency()) is taken from a point flagged in
+    `belowFloor`, one flag per frequency: the response there lay below the detection floor.
+    False with fewer than two points. */
+bool belowFloorAtFrequency (const std::vector<double>& freqs, const std::vector<bool>& belowFloor, double f);
+
 /** The cursor's frequency: under the pointer while it is over the plot
     (pointerOverPlot), else 1 kHz, where the cursor rests. */
 double cursorFrequency (const Plot& plot, float height, float mouseX, float mouseY);
@@ -62,9 +67,8 @@ struct LinearReading
     double phaseDeg = 0;      // valueAtFrequency of the phase, on its own frequency list
     unsigned curveColour = 0; // the chain's curve colour, for its marker
     unsigned textColour = 0;  // the colour of its readout row
-    bool noOutput = false;    // the response had no output (no latency could be measured), or
-                              // none at f (its level there lay below the detection floor): no
-                              // reading, only the words for it
+    bool noOutput = false;    // the response at f (or all of it) lay below the detection floor:
+                              // no reading, only the words for it
 };
 
 /** The readings at frequency f of the drawn chains, chain A first. */

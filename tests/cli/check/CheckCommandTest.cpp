@@ -55,7 +55,7 @@ TEST (CheckCommand, ReferenceModelPassesAndWritesTheDocument)
     EXPECT_TRUE (lines[9].startsWith (juce::String::fromUTF8 ("  perf  блок  512: медиана "))) << lines[9];
 
     EXPECT_EQ (doc.summary(),
-               "plugin,file,fs,measured_at,checks,perf\n" + kAllPass + "\n"
+               "format,plugin,file,fs,measured_at,checks,perf\n" + kAllPass + "\n"
                "id,verdict,value,detail_ru,detail_en\n"
                "64 512\n"
                "block,median_us,p99_us,max_us,budget_us,headroom\n"
@@ -102,7 +102,7 @@ TEST (CheckCommand, RealThirdPartyPlugins)
 
         const auto lines = juce::StringArray::fromLines (juce::String (doc.summary()));
         ASSERT_GE (lines.size(), 6) << name;
-        EXPECT_EQ (lines[0], "plugin,file,fs,measured_at,checks,perf");
+        EXPECT_EQ (lines[0], "format,plugin,file,fs,measured_at,checks,perf");
         juce::StringArray ids;
         for (const auto& c : juce::StringArray::fromTokens (lines[1], " ", ""))
             ids.add (c.upToFirstOccurrenceOf (":", false, false));
@@ -119,8 +119,8 @@ TEST (CheckCommand, AMonoPlugInIsCheckedAsThePairItPlaysAs)
     // (one in, two out) lets the right channel pass, and its document says so last.
     struct Case { const char* plugin; const char* keys; };
     const Case cases[] = {
-        { KELVO_REF_MONO_VST3, "plugin,file,fs,measured_at,checks,perf" },
-        { KELVO_REF_SPLIT_VST3, "plugin,file,fs,measured_at,checks,perf,passed_through" },
+        { KELVO_REF_MONO_VST3, "format,plugin,file,fs,measured_at,checks,perf" },
+        { KELVO_REF_SPLIT_VST3, "format,plugin,file,fs,measured_at,checks,perf,passed_through" },
     };
     for (const auto& c : cases)
     {

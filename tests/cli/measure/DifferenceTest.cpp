@@ -48,6 +48,18 @@ std::vector<double> numbers (const juce::var& list)
     return ::testing::AssertionSuccess();
 }
 
+/** Every flag of array `key` of `object` is `flag` (and there is one at least). */
+::testing::AssertionResult allFlagsAre (const juce::var& object, const char* key, bool flag)
+{
+    const auto* list = object[key].getArray();
+    if (list == nullptr || list->isEmpty())
+        return ::testing::AssertionFailure() << key << " is empty";
+    for (int i = 0; i < list->size(); ++i)
+        if (! (*list)[i].isBool() || (bool) (*list)[i] != flag)
+            return ::testing::AssertionFailure() << key << "[" << i << "] is " << (*list)[i].toString().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult isNull (const juce::var& object, const char* key)
 {
     if (object[key].isVoid())
@@ -162,6 +174,27 @@ TEST_P (NullDifference, EveryGroupReadsAsNone)
     // What does not come from the output stays: the processing cost of the pair.
     EXPECT_EQ (d["perf_curve"]["blocks"].size(), 8);
 
+    // And every group says that its readings lay below the floor, as the engine decided: an
+    // exact null and a near one alike, a reading at a time or a point at a time.
+    EXPECT_EQ ((int) d["format"], 2);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE (d["tones"][i]["below_floor"].isBool() && (bool) d["tones"][i]["below_floor"]) << i;
+    EXPECT_TRUE ((bool) d["imd"]["below_floor"]);
+    for (const auto* group : { &curve, &statics })
+    {
+        const auto& levels = (*group)[group == &curve ? "levels" : "in"];
+        ASSERT_EQ ((*group)["below_floor"].size(), levels.size());
+        for (int i = 0; i < levels.size() && (double) levels[i] <= c.nullUpTo; ++i)
+            EXPECT_TRUE ((bool) (*group)["below_floor"][i]) << (double) levels[i];
+    }
+    EXPECT_TRUE (allFlagsAre (d["timing"], "below_floor", true));
+    EXPECT_EQ (d["timing"]["below_floor"].size(), d["timing"]["gr_db"].size());
+    EXPECT_TRUE (allFlagsAre (d["thd_curve"], "below_floor", true));
+    EXPECT_TRUE (allFlagsAre (d["sweep"], "below_floor", true));
+    EXPECT_EQ (d["sweep"]["below_floor"].size(), 480);
+    for (const char* group : { "hammer", "ir", "sweep2d" })
+        EXPECT_TRUE (d[group]["below_floor"].isBool() && (bool) d[group]["below_floor"]) << group;
+
     // The console says it in words, tone by tone.
     const auto out = lines (m.process.out);
     ASSERT_GE (out.size(), 5u) << m.process.out;
@@ -243,6 +276,14 @@ TEST (RealDifference, AnEqualiserAgainstItselfAtItsDefaults)
     ASSERT_FALSE (cells.empty());
     EXPECT_EQ (*std::max_element (cells.begin(), cells.end()), 0.0);
     EXPECT_LT (*std::min_element (cells.begin(), cells.end()), -100.0);
+
+    // Nothing of it lay below the floor, and the document says so.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE ((bool) d["tones"][i]["below_floor"]) << i;
+    for (const char* group : { "imd", "hammer", "ir", "sweep2d" })
+        EXPECT_TRUE (d[group]["below_floor"].isBool() && ! (bool) d[group]["below_floor"]) << group;
+    for (const char* group : { "imd_curve", "static", "timing", "thd_curve", "sweep" })
+        EXPECT_TRUE (allFlagsAre (d[group], "below_floor", false)) << group;
 
     const auto out = lines (diff.process.out);
     ASSERT_GE (out.size(), 5u);

@@ -62,10 +62,11 @@ TEST (MeasureReport, ToneLineTexts)
                "тон 20000.0 Гц: усил. -0.500 дБ  THD нет гармоник до Найквиста  алиасинг -40.0  шум -600.0 дБ"
                "  (режим НЕ установился)\n");
 
-    // A fundamental below the detection floor has no figure at all, in words for a chain and
-    // for the difference of two.
+    // A fundamental below the detection floor, as the analysis marks it, has no figure at all,
+    // in words for a chain and for the difference of two.
     ToneResult silent;
     silent.freq = 999.755859375;
+    silent.below_floor = true;
     silent.gain_db = -600.0;
     silent.thd_f = silent.thdn = silent.aliasing = silent.noise = silent.thd_limit = silent.aliasing_limit = kNaN;
     EXPECT_EQ (toneLine (silent), "тон   999.8 Гц: нет сигнала на выходе\n");
@@ -124,6 +125,7 @@ TEST (MeasureReport, DynamicsImdAndWrittenLines)
     imd.imd = 0.01;
     EXPECT_EQ (imdLine (imd), "IMD SMPTE -40.0 дБ\n");
     imd.carrier_gain_db = -600.0;
+    imd.below_floor = true;
     imd.imd = kNaN;
     EXPECT_EQ (imdLine (imd), "IMD SMPTE: нет сигнала на выходе\n");
     EXPECT_EQ (imdLine (imd, true), "IMD SMPTE: разность ниже порога обнаружения\n");
@@ -246,12 +248,13 @@ TEST (MeasureDocument, HeadKeysWithAndWithoutADifference)
     head.block = 512;
     head.level = -12.0;
     head.measuredAt = "2026-01-01T00:00:00.000Z";
-    EXPECT_EQ (keysOf (documentHead (head)), "plugin,slots,channel,file,fs,block,level,measured_at");
+    EXPECT_EQ (keysOf (documentHead (head)), "format,plugin,slots,channel,file,fs,block,level,measured_at");
+    EXPECT_EQ ((int) juce::var (documentHead (head))["format"], 2); // the format KelvoCli writes
 
     head.diff = true;
     head.latencyA = 64;
     const juce::var diff = documentHead (head);
-    EXPECT_EQ (keysOf (diff), "plugin,slots,channel,diff,lat_a,lat_b,file,fs,block,level,measured_at");
+    EXPECT_EQ (keysOf (diff), "format,plugin,slots,channel,diff,lat_a,lat_b,file,fs,block,level,measured_at");
     EXPECT_TRUE (diff["lat_a"].isInt());
     EXPECT_TRUE (diff["lat_b"].isVoid()); // chain B gave no output to measure a latency from
     EXPECT_TRUE (diff["fs"].isDouble());
@@ -357,6 +360,7 @@ TEST (MeasureReport, Rt60Line)
 
     // A response below the detection floor was analysed as silence: its decay starts at the
     // energy floor, and the line says why there is no RT60.
+    ir.below_floor = true;
     ir.broad.edc_db = { -300.0, -300.0 };
     EXPECT_EQ (rt60Line (ir), "IR: нет сигнала на выходе\n");
     EXPECT_EQ (rt60Line (ir, true), "IR: разность ниже порога обнаружения\n");

@@ -209,7 +209,7 @@ TEST_F (EveryGroupOnThePeakingEq, TonesFollowTheBiquad)
         EXPECT_EQ (Measured::keysOf (t),
                    "freq,gain_db,thd_f_db,thd_r_db,thdn_db,aliasing_db,noise_db,harmonics_in_band,steady,drift_db,"
                    "harmonics_db,spec_f,spec_db,products,method_floor_db,thd_detected,thd_limit_db,"
-                   "aliasing_detected,aliasing_limit_db");
+                   "aliasing_detected,aliasing_limit_db,below_floor");
         EXPECT_TRUE ((bool) t["steady"]);
         EXPECT_LT ((double) t["thd_f_db"], -150.0);
         // Whatever products are left stand above the method floor.
@@ -224,7 +224,7 @@ TEST_F (EveryGroupOnThePeakingEq, SweepFollowsTheBiquad)
     const Measured& m = *run;
     const juce::var& d = m.doc;
     const juce::var& sweep = d["sweep"];
-    EXPECT_EQ (Measured::keysOf (sweep), "freqs,mag_db,phase_deg,thd_db,thd_valid,latency_measured,latency_reported");
+    EXPECT_EQ (Measured::keysOf (sweep), "freqs,mag_db,phase_deg,thd_db,thd_valid,latency_measured,latency_reported,below_floor");
     ASSERT_EQ (sweep["freqs"].size(), 480);
     EXPECT_EQ (sweep["thd_valid"].size(), 480); // the THD curve ran, so the full sweep was used
     EXPECT_EQ ((int) sweep["latency_reported"], 0);
@@ -244,7 +244,7 @@ TEST_F (EveryGroupOnThePeakingEq, HammersteinOrderOneIsTheResponse)
     const Measured& m = *run;
     const juce::var& d = m.doc;
     const juce::var& hammer = d["hammer"];
-    EXPECT_EQ (Measured::keysOf (hammer), "freqs,hammer_db,hammer_phase,hammer_limit_db,hammer_range_db");
+    EXPECT_EQ (Measured::keysOf (hammer), "freqs,hammer_db,hammer_phase,hammer_limit_db,hammer_range_db,below_floor");
     ASSERT_EQ (hammer["hammer_db"].size(), 5);
     EXPECT_EQ (hammer["hammer_phase"].size(), 5);
     EXPECT_EQ (hammer["hammer_limit_db"].size(), 5);
@@ -260,7 +260,7 @@ TEST_F (EveryGroupOnThePeakingEq, ThdCurveHasNoLimitAboveNyquistOfTheSecond)
     const juce::var& d = m.doc;
     const juce::var& curve = d["thd_curve"];
     EXPECT_EQ (Measured::keysOf (curve),
-               "freqs,thd_db,aliasing_db,thd_limit_db,aliasing_limit_db,thd_detected,aliasing_detected");
+               "freqs,thd_db,aliasing_db,thd_limit_db,aliasing_limit_db,thd_detected,aliasing_detected,below_floor");
     for (int i = 0; i < curve["freqs"].size(); ++i)
     {
         const double f = at (curve, "freqs", i);
@@ -275,13 +275,13 @@ TEST_F (EveryGroupOnThePeakingEq, ImdCurveFromMinus40ToPlus6)
     const Measured& m = *run;
     const juce::var& d = m.doc;
     const juce::var& curve = d["imd_curve"];
-    EXPECT_EQ (Measured::keysOf (curve), "levels,db,limit_db,detected");
+    EXPECT_EQ (Measured::keysOf (curve), "levels,db,limit_db,detected,below_floor");
     ASSERT_EQ (curve["levels"].size(), 24);
     for (int i = 0; i < 24; ++i)
         EXPECT_EQ (at (curve, "levels", i), -40.0 + 2.0 * i);
     EXPECT_EQ (curve["db"].size(), 24);
     EXPECT_EQ (curve["detected"].size(), 24);
-    EXPECT_EQ (Measured::keysOf (d["imd"]), "f1,f2,level,db,limit_db,detected,sides,spec_f,spec_db,zoom_f,zoom_db");
+    EXPECT_EQ (Measured::keysOf (d["imd"]), "f1,f2,level,db,limit_db,detected,sides,spec_f,spec_db,zoom_f,zoom_db,below_floor");
     EXPECT_FALSE ((bool) d["imd"]["detected"]);
     EXPECT_EQ ((double) d["imd_smpte_db"], (double) d["imd"]["db"]);
 }
@@ -293,7 +293,7 @@ TEST_F (EveryGroupOnThePeakingEq, DynamicsStepShowsNoCompression)
     const juce::var& d = m.doc;
     const juce::var& timing = d["timing"];
     EXPECT_EQ (Measured::keysOf (timing),
-               "t,gr_db,low,high,t_up,t_down,attack_ms,release_ms,attack1090_ms,release1090_ms,resolution_ms");
+               "t,gr_db,low,high,t_up,t_down,attack_ms,release_ms,attack1090_ms,release1090_ms,resolution_ms,below_floor");
     EXPECT_EQ ((double) timing["low"], -36.0);
     EXPECT_EQ ((double) timing["high"], -12.0);
     EXPECT_EQ ((double) timing["t_up"], 1.0);
@@ -304,7 +304,7 @@ TEST_F (EveryGroupOnThePeakingEq, DynamicsStepShowsNoCompression)
     EXPECT_EQ (timing["t"].size(), timing["gr_db"].size());
     EXPECT_GE (timing["t"].size(), 900);
     EXPECT_LE (timing["t"].size(), 1000);
-    EXPECT_EQ (Measured::keysOf (d["static"]), "in,out,steady,compresses,knee_db,ratio,makeup_db");
+    EXPECT_EQ (Measured::keysOf (d["static"]), "in,out,steady,compresses,knee_db,ratio,makeup_db,below_floor");
 }
 
 TEST_F (EveryGroupOnThePeakingEq, ScopeTracesTheSine)
@@ -407,7 +407,7 @@ TEST (MeasureCommand, DifferenceIsAlignedByTheMeasuredLatencies)
         ASSERT_EQ (m.process.status, 0) << m.process.err;
         ASSERT_TRUE (m.doc.isObject()) << m.readProblem;
 
-        EXPECT_EQ (m.keys(), "plugin,slots,channel,diff,lat_a,lat_b,file,fs,block,level,measured_at,tones");
+        EXPECT_EQ (m.keys(), "format,plugin,slots,channel,diff,lat_a,lat_b,file,fs,block,level,measured_at,tones");
         EXPECT_EQ (m.doc["plugin"].toString().toStdString(), c.plugin);
         EXPECT_EQ ((int) m.doc["slots"], 1);
         EXPECT_TRUE ((bool) m.doc["diff"]);

@@ -88,3 +88,66 @@ TEST (DetectionLimits, FloorsWithoutReferenceProducts)
     EXPECT_FALSE (imd.detected);
     EXPECT_NEAR (20.0 * std::log10 (kReferenceMargin), 6.0, 1e-12);
 }
+
+// Figures that are not numbers, on either side, by rule rather than by the order of
+// std::max's arguments: an undetermined limit stays undetermined, and of the reference's two
+// figures one that is no number is left out (both: the limit is not raised).
+TEST (DetectionLimits, FiguresThatAreNoNumbers)
+{
+    const double nan = std::nan ("");
+    struct Case
+    {
+        const char* what;
+        double limit;              // the tone's own THD limit
+        double refLimit, refThd;   // the reference's
+        double expected;           // the raised limit, NaN for none
+    };
+    const Case cases[] = {
+        { "all numbers: the larger reference figure", 1e-7, 1e-6, 1e-5, 1e-5 * kReferenceMargin },
+        { "the own limit already above", 1e-3, 1e-6, 1e-5, 1e-3 },
+        { "an undetermined limit stays so", nan, 1e-6, 1e-5, nan },
+        { "the reference's limit no number: its figure", 1e-7, nan, 1e-5, 1e-5 * kReferenceMargin },
+        { "the reference's figure no number: its limit", 1e-7, 1e-6, nan, 1e-6 * kReferenceMargin },
+        { "the reference has none: not raised", 1e-7, nan, nan, 1e-7 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ToneResult t, reference;
+        t.thd_f = 1e-4;
+        t.thd_detected = true;
+        t.thd_limit = t.aliasing_limit = c.limit;
+        reference.thd_limit = reference.aliasing_limit = c.refLimit;
+        reference.thd_f = reference.aliasing = c.refThd;
+        limitByReference (t, reference);
+        for (double raised : { t.thd_limit, t.aliasing_limit })
+        {
+            if (std::isnan (c.expected))
+                EXPECT_TRUE (std::isnan (raised));
+            else
+                EXPECT_DOUBLE_EQ (raised, c.expected);
+        }
+        // A detection stands only above a limit that is a number.
+        EXPECT_EQ (t.thd_detected, ! std::isnan (c.expected) && t.thd_f > c.expected);
+
+        ImdResult imd, ref;
+        imd.imd = 1e-4;
+        imd.detected = true;
+        imd.limit = c.limit;
+        ref.limit = c.refLimit;
+        ref.imd = c.refThd;
+        limitByReference (imd, ref);
+        if (std::isnan (c.expected))
+            EXPECT_TRUE (std::isnan (imd.limit));
+        else
+            EXPECT_DOUBLE_EQ (imd.limit, c.expected);
+    }
+
+    // A tone whose fundamental lay below the floor keeps what it had, whatever the reference.
+    ToneResult silent, reference;
+    silent.below_floor = true;
+    silent.thd_limit = nan;
+    reference.thd_limit = reference.thd_f = 1e-5;
+    limitByReference (silent, reference);
+    EXPECT_TRUE (std::isnan (silent.thd_limit));
+}

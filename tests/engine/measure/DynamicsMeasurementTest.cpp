@@ -380,6 +380,9 @@ TEST (DynamicsTiming, DeviceWithoutDynamicsHasNoTimesButAWholeTrack)
     EXPECT_DOUBLE_EQ (r.t[1] - r.t[0], 12.0 / kRate);
     for (double g : r.gr_db)
         ASSERT_NEAR (g, 6.0, 1e-5); // the gain itself: 10^(-6/20), rounded to float
+    ASSERT_EQ (r.below_floor.size(), r.t.size());
+    for (bool below : r.below_floor)
+        ASSERT_FALSE (below);
 }
 
 TEST (DynamicsTiming, TooShortOrTooFinelyTrackedGivesAnEmptyTrack)
@@ -434,6 +437,9 @@ TEST (DynamicsTiming, SilentOutputHasNoGainChange)
     ASSERT_EQ (r.gr_db.size(), r.t.size());
     for (double g : r.gr_db)
         ASSERT_TRUE (std::isnan (g));
+    ASSERT_EQ (r.below_floor.size(), r.t.size()); // and each window says why
+    for (bool below : r.below_floor)
+        ASSERT_TRUE (below);
     EXPECT_EQ (r.attack_ms, -1.0);
     EXPECT_EQ (r.release_ms, -1.0);
     EXPECT_EQ (r.attack1090_ms, -1.0);

@@ -382,6 +382,7 @@ TEST (IrMeasurement, ResponseBelowTheFloorIsReadAsSilence)
         ASSERT_FALSE (r.env_db.empty());
         EXPECT_EQ (r.env_db.front(), c.silent ? -600.0 : 0.0); // the peak lies at the latency
         EXPECT_EQ (r.broad.edc_db.front(), c.silent ? -300.0 : 0.0);
+        EXPECT_EQ (r.below_floor, c.silent); // said, not left to be read off the decay
         EXPECT_EQ (r.broad.rt60, -1.0); // a click decays within the first 10 ms either way
     }
 }

@@ -173,6 +173,7 @@ TEST (Sweep2DMeasurement, OutputBelowTheFloorShowsNothing)
         ASSERT_EQ (s.db.size(), (size_t) (kCols * kRows));
         for (float v : s.db)
             ASSERT_EQ (v, -300.0f);
+        EXPECT_TRUE (s.below_floor); // said, not left to be read off the cells
         ASSERT_EQ (s.sweep_f.size(), (size_t) kCols);
         for (double f : s.sweep_f)
             ASSERT_TRUE (std::isfinite (f));
@@ -181,6 +182,7 @@ TEST (Sweep2DMeasurement, OutputBelowTheFloorShowsNothing)
     ref::Gain faint (1e-5);
     const auto heard = measureSweep2D (faint, kRate, -12.0, kSeconds, kCols, kRows, 512);
     EXPECT_EQ (*std::max_element (heard.db.begin(), heard.db.end()), 0.0f);
+    EXPECT_FALSE (heard.below_floor);
 
     ref::Gain silent (0.0);
 

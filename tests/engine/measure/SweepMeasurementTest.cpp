@@ -226,10 +226,13 @@ TEST (SweepMeasurement, ResponseBelowTheFloorReadsNothing)
         ref::Gain quiet (gain);
         const auto r = fullSweep (quiet);
         EXPECT_TRUE (std::isnan (r.latency_measured));
+        EXPECT_TRUE (r.response_below_floor); // said, as at every point
         EXPECT_TRUE (allFinite (r.impulse_response));
         ASSERT_EQ (r.freqs.size(), 480u);
+        ASSERT_EQ (r.below_floor.size(), 480u);
         for (size_t i = 0; i < r.freqs.size(); ++i)
         {
+            EXPECT_TRUE (r.below_floor[i]) << r.freqs[i];
             EXPECT_TRUE (std::isnan (r.mag_db[i])) << r.freqs[i];
             EXPECT_TRUE (std::isnan (r.phase_deg[i])) << r.freqs[i];
             EXPECT_TRUE (std::isnan (r.thd_db[i])) << r.freqs[i];
@@ -243,8 +246,11 @@ TEST (SweepMeasurement, ResponseBelowTheFloorReadsNothing)
     ref::Gain faint (1e-5);
     const auto heard = fullSweep (faint);
     EXPECT_NEAR (heard.latency_measured, 0.0, 0.01);
+    EXPECT_FALSE (heard.response_below_floor);
     for (double v : heard.mag_db)
         EXPECT_NEAR (v, -100.0, 0.01);
+    for (bool below : heard.below_floor)
+        EXPECT_FALSE (below);
 }
 
 TEST (SweepMeasurement, SameNumbersOnAnyNumberOfThreadsAndBesideAReference)

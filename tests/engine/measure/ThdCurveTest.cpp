@@ -131,6 +131,10 @@ TEST (ThdCurve, SilentDeviceHasNoFigureAtAnyPoint)
         EXPECT_FALSE (c.thd_detected[i]);
         EXPECT_FALSE (c.aliasing_detected[i]);
     }
+    // Each point says why: its tone lay below the floor.
+    ASSERT_EQ (c.below_floor.size(), c.freqs.size());
+    for (bool below : c.below_floor)
+        EXPECT_TRUE (below);
 }
 
 TEST (ThdCurve, ValidateSweepMarksBetweenNeighbours)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -550,7 +551,7 @@ TEST (MeasureReader, GroupsTheirGapsAndDefaults)
               EXPECT_TRUE (sameValues (r.dyn.out, { -600.0 }));
               EXPECT_TRUE (std::isnan (r.dyn.ratio));      // 0 was never a ratio: none
               EXPECT_EQ (r.dyn.makeup_db, -540.0);
-              EXPECT_EQ (r.dyn.attack_ms, -1.0);           // negative: not found, as before
+              EXPECT_TRUE (std::isnan (r.dyn.attack_ms));  // negative: not found, a gap as null is
               EXPECT_TRUE (std::isnan (r.dyn.resolution_ms)); // not written: times shown as they are
               EXPECT_EQ (r.scopeLatency, -9981);
           } },
@@ -622,6 +623,129 @@ TEST (MeasureReader, GroupsTheirGapsAndDefaults)
         auto r = c.fromEarlier ? earlier() : ChainResult();
         ASSERT_TRUE (parseMeasure (juce::String::fromUTF8 (c.json), r));
         c.expect (r);
+    }
+}
+
+namespace
+{
+    /** Everything a record says about the detection floor, as one text to compare. */
+    std::string belowFloorOf (const ChainResult& r)
+    {
+        const auto list = [] (const std::vector<bool>& flags)
+        {
+            std::string text = "[";
+            for (bool b : flags)
+                text += b ? '1' : '0';
+            return text + "]";
+        };
+        std::string text = "tones ";
+        for (const auto& tone : r.tones)
+            text += tone.belowFloor ? '1' : '0';
+        return text + " imd " + std::to_string (r.imd.belowFloor) + list (r.imd.levelCurve.belowFloor)
+             + " thd " + list (r.thdBelowFloor) + " sweep " + list (r.magnitudeBelowFloor)
+             + " static " + list (r.dyn.outBelowFloor) + " timing " + list (r.dyn.grBelowFloor)
+             + " hammer " + std::to_string (r.hammerBelowFloor) + " ir " + std::to_string (r.ir.belowFloor)
+             + " 2d " + std::to_string (r.sweep2d.belowFloor);
+    }
+
+    /** A difference partly below the detection floor, as the tool writes it without saying
+        so: silence and nulls where a reading lay below. `format` and the flags (one %s per
+        group, in document order) are filled in by the cases. */
+    const char* const kPartlyBelow = R"({ %s"diff": true,
+  "tones": [ { "freq": 1000.0, "gain_db": -600.0, "thd_f_db": null, "thd_limit_db": null, "aliasing_limit_db": null %s },
+             { "freq": 5000.0, "gain_db": -16.4, "thd_f_db": -90.0, "thd_limit_db": -170.0, "aliasing_limit_db": -150.0,
+               "thd_detected": true %s } ],
+  "imd": { "db": null, "limit_db": null, "detected": false %s },
+  "imd_curve": { "levels": [ -12.0, 6.0 ], "db": [ -999.0, -43.2 ], "limit_db": [ -999.0, -86.4 ],
+                 "detected": [ false, true ] %s },
+  "static": { "in": [ -60.0, -58.0, -56.0 ], "out": [ -999.0, -999.0, -56.0 ], "ratio": 0.0 %s },
+  "timing": { "t": [ 0.5, 1.5, 2.5 ], "gr_db": [ -999.0, 0.5, -999.0 ], "attack_ms": -1.0 %s },
+  "thd_curve": { "freqs": [ 20.0, 1000.0 ], "thd_db": [ -999.0, -80.0 ], "aliasing_db": [ -999.0, -999.0 ],
+                 "thd_limit_db": [ -999.0, -150.0 ], "aliasing_limit_db": [ -999.0, -140.0 ],
+                 "thd_detected": [ false, true ], "aliasing_detected": [ false, false ] %s },
+  "sweep": { "freqs": [ 20.0, 1000.0, 20000.0 ], "mag_db": [ -999.0, -6.0, -6.0 ], "phase_deg": [ -999.0, 0.0, 0.0 ],
+             "latency_measured": 3.0 %s },
+  "hammer": { "freqs": [ 20.0, 30.0 ], "hammer_db": [ [ -999.0, -999.0 ], [ -999.0, -999.0 ] ],
+              "hammer_limit_db": [ [ -999.0, -260.0 ], [ -999.0, -999.0 ] ] %s },
+  "ir": { "broad": { "rt60": null, "t": [ 0.0, 0.01 ], "edc_db": [ -300.0, -300.0 ] } %s },
+  "sweep2d": { "cols": 2, "rows": 2, "db": [ -200, -200, -200, -200 ] %s } })";
+
+    /** kPartlyBelow with a format key (empty for none) and, for each of its groups, what
+        follows its values (empty for nothing). */
+    juce::String partlyBelow (const char* format, const std::vector<const char*>& flags)
+    {
+        std::vector<const char*> all (11, "");
+        for (size_t i = 0; i < flags.size() && i < all.size(); ++i)
+            all[i] = flags[i];
+        char text[4096];
+        std::snprintf (text, sizeof (text), kPartlyBelow, format, all[0], all[1], all[2], all[3], all[4], all[5],
+                       all[6], all[7], all[8], all[9], all[10]);
+        return juce::String::fromUTF8 (text);
+    }
+
+    /** The flags the tool writes for kPartlyBelow's readings, group by group. */
+    const std::vector<const char*> kSaidFlags {
+        R"(, "below_floor": true)", R"(, "below_floor": false)", R"(, "below_floor": true)",
+        R"(, "below_floor": [ true, false ])", R"(, "below_floor": [ true, true, false ])",
+        R"(, "below_floor": [ true, false, true ])", R"(, "below_floor": [ true, false ])",
+        R"(, "below_floor": [ true, false, false ])", R"(, "below_floor": true)", R"(, "below_floor": true)",
+        R"(, "below_floor": true)",
+    };
+}
+
+// A document says which of its readings lay below the detection floor; one written before the
+// format number does not, and the reader infers it as it always has. The same readings come
+// out either way, and a numbered document is read by what it says alone.
+TEST (MeasureReader, BelowTheFloorAsTheDocumentSaysOrAsAnUnnumberedOneShows)
+{
+    const std::string expected = "tones 10 imd 1[10] thd [10] sweep [100] static [110] timing [101] hammer 1 ir 1 2d 1";
+
+    ChainResult unnumbered;
+    ASSERT_TRUE (parseMeasure (partlyBelow ("", {}), unnumbered));
+    EXPECT_EQ (belowFloorOf (unnumbered), expected);
+
+    ChainResult formatOne; // the number an unnumbered document stands for
+    ASSERT_TRUE (parseMeasure (partlyBelow (R"("format": 1, )", {}), formatOne));
+    EXPECT_EQ (belowFloorOf (formatOne), expected);
+
+    ChainResult said;
+    ASSERT_TRUE (parseMeasure (partlyBelow (R"("format": 2, )", kSaidFlags), said));
+    EXPECT_EQ (belowFloorOf (said), expected);
+
+    // The values read alike, but for the rules only an unnumbered document needs: its ratio
+    // of 0, time of -1 and Hammerstein limit of -260 dB stood for none.
+    EXPECT_TRUE (std::isnan (unnumbered.dyn.ratio));
+    EXPECT_TRUE (std::isnan (unnumbered.dyn.attack_ms));
+    EXPECT_TRUE (sameValues (unnumbered.hammer_limit_db.at (0), { kNaN, kNaN }));
+    EXPECT_EQ (said.dyn.ratio, 0.0);
+    EXPECT_EQ (said.dyn.attack_ms, -1.0);
+    EXPECT_TRUE (sameValues (said.hammer_limit_db.at (0), { kNaN, -260.0 }));
+    for (const auto* r : { &unnumbered, &said })
+    {
+        EXPECT_TRUE (sameValues (r->dyn.out, { kNaN, kNaN, -56.0 }));
+        EXPECT_TRUE (sameValues (r->thd_db, { kNaN, -80.0 }));
+        EXPECT_TRUE (std::isnan (r->tones.at (0).thd_f_db));
+    }
+
+    // Numbered: what the document says, whatever its values look like. Nothing said is
+    // nothing below the floor, and flags beyond a list's points are not read.
+    ChainResult silent;
+    ASSERT_TRUE (parseMeasure (partlyBelow (R"("format": 2, )", {}), silent));
+    EXPECT_EQ (belowFloorOf (silent), "tones 00 imd 0[] thd [00] sweep [] static [] timing [] hammer 0 ir 0 2d 0");
+
+    ChainResult contrary;
+    ASSERT_TRUE (parseMeasure (partlyBelow (R"("format": 3, )", {
+        R"(, "below_floor": false)", R"(, "below_floor": true)", "", R"(, "below_floor": [ false, true ])", "", "",
+        R"(, "below_floor": [ false, true, true ])" }), contrary));
+    EXPECT_EQ (belowFloorOf (contrary), "tones 01 imd 0[01] thd [01] sweep [] static [] timing [] hammer 0 ir 0 2d 0");
+
+    // A format that is no number reads as an unnumbered document.
+    for (const char* broken : { R"("format": null, )", R"("format": "two", )", R"("format": -2, )" })
+    {
+        ChainResult r;
+        ASSERT_TRUE (parseMeasure (partlyBelow (broken, kSaidFlags), r));
+        EXPECT_EQ (belowFloorOf (r), expected) << broken;
+        EXPECT_TRUE (std::isnan (r.dyn.ratio)) << broken;
     }
 }
 

@@ -129,6 +129,41 @@ TEST (DynamicsPicture, InterpolationAtTheCursor)
     EXPECT_TRUE (std::isnan (valueAt (c, kNaN)));
 }
 
+// Whether the cursor reads a point below the detection floor is what the result's flags say
+// of the two points the reading is taken from, never what its values look like.
+TEST (DynamicsPicture, BelowTheFloorAtTheCursorByTheFlags)
+{
+    const DynCurve c { { -60, -40, -20, 0 }, { kNaN, kNaN, -25, kNaN }, { true, true, false, false } };
+    struct Case { double x; bool below; };
+    const Case cases[] = {
+        { -70, true },  // left of the curve: the first pair
+        { -50, true },
+        { -40, true },  // on a flagged point, read with the next
+        { -30, true },  // between a flagged point and one with output
+        { -20, true },  // on a point, read with the one before, as valueAt() reads it
+        { -10, false }, // a gap that was not below the floor is no such reading
+        { 10, false },
+        { kNaN, false },
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ (belowFloorAt (c, k.x), k.below) << k.x;
+    EXPECT_FALSE (belowFloorAt ({ { -60 }, { kNaN }, { true } }, -60)) << "a single point gives no reading";
+    EXPECT_FALSE (belowFloorAt ({ { -60, 0 }, { kNaN, kNaN } }, -30)) << "no flags: nothing said";
+
+    // The readouts say "no output" only when every point is flagged.
+    DynData d;
+    d.out = { kNaN, kNaN };
+    d.gr_db = { kNaN, kNaN };
+    EXPECT_FALSE (staticReadout ("A", d, kEnglish).endsWith ("no output"));
+    EXPECT_FALSE (timingReadout ("A", d, kEnglish).endsWith ("no output"));
+    d.outBelowFloor = { true, true };
+    d.grBelowFloor = { true, false };
+    EXPECT_EQ (staticReadout ("A", d, kEnglish), "A: no output");
+    EXPECT_FALSE (timingReadout ("A", d, kEnglish).endsWith ("no output"));
+    d.grBelowFloor = { true, true };
+    EXPECT_EQ (timingReadout ("A", d, kEnglish), "A: no output");
+}
+
 TEST (DynamicsPicture, CurvesAsDrawn)
 {
     DynData d;
@@ -191,15 +226,14 @@ TEST (DynamicsPicture, Readouts)
     EXPECT_EQ (staticReadout ("B", d, kEnglish),
                juce::String (juce::CharPointer_UTF8 ("B: no compression in \xe2\x88\x92" "60\xe2\x80\xa6+6 dBFS")));
 
-    // Times not found are -1 in earlier documents, NaN (null) in later ones. A time at or
-    // below the resolution is a bound, rounded up to a tenth, written once for both.
+    // A time not found is NaN (null; the reader turns an unnumbered document's -1 into it). A
+    // time at or below the resolution is a bound, rounded up to a tenth, written once for both.
     constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
     struct Case { double attack, release, resolution; const char* text; };
     const Case cases[] = {
         { 13, 101.2499, 1.25, "A: attack 13.0 ms, release 101.2 ms (63 %)" },
-        { -1, -1, 1.25, "A: no response to the step" },
         { kNone, kNone, 1.25, "A: no response to the step" },
-        { -1, 101.2499, 1.25, "A: attack undetermined, release 101.2 ms (63 %)" },
+        { kNone, 101.2499, 1.25, "A: attack undetermined, release 101.2 ms (63 %)" },
         { 13, kNone, 1.25, "A: attack 13.0 ms, release undetermined (63 %)" },
         { 1.2499999999, 1.2500000002, 1.2500000002, "A: attack and release \xe2\x89\xa4 1.3 ms (63 %)" },
         { 1.25, 101.2499, 1.25, "A: attack \xe2\x89\xa4 1.3 ms, release 101.2 ms (63 %)" },

@@ -141,6 +141,19 @@ TEST (IrPicture, DecayBelowTheFloorBecomesGaps)
     EXPECT_EQ (out[5], 7); // above the top: the curve clamps it
 }
 
+// "No output" is what the result's flag says, whatever its decay's values look like.
+TEST (IrPicture, BroadbandTextByTheFlag)
+{
+    IrData ir;
+    ir.broad = { 0, -1, 0, { 0.0 }, { -300.0 } };
+    EXPECT_EQ (broadText (ir, false, kEnglish), "RT60 undetermined");
+    ir.belowFloor = true;
+    EXPECT_EQ (broadText (ir, false, kEnglish), "no output");
+    EXPECT_EQ (broadText (ir, true, kEnglish), "difference below the detection floor");
+    ir.broad = { 0, 1.2, 30, { 0.0 }, { 0.0 } };
+    EXPECT_EQ (broadText (ir, false, kEnglish), "no output");
+}
+
 TEST (IrPicture, ReadoutsAndTheOctaveViewsChain)
 {
     State st;
@@ -165,12 +178,12 @@ TEST (IrPicture, ReadoutsAndTheOctaveViewsChain)
     EXPECT_EQ (octaveResult (src, 1), st.results[kTargetB].get());
     EXPECT_EQ (octaveResult (src, 2), st.results[kTargetB].get()); // as the readout's "B: "
     EXPECT_EQ (octaveResult (irSources (st, true), 1), nullptr);
-    EXPECT_EQ (octaveReadout (st.results[kTargetA]->ir.broad, 0, kEnglish).colour, kAccent);
-    EXPECT_EQ (octaveReadout (st.results[kTargetA]->ir.broad, 0, kEnglish).text, "A: RT60 1.20 s (T30)");
+    EXPECT_EQ (octaveReadout (st.results[kTargetA]->ir, 0, kEnglish).colour, kAccent);
+    EXPECT_EQ (octaveReadout (st.results[kTargetA]->ir, 0, kEnglish).text, "A: RT60 1.20 s (T30)");
     // In A-B mode the difference holds A's place and goes by its own name.
-    EXPECT_EQ (octaveReadout (st.results[kTargetA]->ir.broad, 0, kEnglish, true).text, "A" + kMinus + "B: RT60 1.20 s (T30)");
-    EXPECT_EQ (octaveReadout (st.results[kTargetB]->ir.broad, 1, kEnglish).text, "B: RT60 0.50 s (T30)");
-    EXPECT_EQ (octaveReadout (st.results[kTargetB]->ir.broad, 1, kEnglish).colour, kSecondary);
+    EXPECT_EQ (octaveReadout (st.results[kTargetA]->ir, 0, kEnglish, true).text, "A" + kMinus + "B: RT60 1.20 s (T30)");
+    EXPECT_EQ (octaveReadout (st.results[kTargetB]->ir, 1, kEnglish).text, "B: RT60 0.50 s (T30)");
+    EXPECT_EQ (octaveReadout (st.results[kTargetB]->ir, 1, kEnglish).colour, kSecondary);
 }
 
 //==============================================================================

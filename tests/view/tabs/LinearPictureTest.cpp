@@ -155,6 +155,32 @@ TEST (ValueAtFrequency, LinearInLogFrequency)
     EXPECT_NEAR (valueAtFrequency (f, { -999, 10, 30 }, 5000), 10 + 20 * std::log10 (5.0), 1e-9);
 }
 
+// A reading lies below the detection floor when the result flags either point it is taken
+// from; its values do not say so.
+TEST (BelowFloorAtFrequency, EitherNeighbourFlagged)
+{
+    const std::vector<double> f { 100, 1000, 10000 };
+    const std::vector<bool> below { true, false, false };
+    struct Case { double at; bool want; };
+    const Case cases[] = { { 50, true }, { 100, true }, { 500, true }, { 1000, true }, { 5000, false }, { 20000, false } };
+    for (const auto& c : cases)
+        EXPECT_EQ (belowFloorAtFrequency (f, below, c.at), c.want) << c.at;
+    EXPECT_FALSE (belowFloorAtFrequency ({ 1000 }, { true }, 1000)) << "a single point gives no reading";
+    EXPECT_FALSE (belowFloorAtFrequency (f, {}, 1000)) << "no flags: nothing said";
+
+    State st;
+    auto r = std::make_shared<ChainResult>();
+    r->magnitude = { f, { kNaN, kNaN, -6 } };
+    r->phaseResponse = { f, { kNaN, kNaN, 0 } };
+    r->latency_measured = kNaN;
+    st.results[kTargetA] = r;
+    EXPECT_FALSE (linearReadings (linearSources (st, false), false, 500).at (0).noOutput);
+    r->magnitudeBelowFloor = { true, false, false };
+    const auto readings = linearReadings (linearSources (st, false), false, 500);
+    EXPECT_TRUE (readings.at (0).noOutput);
+    EXPECT_FALSE (linearReadings (linearSources (st, false), false, 5000).at (0).noOutput);
+}
+
 TEST (CursorFrequency, UnderThePointerOrAtOneKilohertz)
 {
     auto plot = standardPlot (1020, 800); // x 60..964, band 52..766
