@@ -148,7 +148,7 @@ TEST (ServeClient, ChildThatDiedBetweenRequestsIsReplacedBeforeTheNext)
     ASSERT_TRUE (server.run (measureArgs ("ref#1"), temp.file ("one.json"), error, kNever)) << error;
     const int first = server.processId();
     ::kill (first, SIGKILL);
-    ASSERT_TRUE (kelvo::test::waitUntilZombie (first));
+    ASSERT_TRUE (kelvo::test::waitUntilReapable (first));
 
     // The hang-up is seen before sending, so the request is not lost with the old child.
     EXPECT_TRUE (server.run (measureArgs ("ref#1"), temp.file ("two.json"), error, kNever)) << error;
@@ -176,7 +176,7 @@ TEST (ServeClient, ChildThatEndsIsNoticedAtOnceAndWhatItStartedEndsWithIt)
     juce::String error;
     EXPECT_TRUE (server.run ({ "measure" }, temp.file ("a.json"), error, kNever)) << error;
     const int first = server.processId();
-    ASSERT_TRUE (kelvo::test::waitUntilZombie (first));
+    ASSERT_TRUE (kelvo::test::waitUntilReapable (first));
 
     // The first child has ended since: the next request goes to a new one, and the process
     // the first one started is gone with it. The new one ends without a reply.
