@@ -13,9 +13,9 @@ namespace kelvo::test
     runs, is not counted: where a test asks "did it end by itself within its stop limit", this
     answers without a clock of the test's own.
 
-    Installs itself as the framework's logger; make it before the threads it watches start and
-    let no other logger be installed meanwhile. Other messages go where the framework sends
-    them without a logger. */
+    Installs itself as the framework's logger for as long as it lives (the report comes from
+    the thread that stops the other): make it before that stop, and let no other logger be
+    installed meanwhile. Other messages go where the framework sends them without a logger. */
 class ThreadsKilled : private juce::Logger
 {
 public:
