@@ -155,6 +155,21 @@ inline bool waitUntilReapable (int pid, int ms = 60000)
     return ready > 0 && ::waitid (P_PID, (id_t) pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
+/** Waits until `done` returns true, looking every few milliseconds, at most `ms`: for what
+    nothing can signal (a file another process writes). False when it never did. */
+template <typename Done>
+bool waitFor (Done done, int ms = 60000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::Thread::sleep (2);
+    }
+    return true;
+}
+
 /** Runs the message loop for up to `ms`, or until `done` returns true. True when it did. */
 template <typename Done>
 bool pumpMessagesUntil (Done done, int ms = 120000)
