@@ -26,7 +26,9 @@ if [ "${1:-}" = "--thread" ]; then
     -DCMAKE_C_FLAGS="$sanitizers" -DCMAKE_CXX_FLAGS="$sanitizers" \
     -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" \
     -DCMAKE_MODULE_LINKER_FLAGS="$sanitizers" >/dev/null
-  export TSAN_OPTIONS="suppressions=$here/scripts/sanitize/tsan.supp:halt_on_error=1:exitcode=$finding"
+  # A crash stays a crash (handle_segv=0): the module probes tell a module that crashes their
+  # child from one that ends it by how the child ended.
+  export TSAN_OPTIONS="suppressions=$here/scripts/sanitize/tsan.supp:halt_on_error=1:exitcode=$finding:handle_segv=0"
   cmake --build build-tsan
   cd build-tsan
   exec ctest --output-on-failure -j"$(nproc)" "$@"
