@@ -5,6 +5,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -28,7 +29,7 @@ inline constexpr size_t kMaxReplyBytes = 64 * 1024;
     connection open. An "err" reply keeps it.
 
     Not thread-safe: one thread (the worker's) uses it, and destroys it only after that
-    thread has stopped.
+    thread has stopped. Only processId() may be read from any other thread meanwhile.
 */
 class ServeClient
 {
@@ -57,8 +58,9 @@ public:
         the child. Harmless when there is none. */
     void stop();
 
-    /** The serve child's process id, -1 when there is none. */
-    int processId() const { return pid; }
+    /** The serve child's process id, -1 when there is none. Any thread: a moment's value
+        while the using thread runs. */
+    int processId() const { return pid.load(); }
 
 private:
     enum class Sent { all, failed, cancelled, timedOut };
@@ -82,7 +84,7 @@ private:
 
     ToolSettings tool;
     std::string buffer;  // bytes received from the child and not yet consumed
-    int pid = -1;        // the serve child, -1 when none
+    std::atomic<int> pid { -1 };  // the serve child, -1 when none; written by the using thread only
     int fd = -1;         // our end of the socket pair, -1 when none
     ConsoleRelay console; // the child's standard error
 };

@@ -5,7 +5,11 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace kelvo::test
@@ -68,10 +72,17 @@ inline bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuf
     return true;
 }
 
-/** Allocations the calling thread makes while `fn` runs (the allocation logger's protocol). */
+/** Allocations the calling thread makes while `fn` runs (the allocation logger's protocol).
+    Where allocations are not counted (the sanitizer builds, whose sanitizer owns malloc)
+    `fn` runs all the same, and there is no count. */
 template <typename Fn>
-uint64_t allocationsDuring (Fn&& fn)
+std::optional<uint64_t> allocationsDuring (Fn&& fn)
 {
+    if (! alloc::available())
+    {
+        fn();
+        return std::nullopt;
+    }
     const uint64_t before = alloc::count.load();
     alloc::armedThread.exchange (alloc::currentThread());
     fn();
@@ -79,9 +90,28 @@ uint64_t allocationsDuring (Fn&& fn)
     return alloc::count.load() - before;
 }
 
+/** Says, once per test, that its allocation check was left out because allocations are not
+    counted in this build; the rest of the test runs. */
+inline void noteAllocationsNotCounted()
+{
+    static const ::testing::TestInfo* noted = nullptr;
+    const auto* current = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (current == noted)
+        return;
+    noted = current;
+    ::testing::Test::RecordProperty ("allocations", "not counted in this build");
+    std::printf ("[   NOTE   ] allocations are not counted in this build: the allocation check is left out\n");
+}
+
 } // namespace kelvo::test
 
-/** Skips the current test where allocations are not counted (sanitizer builds). */
-#define KELVO_REQUIRE_ALLOCATION_COUNTING()                                                          \
-    if (! kelvo::alloc::available())                                                                \
-        GTEST_SKIP() << "allocations are not counted in this build"
+/** Expects a count of allocationsDuring to be none. Where allocations are not counted it
+    notes that the check was left out, and the test goes on; a message may follow with <<. */
+#define KELVO_EXPECT_NO_ALLOCATIONS(counted)                                                         \
+    switch (0)                                                                                       \
+    case 0:                                                                                          \
+    default:                                                                                         \
+        if (const std::optional<uint64_t> kelvoCounted_ = (counted); ! kelvoCounted_.has_value())    \
+            kelvo::test::noteAllocationsNotCounted();                                                \
+        else                                                                                         \
+            EXPECT_EQ (*kelvoCounted_, 0u)

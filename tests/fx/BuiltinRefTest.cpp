@@ -111,11 +111,10 @@ TEST (BuiltinRef, ResetStartsTheModelOverWithoutAllocating)
     }
 
     // Hosts may reset on the audio thread: nothing is allocated there.
-    KELVO_REQUIRE_ALLOCATION_COUNTING();
     for (int n = 0; n < 7; ++n)
     {
         BuiltinRef ref (n);
         ref.prepareToPlay (48000.0, 512);
-        EXPECT_EQ (kelvo::test::allocationsDuring ([&] { ref.reset(); ref.reset(); }), 0u) << n;
+        KELVO_EXPECT_NO_ALLOCATIONS (kelvo::test::allocationsDuring ([&] { ref.reset(); ref.reset(); })) << n;
     }
 }

@@ -15,11 +15,12 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using kelvo::ui::KelvoFx;
@@ -169,7 +170,6 @@ TEST (Bypass, AnImpulseLandsOnTheSameSampleActiveAndBypassedOnceCompensated)
 TEST (Bypass, SwitchingWhilePlayingHandsOverWithoutAGapAndAllocatesNothing)
 {
     KELVO_REQUIRE_PLUGIN (plugins::kZaMaximX2);
-    KELVO_REQUIRE_ALLOCATION_COUNTING();
     constexpr int kBlock = 256;
     constexpr int kBlocks = 120;
 
@@ -197,7 +197,7 @@ TEST (Bypass, SwitchingWhilePlayingHandsOverWithoutAGapAndAllocatesNothing)
         for (int b = 8; b < kBlocks; ++b)
             switched.block (out, b * kBlock, bypassedAt (b));
     });
-    EXPECT_EQ (allocations, 0u);
+    KELVO_EXPECT_NO_ALLOCATIONS (allocations);
 
     const auto delayed = late (input, latency);
     int switches = 0;
@@ -245,15 +245,23 @@ TEST (AudioPath, ALatencyReportThatChangesNothingLeavesTheLockAlone)
     path.prepare (48000.0, 512);
     path.setReportedLatency (64);
 
-    std::atomic<bool> reported { false };
-    bool reportedWhileRead = false;
+    // The reader waits for the report as long as any machine could take to make it; an
+    // exclusive taker would keep it waiting that long.
+    std::mutex lock;
+    std::condition_variable changed;
+    bool reported = false, reportedWhileRead = false;
     std::thread reporter;
     path.withInstances ([&] (const kelvo::ui::InstanceSet*)
     {
-        reporter = std::thread ([&] { path.setReportedLatency (64); reported = true; });
-        for (int i = 0; i < 500 && ! reported.load(); ++i)
-            std::this_thread::sleep_for (std::chrono::milliseconds (10));
-        reportedWhileRead = reported.load();
+        reporter = std::thread ([&]
+        {
+            path.setReportedLatency (64);
+            const std::lock_guard<std::mutex> hold (lock);
+            reported = true;
+            changed.notify_all();
+        });
+        std::unique_lock<std::mutex> hold (lock);
+        reportedWhileRead = changed.wait_for (hold, std::chrono::seconds (60), [&] { return reported; });
         return 0;
     });
     reporter.join();

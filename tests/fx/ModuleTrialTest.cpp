@@ -393,7 +393,7 @@ TEST (ModuleTrial, AProcessorGoneWhileAModuleIsTriedLeavesNoChildAndNeverWaitsFo
     fx->releaseResources();
     fx.reset();
     EXPECT_FALSE (kelvo::test::anyProcessNaming (hangs.getFullPathName()));
-    kelvo::test::pumpFor (50);  // a verdict notice, were one queued, finds nothing
+    ASSERT_TRUE (kelvo::test::pumpPosted());  // a verdict notice, were one queued, finds nothing
 }
 
 TEST (ModuleTrial, AModuleFileThatChangedIsTriedAgain)

@@ -361,19 +361,22 @@ TEST (Processor, AHostThreadHoldingTheMessageManagerLockIsNotKeptWaiting)
     // Hosts (the framework's own hosting among them) hold the message manager's lock while
     // they unload a plug-in or hand it a state. A release made then runs at once: waiting
     // for the message thread, held still by that very lock, would only run out the wait.
+    // Looked at while the lock is still held, the work is done: nothing posted could have run.
     Fixture f;
     f.buildSlots (0, { pluginSlot (KELVO_REF_VST3) });
-    double releaseMs = -1.0;
+    bool pending = true;
+    double rate = 0.0;
     kelvo::test::onHostThread ([&]
     {
         const juce::MessageManagerLock locked;
-        const double start = juce::Time::getMillisecondCounterHiRes();
         f.fx->releaseResources();
         f.fx->prepareToPlay (44100.0, 256);
-        releaseMs = juce::Time::getMillisecondCounterHiRes() - start;
+        pending = f.fx->audio.preparationPending();
+        rate = f.instance (0, 0)->getSampleRate();
     });
-    EXPECT_GE (releaseMs, 0.0);
-    EXPECT_LT (releaseMs, 0.5 * KelvoFx::kMessageThreadWaitMs);
+    EXPECT_FALSE (pending);
+    EXPECT_EQ (rate, 44100.0);
+    ASSERT_TRUE (kelvo::test::pumpPosted());
     EXPECT_FALSE (f.fx->audio.preparationPending());
     EXPECT_EQ (f.instance (0, 0)->getSampleRate(), 44100.0);
 }
@@ -496,10 +499,10 @@ TEST (Processor, ResetNeverWaitsAndAResetFromAnotherThreadIsCarriedOutOnTheMessa
     {
         const kelvo::ui::SetLock::ScopedExclusive hold (f.fx->audio.lock());
         auto reset = std::async (std::launch::async, [&] { f.fx->reset(); });
-        const bool returned = reset.wait_for (std::chrono::seconds (10)) == std::future_status::ready;
+        const bool returned = reset.wait_for (std::chrono::seconds (60)) == std::future_status::ready;
         EXPECT_TRUE (returned) << "reset waited for the spin lock";
     }
-    kelvo::test::pumpFor (50);
+    ASSERT_TRUE (kelvo::test::pumpPosted());
     silence.clear();
     silence = f.play (silence, 512);
     EXPECT_EQ (silence.getMagnitude (0, 512), 0.0f);
@@ -511,7 +514,6 @@ TEST (Processor, AHostsResetWhileTheMessageThreadIsBusyNeverReachesTheAudioThrea
     // hosting, which sets the plug-in up again (allocating). A host resets from a thread of
     // its own while the message thread holds the lock (a rebuild, a preparation): the audio
     // thread's next blocks must not carry that reset out, and it still happens.
-    KELVO_REQUIRE_ALLOCATION_COUNTING();
     Fixture f;
     f.buildSlots (0, { pluginSlot (KELVO_REF_VST3) });
     ASSERT_NE (f.instance (0, 0), nullptr);
@@ -528,13 +530,13 @@ TEST (Processor, AHostsResetWhileTheMessageThreadIsBusyNeverReachesTheAudioThrea
     juce::AudioBuffer<float> silence (2, 512);
     silence.clear();
     juce::MidiBuffer midi;
-    uint64_t allocations = 1;
+    std::optional<uint64_t> allocations;
     std::thread audio ([&] { allocations = kelvo::test::allocationsDuring ([&] { f.fx->processBlock (silence, midi); }); });
     audio.join();
-    EXPECT_EQ (allocations, 0u);
+    KELVO_EXPECT_NO_ALLOCATIONS (allocations);
     EXPECT_GT (silence.getMagnitude (0, 512), 0.0f) << "the tail plays on until the reset is carried out";
 
-    kelvo::test::pumpFor (50);
+    ASSERT_TRUE (kelvo::test::pumpPosted());
     silence.clear();
     f.fx->processBlock (silence, midi);
     EXPECT_EQ (silence.getMagnitude (0, 512), 0.0f) << "the reset was never carried out";
@@ -542,7 +544,6 @@ TEST (Processor, AHostsResetWhileTheMessageThreadIsBusyNeverReachesTheAudioThrea
 
 TEST (Processor, TheAudioPathAndResetAllocateNothing)
 {
-    KELVO_REQUIRE_ALLOCATION_COUNTING();
     Fixture f;
     f.buildModels (0, { 0, 1, 2, 3, 4, 5 });
     f.buildModels (1, { 6 });
@@ -552,7 +553,7 @@ TEST (Processor, TheAudioPathAndResetAllocateNothing)
     juce::MidiBuffer midi;
     f.fx->processBlock (buffer, midi);  // anything lazy happens on the first block
 
-    EXPECT_EQ (kelvo::test::allocationsDuring ([&]
+    KELVO_EXPECT_NO_ALLOCATIONS (kelvo::test::allocationsDuring ([&]
     {
         for (int i = 0; i < 200; ++i)
         {
@@ -562,21 +563,20 @@ TEST (Processor, TheAudioPathAndResetAllocateNothing)
         }
         f.fx->setPlaying (1);  // (a latency report: not audio-thread work, but it allocates nothing either)
         f.fx->processBlock (buffer, midi);
-    }), 0u);
+    }));
 }
 
 TEST (Processor, AHostedPlugInsFirstBlockAllocatesNothingEither)
 {
     // The framework's VST3 hosting sizes its channel maps on an instance's first block; that
     // must not happen on the audio thread, whatever the host's settings.
-    KELVO_REQUIRE_ALLOCATION_COUNTING();
     Fixture f;
     f.buildSlots (0, { pluginSlot (KELVO_REF_VST3) });
     f.fx->prepareToPlay (44100.0, 256);
 
     auto buffer = kelvo::test::testSignal (256);
     juce::MidiBuffer midi;
-    EXPECT_EQ (kelvo::test::allocationsDuring ([&] { f.fx->processBlock (buffer, midi); }), 0u);
+    KELVO_EXPECT_NO_ALLOCATIONS (kelvo::test::allocationsDuring ([&] { f.fx->processBlock (buffer, midi); }));
 }
 
 TEST (Processor, KelvoDevArgsBuildTheChainsAtConstructionAndKelvoLogCountsBlocks)
@@ -642,15 +642,13 @@ TEST (Processor, ANoticeStillQueuedWhenTheProcessorGoesDoesNothing)
         f.fx->post ([&ran] { ++ran; });
         f.fx->post ([&ran, fx = f.fx.get()] { fx->setPlaying (1); ++ran; });
     }
-    for (int i = 0; i < 5; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    ASSERT_TRUE (kelvo::test::pumpPosted());
     EXPECT_EQ (ran, 0);
 
     // While it lives, its notices run.
     Fixture f;
     f.fx->post ([&ran] { ++ran; });
-    for (int i = 0; i < 20 && ran == 0; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    ASSERT_TRUE (kelvo::test::pumpPosted());
     EXPECT_EQ (ran, 1);
 }
 

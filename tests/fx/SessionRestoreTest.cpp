@@ -22,7 +22,7 @@
 #include <thread>
 
 using kelvo::test::onHostThread;
-using kelvo::test::pumpFor;
+using kelvo::test::pumpPosted;
 using kelvo::test::pumpUntil;
 using kelvo::ui::KelvoFx;
 using kelvo::ui::Session;
@@ -282,7 +282,7 @@ TEST (SessionRestore, SameChainsTakeTheirStatesAtOnceFromAnyThread)
     EXPECT_EQ (p.modelOf (0, 1), 4);
     const auto input = kelvo::test::testSignal (4800);
     EXPECT_TRUE (kelvo::test::sameSamples (p.play (input), kelvo::test::throughModels ({ 0, 4 }, input, 48000.0, 512)));
-    pumpFor (50);
+    ASSERT_TRUE (pumpPosted());
     EXPECT_EQ (p.instance (0, 1), fixture);
 
     // A different bypass flag is a different chain: rebuilt, on the message thread.
@@ -373,7 +373,7 @@ TEST (SessionRestore, ARestoreStillQueuedWhenALaterLoadHasRunDoesNothing)
         p.load (earlier);
     });
     ASSERT_TRUE (pumpUntil ([&] { return laterRan; }));
-    pumpFor (100);
+    ASSERT_TRUE (pumpPosted());
 
     // The later session with its own state: the earlier states were not handed to it.
     ASSERT_EQ (p->session.chains[0].size(), 1u);
@@ -441,7 +441,7 @@ TEST (SessionRestore, BlocksThatAreNotSessionsChangeNothing)
         p.load (block);
         onHostThread ([&] { p.load (block); });
     }
-    pumpFor (50);
+    ASSERT_TRUE (pumpPosted());
 
     EXPECT_EQ (p.describe(), before);
     EXPECT_EQ (p.instance (0, 1), fixture);

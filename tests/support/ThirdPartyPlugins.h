@@ -31,12 +31,12 @@ inline bool installed (const std::string& path)
     if (! kelvo::test::plugins::installed (path))                                                   \
         GTEST_SKIP() << (path) << " is not installed (Debian's zam-plugins provides it)"
 
-/** Skips the current test, saying why, in a build with the address sanitizer: the plug-in
-    then carries the sanitizer's runtime, which a host that is not built with it (Ardour and
-    its scanner) refuses to load. */
-#if defined(__SANITIZE_ADDRESS__)
+/** Skips the current test, saying why, in a build with the address or the thread sanitizer:
+    the plug-in then carries the sanitizer's runtime, which a host that is not built with it
+    (Ardour and its scanner) refuses to load. */
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     #define KELVO_REQUIRE_BUNDLE_WITHOUT_SANITIZER()                                                \
-        GTEST_SKIP() << "the plug-in is built with the address sanitizer, which a host built "      \
+        GTEST_SKIP() << "the plug-in is built with a sanitizer, which a host built "                \
                         "without it cannot load"
 #else
     #define KELVO_REQUIRE_BUNDLE_WITHOUT_SANITIZER()

@@ -6,6 +6,7 @@
 #include "EditorTarget.h"
 #include "EditorTestSupport.h"
 #include "FrameGeometry.h"
+#include "MessageLoop.h"
 #include "Palette.h"
 #include "PictureChecks.h"
 #include "RenderHarness.h"
@@ -234,7 +235,7 @@ TEST (EditorLifetime, DestroyingTheEditorWhileFramesRenderLeavesNoThread)
         RenderHarness warmUp (std::make_unique<EditorTarget> (*fx), 400, 300); // the framework's timer thread stays
         ASSERT_TRUE (warmUp.waitForFrames (2));
     }
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    ASSERT_TRUE (pumpPosted()); // whatever the warm-up's close left to the message loop
     const int before = threadCount();
 
     for (int round = 0; round < 3; ++round)
@@ -246,10 +247,7 @@ TEST (EditorLifetime, DestroyingTheEditorWhileFramesRenderLeavesNoThread)
         EXPECT_EQ (fx->getActiveEditor(), nullptr);
     }
 
-    const auto end = juce::Time::getMillisecondCounter() + 5000;
-    while (threadCount() > before && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_LE (threadCount(), before);
+    EXPECT_TRUE (pumpUntil ([&] { return threadCount() <= before; })) << threadCount() << " threads, " << before << " before";
 
     RenderHarness again (std::make_unique<EditorTarget> (*fx), 1280, 800);
     EXPECT_TRUE (again.waitForFrames (2));

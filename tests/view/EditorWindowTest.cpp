@@ -6,6 +6,7 @@
 #include "EditorTarget.h"
 #include "KelvoFx.h"
 #include "KelvoFxEditor.h"
+#include "MessageLoop.h"
 #include "ModulesTried.h"
 #include "SlotWindow.h"
 #include "TempFolder.h"
@@ -61,11 +62,6 @@ struct Processor
         fx->session.lang = lang;
     }
 };
-
-void runMessageLoop (int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
 
 // A host's resize meets the editor's limits; whatever size the editor ends up at is what the
 // processor keeps, and the next editor opens at it.
@@ -189,7 +185,7 @@ TEST (SlotWindows, CloseIsPostedAndHarmlessOnceTheProcessorIsGone)
         ASSERT_NE (p.window (1, 0), nullptr);
         p.window (1, 0)->closeButtonPressed();
         EXPECT_NE (p.window (1, 0), nullptr);
-        runMessageLoop (50);
+        ASSERT_TRUE (pumpPosted());
         EXPECT_EQ (p.window (1, 0), nullptr);
 
         // Closed twice, and reopened before the posted closes run: the new window stays.
@@ -200,7 +196,7 @@ TEST (SlotWindows, CloseIsPostedAndHarmlessOnceTheProcessorIsGone)
         p.fx->showSlotEditor (1, 0);
         auto* reopened = p.window (1, 0);
         ASSERT_NE (reopened, nullptr);
-        runMessageLoop (50);
+        ASSERT_TRUE (pumpPosted());
         EXPECT_EQ (p.window (1, 0), reopened);
     }
     {
@@ -211,7 +207,7 @@ TEST (SlotWindows, CloseIsPostedAndHarmlessOnceTheProcessorIsGone)
         ASSERT_NE (p.window (1, 0), nullptr);
         p.window (1, 0)->closeButtonPressed();
         p.fx.reset();
-        runMessageLoop (50); // the queued close finds nothing
+        ASSERT_TRUE (pumpPosted()); // the queued close finds nothing
     }
 }
 

@@ -59,11 +59,12 @@ struct IdleEditor
         change (fx.session);
     }
 
-    /** Runs the message loop until the timer has ticked `count` more times (at most 10 s). */
+    /** Runs the message loop until the timer has ticked `count` more times (at most 60 s: a
+        guard against a timer that stopped, not a pace). */
     bool waitTicks (int count)
     {
         const int target = view->ticks() + count;
-        const auto end = juce::Time::getMillisecondCounter() + 10000;
+        const auto end = juce::Time::getMillisecondCounter() + 60000;
         while (view->ticks() < target && juce::Time::getMillisecondCounter() < end)
             harness->pump (2);
         return view->ticks() >= target;
@@ -85,7 +86,7 @@ struct IdleEditor
     }
 
     /** Runs the message loop until a frame is drawn, at most `timeoutMs`. */
-    bool frameWithin (int timeoutMs)
+    bool frameWithin (int timeoutMs = 20000)
     {
         const int start = view->framesDrawn();
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
@@ -120,21 +121,21 @@ struct IdleEditor
         return (view->*count)() - frames;
     }
 
-    /** What the display shows of the editor now. */
+    /** What the display shows of the editor once the frames drawn so far are on it. */
     juce::Image screen() const
     {
+        if (! harness->waitUntilShown())
+            return {};
         return screenPixels (harness->target().window().getScreenBounds());
     }
 
-    /** What the display shows after a forced frame that draws the whole window, `settleMs`
-        after it was drawn (it goes to the display right after). */
-    juce::Image redrawnWhole (int settleMs = 200)
+    /** What the display shows after a forced frame that draws the whole window. */
+    juce::Image redrawnWhole()
     {
         view->redrawWhole();
         harness->target().glContext().triggerRepaint();
-        if (! frameWithin (5000))
+        if (! frameWithin())
             return {};
-        harness->pump (settleMs);
         return screen();
     }
 
@@ -188,7 +189,7 @@ TEST (IdleFrames, EachKindOfChangeDrawsAFrame)
     {
         SCOPED_TRACE (c.what);
         c.change();
-        EXPECT_TRUE (e.frameWithin (5000)) << "no frame after the change";
+        EXPECT_TRUE (e.frameWithin()) << "no frame after the change";
         EXPECT_TRUE (e.settle()) << "not idle again after the change";
     }
 }
@@ -303,7 +304,6 @@ TEST_P (StatusLineFrame, LeavesThePictureOfAWholeFrame)
         e.nowMs = e.nowMs.load() + 1000;
         ASSERT_TRUE (e.settle());
         ASSERT_EQ (e.view->statusLineFrames(), partial + 1) << "the age moved on without a status line frame";
-        e.harness->pump (50); // on the display
         const auto shown = e.screen();
         const auto redrawn = e.redrawnWhole();
         EXPECT_EQ (differingPixels (shown, redrawn), 0);
@@ -329,9 +329,8 @@ TEST_P (SearchBoxFrame, LeavesThePictureOfAWholeFrame)
     e.nowMs = e.nowMs.load() + 530;
     ASSERT_TRUE (e.settle());
     ASSERT_EQ (e.view->searchBoxFrames(), partial + 1) << "the caret blinked without a search box frame";
-    e.harness->pump (30); // on the display
     const auto shown = e.screen();
-    const auto redrawn = e.redrawnWhole (100);
+    const auto redrawn = e.redrawnWhole();
     EXPECT_EQ (differingPixels (shown, redrawn), 0);
 }
 

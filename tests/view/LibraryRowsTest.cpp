@@ -28,6 +28,19 @@ std::vector<LibEntry> someEntries()
     };
 }
 
+/** True while a descriptor of this process is open on `folder` or on something in it: a
+    scan walking it. */
+bool walking (const juce::File& folder)
+{
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/fd"), false, "*", juce::File::findFiles))
+    {
+        const juce::File target = entry.getFile().getLinkedTarget();
+        if (target == folder || target.isAChildOf (folder))
+            return true;
+    }
+    return false;
+}
+
 /** The rows as "# group" for headers and "title | tag | slot label | slot path | ref". */
 juce::StringArray describe (const std::vector<LibRow>& rows)
 {
@@ -211,13 +224,22 @@ TEST (LibraryStore, DestroyedWhileScanningAndMissingFolders)
     ASSERT_TRUE (test::writeEffectBundles (folder.folder, 200));
     Library::Folders folders;
     folders.vst3.add (folder.folder);
+    // Every other store goes once its scan is walking the folder (or, on a quick machine,
+    // has already finished); the others at once, the scan perhaps not begun.
     for (int round = 0; round < 5; ++round)
     {
         LibraryStore store (folders);
         store.requestScan();
         store.requestScan();
         if (round % 2 == 1)
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        {
+            const auto end = juce::Time::getMillisecondCounter() + 60000;
+            while (! walking (folder.folder) && ! store.latest().scanned())
+            {
+                ASSERT_LT (juce::Time::getMillisecondCounter(), end) << "the scan never began";
+                std::this_thread::yield();
+            }
+        }
     }
 
     Library::Folders missing;

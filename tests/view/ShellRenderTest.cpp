@@ -1,6 +1,7 @@
 // Real frames of the view shell on OpenGL (Mesa's software renderer under Xvfb), read back
 // from the framebuffer: what the pictures must show, never pixel-exact comparisons.
 #include "FrameGeometry.h"
+#include "MessageLoop.h"
 #include "Palette.h"
 #include "PictureChecks.h"
 #include "RenderHarness.h"
@@ -265,7 +266,7 @@ TEST (ShellLifetime, DestroyingWhileRenderingLeavesNoThread)
         RenderHarness warmUp (400, 300); // the framework's timer thread stays for the process
         ASSERT_TRUE (warmUp.waitForFrames (2));
     }
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    ASSERT_TRUE (pumpPosted()); // whatever the warm-up's close left to the message loop
     const int before = threadCount();
 
     for (int round = 0; round < 3; ++round)
@@ -276,10 +277,7 @@ TEST (ShellLifetime, DestroyingWhileRenderingLeavesNoThread)
         harness.close();                   // frames are still being asked for by the timer
     }
 
-    const auto end = juce::Time::getMillisecondCounter() + 5000;
-    while (threadCount() > before && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_LE (threadCount(), before);
+    EXPECT_TRUE (pumpUntil ([&] { return threadCount() <= before; })) << threadCount() << " threads, " << before << " before";
 }
 
 } // namespace

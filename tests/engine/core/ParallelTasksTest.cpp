@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -52,9 +51,12 @@ TEST (ParallelTasks, EveryTaskRunsOnceAfterTheTasksItWaitsFor)
         ParallelTasks tasks;
 
         // Three independent tasks, one after the first two, one after that and the third.
+        // The second ends only after the third (which it waits for, or runs itself when no
+        // other thread took it), so the fourth is taken while one it waits for still runs.
+        int c = -1;
         const int a = tasks.add ([&] { log.add (0); });
-        const int b = tasks.add ([&] { std::this_thread::sleep_for (std::chrono::milliseconds (5)); log.add (1); });
-        const int c = tasks.add ([&] { log.add (2); });
+        const int b = tasks.add ([&] { tasks.waitFor ({ c }); log.add (1); });
+        c = tasks.add ([&] { log.add (2); });
         const int d = tasks.add ([&] { log.add (3); }, { a, b });
         tasks.add ([&] { log.add (4); }, { d, c });
         tasks.start();
@@ -67,6 +69,7 @@ TEST (ParallelTasks, EveryTaskRunsOnceAfterTheTasksItWaitsFor)
         EXPECT_GT (log.position (3), log.position (1));
         EXPECT_GT (log.position (4), log.position (3));
         EXPECT_GT (log.position (4), log.position (2));
+        EXPECT_GT (log.position (1), log.position (2));
     }
 }
 

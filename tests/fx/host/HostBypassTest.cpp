@@ -94,7 +94,6 @@ TEST (PluginHost, AnImpulseLandsOnTheSameSampleActiveBypassedAndWithoutThePlugIn
 TEST (PluginHost, BypassSwitchedWhilePlayingIsTheDelayedInputAndAllocatesNothing)
 {
     KELVO_REQUIRE_PLUGIN (plugins::kZaMaximX2);
-    KELVO_REQUIRE_ALLOCATION_COUNTING();
     juce::VST3PluginFormat format;
     auto kelvo = openWithLimiter (format);
     ASSERT_NE (kelvo, nullptr);
@@ -118,7 +117,7 @@ TEST (PluginHost, BypassSwitchedWhilePlayingIsTheDelayedInputAndAllocatesNothing
             playBlock (*kelvo, out, b * kBlock);
         }
     });
-    EXPECT_EQ (allocations, 0u);
+    KELVO_EXPECT_NO_ALLOCATIONS (allocations);
 
     // Every bypassed block, the first after a switch included, is the input 480 samples late.
     int bypassedBlocks = 0;

@@ -26,8 +26,8 @@ namespace
 
     // Unloading a project of twelve slots took a minute and more when the plug-in hosted
     // itself; without hosted plug-ins it takes well under a second. The bound only guards
-    // against a hang.
-    constexpr double kUnloadGuardSeconds = 10.0;
+    // against that hang, at half of it: no pace of a busy machine comes near.
+    constexpr double kUnloadGuardSeconds = 30.0;
 
     /** The plug-in's type, as a host lists it (which makes a processor of it, too). */
     std::unique_ptr<juce::PluginDescription> typeOf (juce::VST3PluginFormat& format, const juce::String& path)

@@ -4,6 +4,7 @@
 #include "DocumentGuard.h"
 #include "CheckReader.h"
 #include "MeasureReader.h"
+#include "PeakMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -256,16 +257,18 @@ TEST (DocumentGuard, ValuesAreCountedAsArraysAndObjectsOpenedAndTheCommasBetween
 
 TEST (DocumentGuard, ElevenMillionEmptyObjectsInTheByteBoundAreRefusedBeforeTheyAreParsed)
 {
-    // 32 MiB of "{}," parsed would take gigabytes and many seconds; refused, it costs a scan
-    // of the text up to the bound. The time bound only guards against a parse.
+    // 32 MiB of "{}," parsed would take gigabytes (and many seconds); refused, it costs a
+    // scan of the text up to the bound, and no memory to speak of beside the text.
     const auto text = listOf ("{\"tones\":[", "{}", 11'000'000, "]}");
+    const auto checks = listOf ("{\"checks\":[", "{}", 11'000'000, "]}");
     ASSERT_LE (text.getNumBytesAsUTF8(), kelvo::ui::kMaxDocumentBytes);
 
     auto r = earlier();
-    const double start = juce::Time::getMillisecondCounterHiRes();
+    kelvo::test::resetPeakMemory();
+    const juce::int64 before = kelvo::test::peakMemory();
     EXPECT_FALSE (parseMeasure (text, r));
-    EXPECT_FALSE (parseChecks (listOf ("{\"checks\":[", "{}", 11'000'000, "]}"), r));
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
+    EXPECT_FALSE (parseChecks (checks, r));
+    EXPECT_LT (kelvo::test::peakMemory() - before, juce::int64 (64) << 20) << "the document was parsed";
     EXPECT_EQ (summary (r), summary (earlier()));
 }
 

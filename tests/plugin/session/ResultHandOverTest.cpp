@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -63,22 +62,38 @@ TEST (ResultHandOver, ADocumentAtTheElementBoundIsReadWithoutHoldingTheMessageTh
     Session session (kelvo::test::toolAt (tool), temp.folder);
     session.host = &host;
     session.chains[0] = { Session::refSlot (0) };
+
+    // Each job's document is read, and its result swapped in, within the worker's hand-over
+    // on its own thread: by the time that returns the result is there, and the message
+    // thread (which would freeze a host's window for the second the large one takes) never
+    // sees the document.
+    struct HandOver
+    {
+        bool offMessageThread;
+        bool resultThere;
+    };
+    std::vector<HandOver> handOvers;  // written on the worker's thread, read once it has stopped
+    auto& worker = SessionProbe::worker (session);
+    worker.onFinished = [&, wired = worker.onFinished] (const Job& job, bool ok, const juce::String& text)
+    {
+        wired (job, ok, text);
+        const juce::ScopedLock guard (session.lock);
+        handOvers.push_back ({ ! juce::MessageManager::getInstance()->isThisTheMessageThread(),
+                               session.results[0] != nullptr && session.results[0]->tones.size() == kTonesAtTheBound });
+    };
+
     session.startMeasure();
     ASSERT_TRUE (SessionProbe::planner (session).isBusy());
+    ASSERT_TRUE (kelvo::test::pumpMessagesUntil ([&] { return ! SessionProbe::planner (session).isBusy(); }))
+        << "the batch never ended";
+    ASSERT_TRUE (worker.waitForThreadToExit (60000));
 
-    // The message thread's longest turn while the batch runs: what a host's window would
-    // freeze for. Reading the document there took about a second; the bound only guards
-    // against that.
-    double longestTurnMs = 0.0;
-    const double end = juce::Time::getMillisecondCounterHiRes() + 120000.0;
-    while (SessionProbe::planner (session).isBusy() && juce::Time::getMillisecondCounterHiRes() < end)
+    ASSERT_EQ (handOvers.size(), 2u);
+    for (const auto& h : handOvers)
     {
-        const double start = juce::Time::getMillisecondCounterHiRes();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        longestTurnMs = std::max (longestTurnMs, juce::Time::getMillisecondCounterHiRes() - start - 10.0);
+        EXPECT_TRUE (h.offMessageThread);
+        EXPECT_TRUE (h.resultThere) << "the document was read elsewhere";
     }
-    ASSERT_FALSE (SessionProbe::planner (session).isBusy()) << "the batch never ended";
-    EXPECT_LT (longestTurnMs, 250.0);
 
     const juce::ScopedLock guard (session.lock);
     EXPECT_EQ (session.lastError, "");
@@ -106,20 +121,30 @@ TEST (ResultHandOver, AResultDroppedWhileADocumentIsReadIsNotBroughtBack)
     // would bring the dropped measurement back: it is read again onto nothing.
     const auto checks = listOf ("{\"plugin\":\"P\",\"checks\":[", "{\"id\":\"finite\",\"verdict\":\"pass\"}",
                                 (kelvo::ui::kMaxDocumentElements - 2) / 3, "]}");
-    std::atomic<bool> reading { false };
+    // The reader holds the result it reads onto (a second owner of it) from when it takes it
+    // until it publishes: the edit comes within that time, whatever the machine's pace.
+    ASSERT_EQ (s.results[0].use_count(), 1);
+    std::atomic<bool> returned { false };
     std::thread worker ([&]
     {
-        reading = true;
         s.jobDone (batch[1], true, checks);
+        returned = true;
     });
-    while (! reading)
-        std::this_thread::yield();
-    juce::Thread::sleep (20);
+    bool droppedWhileRead = false;
+    while (! droppedWhileRead && ! returned)
     {
-        const juce::ScopedLock guard (s.lock);
-        s.results[0] = nullptr;  // as a chain edit with live measuring off does
+        {
+            const juce::ScopedLock guard (s.lock);
+            if (s.results[0].use_count() > 1)
+            {
+                s.results[0] = nullptr;  // as a chain edit with live measuring off does
+                droppedWhileRead = true;
+            }
+        }
+        std::this_thread::yield();
     }
     worker.join();
+    ASSERT_TRUE (droppedWhileRead) << "the document was read without holding the result it was read onto";
 
     const juce::ScopedLock guard (s.lock);
     ASSERT_NE (s.results[0], nullptr);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using kelvo::test::TempFolder;
 using kelvo::ui::runCheckChild;
 
@@ -122,8 +124,21 @@ TEST (CheckChild, HangingChildIsKilledAndReapedAtTheLimitOrAStopRequest)
         auto tool = kelvo::test::toolAt (stub);
         tool.checkLimitMs = c.limitMs;
 
-        // The stop request comes once the child has really started.
-        const auto stop = [&] { return c.stop && pidFile.existsAsFile() && pidFile.getSize() > 0; };
+        // The stop request comes once the child has really started; without one, the client's
+        // first look waits for that start (however slow the machine), and the limit then ends
+        // the child.
+        const auto started = [&] { return pidFile.existsAsFile() && pidFile.getSize() > 0; };
+        bool looked = false;
+        const auto stop = [&]
+        {
+            if (c.stop)
+                return started();
+            if (! std::exchange (looked, true))
+            {
+                EXPECT_TRUE (kelvo::test::waitFor (started)) << "the child never started";
+            }
+            return false;
+        };
         const auto outcome = runCheckChild (tool, { "check" }, temp.file ("A-check.json"), stop);
         EXPECT_FALSE (outcome.ok) << c.what;
         EXPECT_EQ (outcome.text, "timeout") << c.what;

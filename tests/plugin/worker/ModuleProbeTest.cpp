@@ -69,18 +69,25 @@ TEST (ModuleProbe, EachKindOfModuleGetsItsVerdictAndNoChildIsLeft)
         { hangs.getFullPathName(), ModuleVerdict::hangs },
     };
 
-    // A short limit, so that the module that never returns is given up soon.
-    ModuleProbes probes (tool (1500));
+    // The module that never returns is tried with a short limit, so that it is given up
+    // soon; the others with a limit no busy machine's start of a child comes near, so that
+    // only what they do decides their verdicts. Both probers drive the same tool and share
+    // what it learns.
+    ModuleProbes probes (tool());
+    ModuleProbes shortLimit (tool (1500));
     std::atomic<int> verdicts { 0 };
     probes.onVerdict = [&verdicts] { ++verdicts; };
+    shortLimit.onVerdict = [&verdicts] { ++verdicts; };
 
     // All at once: each module in a child of its own.
     for (const auto& c : cases)
     {
         EXPECT_FALSE (probes.known (moduleOf (juce::File (c.bundle)))) << c.bundle;
-        probes.request (juce::File (c.bundle), moduleOf (juce::File (c.bundle)));
+        auto& prober = c.verdict == ModuleVerdict::hangs ? shortLimit : probes;
+        prober.request (juce::File (c.bundle), moduleOf (juce::File (c.bundle)));
     }
     ASSERT_TRUE (probes.waitUntilIdle (120000));
+    ASSERT_TRUE (shortLimit.waitUntilIdle (120000));
     EXPECT_EQ (verdicts.load(), (int) std::size (cases));
 
     for (const auto& c : cases)

@@ -3,7 +3,9 @@
 // file) can hold the worker, fill the host's memory or reach the status line as text.
 
 #include "DocumentGuard.h"
+#include "PeakMemory.h"
 #include "ResultFile.h"
+#include "ThreadsKilled.h"
 #include "Worker.h"
 #include "WorkerTestSupport.h"
 
@@ -11,13 +13,14 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <fstream>
 #include <linux/capability.h>
 #include <memory>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 using kelvo::test::Notices;
+using kelvo::test::peakMemory;
+using kelvo::test::resetPeakMemory;
 using kelvo::test::TempFolder;
 using kelvo::ui::kMaxDocumentBytes;
 using kelvo::ui::readResultFile;
@@ -61,18 +64,6 @@ namespace
         __user_cap_data_struct saved[2] {};
         bool changed = false;
     };
-
-    /** The peak resident memory of this process since the last resetPeakMemory(), in bytes. */
-    juce::int64 peakMemory()
-    {
-        const auto status = juce::File ("/proc/self/status").loadFileAsString();
-        return status.fromFirstOccurrenceOf ("VmHWM:", false, false).trim().getLargeIntValue() * 1024;
-    }
-
-    void resetPeakMemory()
-    {
-        std::ofstream ("/proc/self/clear_refs") << "5";
-    }
 }
 
 TEST (ResultFile, OnlyARegularFileWithinTheReadersLimitIsRead)
@@ -186,14 +177,14 @@ TEST (ResultFile, WhateverAToolLeavesFailsTheJobShortlyWithBoundedMemoryAndPromp
 
         // Removing the plug-in while a job meets the same: the thread ends by itself, inside
         // the stop limit, and leaves no child behind.
-        worker->waitForThreadToExit (10000);
+        ASSERT_TRUE (worker->waitForThreadToExit (60000));
         const int serveChild = worker->server.processId();
         worker->jobs = jobs;
         worker->startThread();
         ASSERT_TRUE (kelvo::test::pumpMessagesUntil ([&] { return notices.done.size() > 2; }));
-        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const kelvo::test::ThreadsKilled killed;
         worker.reset();
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 4000.0);
+        EXPECT_EQ (killed.count(), 0) << "the thread ended by itself, inside the stop limit";
         EXPECT_TRUE (kelvo::test::waitUntilEnded (serveChild));
     }
 }

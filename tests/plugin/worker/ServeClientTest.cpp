@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <pthread.h>
@@ -148,7 +149,7 @@ TEST (ServeClient, ChildThatDiedBetweenRequestsIsReplacedBeforeTheNext)
     ASSERT_TRUE (server.run (measureArgs ("ref#1"), temp.file ("one.json"), error, kNever)) << error;
     const int first = server.processId();
     ::kill (first, SIGKILL);
-    ASSERT_TRUE (kelvo::test::waitUntilZombie (first));
+    ASSERT_TRUE (kelvo::test::waitUntilReapable (first));
 
     // The hang-up is seen before sending, so the request is not lost with the old child.
     EXPECT_TRUE (server.run (measureArgs ("ref#1"), temp.file ("two.json"), error, kNever)) << error;
@@ -176,7 +177,7 @@ TEST (ServeClient, ChildThatEndsIsNoticedAtOnceAndWhatItStartedEndsWithIt)
     juce::String error;
     EXPECT_TRUE (server.run ({ "measure" }, temp.file ("a.json"), error, kNever)) << error;
     const int first = server.processId();
-    ASSERT_TRUE (kelvo::test::waitUntilZombie (first));
+    ASSERT_TRUE (kelvo::test::waitUntilReapable (first));
 
     // The first child has ended since: the next request goes to a new one, and the process
     // the first one started is gone with it. The new one ends without a reply.
@@ -283,17 +284,23 @@ TEST (ServeClient, BytesBeyondTheReplyNeverAnswerTheNextRequest)
 TEST (ServeClient, HangingChildTimesOutAndIsReaped)
 {
     TempFolder temp;
-    const juce::File pidFile = temp.file ("pid");
-    auto tool = kelvo::test::toolAt (kelvo::test::writeStub (temp, "hanging",
-        "IFS= read -r line\necho $$ > '" + pidFile.getFullPathName() + "'\nexec sleep 60"));
+    auto tool = kelvo::test::toolAt (kelvo::test::writeStub (temp, "hanging", "IFS= read -r line\nexec sleep 60"));
     tool.replyLimitMs = 300;
     ServeClient server (tool);
 
+    // The child as the client names it while it waits.
+    int child = -1;
+    const auto noteChild = [&]
+    {
+        child = std::max (child, server.processId());
+        return false;
+    };
     juce::String error;
-    EXPECT_FALSE (server.run ({ "measure" }, temp.file ("x.json"), error, kNever));
+    EXPECT_FALSE (server.run ({ "measure" }, temp.file ("x.json"), error, noteChild));
     EXPECT_EQ (error, "timeout");
     EXPECT_EQ (server.processId(), -1);
-    EXPECT_TRUE (kelvo::test::processGone (pidFile.loadFileAsString().trim().getIntValue()));
+    EXPECT_GT (child, 0);
+    EXPECT_TRUE (kelvo::test::processGone (child));
 }
 
 TEST (ServeClient, ChildThatDoesNotReadCannotHoldASendForever)
@@ -377,11 +384,10 @@ namespace
 TEST (ServeClient, InterruptedCallsAreRetriedNotTakenForALostChild)
 {
     TempFolder temp;
-    const juce::File pidFile = temp.file ("pid");
     const juce::File stub = kelvo::test::writeStub (temp, "slow",
         juce::String ("while IFS= read -r line; do\n")
         + "  " + kelvo::test::kReadOutPath + "\n"
-        + "  case \"$line\" in *hang*) echo $$ > '" + pidFile.getFullPathName() + "'; exec sleep 60 ;; esac\n"
+        + "  case \"$line\" in *hang*) exec sleep 60 ;; esac\n"
         + "  sleep 0.3\n"
         + "  echo '{}' > \"$out\"\n"
         + "  echo ok\n"
@@ -398,12 +404,20 @@ TEST (ServeClient, InterruptedCallsAreRetriedNotTakenForALostChild)
     EXPECT_TRUE (server.run ({ "measure" }, temp.file ("b.json"), error, kNever)) << error;
     EXPECT_EQ (server.processId(), pid);
 
-    // Kills under the same storm still reap their children.
+    // Kills under the same storm still reap their children: each child as the client itself
+    // names it while it waits (the child may be killed before it has even read the request).
     for (int i = 0; i < 5; ++i)
     {
-        EXPECT_FALSE (killer.run ({ "measure", "hang" }, temp.file ("c.json"), error, kNever));
+        int child = -1;
+        const auto noteChild = [&]
+        {
+            child = std::max (child, killer.processId());
+            return false;
+        };
+        EXPECT_FALSE (killer.run ({ "measure", "hang" }, temp.file ("c.json"), error, noteChild));
         EXPECT_EQ (error, "timeout");
-        EXPECT_TRUE (kelvo::test::processGone (pidFile.loadFileAsString().trim().getIntValue())) << i;
+        EXPECT_GT (child, 0) << i;
+        EXPECT_TRUE (kelvo::test::processGone (child)) << i;
     }
 }
 

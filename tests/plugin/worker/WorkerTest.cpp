@@ -1,5 +1,7 @@
 #include "CheckReader.h"
 #include "MeasureReader.h"
+#include "MessageLoop.h"
+#include "ThreadsKilled.h"
 #include "Worker.h"
 #include "WorkerTestSupport.h"
 
@@ -51,7 +53,7 @@ TEST (Worker, BatchAgainstTheRealToolPostsStartDoneAndIdleInOrder)
     // The serve child stays for the next batch.
     const int pid = worker.server.processId();
     EXPECT_GT (pid, 0);
-    worker.waitForThreadToExit (10000);
+    ASSERT_TRUE (worker.waitForThreadToExit (60000));
     ASSERT_TRUE (kelvo::test::runBatch (worker, notices, { kelvo::test::measureJob (0, "ref#3") }));
     EXPECT_TRUE (notices.done.back().ok) << notices.done.back().text;
     EXPECT_EQ (worker.server.processId(), pid);
@@ -145,7 +147,7 @@ TEST (Worker, AJobThatCannotRunAsPlannedFailsWithItsReasonAndStartsNothing)
     EXPECT_FALSE (marker.exists());
     EXPECT_EQ (worker.server.processId(), -1);
 
-    worker.waitForThreadToExit (10000);
+    ASSERT_TRUE (worker.waitForThreadToExit (60000));
     ASSERT_TRUE (kelvo::test::runBatch (worker, notices, { kelvo::test::checkJob (0, "ref#0") }));
     EXPECT_TRUE (marker.exists()) << "a job without an error runs the tool";
 }
@@ -205,14 +207,13 @@ TEST (Worker, DestroyedMidJobStopsWithinItsWaitLeavesNoChildAndNoNotice)
             return pid > 0;
         })) << c.what;
 
-        const auto before = juce::Time::getMillisecondCounterHiRes();
+        const kelvo::test::ThreadsKilled killed;
         worker.reset();
-        const auto took = juce::Time::getMillisecondCounterHiRes() - before;
-        EXPECT_LT (took, 4000.0) << c.what << ": the thread ended by itself, inside the stop limit";
+        EXPECT_EQ (killed.count(), 0) << c.what << ": the thread ended by itself, inside the stop limit";
         EXPECT_TRUE (kelvo::test::processGone (pid)) << c.what;
 
         const auto seen = notices.events.size();
-        kelvo::test::pumpMessagesUntil ([] { return false; }, 200);
+        ASSERT_TRUE (kelvo::test::pumpPosted());
         EXPECT_EQ (notices.events.size(), seen) << c.what << ": notices of a destroyed worker do nothing";
     }
 }

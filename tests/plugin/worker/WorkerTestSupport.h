@@ -13,8 +13,12 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <poll.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace kelvo::test
@@ -130,20 +134,40 @@ inline bool waitUntilEnded (int pid, int ms = 30000)
 /** Stub lines that take the result path from a check child's arguments (its "--out=" one). */
 inline const char* const kReadOutArgument = "for a in \"$@\"; do case \"$a\" in --out=*) out=\"${a#--out=}\";; esac; done";
 
-/** Waits until the process has ended but is not reaped yet (its descriptors are closed by
-    then). False when that does not happen within `ms`. */
-inline bool waitUntilZombie (int pid, int ms = 30000)
+/** Waits until our child `pid` has ended, all of its threads, and waits to be reaped: the
+    moment from which the serve client's own look (before each request) finds it ended and
+    its descriptors closed. Its first thread may show as a zombie in /proc before that, while
+    the others still end. Leaves it unreaped. False when that does not happen within `ms`. */
+inline bool waitUntilReapable (int pid, int ms = 60000)
+{
+    // A descriptor of the process becomes readable once its whole thread group has ended.
+    const int watch = (int) ::syscall (SYS_pidfd_open, (pid_t) pid, 0);
+    if (watch < 0)
+        return false;
+    pollfd p { watch, POLLIN, 0 };
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+    int ready = 0;
+    for (int left = ms; left > 0 && ready <= 0; left = (int) (end - juce::Time::getMillisecondCounter()))
+        ready = ::poll (&p, 1, left);  // an interrupted wait goes round again
+    ::close (watch);
+
+    siginfo_t info {};
+    return ready > 0 && ::waitid (P_PID, (id_t) pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+/** Waits until `done` returns true, looking every few milliseconds, at most `ms`: for what
+    nothing can signal (a file another process writes). False when it never did. */
+template <typename Done>
+bool waitFor (Done done, int ms = 60000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-    const juce::File stat ("/proc/" + juce::String (pid) + "/stat");
-    while (juce::Time::getMillisecondCounter() < end)
+    while (! done())
     {
-        // The state follows the parenthesised command name: "pid (name) Z ...".
-        if (stat.loadFileAsString().fromLastOccurrenceOf (")", false, false).trimStart().startsWith ("Z"))
-            return true;
-        juce::Thread::sleep (5);
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::Thread::sleep (2);
     }
-    return false;
+    return true;
 }
 
 /** Runs the message loop for up to `ms`, or until `done` returns true. True when it did. */

@@ -1,6 +1,7 @@
 #include "RenderHarness.h"
 
 #include "FrameGeometry.h"
+#include "ScreenPixels.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -93,6 +94,19 @@ bool RenderHarness::waitForFrames (int count, int timeoutMs)
 void RenderHarness::pump (int ms)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+bool RenderHarness::waitUntilShown (int timeoutMs)
+{
+    // Work handed to the render thread runs at the start of its next turn, after the last
+    // frame's buffers were swapped onto the window.
+    auto done = std::make_shared<std::atomic<bool>> (false);
+    shown->glContext().executeOnGLThread ([done] (juce::OpenGLContext&)
+    {
+        finishOnDisplay();
+        *done = true;
+    }, false);
+    return pumpUntil ([&done] { return done->load(); }, timeoutMs);
 }
 
 std::optional<RenderedFrame> RenderHarness::capture (int timeoutMs)

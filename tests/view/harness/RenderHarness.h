@@ -48,6 +48,12 @@ public:
     /** Runs the message loop for `ms` milliseconds. */
     void pump (int ms);
 
+    /** Runs the message loop until the frames drawn so far are on the display, where
+        screenPixels reads what a person sees; false on time-out. The render thread gets there
+        on its next turn, which draws a frame of its own: one that changes nothing, when
+        nothing the view shows has changed. */
+    bool waitUntilShown (int timeoutMs = 20000);
+
     /** Draws one more frame on the render thread and reads it back before it is shown. */
     std::optional<RenderedFrame> capture (int timeoutMs = 20000);
 

@@ -1,5 +1,7 @@
 #include "ScreenPixels.h"
 
+#include <GL/gl.h>
+#include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -27,6 +29,13 @@ juce::Image screenPixels (juce::Rectangle<int> area)
     }
     XCloseDisplay (display);
     return image;
+}
+
+void finishOnDisplay()
+{
+    glFinish();
+    if (Display* display = glXGetCurrentDisplay())
+        XSync (display, False);
 }
 
 } // namespace kelvo::test

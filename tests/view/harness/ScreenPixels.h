@@ -10,4 +10,9 @@ namespace kelvo::test
     read. */
 juce::Image screenPixels (juce::Rectangle<int> area);
 
+/** Render thread, the context current: returns once the frames this context has shown so
+    far are on the display (its drawing finished, and every request it made to the X server,
+    the shown pictures among them, taken by the server). */
+void finishOnDisplay();
+
 } // namespace kelvo::test

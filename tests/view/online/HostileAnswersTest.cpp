@@ -1,16 +1,16 @@
 // What the maker's site answers is outside input. Failed, slow, huge, deeply nested and
 // malformed answers leave both helpers' remembered state as it was, and closing a view
-// while a download hangs returns at once.
+// while a download hangs cancels it.
 #include "Promo.h"
 #include "UpdateChecker.h"
 
 #include "LoopbackHttpServer.h"
 #include "OnlineTestKit.h"
 #include "TempFolder.h"
+#include "ThreadsKilled.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -193,8 +193,10 @@ TEST_F (HostileFixture, NoServerStoresNothing)
 
 /** Closing a view while its downloads hang: one server answers nothing after the request,
     the other never takes the connection. Each helper is destroyed mid-download, as the
-    view's destructor does, and must be gone within a second. */
-TEST_F (HostileFixture, ClosingDuringAStalledDownloadReturnsWithinASecond)
+    view's destructor does: with its download's own limit set far beyond the test, only the
+    cancel can end the download, and the helper's thread must then end by itself, within the
+    limit its destructor gives it, not be killed at its end. */
+TEST_F (HostileFixture, ClosingDuringAStalledDownloadCancelsIt)
 {
     LoopbackHttpServer::Answer stall;
     stall.stall = true;
@@ -202,12 +204,9 @@ TEST_F (HostileFixture, ClosingDuringAStalledDownloadReturnsWithinASecond)
     server.serve ("/promo.json", stall);
     kelvo::test::StalledPort stalledPort;
 
-    using Clock = std::chrono::steady_clock;
-    const auto closeAndTime = [] (std::unique_ptr<juce::Thread> helper) {
-        const auto t0 = Clock::now();
-        helper.reset();
-        return std::chrono::duration<double, std::milli> (Clock::now() - t0).count();
-    };
+    constexpr int kHour = 3600 * 1000;
+    auto longUpdates = updateOptions();
+    longUpdates.connectTimeoutMs = kHour;
 
     for (const bool answerStalls : { true, false })
     {
@@ -215,24 +214,28 @@ TEST_F (HostileFixture, ClosingDuringAStalledDownloadReturnsWithinASecond)
         const std::string base = answerStalls ? server.url ("") : stalledPort.url ("");
         rememberEarlierState();
 
-        auto updates = std::make_unique<UpdateChecker> (kUpdatesApp, juce::String (base + "/kelvo-version.json"), updateOptions());
-        auto promo = std::make_unique<Promo> (promoOptions (base + "/promo.json"));
+        auto longPromo = promoOptions (base + "/promo.json");
+        longPromo.connectTimeoutMs = kHour;
+        const kelvo::test::ThreadsKilled killed;
+        auto updates = std::make_unique<UpdateChecker> (kUpdatesApp, juce::String (base + "/kelvo-version.json"), longUpdates);
+        auto promo = std::make_unique<Promo> (longPromo);
         promo->start();
         updates->start ("1.0.2");
         if (answerStalls)
         {
-            ASSERT_TRUE (server.waitForRequests ("/kelvo-version.json", 1, 5000));
-            ASSERT_TRUE (server.waitForRequests ("/promo.json", 1, 5000));
+            ASSERT_TRUE (server.waitForRequests ("/kelvo-version.json", 1, 60000));
+            ASSERT_TRUE (server.waitForRequests ("/promo.json", 1, 60000));
         }
         else
         {
-            juce::Thread::sleep (300);
+            ASSERT_TRUE (stalledPort.waitForAttempts (2, 60000));
         }
         ASSERT_TRUE (updates->isThreadRunning()) << where;
         ASSERT_TRUE (promo->isThreadRunning()) << where;
 
-        EXPECT_LT (closeAndTime (std::move (updates)), 1000.0) << where;
-        EXPECT_LT (closeAndTime (std::move (promo)), 1000.0) << where;
+        updates.reset();
+        promo.reset();
+        EXPECT_EQ (killed.count(), 0) << where;
         expectEarlierStateKept (where);
     }
 }

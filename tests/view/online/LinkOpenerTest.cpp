@@ -109,7 +109,9 @@ TEST (LinkOpener, StartsTheDesktopOpenerWithTheAddressAsOneArgument)
     const juce::String url = "https://x.test/p;touch=1?a=1&b=(2)#frag";
     ASSERT_TRUE (kelvo::ui::launchWithDesktopOpener (url));
 
-    for (int i = 0; i < 500 && ! record.existsAsFile(); ++i)
+    // The opener runs detached: its record appears when it has run (at most a minute).
+    const auto end = juce::Time::getMillisecondCounter() + 60000;
+    while (! record.existsAsFile() && juce::Time::getMillisecondCounter() < end)
         juce::Thread::sleep (10);
     ASSERT_TRUE (record.existsAsFile());
     EXPECT_EQ (record.loadFileAsString(), "1\n" + url + "\n");

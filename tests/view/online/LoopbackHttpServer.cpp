@@ -7,9 +7,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace kelvo::test
 {
@@ -234,6 +238,10 @@ StalledPort::StalledPort()
         address.sin_port = htons (static_cast<uint16_t> (port));
         (void) ::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address));
         fillers.push_back (fd);
+        sockaddr_in local {};
+        socklen_t size = sizeof (local);
+        if (::getsockname (fd, reinterpret_cast<sockaddr*> (&local), &size) == 0)
+            fillerPorts.push_back (ntohs (local.sin_port));
     }
 }
 
@@ -248,6 +256,43 @@ StalledPort::~StalledPort()
 std::string StalledPort::url (const std::string& path) const
 {
     return "http://127.0.0.1:" + std::to_string (port) + path;
+}
+
+int StalledPort::attemptsWaiting() const
+{
+    // Each line after the heading: "sl: local-address:port remote-address:port state ...",
+    // the ports and the state in hexadecimal; 02 is SYN-SENT.
+    std::ifstream table ("/proc/net/tcp");
+    std::string line;
+    std::getline (table, line);
+    int waiting = 0;
+    while (std::getline (table, line))
+    {
+        std::istringstream fields (line);
+        std::string slot, local, remote, state;
+        if (! (fields >> slot >> local >> remote >> state) || state != "02")
+            continue;
+        const auto portOf = [] (const std::string& address)
+        {
+            const auto colon = address.find (':');
+            return colon == std::string::npos ? -1 : (int) std::strtol (address.c_str() + colon + 1, nullptr, 16);
+        };
+        if (portOf (remote) == port && std::find (fillerPorts.begin(), fillerPorts.end(), portOf (local)) == fillerPorts.end())
+            ++waiting;
+    }
+    return waiting;
+}
+
+bool StalledPort::waitForAttempts (int count, int timeoutMs) const
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+    while (attemptsWaiting() < count)
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+    return true;
 }
 
 int closedLoopbackPort()

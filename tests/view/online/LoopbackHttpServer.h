@@ -82,10 +82,19 @@ public:
 
     std::string url (const std::string& path) const;
 
+    /** Connection attempts to this port that wait for an answer now, its own fillers' left
+        out: this machine's sockets in the SYN-SENT state towards it, as /proc/net/tcp lists
+        them. */
+    int attemptsWaiting() const;
+
+    /** Waits until at least `count` attempts wait (attemptsWaiting); false after `timeoutMs`. */
+    bool waitForAttempts (int count, int timeoutMs) const;
+
 private:
     int listener = -1;
     int port = 0;
     std::vector<int> fillers;
+    std::vector<int> fillerPorts;  // the local port of each filler
 };
 
 /** A loopback port with nothing listening on it: connections are refused at once. */

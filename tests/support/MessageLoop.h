@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 /** The test's own thread is the framework's message thread. These serve its message loop
@@ -26,10 +27,22 @@ bool pumpUntil (Done done)
     return true;
 }
 
-/** Runs the message loop for `ms` milliseconds. */
+/** Runs the message loop for `ms` milliseconds: a slice of it, for a loop that waits on
+    something else. */
 inline void pumpFor (int ms)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+/** Runs the message loop until every message posted to it before this call has been
+    delivered (the loop delivers in order: a message of our own, posted now, comes after
+    them all), at most 60 s; false when the time ran out. What a delivered message posts in
+    turn may still be queued. */
+inline bool pumpPosted()
+{
+    auto reached = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([reached] { *reached = true; });
+    return pumpUntil ([&reached] { return reached->load(); });
 }
 
 /** Runs `fn` on a thread of its own, as a host's thread, while this (the message) thread
