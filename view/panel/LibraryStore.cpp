@@ -60,7 +60,7 @@ bool LibraryStore::waitForScanAfter (uint64_t generation, int timeoutMs) const
 
 void LibraryStore::run()
 {
-    juce::Thread::setCurrentThreadName ("KelvoLibraryScan");
+    juce::Thread::setCurrentThreadName ("KelvoLibScan");
     for (;;)
     {
         {
