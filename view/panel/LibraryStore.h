@@ -30,10 +30,11 @@ struct LibrarySnapshot
 
     A scan walks folders and reads files, which can take long on a slow or network disk, so
     it never runs on the render thread or inside a frame: `requestScan` hands it to a thread
-    of this store ("KelvoLibScan": a thread's name holds 15 characters) and returns at once, and each finished scan is
-    published whole, with the next generation number. Frames call `latest`, which only copies
-    a shared pointer under a short lock and never waits for a scan; until the first scan is
-    published they see an empty list (the panel then shows the reference models alone).
+    of this store ("KelvoLibScan": a thread's name holds 15 characters) and returns at once,
+    and each finished scan is published whole, with the next generation number. Frames call
+    `latest`, which only copies a shared pointer under a short lock and never waits for a
+    scan; until the first scan is published they see an empty list (the panel then shows the
+    reference models alone).
 
     One store serves the whole process (`libraryStore`), so several open windows share one
     scan. Tests make their own over folders of their choosing. */
