@@ -32,7 +32,7 @@ bool moveAside (const juce::File& file)
         if (::renameat2 (AT_FDCWD, file.getFullPathName().toRawUTF8(), AT_FDCWD, aside.getFullPathName().toRawUTF8(),
                          RENAME_NOREPLACE) == 0)
         {
-            std::fprintf (stderr, "Quorvex: файл настроек не прочитан и сохранён как %s\n",
+            std::fprintf (stderr, "KelvoFx: файл настроек не прочитан, он сохранён как %s\n",
                           consoleSafe (aside.getFullPathName()).c_str());
             return true;
         }
