@@ -75,10 +75,16 @@ int main (int argc, char* argv[])
         if (args[0] != kelvo::tool::command::kServe)
             status = flushStandardOutput (status);
 
+        // The document is written whole and the report out: a module that ends the process
+        // as it is unloaded below takes nothing from the run. The probe's question is whether
+        // a module lets its host go on, unloading included, so its work is done only then.
+        if (args[0] != kelvo::tool::command::kProbe)
+            kelvo::cli::workDone (status);
+
         // Cached chains hold hosted plug-ins, which must be deleted while the framework
         // is still initialised.
         kelvo::cli::closeOpenedChains();
     }
-    kelvo::cli::endNormally();
+    kelvo::cli::endNormally (status);
     return status;
 }

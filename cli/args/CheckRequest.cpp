@@ -34,7 +34,7 @@ namespace
 
 bool readCheckRequest (const CommandLine& line, CheckRequest& request)
 {
-    if (! refuseUnknownArguments (line))
+    if (! refuseUnknownArguments (line) || ! refuseRepeatedOptions (line))
         return false;
     if (const auto option = measureOnlyOption (line); option.isNotEmpty())
         return reportFailure (utf8 ("аргумент не для check: ") + option);

@@ -20,10 +20,10 @@ struct CheckRequest
 };
 
 /** Reads `line` into `request`. Refused, in this order, with false and one line on standard
-    error and in gLastError: an argument no command takes, an option of measure that a check
-    does not read (its blocks, level and signals are the checks' own, so "--block=256" or
-    "--channel=R" would be ignored while the run reported success), a rate that is no value a
-    run accepts (Options.h), and a class index that is no integer. */
+    error and in gLastError: an argument no command takes, an option given twice, an option of
+    measure that a check does not read (its blocks, level and signals are the checks' own, so
+    "--block=256" or "--channel=R" would be ignored while the run reported success), a rate
+    that is no value a run accepts (Options.h), and a class index that is not one. */
 bool readCheckRequest (const CommandLine& line, CheckRequest& request);
 
 } // namespace kelvo::cli

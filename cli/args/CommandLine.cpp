@@ -15,8 +15,14 @@ CommandLine readCommandLine (const juce::StringArray& args)
     {
         const juce::String& element = args[i];
         namespace option = tool::option;
-        if (element == option::kDiff) { line.diff = true; continue; }
-        if (element == option::kFast) { line.fast = true; continue; }
+        if (element == option::kDiff || element == option::kFast)
+        {
+            bool& flag = element == option::kDiff ? line.diff : line.fast;
+            if (flag)
+                line.repeated.add (element);
+            flag = true;
+            continue;
+        }
 
         // The command word, and the positional argument unless it is an option, are no options.
         const bool positional = i == 0 || (i == 1 && ! element.startsWith (option::kIntroducer));
@@ -41,7 +47,7 @@ CommandLine readCommandLine (const juce::StringArray& args)
         if (name == option::kSlotB) { line.slotsB.add (value); continue; }
         if (name == option::kSet)   { line.settings.add (value); continue; }
 
-        std::optional<juce::String>* const first = name == option::kFs      ? &line.fs
+        std::optional<juce::String>* const given = name == option::kFs      ? &line.fs
                                                  : name == option::kBlock   ? &line.block
                                                  : name == option::kLevel   ? &line.level
                                                  : name == option::kChannel ? &line.channel
@@ -50,10 +56,12 @@ CommandLine readCommandLine (const juce::StringArray& args)
                                                  : name == option::kOut     ? &line.out
                                                  : name == option::kIndex   ? &line.index
                                                                             : nullptr;
-        if (first == nullptr)
+        if (given == nullptr)
             unknownUnlessPositional();
-        else if (! first->has_value())
-            *first = value;
+        else if (given->has_value())
+            line.repeated.add (element);
+        else
+            *given = value;
     }
 
     return line;

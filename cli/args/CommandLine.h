@@ -13,11 +13,14 @@ namespace kelvo::cli
 /** The options of one command line, as given. Every element is looked at, the command word
     and the positional argument included, so "measure --fs=44100" sets the rate too.
 
-    - A value option "--name=value" counts at its first element only; its value is everything
+    - A value option "--name=value" counts at its first element; its value is everything
       after the first "=" (further "=" kept; an empty value is given, not absent). Names are
       case-sensitive and whole: "--fsx=1" is no rate.
-    - "--slot=", "--slot-b=" and "--set=" count at every element, in order.
+    - "--slot=", "--slot-b=" and "--set=" count at every element, in order: they are lists.
     - A flag counts only as a whole element: "--fast", never "--faster" or "--fast=1".
+    - A value option or a flag given again is kept in `repeated`, every later element as
+      given, for the requests to refuse: which of two values was meant is not the tool's to
+      guess, and a later one would otherwise go unread and unchecked.
     - Anything else after the command word (a misspelt option, a flag given a value, an option
       without its "=", a second positional argument) is kept in `unknown`, for the requests
       to refuse; an empty element says nothing and is left out. */
@@ -36,6 +39,7 @@ struct CommandLine
     bool fast = false;  // --fast
 
     juce::StringArray unknown;  // every element no command takes, in order
+    juce::StringArray repeated; // every element that gives a value option or a flag again, in order
 };
 
 /** Reads `args` (command word first) in one pass; see CommandLine. */

@@ -2,6 +2,7 @@
 
 #include "NumberText.h"
 #include "Options.h"
+#include "ToolProtocol.h"
 
 #include <cstring>
 
@@ -32,10 +33,13 @@ juce::StringArray onlyList (const juce::String& text)
 bool readMeasureRequest (const CommandLine& line, MeasureRequest& request)
 {
     // A bad rate, block size or level is refused before any plug-in is opened with it.
-    if (! refuseUnknownArguments (line) || ! readSampleRate (line, request.fs) || ! readBlockSize (line, request.block)
-        || ! readLevel (line, request.level) || ! readChannel (line, request.channel))
+    if (! refuseUnknownArguments (line) || ! refuseRepeatedOptions (line) || ! readSampleRate (line, request.fs)
+        || ! readBlockSize (line, request.block) || ! readLevel (line, request.level) || ! readChannel (line, request.channel))
         return false;
 
+    // No --only= runs every group; an empty one names none, and is no way of asking for all.
+    if (line.only.has_value() && line.only->isEmpty())
+        return reportFailure (utf8 ("пустой список групп: ") + tool::option::kOnly);
     request.only = onlyList (line.only.value_or (""));
     if (const auto unknown = unknownGroups (request.only); ! unknown.isEmpty())
     {

@@ -36,10 +36,10 @@ inline constexpr double kMaxIrTailSeconds = 60.0;
 juce::StringArray onlyList (const juce::String& text);
 
 /** Reads `line` into `request`. Refused, in this order, with false and one line on standard
-    error and in gLastError: an argument measure does not take (Options.h), a rate, block size,
-    level or channel that is no value a run accepts, a group name the tool does not know, a
-    tail that is no number within 0 ... kMaxIrTailSeconds, and a class index that is no
-    integer. */
+    error and in gLastError: an argument measure does not take (Options.h), an option given
+    twice, a rate, block size, level or channel that is no value a run accepts, an empty
+    --only= or a group name measure does not know, a tail that is no number within
+    0 ... kMaxIrTailSeconds, and a class index that is not one. */
 bool readMeasureRequest (const CommandLine& line, MeasureRequest& request);
 
 } // namespace kelvo::cli

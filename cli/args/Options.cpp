@@ -39,7 +39,7 @@ bool readSampleRate (const CommandLine& line, double& fs)
 bool readBlockSize (const CommandLine& line, int& blockSize)
 {
     const auto text = line.block.value_or ("512");
-    const juce::int64 value = readIntegerText (text).value_or (0);
+    const juce::int64 value = readDigitsText (text).value_or (0);
     if (value >= 1 && value <= kMaxBlockSize)
     {
         blockSize = (int) value;
@@ -74,7 +74,9 @@ bool readChannel (const CommandLine& line, juce::String& channel)
 
 bool checkClassIndex (const CommandLine& line)
 {
-    if (! line.index.has_value() || readIntegerText (*line.index).has_value())
+    if (! line.index.has_value())
+        return true;
+    if (const auto index = readDigitsText (*line.index); index.has_value() && *index <= kMaxClassIndex)
         return true;
     return reportFailure (utf8 ("неверный номер класса: --index=") + *line.index);
 }
@@ -86,6 +88,13 @@ bool refuseUnknownArguments (const CommandLine& line)
     return reportFailure (utf8 ("неизвестный аргумент: ") + line.unknown[0]);
 }
 
+bool refuseRepeatedOptions (const CommandLine& line)
+{
+    if (line.repeated.isEmpty())
+        return true;
+    return reportFailure (utf8 ("аргумент задан дважды: ") + line.repeated[0]);
+}
+
 juce::StringArray unknownGroups (const juce::StringArray& pieces)
 {
     const auto isGroup = [] (const juce::String& piece)
@@ -93,7 +102,7 @@ juce::StringArray unknownGroups (const juce::StringArray& pieces)
         for (const char* group : groups::kMeasureGroups)
             if (piece == group)
                 return true;
-        return piece == groups::kChecks;
+        return false;
     };
     juce::StringArray unknown;
     for (const auto& piece : pieces)

@@ -37,14 +37,31 @@ namespace
         models; none otherwise. */
     std::optional<int> referenceModel (const juce::String& head)
     {
-        const juce::String digits = head.fromFirstOccurrenceOf ("#", false, false);
-        if (digits.isEmpty() || ! digits.containsOnly ("0123456789"))
+        const auto n = readDigitsText (head.fromFirstOccurrenceOf ("#", false, false));
+        if (! n.has_value() || *n >= (juce::int64) ref::kModels.size())
             return std::nullopt;
-        const juce::int64 n = readIntegerText (digits).value_or (-1);
-        if (n < 0 || n >= (juce::int64) ref::kModels.size())
-            return std::nullopt;
-        return (int) n;
+        return (int) *n;
     }
+
+    /** The reason `setting` cannot be set, as a failure line's start: a value that is no
+        number a plug-in could be handed ("abc", "nan", "inf", an overflow of single
+        precision), else none (the name is for the slot to know). */
+    std::optional<const char*> badValue (const Setting& s)
+    {
+        if (! s.value.has_value() || ! (std::abs (*s.value) <= std::numeric_limits<float>::max()))
+            return "неверное значение параметра: ";
+        return std::nullopt;
+    }
+}
+
+bool applyModelSettings (const juce::StringArray& settings)
+{
+    // A reference model has no parameters: a setting meant for one would otherwise be
+    // dropped and the run reported as if it had been made.
+    if (settings.isEmpty())
+        return true;
+    const juce::String& first = settings[0];
+    return reportFailure (utf8 (badValue (parseSetting (first)).value_or ("нет параметра: ")) + first);
 }
 
 bool applySpec (PluginDevice& device, const juce::StringArray& parts, const juce::StringArray& extraSettings,
@@ -86,8 +103,8 @@ bool applySpec (PluginDevice& device, const juce::StringArray& parts, const juce
         // number at all ("abc", "nan", "inf", an overflow of single precision) is refused,
         // anything else is held to 0 ... 1.
         const Setting s = parseSetting (setting);
-        if (! s.value.has_value() || ! (std::abs (*s.value) <= std::numeric_limits<float>::max()))
-            return reportFailure (utf8 ("неверное значение параметра: ") + setting);
+        if (const auto bad = badValue (s))
+            return reportFailure (utf8 (*bad) + setting);
 
         if (! device.setParam (s.name, juce::jlimit (0.0f, 1.0f, (float) *s.value)))
             return reportFailure (utf8 ("нет параметра: ") + setting);
@@ -122,6 +139,8 @@ bool openChain (const ChainRequest& request, double sampleRate, int blockSize,
             const auto n = referenceModel (head);
             if (! n.has_value())
                 return reportFailure (utf8 ("нет эталона ") + head);
+            if (! applyModelSettings (settingsOfSlot (request, t)))
+                return false;
 
             auto model = ref::makeModel (*n);
             model->prepare (sampleRate, blockSize);
@@ -131,9 +150,9 @@ bool openChain (const ChainRequest& request, double sampleRate, int blockSize,
         }
 
         // --index= picks the class inside the first slot's file only. The requests refuse an
-        // index that is no integer; one beyond int is no class of any file.
-        const juce::int64 given = t == 0 ? readIntegerText (request.index).value_or (-1) : 0;
-        const int index = (int) juce::jlimit<juce::int64> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), given);
+        // index that is not digits within int; anything else here opens no class at all.
+        const juce::int64 given = t == 0 ? readDigitsText (request.index).value_or (-1) : 0;
+        const int index = (int) juce::jlimit<juce::int64> (-1, std::numeric_limits<int>::max(), given);
         auto device = std::make_unique<PluginDevice>();
         juce::String error;
         if (! device->open (head, index, sampleRate, blockSize, error))

@@ -32,12 +32,19 @@ inline constexpr size_t kMaxStateFileBytes = size_t (256) << 20;
 bool applySpec (PluginDevice& device, const juce::StringArray& parts, const juce::StringArray& settings,
                 juce::MemoryBlock* lastState);
 
+/** Refuses the settings handed to a reference-model slot (the --set= values, for the first
+    slot of chain A): a model has no parameters, so the first setting fails as a plug-in's
+    unknown parameter does ("нет параметра: ", or "неверное значение параметра: " for a value
+    that is no number). True when there are none. */
+bool applyModelSettings (const juce::StringArray& settings);
+
 /** Opens the chain `request` names, appending each slot to `devices` (owned) and `chain` (in order) and, when `states` is
     given, one memory block per slot for applySpec(). Reference models are prepared at
     `sampleRate` and `blockSize`, plug-ins opened with them. A "ref#" head names a model by its
     decimal digits alone ("ref#3"); anything else after the "#" ("ref#3x", "ref#", "ref#x") or
-    a number past the last model is refused ("нет эталона"). Slots opened before a failure
-    stay in the caller's lists. */
+    a number past the last model is refused ("нет эталона"), and so is a --set= value when the
+    first slot is a model (applyModelSettings). Slots opened before a failure stay in the
+    caller's lists. */
 bool openChain (const ChainRequest& request, double sampleRate, int blockSize,
                 std::vector<std::unique_ptr<Device>>& devices, ChainDevice& chain,
                 std::vector<juce::MemoryBlock>* states = nullptr);

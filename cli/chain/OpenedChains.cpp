@@ -47,10 +47,12 @@ std::shared_ptr<Opened> openChainCached (const ChainRequest& request, double sam
         const juce::StringArray& specs = request.slots;
 
         for (int i = 0; i < specs.size(); ++i)
-            if (auto* hosted = dynamic_cast<PluginDevice*> (opened->devices[(size_t) i].get()))
-                if (! applySpec (*hosted, splitSpec (specs[i]), settingsOfSlot (request, i),
-                                 &opened->states[(size_t) i]))
-                    return nullptr;
+        {
+            auto* hosted = dynamic_cast<PluginDevice*> (opened->devices[(size_t) i].get());
+            if (hosted != nullptr ? ! applySpec (*hosted, splitSpec (specs[i]), settingsOfSlot (request, i), &opened->states[(size_t) i])
+                                  : ! applyModelSettings (settingsOfSlot (request, i)))
+                return nullptr;
+        }
 
         return opened;
     }

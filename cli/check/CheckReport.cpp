@@ -1,5 +1,6 @@
 #include "CheckReport.h"
 
+#include "ConsoleSafe.h"
 #include "ConsoleText.h"
 
 namespace kelvo::cli
@@ -21,7 +22,8 @@ namespace
 
 std::string chainLine (const std::string& chainName)
 {
-    return chainName + "\n";
+    // The plug-ins' own names: shown, never acted upon by the terminal.
+    return consoleSafe (chainName.data(), chainName.size()) + "\n";
 }
 
 std::string checkLine (const CheckResult& r)

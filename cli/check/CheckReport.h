@@ -11,7 +11,8 @@
 namespace kelvo::cli
 {
 
-/** The checked chain's name on a line of its own. */
+/** The checked chain's name on a line of its own, its control characters escaped
+    (consoleSafe()). */
 std::string chainLine (const std::string& chainName);
 
 /** "  " and the verdict's mark ("  ok ", "warn ", "FAIL ", "  ?  "), the check's name padded

@@ -91,4 +91,12 @@ std::optional<juce::int64> readIntegerText (const juce::String& text)
     return value;
 }
 
+std::optional<juce::int64> readDigitsText (const juce::String& text)
+{
+    const char* const p = text.toRawUTF8();
+    if (! isDigit (*p))
+        return std::nullopt;
+    return readIntegerText (text);
+}
+
 } // namespace kelvo

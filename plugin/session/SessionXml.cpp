@@ -1,11 +1,16 @@
 #include "Session.h"
 
+#include "ConsoleSafe.h"
+#include "NumberText.h"
+#include "RefSlots.h"
 #include "SessionBlock.h"
 #include "SlotText.h"
 #include "Tabs.h"
 #include "Utf8Text.h"
 
 #include <charconv>
+#include <cstdio>
+#include <optional>
 #include <string>
 
 namespace kelvo::ui
@@ -46,6 +51,22 @@ namespace
         return levelFromOutside (value);
     }
 
+    /** What a "Slot" element's "ref" names, read strictly: a missing attribute or a negative
+        integer (the writer's -1) a plug-in file (-1), decimal digits alone a reference model
+        below numRefModels(); none for anything else ("3abc", "", "1e9", "+3", "7"), which
+        the framework's own reading would turn into some model of its leading digits. */
+    std::optional<int> refAttribute (const juce::XmlElement& slot)
+    {
+        if (! slot.hasAttribute ("ref"))
+            return -1;
+        const juce::String text = slot.getStringAttribute ("ref");
+        if (const auto model = readDigitsText (text))
+            return *model < numRefModels() ? std::optional<int> ((int) *model) : std::nullopt;
+        if (text.startsWithChar ('-') && readIntegerText (text).value_or (0) < 0)
+            return -1;
+        return std::nullopt;
+    }
+
     juce::XmlElement* chainElement (const Chain& chain)
     {
         auto* element = new juce::XmlElement ("Chain");
@@ -60,16 +81,28 @@ namespace
         return element;
     }
 
-    /** Reads a "Chain" element's slots into `chain`, and where each written slot went. */
-    void readChain (const juce::XmlElement& element, Chain& chain, std::vector<int>& positions)
+    /** Reads a "Chain" element's slots into `chain` (`letter` "A" or "B"), and where each
+        written slot went. */
+    void readChain (const juce::XmlElement& element, Chain& chain, std::vector<int>& positions, char letter)
     {
         chain.clear();
         positions.clear();
 
         for (const auto* s : element.getChildWithTagNameIterator ("Slot"))
         {
+            // A damaged model number must not put some other model into the chain played
+            // live: the slot is dropped, and the host's console says which and why.
+            const auto ref = refAttribute (*s);
+            if (! ref.has_value())
+            {
+                std::fprintf (stderr, "KelvoFx: слот %c%d из проекта отброшен: нет эталона с номером \"%s\"\n", letter,
+                              (int) positions.size() + 1, consoleSafe (s->getStringAttribute ("ref")).c_str());
+                positions.push_back (-1);
+                continue;
+            }
+
             Slot slot;
-            slot.ref = s->getIntAttribute ("ref", -1);
+            slot.ref = *ref;
             slot.bypass = s->getBoolAttribute ("bypass", false);
             if (slot.ref >= 0)
             {
@@ -139,7 +172,7 @@ SlotPositions Session::fromXml (const juce::XmlElement& session)
     {
         if (next >= chains.size())
             break;
-        readChain (*element, chains[next], positions[next]);
+        readChain (*element, chains[next], positions[next], next == 0 ? 'A' : 'B');
         ++next;
     }
 

@@ -1,9 +1,12 @@
 // A plug-in that ends KelvoCli's process from inside, or crashes it, while it is opened: every
-// command that opens it fails, never with status 0, and says so in one Russian line, except a
-// crash, which keeps its signal. The fixture modules misbehave in their factory, the first
-// call into a module's code (BrokenModule.c). And the probe the plug-in runs before it loads a
-// module: one answer line for a module that opens, nothing for one that does not survive.
+// command that opens it fails, never with status 0, and says so in one Russian line; a crash
+// keeps its signal as the status. The fixture modules misbehave in their factory, the first
+// call into a module's code (BrokenModule.c), or when they are unloaded after the work is done
+// (KelvoRefQuitsAtUnload), and a module copied only half way crashes the loader. And the probe
+// the plug-in runs before it loads a module: one answer line for a module that opens, nothing
+// for one that does not survive.
 
+#include "BundleCopy.h"
 #include "DeliberateCrashes.h"
 #include "RunProcess.h"
 #include "TempFolder.h"
@@ -11,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <juce_core/juce_core.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using kelvo::test::runCli;
@@ -31,7 +36,7 @@ namespace
         { "exit (0)", KELVO_MODULE_EXITS_VST3, 2, "KelvoCli завершён изнутри вызовом exit(0) до конца работы" },
         { "_exit (0)", KELVO_MODULE_QUITS_VST3, 2, "KelvoCli завершён изнутри вызовом _exit(0) до конца работы" },
         { "abort ()", KELVO_MODULE_ABORTS_VST3, 128 + SIGABRT, "KelvoCli прерван изнутри вызовом abort() до конца работы" },
-        { "a crash", KELVO_MODULE_CRASHES_VST3, 128 + SIGSEGV, "" },
+        { "a crash", KELVO_MODULE_CRASHES_VST3, 128 + SIGSEGV, "KelvoCli упал: сигнал SIGSEGV (обращение к недоступной памяти)" },
     };
 
     std::string lastLine (const std::string& text)
@@ -116,4 +121,93 @@ TEST (ProcessEnd, TheProbeAnswersForAModuleThatSurvivesBeingOpened)
         EXPECT_EQ (r.status, 0) << r.err;
         EXPECT_EQ (r.out, c.answer);
     }
+}
+
+TEST (ProcessEnd, AHalfCopiedModuleEndsEveryCommandWithItsSignalAndALineNamingIt)
+{
+    // An installer or a copy cut short: the loader maps the module's code and data past the
+    // end of its file, and the first touch of them ends the process with SIGBUS.
+    const kelvo::test::DeliberateCrashes deliberate;
+    kelvo::test::TempFolder temp ("kelvo-half-copied");
+    ASSERT_TRUE (temp.made());
+    const juce::File bundle = kelvo::test::bundleCopy (juce::File (KELVO_REF_VST3), temp.folder, "HalfCopied");
+    ASSERT_TRUE (bundle.isDirectory());
+    const juce::File library = kelvo::test::bundleLibrary (bundle);
+    ASSERT_EQ (::truncate (library.getFullPathName().toRawUTF8(), (off_t) library.getSize() / 2), 0);
+
+    const std::string path = bundle.getFullPathName().toStdString();
+    const std::string doc = temp.path ("doc.json");
+    const std::string line = "KelvoCli упал: сигнал SIGBUS (ошибка шины: вероятно, файл в памяти, например модуль плагина, усечён)";
+    const std::vector<std::pair<std::string, std::vector<std::string>>> runs {
+        { "measure", { "measure", path, "--only=tones", "--out=" + doc } },
+        { "check", { "check", path, "--out=" + doc } },
+        { "probe", { "probe", path } },
+    };
+    for (const auto& [what, args] : runs)
+    {
+        SCOPED_TRACE (what);
+        const auto r = runCli (args, {}, 120.0);
+        EXPECT_EQ (r.status, 128 + SIGBUS) << r.err;
+        EXPECT_EQ (lastLine (r.err), line) << r.err;
+        EXPECT_EQ (r.out.find ("kelvo-probe"), std::string::npos) << r.out;
+        EXPECT_FALSE (juce::File (doc).exists());
+    }
+
+    const auto served = runCli ({ "serve" }, "measure\t" + path + "\t--only=tones\t--out=" + doc + "\n", 120.0);
+    EXPECT_EQ (served.status, 128 + SIGBUS) << served.err;
+    EXPECT_EQ (lastLine (served.err), line) << served.err;
+    EXPECT_EQ (served.out, "");
+}
+
+TEST (ProcessEnd, AModuleThatEndsTheProcessAsItIsUnloadedLeavesTheCommandsOwnStatus)
+{
+    // Its exit handler calls _exit (0) as the framework unloads it, after the document is
+    // written whole: the run's own status stands, a success as a success and a failure as a
+    // failure, without a word about an early end.
+    kelvo::test::TempFolder temp ("kelvo-quits-at-unload");
+    ASSERT_TRUE (temp.made());
+    const std::string module = KELVO_REF_QUITS_AT_UNLOAD_VST3;
+    const std::string doc = temp.path ("doc.json");
+    const std::string unwritable = temp.path ("no-such-folder/doc.json");
+
+    struct Run
+    {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        bool written;
+    };
+    const Run runs[] {
+        { "measure", { "measure", module, "--only=tones", "--out=" + doc }, 0, true },
+        { "check", { "check", module, "--out=" + doc }, 0, true },
+        { "measure whose document cannot be written", { "measure", module, "--only=tones", "--out=" + unwritable }, 1, false },
+        { "measure refused before the module is opened", { "measure", module, "--level=loud" }, 1, false },
+    };
+    for (const auto& run : runs)
+    {
+        SCOPED_TRACE (run.what);
+        juce::File (doc).deleteFile();
+        const auto r = runCli (run.args, {}, 120.0);
+        EXPECT_EQ (r.status, run.status) << r.err;
+        EXPECT_EQ (r.err.find ("до конца работы"), std::string::npos) << r.err;
+        EXPECT_EQ (juce::File (doc).existsAsFile(), run.written);
+        if (run.written)
+        {
+            EXPECT_TRUE (juce::JSON::parse (juce::File (doc)).isObject());
+        }
+    }
+
+    // Served: the request is answered, and the server ends as serving ends.
+    juce::File (doc).deleteFile();
+    const auto served = runCli ({ "serve" }, "measure\t" + module + "\t--only=tones\t--out=" + doc + "\n", 120.0);
+    EXPECT_EQ (served.status, 0) << served.err;
+    EXPECT_EQ (served.out, "ok\n");
+    EXPECT_TRUE (juce::File (doc).existsAsFile());
+
+    // The probe asks whether a module lets its host go on, unloading included: this one would
+    // end the host as the plug-in lets it go, so it gives no answer.
+    const auto probed = runCli ({ "probe", module }, {}, 120.0);
+    EXPECT_EQ (probed.status, 2) << probed.err;
+    EXPECT_EQ (lastLine (probed.err), "KelvoCli завершён изнутри вызовом _exit(0) до конца работы");
+    EXPECT_EQ (probed.out, "");
 }

@@ -1,8 +1,16 @@
 #include "SettingsFile.h"
 
+#include "ConsoleSafe.h"
 #include "OutsideFile.h"
 #include "TextBounds.h"
 #include "Utf8Text.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kelvo::ui
 {
@@ -14,6 +22,62 @@ namespace
     nesting under it. */
 constexpr TextBounds kSettingsBounds { kMaxSettingsBytes, 16, 256, 512 };
 
+/** Moves whatever stands at `file` (a link itself, not what it leads to) to the first free
+    refusedName(); false when it could not be moved. Never over another file. */
+bool moveAside (const juce::File& file)
+{
+    for (int attempt = 1; attempt <= 100; ++attempt)
+    {
+        const juce::File aside = file.getSiblingFile (SettingsFile::refusedName (file.getFileName(), attempt));
+        if (::renameat2 (AT_FDCWD, file.getFullPathName().toRawUTF8(), AT_FDCWD, aside.getFullPathName().toRawUTF8(),
+                         RENAME_NOREPLACE) == 0)
+        {
+            std::fprintf (stderr, "KelvoFx: файл настроек не прочитан, он сохранён как %s\n",
+                          consoleSafe (aside.getFullPathName()).c_str());
+            return true;
+        }
+        if (errno == ENOENT)
+            return true;  // gone meanwhile: nothing left to keep
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+/** Puts `text` at `file` whole: written to a new file beside it, then renamed into place, so
+    that a failure leaves the earlier file as it was. `mode`, when given, is the replaced
+    file's, set before any byte is written; a new file is made as any (0666 less the umask). */
+bool replaceWhole (const juce::File& file, const juce::String& text, std::optional<mode_t> mode)
+{
+    const juce::File temporary = file.getSiblingFile ("." + file.getFileName() + "-"
+                                                      + juce::String::toHexString (juce::Random().nextInt()));
+    const int fd = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                           mode.has_value() ? 0600 : 0666);
+    if (fd < 0)
+        return false;
+
+    bool written = ! mode.has_value() || ::fchmod (fd, *mode) == 0;
+    const char* bytes = text.toRawUTF8();
+    for (size_t left = text.getNumBytesAsUTF8(); written && left > 0;)
+    {
+        const ssize_t n = ::write (fd, bytes, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            written = false;
+            break;
+        }
+        bytes += n;
+        left -= (size_t) n;
+    }
+    written = ::close (fd) == 0 && written;
+    written = written && ::rename (temporary.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0;
+    if (! written)
+        (void) ::unlink (temporary.getFullPathName().toRawUTF8());
+    return written;
+}
+
 } // namespace
 
 SettingsFile::SettingsFile (const juce::File& f)
@@ -21,7 +85,9 @@ SettingsFile::SettingsFile (const juce::File& f)
 {
     const OutsideFile read = readOutsideFile (file, kMaxSettingsBytes, Links::follow);
     if (read.ok())
-        readSettingsText (utf8WithReplacements (read.bytes.data(), read.bytes.size()), values);
+        refused = ! readSettingsText (utf8WithReplacements (read.bytes.data(), read.bytes.size()), values);
+    else
+        refused = read.outcome != OutsideFile::missing;
 }
 
 SettingsFile::~SettingsFile()
@@ -63,14 +129,42 @@ bool SettingsFile::saveIfNeeded()
         value->setAttribute ("val", values.getAllValues()[i]);
     }
 
+    const juce::String text = doc.toString();
     juce::StringPairArray readBack (false);
-    if (! readSettingsText (doc.toString(), readBack))
+    if (! readSettingsText (text, readBack))
         return false;
-    if (file.isDirectory() || ! makeSettingsFolder (file.getParentDirectory()) || ! doc.writeTo (file))
+    if (file.isDirectory() || ! makeSettingsFolder (file.getParentDirectory()))
+        return false;
+
+    // What could not be read is the user's still: kept beside, never overwritten.
+    if (refused)
+    {
+        if (! moveAside (file))
+            return false;
+        refused = false;
+    }
+
+    // A file nobody may write is someone's "keep this", even for root, whom the system lets
+    // write anything; one this user may not write is not ours to replace.
+    std::optional<mode_t> mode;
+    struct stat existing {};
+    if (::stat (file.getFullPathName().toRawUTF8(), &existing) == 0)
+    {
+        if ((existing.st_mode & 0222) == 0 || ::access (file.getFullPathName().toRawUTF8(), W_OK) != 0)
+            return false;
+        mode = existing.st_mode & 0777;
+    }
+
+    if (! replaceWhole (file, text, mode))
         return false;
 
     changed = false;
     return true;
+}
+
+juce::String SettingsFile::refusedName (const juce::String& name, int attempt)
+{
+    return name + ".refused" + (attempt > 1 ? "-" + juce::String (attempt) : juce::String());
 }
 
 bool readSettingsText (const juce::String& text, juce::StringPairArray& values)

@@ -8,16 +8,21 @@ using kelvo::cli::readCommandLine;
 TEST (Options, ValueOptionsTakeTheFirstMatchAndEverythingAfterItsFirstEquals)
 {
     const auto line = readCommandLine ({ "measure", "--slot=ref#3", "--fs=44100", "--fs=96000", "--set=Gain=0.5",
-                                         "--out=", "--fsx=1", "--level==3", "--FS=1", "--index=1", "--index=2" });
+                                         "--out=", "--fsx=1", "--level==3", "--FS=1", "--index=1", "--index=2", "--fast",
+                                         "--out=x", "--fast", "--set=Gain=0.5" });
     EXPECT_EQ (line.word, "measure");
     EXPECT_EQ (line.plugin, "--slot=ref#3");  // the positional argument as given ...
     EXPECT_EQ (line.slots, juce::StringArray { "ref#3" });  // ... and an option as well
     EXPECT_EQ (line.fs, juce::String ("44100"));
-    EXPECT_EQ (line.settings, juce::StringArray { "Gain=0.5" });
+    EXPECT_EQ (line.settings, (juce::StringArray { "Gain=0.5", "Gain=0.5" }));
     EXPECT_EQ (line.out, juce::String());      // present but empty: not absent
     EXPECT_EQ (line.block, std::nullopt);
     EXPECT_EQ (line.level, juce::String ("=3"));
     EXPECT_EQ (line.index, juce::String ("1"));
+    // Every later value option or flag, for the requests to refuse; the lists are no repeats.
+    EXPECT_EQ (line.repeated, (juce::StringArray { "--fs=96000", "--index=2", "--out=x", "--fast" }));
+    EXPECT_TRUE (readCommandLine ({ "measure", "ref#0", "--slot=ref#1", "--slot=ref#1", "--slot-b=a", "--slot-b=a",
+                                    "--set=A=1", "--set=A=1", "--diff", "--fast" }).repeated.isEmpty());
     EXPECT_EQ (readCommandLine ({ "--FS=1" }).fs, std::nullopt);  // case-sensitive
     EXPECT_EQ (readCommandLine ({ "--fs", "-fs=1", "--=1" }).fs, std::nullopt);
     EXPECT_EQ (readCommandLine ({}).word, "");
@@ -78,10 +83,20 @@ TEST (Entry, BadCommandLinesPrintUsageOnStandardError)
     }
 }
 
-TEST (Entry, UsageTextIsExact)
+TEST (Entry, UsageNamesEveryCommandAndOption)
 {
-    EXPECT_EQ (std::string (kelvo::cli::kUsage),
-               "KelvoCli selftest <KelvoRef> | measure <plugin> [--index= --fs= --block= --set=Имя=0.5 --out=]\n");
+    const std::string usage = kelvo::cli::kUsage;
+    for (const char* word : { "measure <plugin>", "check <plugin>", "selftest <KelvoRef>", "library", "serve", "probe <bundle>",
+                              "--fs=", "--block=", "--level=", "--index=", "--slot=", "--slot-b=", "--diff", "--set=Имя=0.5",
+                              "--channel=", "--only=", "--fast", "--ir-tail=", "--out=" })
+        EXPECT_NE (usage.find (word), std::string::npos) << word;
+
+    // Check's line names only what check takes.
+    const auto at = usage.find ("check <plugin>");
+    ASSERT_NE (at, std::string::npos);
+    const std::string checkLine = usage.substr (at, usage.find ('\n', at) - at);
+    for (const char* measureOnly : { "--block=", "--level=", "--channel=", "--only=", "--fast", "--ir-tail=", "--diff", "--slot-b=" })
+        EXPECT_EQ (checkLine.find (measureOnly), std::string::npos) << measureOnly;
 }
 
 TEST (Options, NumbersOutsideWhatAMeasurementCanMeanAreRefused)
@@ -110,7 +125,7 @@ TEST (Options, NumbersOutsideWhatAMeasurementCanMeanAreRefused)
     }
 
     const Case blocks[] = {
-        { nullptr, true, 512 }, { "--block=1", true, 1 }, { "--block=4096", true, 4096 }, { "--block=+256", true, 256 },
+        { nullptr, true, 512 }, { "--block=1", true, 1 }, { "--block=4096", true, 4096 }, { "--block=+256", false, 0 },
         { "--block=65536", true, 65536 }, { "--block=0512", true, 512 },
         { "--block=", false, 0 }, { "--block=0", false, 0 }, { "--block=0.5", false, 0 }, { "--block=-5", false, 0 },
         { "--block=x", false, 0 }, { "--block=nan", false, 0 },
@@ -159,8 +174,9 @@ TEST (Options, OnlyNamesGroupsTheToolKnows)
     // Empty pieces select nothing and are no mistake; a group is matched whole and by case.
     EXPECT_EQ (unknownGroups ({}), juce::StringArray());
     EXPECT_EQ (unknownGroups ({ "", "" }), juce::StringArray());
-    EXPECT_EQ (unknownGroups ({ "tones", "imd", "dyn", "sweep", "thd", "hammer", "scope", "ir", "sweep2d", "perf", "checks", "" }),
+    EXPECT_EQ (unknownGroups ({ "tones", "imd", "dyn", "sweep", "thd", "hammer", "scope", "ir", "sweep2d", "perf", "" }),
                juce::StringArray());
-    EXPECT_EQ (unknownGroups ({ "perf", "bogus", "", "Tones", " imd", "sweep2D" }),
-               juce::StringArray ({ "bogus", "Tones", " imd", "sweep2D" }));
+    // The checks are the check command's: measure has no such group.
+    EXPECT_EQ (unknownGroups ({ "perf", "bogus", "", "Tones", " imd", "sweep2D", "checks" }),
+               juce::StringArray ({ "bogus", "Tones", " imd", "sweep2D", "checks" }));
 }

@@ -30,6 +30,12 @@ TEST (Requests, MeasureRequestRefusesItsFirstBadValueInReadingOrder)
         { { "measure", "ref#0", "--ir-tail=4s" }, "неверная длина хвоста: --ir-tail=4s" },
         { { "measure", "ref#0", "--index=x" }, "неверный номер класса: --index=x" },
         { { "measure", "ref#0", "--index=" }, "неверный номер класса: --index=" },
+        // A repeat is refused after the unknown arguments, before any value is read.
+        { { "measure", "ref#0", "--fs=1", "--level=1", "--level=2", "--fs=3", "--otu=1" }, "неизвестный аргумент: --otu=1" },
+        { { "measure", "ref#0", "--fs=1", "--level=1", "--level=2", "--fs=3" }, "аргумент задан дважды: --level=2" },
+        // An empty group list after the channel, before the group names.
+        { { "measure", "ref#0", "--ir-tail=61", "--only=", "--channel=Q" }, "неверный канал: --channel=Q" },
+        { { "measure", "ref#0", "--ir-tail=61", "--only=" }, "пустой список групп: --only=" },
     };
     for (const auto& c : cases)
     {
@@ -47,10 +53,11 @@ TEST (Requests, CheckRequestRefusesWhatACheckDoesNotReadBeforeItsValues)
 {
     // A check's blocks, level and signals are its own: measure's options would be ignored
     // while the run reported success. Unknown arguments first, then measure's options, then
-    // the rate and the class index.
+    // the rate and the class index. A repeat is refused before measure's options.
     struct Case { juce::StringArray args; const char* error; };
     const Case cases[] = {
         { { "check", "ref#0", "--index=x", "--fs=1", "--level=-6", "--otu=1" }, "неизвестный аргумент: --otu=1" },
+        { { "check", "ref#0", "--index=x", "--fs=1", "--level=-6", "--fs=2" }, "аргумент задан дважды: --fs=2" },
         { { "check", "ref#0", "--index=x", "--fs=1", "--level=-6" }, "аргумент не для check: --level=-6" },
         { { "check", "ref#0", "--block=256" }, "аргумент не для check: --block=256" },
         { { "check", "ref#0", "--channel=L" }, "аргумент не для check: --channel=L" },

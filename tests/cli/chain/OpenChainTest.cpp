@@ -73,6 +73,9 @@ TEST_F (OpenChain, FailuresAreOneRussianLineInLastErrorAndOnStandardError)
         { { "measure", ref() + "::#x=1" }, kSlotPrefix, ru ("нет параметра: #x=1") },
         { { "measure", ref() + "::=1" }, kSlotPrefix, ru ("нет параметра: =1") },
         { { "measure", ref(), "--set=Nope=1" }, kSlotPrefix, ru ("нет параметра: Nope=1") },
+        // A reference model has no parameter to take it.
+        { { "measure", "ref#3", "--set=Nope=1" }, kSlotPrefix, ru ("нет параметра: Nope=1") },
+        { { "measure", "ref#3", "--set=Nope=abc" }, kSlotPrefix, ru ("неверное значение параметра: Nope=abc") },
         // A value that is no number as a whole once set 0 (or its leading number).
         { { "measure", ref(), "--set=Model=abc" }, kSlotPrefix, ru ("неверное значение параметра: Model=abc") },
         { { "measure", ref(), "--set=Model=0.5x" }, kSlotPrefix, ru ("неверное значение параметра: Model=0.5x") },
@@ -173,10 +176,12 @@ TEST_F (OpenChain, SetOptionsReachOnlyTheFirstPluginSlotOfChainA)
         EXPECT_EQ (test::matchingModel (*o->devices[1]), 0);
     }
     {
-        // The first slot is a reference model: nobody takes the setting, and that is no failure.
-        const auto o = open ({ "measure", "ref#0", "--slot=" + ref(), "--set=Nope=1" });
-        ASSERT_TRUE (o->ok) << gLastError;
-        EXPECT_EQ (test::matchingModel (*o->devices[1]), 0);
+        // The first slot is a reference model, which has no parameters: the setting is refused
+        // as a plug-in's unknown one is, not passed on to the plug-in behind it.
+        const auto o = open ({ "measure", "ref#0", "--slot=" + ref(), "--set=Model=1" });
+        EXPECT_FALSE (o->ok);
+        EXPECT_EQ (gLastError, "нет параметра: Model=1");
+        EXPECT_TRUE (o->devices.empty());
     }
     {
         const auto o = open ({ "measure", "--slot-b=" + ref(), "--set=Nope=1" }, kSlotBPrefix);

@@ -85,6 +85,17 @@ TEST_F (OpenedChains, FailedMissCachesNothingAndFailedHitKeepsTheEntry)
     EXPECT_EQ (cached ({ "measure", ref() + "::Nope=1" }), nullptr);
     EXPECT_EQ (gOpened.size(), 1u);
     EXPECT_EQ (cached ({ "measure", ref() }), chain);
+
+    // A chain whose first slot is a reference model takes no setting, opened afresh or found
+    // in the cache, where it stays for the requests without one.
+    EXPECT_EQ (cached ({ "measure", "ref#3", "--set=Nope=1" }), nullptr);
+    EXPECT_EQ (gLastError, juce::String::fromUTF8 ("нет параметра: Nope=1"));
+    ChainDevice* model = cached ({ "measure", "ref#3", "--slot=" + ref() });
+    ASSERT_NE (model, nullptr);
+    gLastError.clear();
+    EXPECT_EQ (cached ({ "measure", "ref#3", "--slot=" + ref(), "--set=Model=1" }), nullptr);
+    EXPECT_EQ (gLastError, juce::String::fromUTF8 ("нет параметра: Model=1"));
+    EXPECT_EQ (cached ({ "measure", "ref#3", "--slot=" + ref() }), model);
 }
 
 TEST_F (OpenedChains, CloseEmptiesTheCache)

@@ -65,6 +65,9 @@ TEST_F (ConsoleEscapes, EveryCommandShowsOutsideTextEscaped)
           "-> " + dir + kShown + ".json\n", false },
         { "a reference plug-in that does not open", { "selftest", dir + kHostile + ".vst3" },
           "не открылся: ", true },
+        // The plug-in's own name, from its module, heads the check's report.
+        { "a plug-in's own name", { "check", KELVO_REF_TITLED_VST3, "--out=" + dir + "titled.json" },
+          "Kelvo\\x1b]0;pwned\\x07\\x1b[2JTitled\n", false },
     };
     for (const auto& c : cases)
     {
@@ -74,6 +77,10 @@ TEST_F (ConsoleEscapes, EveryCommandShowsOutsideTextEscaped)
         EXPECT_TRUE (holdsNoControl (r.out) && holdsNoControl (r.err)) << c.what << ": " << r.out << r.err;
     }
     EXPECT_TRUE (folder.getChildFile (juce::String::fromUTF8 ((kHostile + ".json").c_str())).existsAsFile());
+
+    // The check's document carries the name whole.
+    EXPECT_EQ (juce::JSON::parse (folder.getChildFile ("titled.json"))["plugin"].toString(),
+               juce::String::fromUTF8 ("Kelvo\x1b]0;pwned\a\x1b[2JTitled"));
 
     // The library lists the bundle by its name, escaped.
     const auto r = kelvo::test::runProcess ({ "/usr/bin/env", "HOME=" + dir + "home", kelvo::test::cliPath(), "library" });

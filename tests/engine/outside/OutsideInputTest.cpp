@@ -297,4 +297,13 @@ TEST (NumberText, AWholeTextIsANumberOrNone)
         EXPECT_EQ (readNumberText (text), c.number) << c.text;
         EXPECT_EQ (readIntegerText (text), c.integer) << c.text;
     }
+
+    // A count or an index: digits alone, no sign at all.
+    const std::pair<const char*, std::optional<juce::int64>> digits[] {
+        { "512", 512 }, { "0", 0 }, { "0007", 7 }, { "99999999999999999999999", std::numeric_limits<juce::int64>::max() },
+        { "+64", {} }, { "-1", {} }, { "-0", {} }, { "", {} }, { " 5", {} }, { "5 ", {} }, { "1.5", {} }, { "1e3", {} },
+        { "0x10", {} }, { "\xef\xbc\x96", {} },
+    };
+    for (const auto& [text, value] : digits)
+        EXPECT_EQ (readDigitsText (juce::String::fromUTF8 (text)), value) << text;
 }

@@ -3,10 +3,12 @@
 // wrapper once read far outside of, every cut and every bit of what the wrapper appends to a
 // real saved state, its own size forged, and seeded flips anywhere. The host lives through
 // all of them; a block that holds no session leaves the session as it was, and one whose
-// session is whole loads it.
+// session is whole loads it. A session whose slot names a reference model by a damaged number
+// loses that slot, never plays some other model in its place.
 
 #include "HostedState.h"
 #include "OpenBundle.h"
+#include "StderrCapture.h"
 #include "Utf8Text.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -264,5 +266,56 @@ TEST (PluginHost, NoDamagedStateCrashesItAndOnlyAWholeSessionLoads)
     // Both kinds were there in numbers: the table tests what it means to.
     EXPECT_GT (leftAsItWas, 100);
     EXPECT_GT (loadedWhole, 100);
+    plugin.reset();
+}
+
+TEST (PluginHost, ADamagedModelNumberDropsItsSlotWithALineAndTheRestLoads)
+{
+    ::unsetenv ("KELVO_DEV_ARGS");  // the chains come from the states only
+
+    juce::VST3PluginFormat format;
+    auto plugin = kelvo::test::openBundle (format, kBundle.getFullPathName(), 48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+
+    // Each once read as a model by the framework's leading-number reading: "3abc" the peaking
+    // EQ, "" the -6 dB gain, "1e9" model 1; and what lies past the models or carries a sign.
+    struct Case { const char* ref; const char* shown; };
+    const Case cases[] {
+        { "3abc", "3abc" }, { "", "" }, { "1e9", "1e9" }, { "+3", "+3" }, { " 3", " 3" }, { "7", "7" }, { "-0", "-0" },
+        { "4294967299", "4294967299" }, { "3\x1b[2J", "3\\x1b[2J" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.ref);
+        juce::XmlElement session ("KelvoSession");
+        auto* chainA = session.createNewChildElement ("Chain");
+        chainA->createNewChildElement ("Slot")->setAttribute ("ref", 1);
+        chainA->createNewChildElement ("Slot")->setAttribute ("ref", c.ref);
+        chainA->createNewChildElement ("Slot")->setAttribute ("ref", 4);
+        session.createNewChildElement ("Chain")->createNewChildElement ("Slot")->setAttribute ("ref", c.ref);
+
+        kelvo::test::StderrCapture capture;
+        load (*plugin, blockOf (session));
+        const std::string said = capture.text();
+
+        const auto loaded = sessionOf (*plugin);
+        ASSERT_NE (loaded, nullptr);
+        juce::StringArray refs[2];
+        int chain = 0;
+        for (const auto* element : loaded->getChildWithTagNameIterator ("Chain"))
+        {
+            for (const auto* slot : element->getChildWithTagNameIterator ("Slot"))
+                refs[chain].add (slot->getStringAttribute ("ref"));
+            ++chain;
+        }
+        EXPECT_EQ (refs[0].joinIntoString (" "), "1 4");
+        EXPECT_EQ (refs[1].joinIntoString (" "), "");
+
+        for (const char* slot : { "A2", "B1" })
+        {
+            const std::string line = std::string ("KelvoFx: слот ") + slot + " из проекта отброшен: нет эталона с номером \"" + c.shown + "\"\n";
+            EXPECT_NE (said.find (line), std::string::npos) << said;
+        }
+    }
     plugin.reset();
 }

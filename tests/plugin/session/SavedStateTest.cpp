@@ -186,6 +186,11 @@ TEST (SavedState, TheReaderTakesSlotsByTheRulesAndSaysWhereEachWent)
           "<Slot ref=\"99\"/><Slot path=\"/p/A.vst3\" label=\"A\"/>", "/p/A.vst3#-1|A", "-1 0" },
         { "any negative number is a plug-in file",
           "<Slot path=\"/p/A.vst3\" ref=\"-7\" label=\"A\"/>", "/p/A.vst3#-1|A", "0" },
+        { "a damaged model number is dropped, never read by its leading digits",
+          "<Slot ref=\"3abc\"/><Slot ref=\"\"/><Slot ref=\"1e9\"/><Slot ref=\"+3\"/><Slot ref=\" 3\"/><Slot ref=\"3 \"/>"
+          "<Slot ref=\"-0\"/><Slot ref=\"-\"/><Slot ref=\"7\"/><Slot ref=\"99999999999999999999\"/>"
+          "<Slot path=\"/p/A.vst3\" ref=\"-1x\" label=\"A\"/><Slot ref=\"2\"/>",
+          "builtin#2|HardClip " + minus + "6", "-1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 0" },
         { "paths that could split or extend a request line are dropped",
           "<Slot path=\"/p/a&#9;--out=/tmp/x.vst3\"/><Slot path=\"/p/b.vst3::state=/tmp/s\"/>"
           "<Slot path=\"/p/c&#10;d.vst3\"/><Slot ref=\"-1\"/><Slot ref=\"0\"/>", "builtin#0|Gain " + minus + "6", "-1 -1 -1 -1 0" },

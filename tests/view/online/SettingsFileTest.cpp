@@ -1,6 +1,8 @@
 // The settings files the window reads as it opens: whatever stands at their names gives the
-// defaults at once, the next answer replaces it, files of the framework's properties form
-// read both ways, and the folder they go in is never made where there is no home.
+// defaults at once, the next answer takes the name and what stood there is kept beside it,
+// a read-only file is never replaced and a replaced one keeps its permissions, files of the
+// framework's properties form read both ways, and the folder they go in is never made where
+// there is no home.
 #include "Promo.h"
 #include "SettingsFile.h"
 #include "UpdateChecker.h"
@@ -14,6 +16,9 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <utility>
 
 namespace
 {
@@ -40,7 +45,16 @@ bool returnsWithin (int ms, std::function<void()> open)
     return opener.waitForThreadToExit (ms);
 }
 
-TEST (SettingsFile, HostileFilesGiveTheDefaultsAtOnceAndTheNextAnswerReplacesThem)
+/** What stands at `file` (a link itself, not what it leads to): its type and size. */
+std::pair<mode_t, off_t> standing (const juce::File& file)
+{
+    struct stat st {};
+    if (::lstat (file.getFullPathName().toRawUTF8(), &st) != 0)
+        return { 0, -1 };
+    return { st.st_mode & S_IFMT, st.st_size };
+}
+
+TEST (SettingsFile, HostileFilesGiveTheDefaultsAtOnceAndTheNextAnswerTakesTheirPlaceKeepingThemBeside)
 {
     const kelvo::test::ScopedEnv noDevVersion ("KELVO_DEV_UPDATE", nullptr);
     LoopbackHttpServer server;
@@ -53,8 +67,11 @@ TEST (SettingsFile, HostileFilesGiveTheDefaultsAtOnceAndTheNextAnswerReplacesThe
         SCOPED_TRACE (hostile.what);
         kelvo::test::TempFolder temp;
         ASSERT_TRUE (temp.made());
-        ASSERT_TRUE (hostile.write (temp.folder.getChildFile (juce::String (kelvo::ui::kUpdatesAppName) + ".settings")));
-        ASSERT_TRUE (hostile.write (temp.folder.getChildFile (juce::String (kPromoApp) + ".settings")));
+        const juce::File updatesFile = temp.folder.getChildFile (juce::String (kelvo::ui::kUpdatesAppName) + ".settings");
+        const juce::File promoFile = temp.folder.getChildFile (juce::String (kPromoApp) + ".settings");
+        ASSERT_TRUE (hostile.write (updatesFile));
+        ASSERT_TRUE (hostile.write (promoFile));
+        const auto written = standing (updatesFile);
 
         // A version document that is not there yet: what the window shows comes from the
         // settings alone, which are the defaults, and both downloads are due.
@@ -88,6 +105,84 @@ TEST (SettingsFile, HostileFilesGiveTheDefaultsAtOnceAndTheNextAnswerReplacesThe
         }
         EXPECT_EQ (kelvo::test::storedValue (temp.folder, kelvo::ui::kUpdatesAppName, "latest"), "1.0.3");
         EXPECT_EQ (kelvo::test::storedValue (temp.folder, kPromoApp, "promoJson"), kFeed);
+
+        // What stood there is kept beside, as it was, once.
+        for (const auto& file : { updatesFile, promoFile })
+        {
+            EXPECT_EQ (standing (file.getSiblingFile (SettingsFile::refusedName (file.getFileName(), 1))), written)
+                << file.getFileName();
+            EXPECT_FALSE (file.getSiblingFile (SettingsFile::refusedName (file.getFileName(), 2)).exists());
+        }
+    }
+}
+
+TEST (SettingsFile, ARefusedFileIsMovedAsideUnderANameOfItsOwnAndNeverOverwritten)
+{
+    // Keys the reader cannot take (a text a person broke by hand: it is no XML) are the
+    // user's still: the new file takes the name, the old one keeps its bytes beside it,
+    // and an earlier one kept there is not overwritten either.
+    kelvo::test::TempFolder temp;
+    ASSERT_TRUE (temp.made());
+    const juce::File file = temp.folder.getChildFile ("a.settings");
+    const std::string broken = "<PROPERTIES><VALUE name=\"promoIndex\" val=\"4\"/><VALUE name=\"promoJson\" val=\"{}\"/>";
+    ASSERT_TRUE (file.replaceWithData (broken.data(), broken.size()));
+    const juce::File earlier = file.getSiblingFile (SettingsFile::refusedName (file.getFileName(), 1));
+    ASSERT_TRUE (earlier.replaceWithText ("earlier"));
+
+    {
+        SettingsFile settings (file);
+        EXPECT_FALSE (settings.containsKey ("promoIndex"));
+        settings.setValue ("promoIndex", "1");
+        ASSERT_TRUE (settings.saveIfNeeded());
+    }
+    EXPECT_EQ (SettingsFile (file).getValue ("promoIndex"), "1");
+    EXPECT_EQ (earlier.loadFileAsString(), "earlier");
+    juce::MemoryBlock kept;
+    ASSERT_TRUE (file.getSiblingFile (SettingsFile::refusedName (file.getFileName(), 2)).loadFileAsData (kept));
+    EXPECT_EQ (kept.toString().toStdString(), broken);
+    EXPECT_EQ (SettingsFile::refusedName ("a.settings", 1), "a.settings.refused");
+    EXPECT_EQ (SettingsFile::refusedName ("a.settings", 3), "a.settings.refused-3");
+}
+
+TEST (SettingsFile, AReadOnlyFileIsNeverReplacedAndAReplacedOneKeepsItsPermissions)
+{
+    struct Case
+    {
+        mode_t mode;
+        bool replaced;
+    };
+    const Case cases[] {
+        { 0644, true }, { 0600, true }, { 0640, true }, { 0664, true },
+        // Nobody may write it: someone's "keep this", even for root.
+        { 0444, false }, { 0400, false }, { 0440, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String::toHexString ((int) c.mode).toStdString());
+        kelvo::test::TempFolder temp;
+        ASSERT_TRUE (temp.made());
+        const juce::File file = temp.folder.getChildFile ("a.settings");
+        {
+            SettingsFile settings (file);
+            settings.setValue ("latest", "1.0.1");
+            settings.setValue ("notes", "kept");
+            ASSERT_TRUE (settings.saveIfNeeded());
+        }
+        ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), c.mode), 0);
+
+        SettingsFile settings (file);
+        EXPECT_EQ (settings.getValue ("notes"), "kept");
+        settings.setValue ("latest", "1.0.3");
+        EXPECT_EQ (settings.saveIfNeeded(), c.replaced);
+
+        struct stat st {};
+        ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &st), 0);
+        EXPECT_EQ (st.st_mode & 07777, c.mode);
+        EXPECT_EQ (SettingsFile (file).getValue ("latest"), c.replaced ? "1.0.3" : "1.0.1");
+        EXPECT_EQ (SettingsFile (file).getValue ("notes"), "kept");
+        EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1)
+            << "nothing left beside it";
+        EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << "no temporary left";
     }
 }
 
