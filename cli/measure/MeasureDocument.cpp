@@ -205,7 +205,8 @@ juce::var timingObject (const TimingResult& timing, const TimingStep& step)
         .set (k::kAttack1090Ms, nullIfNegative (timing.attack1090_ms))
         .set (k::kRelease1090Ms, nullIfNegative (timing.release1090_ms))
         .set (k::kResolutionMs, timing.resolution_ms)
-        .set (k::kBelowFloor, bools (belowFloor));
+        .set (k::kBelowFloor, bools (belowFloor))
+        .set (k::kNoResponse, timing.no_response);
 }
 
 juce::var thdCurveObject (const ThdCurve& curve)

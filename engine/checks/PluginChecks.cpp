@@ -5,6 +5,7 @@
 #include "BlockRunner.h"
 #include "CheckNames.h"
 #include "Decibels.h"
+#include "DetectionFloor.h"
 #include "NotMeasured.h"
 #include "Signals.h"
 
@@ -259,25 +260,34 @@ CheckResult checkCrosstalk (Device& device, double fs)
     const std::vector<double> right (left.size(), 0.0);
     const auto out = detail::runBlocks (device, detail::stereo (left, right), fs, { 512 }, 512);
 
-    double energyL = 0.0, energyR = 0.0;
+    double energyIn = 0.0, energyL = 0.0, energyR = 0.0;
     for (size_t i = 0; i < left.size(); ++i)
     {
+        energyIn += left[i] * left[i];
         energyL += out[0][i] * out[0][i];
         energyR += out[1][i] * out[1][i];
     }
 
     r.verdict = CheckResult::pass;
-    if (energyR != 0.0)
-    {
-        r.value = 10.0 * std::log10 (energyR / std::max (1e-300, energyL));
-        r.detail_ru = "правый канал " + detail::db (r.value) + " к левому";
-        r.detail_en = "right channel " + detail::dbEn (r.value) + " re left";
-    }
-    else
+    if (energyR == 0.0)
     {
         r.value = kExactNullDb;
         r.detail_ru = "правый канал: цифровая тишина";
         r.detail_en = "right channel: digital silence";
+    }
+    else if (belowFloor (energyL, energyIn))
+    {
+        // A left output that carries nothing (a channel swapper, a right-only router) is no
+        // reference: the right channel is read against what drove the left input instead.
+        r.value = 10.0 * std::log10 (energyR / energyIn);
+        r.detail_ru = "левый выход молчит, правый канал " + detail::db (r.value) + " к входу";
+        r.detail_en = "left output silent, right channel " + detail::dbEn (r.value) + " re input";
+    }
+    else
+    {
+        r.value = 10.0 * std::log10 (energyR / energyL);
+        r.detail_ru = "правый канал " + detail::db (r.value) + " к левому";
+        r.detail_en = "right channel " + detail::dbEn (r.value) + " re left";
     }
     return r;
 }

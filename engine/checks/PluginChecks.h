@@ -36,7 +36,9 @@ CheckResult checkFinite (Device& device, double fs);
 CheckResult checkBlockInvariance (Device& device, double fs, double tolerance);
 
 /** Material on the left, silence on the right; value = right energy re left in dB, or
-    kExactNullDb when the right channel is digital silence. Always passes. */
+    kExactNullDb when the right channel is digital silence. A left output below the detection
+    floor of the left input (DetectionFloor.h) is no reference: the right energy is then given
+    re the input's, and the details say the left output was silent. Always passes. */
 CheckResult checkCrosstalk (Device& device, double fs);
 
 /** Block time on a decaying tail against the tone before it; value = their ratio. */

@@ -199,10 +199,15 @@ namespace timing
     inline constexpr const char* kRelease1090Ms = "release1090_ms";
     inline constexpr const char* kResolutionMs = "resolution_ms";
     inline constexpr const char* kBelowFloor = doc::kBelowFloor; // per point: the window's output
+    /** True when the device did not react to the step (its gain changed by less than 0.5 dB
+        at both): its times are null for that reason; false when they are null because they
+        could not be read (a gate silent at the lower level, say). A document without it was
+        written before it: a reader can tell the two apart only by what it always inferred. */
+    inline constexpr const char* kNoResponse = "no_response";
 
     inline constexpr std::array kKeys {
         kT, kGrDb, kLow, kHigh, kTUp, kTDown, kAttackMs, kReleaseMs, kAttack1090Ms, kRelease1090Ms, kResolutionMs,
-        kBelowFloor
+        kBelowFloor, kNoResponse
     };
 } // namespace timing
 

@@ -254,7 +254,10 @@ TimingResult measureTiming (Device& device, double fs, double lowDb, double high
     if (! (std::isfinite (gLow) && std::isfinite (gHigh) && std::isfinite (gEnd)))
         return r; // silent where the change is read: nothing to measure it against
     if (std::abs (gHigh - gLow) < 0.5 && std::abs (gHigh - gEnd) < 0.5)
-        return r; // no dynamics
+    {
+        r.no_response = true; // no dynamics
+        return r;
+    }
 
     const double up = gHigh - gLow;
     const bool upRises = gHigh > gLow;

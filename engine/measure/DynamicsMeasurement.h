@@ -70,6 +70,9 @@ struct TimingResult
                                  // the earliest a crossing can be found after either step: a
                                  // time at or below it says only that the device reacted within
                                  // it; NaN when the track has no point after a step
+    bool no_response = false;    // the gain reduction changed by less than 0.5 dB at both steps:
+                                 // the device did not react (its times are -1 for that reason,
+                                 // not because they could not be read)
 };
 
 /** The static curve: the output level of the fundamental of a coherent sine near `freq` at
@@ -98,8 +101,8 @@ StaticSummary summarizeStatic (const std::vector<StaticPoint>& points);
     channels, first output channel used) and tracks the gain reduction over windows of one
     period, a quarter period apart. A window whose output lies below the detection floor has no
     gain change (NaN). A device whose gain reduction changes by less than 0.5 dB at both steps
-    shows no dynamics, and one that is silent where the change is read has none that can be
-    read: all four times are -1, the track is still returned. A time is where the track
+    shows no dynamics (TimingResult::no_response), and one that is silent where the change is
+    read has none that can be read: all four times are -1, the track is still returned. A time is where the track
     passes its level (63.2 %, 10 % or 90 % of the change) and stays past it until the next
     step or the end: a transient that crosses and comes back is not where the change is made.
     The sine restarts its phase every `period` samples, so every window holds whole cycles.

@@ -123,6 +123,8 @@ struct DynData
     double resolution_ms = std::numeric_limits<double>::quiet_NaN();
                                   // a time at or below it says only that the device reacted
                                   // within it; NaN when the document does not say
+    bool noResponse = false;      // the device did not react to the step: its times are NaN
+                                  // for that reason, not because they could not be read
     bool valid = false;           // the static curve is not empty
 };
 

@@ -305,6 +305,10 @@ namespace
             for (double* time : { &d.attack_ms, &d.release_ms, &d.attack1090_ms, &d.release1090_ms })
                 *time = unnumbered::time (*time);
         d.resolution_ms = number (timing, t::kResolutionMs, kGap);
+        // A document written before the tool said it took two times it could not give as no
+        // reaction to the step; it is still read so.
+        d.noResponse = has (timing, t::kNoResponse) ? (bool) timing[t::kNoResponse]
+                                                    : std::isnan (d.attack_ms) && std::isnan (d.release_ms);
         d.valid = ! d.in.empty();
     }
 

@@ -69,9 +69,12 @@ void JobPlanner::startBatch (std::vector<Job> jobs)
         return;
 
     {
-        // A failure stays in view until the next batch starts, which is now.
+        // A failure stays in view until the next batch starts, which is now; a target's own
+        // stays until a job of it runs again, which is now for those of this batch.
         const juce::ScopedLock guard (lock);
         state.lastError = {};
+        for (const auto& job : jobs)
+            state.failures[(size_t) job.target] = {};
     }
 
     busy = true;
@@ -203,6 +206,17 @@ juce::int64 JobPlanner::sigOf (int forTarget) const
         addChain (1);
 
     return text.hashCode64();
+}
+
+void JobPlanner::forgetChangedFailures()
+{
+    const juce::ScopedLock guard (lock);
+    for (int which = 0; which < (int) records.size(); ++which)
+    {
+        auto& failure = state.failures[(size_t) which];
+        if (failure.isNotEmpty() && sigOf (which) != records[(size_t) which].failedSig)
+            failure = {};
+    }
 }
 
 } // namespace kelvo::ui

@@ -87,6 +87,11 @@ public:
         the lock. */
     juce::int64 sigOf (int forTarget) const;
 
+    /** Clears the failure the State shows for a target (State::failures) once its
+        configuration is no longer the one that failed: live measuring will try the new one,
+        or, with live off, waits for the Measure button. Message thread; takes the lock. */
+    void forgetChangedFailures();
+
     /** The bookkeeping of `target` (kTargetA, kTargetB, kTargetDiff); under the lock. */
     Record& record (int target) { return records[(size_t) target]; }
     const Record& record (int target) const { return records[(size_t) target]; }
@@ -97,7 +102,9 @@ public:
         one when that has the job's signature, and swapped in under the lock; or its failure
         noted: the batch's first failure is `lastError` until the next batch starts, one line
         of at most kMaxStatusChars characters without control characters, and a result that
-        does not parse is named by its size, never by its text. */
+        does not parse is named by its size, never by its text. The same line is the
+        target's failure in the State (State::failures) until a job of the target starts
+        again or its configuration changes (forgetChangedFailures). */
     static constexpr int kMaxStatusChars = 200;
     void jobStarted (const Job& job);
     void jobDone (const Job& job, bool ok, const juce::String& text);

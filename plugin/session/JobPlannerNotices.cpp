@@ -114,9 +114,16 @@ void JobPlanner::jobDone (const Job& job, bool ok, const juce::String& text)
 
     // The batch's first failure stays until the next batch starts: a later job, failed or not,
     // must not hide it (a failed measure would otherwise vanish behind the check after it).
+    // The target keeps its first failure of the configuration too, where its tab shows it
+    // while live measuring rests there (a check that runs after a refused measurement must
+    // not take it away, failed or not).
     const juce::ScopedLock guard (lock);
+    const juce::String failure = targetTag (job.target) + ": " + failureText (ok, text);
     if (state.lastError.isEmpty())
-        state.lastError = targetTag (job.target) + ": " + failureText (ok, text);
+        state.lastError = failure;
+    auto& shown = state.failures[(size_t) job.target];
+    if (shown.isEmpty() || record.failedSig != job.sig)
+        shown = failure;
     record.failedSig = job.sig;
 }
 

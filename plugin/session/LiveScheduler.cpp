@@ -29,6 +29,10 @@ LiveScheduler::LiveScheduler (State& s, juce::CriticalSection& l, JobPlanner& p,
 
 void LiveScheduler::tick()
 {
+    // Whether or not anything may be planned now, a failure shown for a configuration that
+    // has since changed is gone: the tab waits for the new one instead.
+    planner.forgetChangedFailures();
+
     if (! planner.mayStart())
         return;
 

@@ -23,8 +23,10 @@ public:
         `clock` gives; all of them outlive the scheduler. */
     LiveScheduler (State& state, juce::CriticalSection& lock, JobPlanner& planner, const std::function<double()>& clock);
 
-    /** One look at the State: plans and starts what has settled. Does nothing while the
-        planner may not start a batch, or with live mode off. Message thread. */
+    /** One look at the State: forgets the failures of configurations that have changed
+        (JobPlanner::forgetChangedFailures), then plans and starts what has settled. Plans
+        nothing while the planner may not start a batch, or with live mode off. Message
+        thread. */
     void tick();
 
 private:

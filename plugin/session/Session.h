@@ -128,8 +128,9 @@ public:
 
     /** The live scheduler, called by the view's timer: measures the group the current tab
         shows for each target whose configuration changed or whose result lacks it, once the
-        configuration has settled. Does nothing while a batch runs or with live mode off.
-        Message thread. */
+        configuration has settled. Plans nothing while a batch runs or with live mode off; a
+        target's failure (State::failures) is forgotten in any case once its configuration
+        has changed. Message thread. */
     void tick();
 
     /** What the runner reports, taken in by the job planner (JobPlanner::jobStarted, jobDone,

@@ -62,6 +62,9 @@ struct State
     int sweep2dRange = 1;       // 2-D sweep display range: 0 = 80 dB, 1 = 120 dB, 2 = 160 dB
     juce::String status;        // line of the running job; empty when idle
     juce::String lastError;     // last job failure
+    std::array<juce::String, 3> failures; // per target (A, B, A-B): the failure of the configuration it is at
+                                // now, which live measuring leaves alone until it changes: the failed
+                                // job's text as the status line shows it; empty when none
     bool inPlugin = false;      // the Session lives inside the plug-in's processor
     int playing = 0;            // chain heard in the host's signal path (0 A, 1 B)
     bool live = true;           // live re-measurement is on
@@ -81,7 +84,8 @@ struct State
             && dynView == o.dynView && wave == o.wave && scopeFreq == o.scopeFreq && scopeView == o.scopeView
             && irView == o.irView && channel == o.channel && chains == o.chains && results == o.results
             && compare == o.compare && harmView == o.harmView && sweep2dRange == o.sweep2dRange
-            && status == o.status && lastError == o.lastError && inPlugin == o.inPlugin && playing == o.playing
+            && status == o.status && lastError == o.lastError && failures == o.failures && inPlugin == o.inPlugin
+            && playing == o.playing
             && live == o.live && target == o.target && lastAdded == o.lastAdded && lastResultMs == o.lastResultMs
             && moduleNotes == o.moduleNotes;
     }

@@ -128,6 +128,7 @@ const std::map<juce::String, TextPair>& table()
         { "dyn.tread", { "атака {0} мс, релиз {1} мс (63 %)", "attack {0} ms, release {1} ms (63 %)" } },
         { "dyn.tread.a", { "атака {0} мс, релиз не определён (63 %)", "attack {0} ms, release undetermined (63 %)" } },
         { "dyn.tread.r", { "атака не определена, релиз {0} мс (63 %)", "attack undetermined, release {0} ms (63 %)" } },
+        { "dyn.tread.none", { "атака не определена, релиз не определён", "attack undetermined, release undetermined" } },
         { "dyn.tread.floor", { "атака и релиз ≤ {0} мс (63 %)", "attack and release ≤ {0} ms (63 %)" } },
         { "dyn.noresp", { "реакции на ступень нет", "no response to the step" } },
         { "dyn.step", { "ступень {0} → {1} dBFS", "step {0} → {1} dBFS" } },

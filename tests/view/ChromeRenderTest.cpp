@@ -234,7 +234,7 @@ TEST (StatusLinePictures, JobErrorAndResultAge)
     TempFolder folder ("kelvo-chrome");
     ASSERT_TRUE (folder.made());
     const auto a = measured (folder, { "measure", "ref#4", "--only=sweep", "--fast", "--fs=44100", "--level=-18" }, "a.json");
-    const auto b = measured (folder, { "check", std::string (KELVO_FAULTY_VST3) + "::Fault=" + std::to_string (1 / 7.0) }, "b.json");
+    const auto b = measured (folder, { "check", std::string (KELVO_FAULTY_VST3) + "::Fault=" + std::to_string (1 / 8.0) }, "b.json");
     ASSERT_TRUE (a != nullptr && b != nullptr);
     const int warnings = warningsIn (juce::File (folder.path ("b.json")));
     ASSERT_GT (warnings, 0);

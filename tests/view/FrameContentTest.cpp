@@ -30,6 +30,7 @@ TEST (FrameContent, DifferenceStandsInForChainA)
             st.compare = compare;
             st.showA = false;
             st.results = { resultOf ("A"), resultOf ("B"), resultOf ("A-B") };
+            st.failures = { "A: timeout", "B: KelvoCli crashed", "D: KelvoCli: connection lost" };
 
             const bool substituted = compare && mode != 7 && mode != 8;
             EXPECT_EQ (substituteDifference (st), substituted);
@@ -38,6 +39,9 @@ TEST (FrameContent, DifferenceStandsInForChainA)
             EXPECT_EQ (st.results[1] == nullptr, substituted);
             EXPECT_EQ (st.results[2]->plugin, "A-B");
             EXPECT_EQ (st.showA, substituted);
+            // The failures shown for the results go with them.
+            EXPECT_EQ (st.failures[0], substituted ? "D: KelvoCli: connection lost" : "A: timeout");
+            EXPECT_EQ (st.failures[1], substituted ? "" : "B: KelvoCli crashed");
         }
 
     // Without an A-B result the substituted frame has no result at all.

@@ -9,12 +9,25 @@
 namespace kelvo::ui
 {
 
+juce::String shownFailures (const State& st)
+{
+    juce::StringArray failed;
+    for (int which : { kTargetA, kTargetB })
+        if (st.failures[(size_t) which].isNotEmpty())
+            failed.add (st.failures[(size_t) which]);
+    return failed.joinIntoString (juce::String::fromUTF8 ("  \xc2\xb7  "));
+}
+
 juce::String emptyMessage (const State& st, const juce::String& text)
 {
     if (text != tr (st.lang, "empty"))
         return text;
     if (! hasActiveChain (st))
         return tr (st.lang, "hint.add");
+    // Live measuring rests on a configuration whose job failed: nothing is being measured, and
+    // the failure is why the tab is empty.
+    if (const auto failed = shownFailures (st); failed.isNotEmpty())
+        return failed;
     if (st.live)
         return tr (st.lang, "empty.live");
     return tr (st.lang, "nodata");

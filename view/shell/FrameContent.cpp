@@ -11,6 +11,8 @@ bool substituteDifference (State& st)
         return false;
     st.results[kTargetA] = st.results[kTargetDiff];
     st.results[kTargetB] = nullptr;
+    st.failures[kTargetA] = st.failures[kTargetDiff];
+    st.failures[kTargetB] = {};
     st.showA = true;
     return true;
 }

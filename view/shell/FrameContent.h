@@ -11,7 +11,8 @@ namespace kelvo::ui
 
 /** The A-B substitution: with comparing on, every tab but performance (7) and checks (8)
     shows the difference in the place of chain A: the A result becomes the A-B result, the B
-    result is dropped and chain A is shown. Returns whether it applied (the frame's `diff`).
+    result is dropped and chain A is shown; the failures shown for them likewise. Returns
+    whether it applied (the frame's `diff`).
     The top bar, the panel, the tab and the status line all see the substituted State. */
 bool substituteDifference (State& st);
 

@@ -189,9 +189,11 @@ juce::String timingReadout (const juce::String& name, const DynData& d, Lang lan
     if (allBelowFloor (d.grBelowFloor))
         return name + ": " + noOutputText (difference, lang);
 
+    // Two times missing are no reaction only where the measurement found none; otherwise they
+    // could not be read (a gate silent at the lower level has no change to measure against).
     const bool attack = std::isfinite (d.attack_ms), release = std::isfinite (d.release_ms);
     if (! attack && ! release)
-        return name + ": " + tr (lang, "dyn.noresp");
+        return name + ": " + tr (lang, d.noResponse ? "dyn.noresp" : "dyn.tread.none");
 
     const auto atFloor = [&] (bool found, double ms) { return found && ms <= d.resolution_ms + 1e-9; };
     const bool attackAtFloor = atFloor (attack, d.attack_ms), releaseAtFloor = atFloor (release, d.release_ms);

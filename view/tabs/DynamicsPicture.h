@@ -98,9 +98,10 @@ inline constexpr double kRatioCap = 100.0;
 juce::String staticReadout (const juce::String& name, const DynData& d, Lang lang, bool difference = false);
 
 /** The attack/release readout of a chain: both times, a time that was not found (NaN) named
-    as undetermined, or that the step had no effect when neither was found; a time at or below
-    the resolution written as "≤" the resolution, once for both when both are; no output (or a
-    difference below the floor) when the whole track lay below the detection floor. */
+    as undetermined, both named so when neither was found, or that the step had no effect when
+    the measurement found no reaction (DynData::noResponse); a time at or below the resolution
+    written as "≤" the resolution, once for both when both are; no output (or a difference
+    below the floor) when the whole track lay below the detection floor. */
 juce::String timingReadout (const juce::String& name, const DynData& d, Lang lang, bool difference = false);
 
 } // namespace kelvo::ui

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <cmath>
+#include <string>
+
 using kelvo::test::runCli;
 using kelvo::test::runProcess;
 
@@ -157,12 +160,13 @@ TEST (CheckCommand, EachFaultOfTheMisbehavingFixtureIsCaughtByItsCheckOnly)
         { 5, "pass pass pass pass pass pass pass", 0 },  // crosstalk is reported, never judged
         { 6, "pass pass pass pass * pass pass", -1 },    // subnormal tail: warn, or fail where it slows down
         { 7, "pass pass pass pass pass pass fail", 1 },  // a setting the state forgets
+        { 8, "pass pass pass pass pass pass pass", 0 },  // channels swapped: crosstalk reported, never judged
     };
 
     for (const auto& c : cases)
     {
         Document doc;
-        const auto spec = std::string (KELVO_FAULTY_VST3) + "::Fault=" + std::to_string (c.fault / 7.0);
+        const auto spec = std::string (KELVO_FAULTY_VST3) + "::Fault=" + std::to_string (c.fault / 8.0);
         const auto r = runCli ({ "check", spec, "--out=" + doc.path() });
         if (c.status >= 0 && (KELVO_COUNTS_ALLOCATIONS || c.fault != 2))
         {
@@ -195,5 +199,50 @@ TEST (CheckCommand, EachFaultOfTheMisbehavingFixtureIsCaughtByItsCheckOnly)
             EXPECT_TRUE (verdicts[4] == "warn" || verdicts[4] == "fail") << verdicts[4];
             EXPECT_FALSE (lines[1].endsWith ("subnormal output samples: 0")) << lines[1];
         }
+    }
+}
+
+TEST (CheckCommand, CrosstalkOfTheMisbehavingFixtureInTheDocumentAndOnTheConsole)
+{
+    // The fixture is a half gain; fault 5 leaks the left input into the right at 0.01, fault 8
+    // swaps the channels, so that the left output of a left-only input is silent and the right
+    // one is the left input at half gain, 20 log10 (0.5) = -6.02 dB below it.
+    const char* const kCrosstalk =
+        "import json, sys\n"
+        "d = json.load(open(sys.argv[1], encoding='utf-8'))\n"
+        "c = d['checks'][3]\n"
+        "print(c['id'], c['verdict'], '%.3f' % c['value'])\n"
+        "print(c['detail_en'])\n"
+        "print(c['detail_ru'])\n";
+    struct Case { int fault; const char* verdict; double value; const char* en; const char* ru; };
+    const Case cases[] = {
+        { 0, "pass", -999.0, "right channel: digital silence", "правый канал: цифровая тишина" },
+        { 5, "pass", -40.0, "right channel \u221240 dB re left", "правый канал \u221240 дБ к левому" },
+        { 8, "pass", 20.0 * std::log10 (0.5), "left output silent, right channel \u22126 dB re input",
+          "левый выход молчит, правый канал \u22126 дБ к входу" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fault);
+        Document doc;
+        const auto spec = std::string (KELVO_FAULTY_VST3) + "::Fault=" + std::to_string (c.fault / 8.0);
+        const auto r = runCli ({ "check", spec, "--out=" + doc.path() });
+        EXPECT_EQ (r.status, 0) << r.err;
+
+        const auto lines = juce::StringArray::fromLines (juce::String::fromUTF8 (
+            runProcess ({ "/usr/bin/python3", "-c", kCrosstalk, doc.path() }).out.c_str()));
+        ASSERT_GE (lines.size(), 3);
+        const auto head = juce::StringArray::fromTokens (lines[0], " ", "");
+        ASSERT_EQ (head.size(), 3) << lines[0];
+        EXPECT_EQ (head[0], "crosstalk");
+        EXPECT_EQ (head[1], c.verdict);
+        EXPECT_NEAR (head[2].getDoubleValue(), c.value, 0.01); // the fixture's gains are exact in float
+        EXPECT_EQ (lines[1], juce::String::fromUTF8 (c.en));
+        EXPECT_EQ (lines[2], juce::String::fromUTF8 (c.ru));
+
+        // The console line of the check ends with the Russian detail.
+        EXPECT_NE (r.out.find (std::string ("Протечка L \u2192 R")), std::string::npos) << r.out;
+        EXPECT_NE (r.out.find (std::string (c.ru) + "\n"), std::string::npos) << r.out;
     }
 }

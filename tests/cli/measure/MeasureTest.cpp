@@ -293,12 +293,14 @@ TEST_F (EveryGroupOnThePeakingEq, DynamicsStepShowsNoCompression)
     const juce::var& d = m.doc;
     const juce::var& timing = d["timing"];
     EXPECT_EQ (Measured::keysOf (timing),
-               "t,gr_db,low,high,t_up,t_down,attack_ms,release_ms,attack1090_ms,release1090_ms,resolution_ms,below_floor");
+               "t,gr_db,low,high,t_up,t_down,attack_ms,release_ms,attack1090_ms,release1090_ms,resolution_ms,below_floor,"
+               "no_response");
     EXPECT_EQ ((double) timing["low"], -36.0);
     EXPECT_EQ ((double) timing["high"], -12.0);
     EXPECT_EQ ((double) timing["t_up"], 1.0);
     EXPECT_EQ ((double) timing["t_down"], 2.0);
     EXPECT_TRUE (timing["attack_ms"].isVoid()); // no response: undetermined
+    EXPECT_TRUE ((bool) timing["no_response"]);  // and for that reason
     EXPECT_NEAR ((double) timing["resolution_ms"], 1.25, 1e-9); // a period and a hop after the step
     // 3.5 s tracked every 12 samples, thinned to every 15th point.
     EXPECT_EQ (timing["t"].size(), timing["gr_db"].size());

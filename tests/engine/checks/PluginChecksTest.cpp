@@ -240,16 +240,59 @@ TEST (PluginChecks, BlockVerdictsAndTheRunToRunTolerance)
 
 TEST (PluginChecks, CrosstalkIsMeasuredButAlwaysPasses)
 {
-    for (float leak : { 0.01f, 1.0f })
+    // Each device maps (left, right) in to (left, right) out; the check drives the left input
+    // alone. Expected values are energy ratios of scaled copies: 20 log10 of the scale.
+    struct Case
     {
-        ScriptedDevice device ([leak] (float* const* ch, int, int s, int&)
+        const char* what;
+        float leftGain;   // left output = leftGain x left input + rightToLeft x right input
+        float rightToLeft;
+        float leftToRight; // right output = leftToRight x left input
+        double value;     // dB; kExactNullDb for a silent right channel
+        std::string ru, en;
+    };
+    const std::string minus = "\u2212";
+    const Case cases[] = {
+        { "a leak of 0.01", 1.0f, 0.0f, 0.01f, -40.0, "правый канал " + minus + "40 дБ к левому",
+          "right channel " + minus + "40 dB re left" },
+        { "a full copy", 1.0f, 0.0f, 1.0f, 0.0, "правый канал 0 дБ к левому", "right channel 0 dB re left" },
+        { "a plain gain", 0.5f, 0.0f, 0.0f, -999.0, "правый канал: цифровая тишина", "right channel: digital silence" },
+        { "silence on both sides", 0.0f, 0.0f, 0.0f, -999.0, "правый канал: цифровая тишина",
+          "right channel: digital silence" },
+        // The left output carries nothing to compare with: the right is read against the input.
+        { "swapped channels", 0.0f, 1.0f, 1.0f, 0.0, "левый выход молчит, правый канал 0 дБ к входу",
+          "left output silent, right channel 0 dB re input" },
+        { "swapped at half gain", 0.0f, 0.5f, 0.5f, 20.0 * std::log10 (0.5),
+          "левый выход молчит, правый канал " + minus + "6 дБ к входу", "left output silent, right channel " + minus + "6 dB re input" },
+        // 140 dB down is below the 120 dB floor: as silent as nothing at all.
+        { "swapped, the left a near null", 1e-7f, 1.0f, 1.0f, 0.0, "левый выход молчит, правый канал 0 дБ к входу",
+          "left output silent, right channel 0 dB re input" },
+        { "the left silent, the right 130 dB down", 0.0f, 0.0f, 3.1622777e-7f, -130.0,
+          "левый выход молчит, правый канал " + minus + "130 дБ к входу",
+          "left output silent, right channel " + minus + "130 dB re input" },
+        // 100 dB down is above the floor: a quiet left output is still the reference.
+        { "a quiet left output above the floor", 1e-5f, 0.0f, 1.0f, 100.0, "правый канал 100 дБ к левому",
+          "right channel 100 dB re left" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ScriptedDevice device ([&c] (float* const* ch, int, int s, int&)
         {
-            for (int i = 0; i < s; ++i) ch[1][i] += leak * ch[0][i];
+            for (int i = 0; i < s; ++i)
+            {
+                const float left = ch[0][i], right = ch[1][i];
+                ch[0][i] = c.leftGain * left + c.rightToLeft * right;
+                ch[1][i] = c.leftToRight * left;
+            }
         });
         const auto xt = checkCrosstalk (device, kFs);
+        EXPECT_EQ (xt.id, "crosstalk");
         EXPECT_EQ (xt.verdict, CheckResult::pass);
-        EXPECT_NEAR (xt.value, 20.0 * std::log10 (leak), 0.001); // energy ratio of a scaled copy
-        EXPECT_EQ (xt.detail_en, "right channel " + detail::dbEn (xt.value) + " re left");
+        EXPECT_NEAR (xt.value, c.value, 0.001); // a scaled copy in float: exact to far below this
+        EXPECT_EQ (xt.detail_ru, c.ru);
+        EXPECT_EQ (xt.detail_en, c.en);
     }
 }
 

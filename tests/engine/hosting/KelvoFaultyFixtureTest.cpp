@@ -19,7 +19,7 @@ using namespace kelvo;
 namespace
 {
     enum Fault { kClean, kNanOnShortBlocks, kAllocatesAlways, kAllocatesAfterPrepare,
-                 kNoisyRuns, kLeftIntoRight, kSubnormalTail, kForgottenTrim, kNumFaults };
+                 kNoisyRuns, kLeftIntoRight, kSubnormalTail, kForgottenTrim, kSwappedChannels, kNumFaults };
 
     constexpr double kRate = 48000.0;
     constexpr int kBlock = 512;
@@ -195,8 +195,8 @@ TEST (KelvoFaultyFixture, ParametersAreAFixedFaultAndAnAutomatableTrim)
 TEST (KelvoFaultyFixture, EnvironmentVariableGivesTheStartingFault)
 {
     struct Case { const char* value; int fault; };
-    const Case cases[] = { { "5", 5 }, { "0", 0 }, { "7", 7 }, { nullptr, 0 }, { "", 0 }, { "8", 0 }, { "x", 0 },
-                           { "55", 0 }, { "-1", 0 }, { " 5", 0 } };
+    const Case cases[] = { { "5", 5 }, { "0", 0 }, { "7", 7 }, { "8", 8 }, { nullptr, 0 }, { "", 0 }, { "9", 0 },
+                           { "x", 0 }, { "55", 0 }, { "-1", 0 }, { " 5", 0 } };
 
     for (const auto& c : cases)
     {
@@ -300,7 +300,7 @@ TEST (KelvoFaultyFixture, OnlyFaultFourDiffersFromRunToRunAndByLessThanItsNoise)
     EXPECT_EQ (energy (run (*noisy, leftOnly())[1]), 0.0);
 }
 
-TEST (KelvoFaultyFixture, OnlyFaultFiveLeaksLeftIntoRightAtMinus40dB)
+TEST (KelvoFaultyFixture, OnlyFaultsFiveAndEightPutTheLeftInputOnTheRightOutput)
 {
     const auto input = leftOnly();
 
@@ -310,16 +310,24 @@ TEST (KelvoFaultyFixture, OnlyFaultFiveLeaksLeftIntoRightAtMinus40dB)
         const auto output = run (*device, input);
         const double right = energy (output[1]);
 
-        if (fault != kLeftIntoRight)
+        if (fault == kLeftIntoRight)
+        {
+            // A leak of 0.01 in amplitude: 10 log10 of the energy ratio is 20 log10 (0.01) = -40 dB.
+            EXPECT_NEAR (10.0 * std::log10 (right / energy (output[0])), -40.0, 0.01);
+            for (size_t i = 0; i < input[0].size(); ++i)
+                ASSERT_EQ (output[0][i], 0.5f * input[0][i]) << "the left channel is the clean gain";
+        }
+        else if (fault == kSwappedChannels)
+        {
+            // The half gain, on the other side: nothing at all on the left.
+            EXPECT_EQ (energy (output[0]), 0.0);
+            for (size_t i = 0; i < input[0].size(); ++i)
+                ASSERT_EQ (output[1][i], 0.5f * input[0][i]) << "the right channel is the left input's clean gain";
+        }
+        else
         {
             EXPECT_EQ (right, 0.0) << "fault " << fault;
-            continue;
         }
-
-        // A leak of 0.01 in amplitude: 10 log10 of the energy ratio is 20 log10 (0.01) = -40 dB.
-        EXPECT_NEAR (10.0 * std::log10 (right / energy (output[0])), -40.0, 0.01);
-        for (size_t i = 0; i < input[0].size(); ++i)
-            ASSERT_EQ (output[0][i], 0.5f * input[0][i]) << "the left channel is the clean gain";
     }
 }
 
@@ -386,7 +394,7 @@ TEST (KelvoFaultyFixture, OnlyFaultSevenLosesSoundInTheStateRoundTrip)
     // The fault itself survives the round trip (it is saved, and never scrambled).
     auto device = openFaulty (kLeftIntoRight);
     stateRoundTripDifference (*device, input);
-    EXPECT_FLOAT_EQ (device->inst->getParameters()[0]->getValue(), (float) kLeftIntoRight / 7.0f);
+    EXPECT_FLOAT_EQ (device->inst->getParameters()[0]->getValue(), (float) kLeftIntoRight / (float) (kNumFaults - 1));
 }
 
 TEST (KelvoFaultyFixture, StateCarriesTheFaultButNotTheTrim)
@@ -403,7 +411,7 @@ TEST (KelvoFaultyFixture, StateCarriesTheFaultButNotTheTrim)
     target.inst->setStateInformation (state.getData(), (int) state.getSize());
 
     const auto& params = target.inst->getParameters();
-    EXPECT_FLOAT_EQ (params[0]->getValue(), 1.0f) << "fault 7 restored";
+    EXPECT_FLOAT_EQ (params[0]->getValue(), (float) kForgottenTrim / (float) (kNumFaults - 1)) << "fault 7 restored";
     EXPECT_FLOAT_EQ (params[1]->getValue(), 0.5f) << "trim left at its default";
 
     // Fault 7 at the default trim is the clean gain; at 0.9 it is 0.5 (0.5 + 0.9) = 0.7.

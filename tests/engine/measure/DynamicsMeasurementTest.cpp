@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 using namespace kelvo;
@@ -444,4 +445,45 @@ TEST (DynamicsTiming, SilentOutputHasNoGainChange)
     EXPECT_EQ (r.release_ms, -1.0);
     EXPECT_EQ (r.attack1090_ms, -1.0);
     EXPECT_EQ (r.release1090_ms, -1.0);
+}
+
+TEST (DynamicsTiming, NoReactionIsToldApartFromTimesThatCannotBeRead)
+{
+    // Four times of -1 mean two things: the device did not react to the step (its gain
+    // reduction moved by less than 0.5 dB at both steps), or the change could not be read
+    // (no output where it is read, or no track at all). Only the first is no reaction.
+    struct Case
+    {
+        const char* what;
+        std::function<std::unique_ptr<Device>()> make;
+        double lowSeconds;
+        bool noResponse;
+        bool timesFound;
+    };
+    const auto scripted = [] (std::function<double (double)> script)
+    {
+        return [script] { return std::unique_ptr<Device> (new ScriptedGain (script)); };
+    };
+    const Case cases[] = {
+        { "a plain gain", [] { return std::unique_ptr<Device> (new ref::Gain()); }, 1.0, true, false },
+        { "a reduction of 0.3 dB while the level is high", scripted ([] (double t) { return t >= 1.0 && t < 2.0 ? 0.3 : 0.0; }),
+          1.0, true, false },
+        { "the compressor model", [] { return std::unique_ptr<Device> (new ref::Compressor()); }, 1.0, false, true },
+        // A gate: 200 dB down (below the floor) at the lower level, open at the higher one.
+        { "a gate closed at the lower level", scripted ([] (double t) { return t >= 1.0 && t < 2.0 ? 0.0 : 200.0; }),
+          1.0, false, false },
+        { "a silent output", [] { return std::unique_ptr<Device> (new ref::Gain (0.0)); }, 1.0, false, false },
+        { "a signal shorter than one window", [] { return std::unique_ptr<Device> (new ref::Compressor()); }, 0.0002, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto device = c.make();
+        const double other = c.lowSeconds < 0.01 ? c.lowSeconds : 1.0;
+        const auto r = measureTiming (*device, kRate, -36.0, -12.0, c.lowSeconds, other, other * 1.5, kPeriod);
+        EXPECT_EQ (r.no_response, c.noResponse);
+        EXPECT_EQ (r.attack_ms >= 0.0, c.timesFound) << r.attack_ms;
+        EXPECT_EQ (r.release_ms >= 0.0, c.timesFound) << r.release_ms;
+    }
 }

@@ -97,7 +97,7 @@ std::string dumpOf (const ChainResult& r)
     const auto& dyn = r.dyn;
     d << dyn.in << dyn.out << dyn.outBelowFloor << dyn.compresses << dyn.knee_db << dyn.ratio << dyn.makeup_db << dyn.t
       << dyn.gr_db << dyn.grBelowFloor << dyn.low << dyn.high << dyn.t_up << dyn.t_down << dyn.attack_ms
-      << dyn.release_ms << dyn.attack1090_ms << dyn.release1090_ms << dyn.resolution_ms << dyn.valid;
+      << dyn.release_ms << dyn.attack1090_ms << dyn.release1090_ms << dyn.resolution_ms << dyn.noResponse << dyn.valid;
     for (const auto& frequency : r.scope)
         for (const auto& wave : frequency)
             d << wave.in << wave.out << (int) wave.period;
@@ -222,6 +222,9 @@ kelvo::cli::JsonObject measureDocument()
     timing.attack1090_ms = 5.0;
     timing.release1090_ms = 50.0;
     timing.resolution_ms = 1.25;
+    // Never set beside times that were found; set here so that leaving it out changes what is
+    // read (a document without it takes only two missing times as no reaction).
+    timing.no_response = true;
     document.set (m::kStatic, cli::staticObject (points, summary))
         .set (m::kTiming, cli::timingObject (timing, { -31.0, -7.0, 1.5, 2.5 }))
         .set (m::kFast, true);

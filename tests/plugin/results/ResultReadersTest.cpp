@@ -752,6 +752,36 @@ TEST (MeasureReader, BelowTheFloorAsTheDocumentSaysOrAsAnUnnumberedOneShows)
     }
 }
 
+// Two times missing are no reaction to the step only where the document says so; a document
+// written before it could say reads them as no reaction, as it always did.
+TEST (MeasureReader, NoReactionAsTheDocumentSaysOrAsAnEarlierOneShows)
+{
+    struct Case { const char* what; const char* timing; const char* format; bool noResponse; };
+    const Case cases[] = {
+        { "said: no reaction", R"("attack_ms": null, "release_ms": null, "no_response": true)", R"("format": 2, )", true },
+        { "said: times that could not be read", R"("attack_ms": null, "release_ms": null, "no_response": false)",
+          R"("format": 2, )", false },
+        { "not said, both times missing", R"("attack_ms": null, "release_ms": null)", R"("format": 2, )", true },
+        { "not said, a release found", R"("attack_ms": null, "release_ms": 95.5)", R"("format": 2, )", false },
+        { "unnumbered, both times -1", R"("attack_ms": -1.0, "release_ms": -1.0)", "", true },
+        { "unnumbered, the attack found", R"("attack_ms": 13.0, "release_ms": -1.0)", "", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ChainResult r;
+        const auto text = juce::String (std::string ("{ ") + c.format + R"("static": { "in": [ -60.0 ], "out": [ -60.0 ] },)"
+                                        + R"( "timing": { "t": [ 0.5 ], "gr_db": [ 0.0 ], )" + c.timing + " } }");
+        ASSERT_TRUE (parseMeasure (text, r));
+        EXPECT_EQ (r.dyn.noResponse, c.noResponse);
+    }
+
+    // Without a timing group at all there is nothing to say.
+    ChainResult none;
+    ASSERT_TRUE (parseMeasure (R"({ "format": 2, "static": { "in": [ -60.0 ], "out": [ -60.0 ] } })", none));
+    EXPECT_FALSE (none.dyn.noResponse);
+}
+
 TEST (CheckReader, RowsDefaultsAndDocumentsOfAnotherKind)
 {
     const char* const twoRows = R"({ "plugin": "KelvoFaulty", "measured_at": "t1",

@@ -329,7 +329,7 @@ TEST (ToolDocuments, CheckRowsWithTheirVerdicts)
 {
     // The misbehaving fixture with the fault of a setting its state forgets: the state check
     // fails, every other check passes (allocations are unknown where they are not counted).
-    const auto spec = std::string (KELVO_FAULTY_VST3) + "::Fault=1";
+    const auto spec = std::string (KELVO_FAULTY_VST3) + "::Fault=" + std::to_string (7 / 8.0); // fault 7 of 0 ... 8
     const auto doc = runTool ({ "check", spec });
     EXPECT_EQ (doc.process.status, 1) << doc.process.err;
     const auto& d = doc.flat;

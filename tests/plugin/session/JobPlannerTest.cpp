@@ -642,3 +642,194 @@ TEST (JobNotices, KelvoLogWritesOneLinePerFinishedJob)
     f.session.jobDone (jobs[0], true, kSweepDoc);
     EXPECT_EQ (quiet.text(), "");
 }
+
+//==============================================================================
+// A failed job's text is the target's failure in the State, where its tab shows it, for as
+// long as live measuring rests on the configuration that failed.
+
+namespace
+{
+    // KelvoCli's refusal of a run beyond its memory budget, as the worker reports it.
+    const juce::String kRefusal = juce::String::fromUTF8 ("измерению нужно 3164 МБ памяти, допустимо не больше 2048 МБ");
+
+    /** Reports the jobs of the last batch as the worker would: each started and done, measure
+        jobs with `measure` (failed when `measureFails`), check jobs with a check document,
+        then the batch idle. */
+    void finishWith (PlannerFixture& f, bool measureFails, const juce::String& measure)
+    {
+        for (const auto& job : f.runner.batches.back())
+        {
+            f.session.jobStarted (job);
+            if (job.kind == "check")
+                f.session.jobDone (job, true, kCheckDoc);
+            else
+                f.session.jobDone (job, ! measureFails, measure);
+        }
+        f.session.batchIdle();
+    }
+}
+
+TEST (JobFailures, ARefusedMeasurementIsShownWhileLiveMeasuringRestsOnIt)
+{
+    // The Measure button at a rate the tool refuses: chain A's measurement is refused whole,
+    // its check passes; chain B is measured. Live measuring then leaves A's configuration
+    // alone, on every tab, and A's failure stays shown.
+    PlannerFixture f;
+    auto& s = f.session;
+    s.chains[0] = { model (1) };
+    s.chains[1] = { model (2) };
+    s.startMeasure();
+    const auto batch = f.runner.batches.back();
+    ASSERT_EQ (batch.size(), 4u);
+    for (const auto& job : batch)
+    {
+        s.jobStarted (job);
+        const bool refused = job.target == kelvo::ui::kTargetA && job.kind == "measure";
+        s.jobDone (job, ! refused, refused ? kRefusal : job.kind == "check" ? kCheckDoc : kImdDoc);
+    }
+    s.batchIdle();
+
+    const juce::String shown = "A: " + kRefusal;
+    EXPECT_EQ (s.lastError, shown);
+    EXPECT_EQ (s.failures[0], shown) << "the check that passed after it leaves the failure in view";
+    EXPECT_EQ (s.failures[1], "");
+    EXPECT_EQ (s.failures[2], "");
+    ASSERT_NE (s.results[0], nullptr); // the checks alone
+    EXPECT_FALSE (s.results[0]->hasSweep);
+
+    double now = 1000.0;
+    for (int mode : { 0, 1, 4, 5 })
+    {
+        s.mode = mode;
+        for (int k = 0; k < 3; ++k, now += 400.0)
+            EXPECT_EQ (f.tickAt (now), 0u) << "tab " << mode;
+        EXPECT_EQ (s.failures[0], shown) << "tab " << mode;
+    }
+
+    // Chain B changes and is measured live: the status line's error goes with the new batch,
+    // chain A's stays with chain A.
+    s.chains[1] = { model (3) };
+    EXPECT_EQ (f.tickAt (now), 0u);
+    ASSERT_EQ (f.tickAt (now + 300.0), 1u);
+    ASSERT_EQ (f.runner.batches.back().size(), 1u);
+    EXPECT_EQ (f.runner.batches.back()[0].target, kelvo::ui::kTargetB);
+    EXPECT_EQ (s.lastError, "");
+    EXPECT_EQ (s.failures[0], shown);
+    finishWith (f, false, kSweepDoc);
+    EXPECT_EQ (s.failures[0], shown);
+    EXPECT_EQ (s.failures[1], "");
+
+    // Chain A changes: its failure goes at once, and the new configuration is measured.
+    s.chains[0] = { model (0) };
+    EXPECT_EQ (f.tickAt (now + 1000.0), 0u);
+    EXPECT_EQ (s.failures[0], "");
+    EXPECT_EQ (f.tickAt (now + 1300.0), 1u);
+}
+
+TEST (JobFailures, ACrashOnTheLinearTabIsShownOnTheTabOpenedNext)
+{
+    PlannerFixture f;
+    auto& s = f.session;
+    s.chains[0] = { model (1) };
+    ASSERT_EQ (f.tickAt (0.0), 1u); // the quick sweep
+    finishWith (f, true, "KelvoCli crashed");
+    EXPECT_EQ (s.failures[0], "A: KelvoCli crashed");
+
+    s.mode = 1; // harmonics: its group is not measured while the configuration stays
+    for (double t : { 100.0, 400.0, 5000.0, 60000.0 })
+    {
+        EXPECT_EQ (f.tickAt (t), 0u) << t;
+        EXPECT_EQ (s.failures[0], "A: KelvoCli crashed") << t;
+    }
+}
+
+TEST (JobFailures, WhatEndsAFailureShown)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (PlannerFixture&)> then; // after the failure
+        const char* shown;                          // chain A's failure afterwards
+    };
+    const Case cases[] = {
+        { "ticks with nothing changed", [] (PlannerFixture& f) { f.tickAt (10000.0); }, "A: timeout" },
+        { "a change of level", [] (PlannerFixture& f) { f.session.level = -6.0; f.tickAt (10000.0); }, "" },
+        { "a change of channel while another batch runs",
+          [] (PlannerFixture& f) { f.runner.running = true; f.session.channel = "R"; f.tickAt (10000.0); }, "" },
+        { "a change of channel with live off",
+          [] (PlannerFixture& f) { f.session.live = false; f.session.channel = "M"; f.tickAt (10000.0); }, "" },
+        { "an edit inside the hosted plug-in", [] (PlannerFixture& f) { f.host.edits[0] = 1; f.tickAt (10000.0); }, "" },
+        { "live off and nothing changed",
+          [] (PlannerFixture& f) { f.session.live = false; f.tickAt (10000.0); }, "A: timeout" },
+        { "the Measure button, while its jobs run", [] (PlannerFixture& f) { f.session.startMeasure(); }, "" },
+        { "the Measure button, its measurement failing again",
+          [] (PlannerFixture& f) { f.session.startMeasure(); finishWith (f, true, "KelvoCli crashed"); }, "A: KelvoCli crashed" },
+        { "the Measure button, its measurement refused, then a failed check",
+          [] (PlannerFixture& f)
+          {
+              f.session.startMeasure();
+              const auto jobs = f.runner.batches.back();
+              f.session.jobDone (jobs[0], false, kRefusal);
+              f.session.jobDone (jobs[1], false, "KelvoCli crashed");
+              f.session.batchIdle();
+          },
+          "A: измерению нужно 3164 МБ памяти, допустимо не больше 2048 МБ" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        PlannerFixture f;
+        f.session.mode = 3;
+        f.session.chains[0] = { plugin ("P") };
+        f.tickAt (0.0);
+        ASSERT_EQ (f.tickAt (300.0), 1u);
+        finishWith (f, true, "timeout");
+        ASSERT_EQ (f.session.failures[0], "A: timeout");
+
+        c.then (f);
+        EXPECT_EQ (f.session.failures[0], juce::String::fromUTF8 (c.shown));
+    }
+}
+
+TEST (JobFailures, AFailureOfAnEarlierConfigurationGoesAtTheNextTick)
+{
+    // The level changes while the job runs; the job of the old level fails afterwards.
+    PlannerFixture f;
+    auto& s = f.session;
+    s.mode = 3;
+    s.chains[0] = { model (1) };
+    f.tickAt (0.0);
+    ASSERT_EQ (f.tickAt (300.0), 1u);
+    s.level = -18.0;
+    finishWith (f, true, "timeout");
+    EXPECT_EQ (s.failures[0], "A: timeout");
+    f.tickAt (301.0);
+    EXPECT_EQ (s.failures[0], "");
+    EXPECT_EQ (f.tickAt (600.0), 1u) << "the new level is measured";
+}
+
+TEST (JobFailures, TheDifferencesFailureIsItsOwn)
+{
+    PlannerFixture f;
+    auto& s = f.session;
+    s.mode = 3;
+    s.compare = true;
+    s.chains[0] = { model (1) };
+    s.chains[1] = { model (2) };
+    f.tickAt (0.0);
+    ASSERT_EQ (f.tickAt (300.0), 1u);
+    for (const auto& job : f.runner.batches.back())
+        s.jobDone (job, job.target != kelvo::ui::kTargetDiff, job.target != kelvo::ui::kTargetDiff ? kImdDoc : "KelvoCli: connection lost");
+    s.batchIdle();
+    EXPECT_EQ (s.failures[0], "");
+    EXPECT_EQ (s.failures[1], "");
+    EXPECT_EQ (s.failures[2], "D: KelvoCli: connection lost");
+
+    // Comparing off and on again with nothing changed: still resting on the failure.
+    s.compare = false;
+    f.tickAt (1000.0);
+    s.compare = true;
+    EXPECT_EQ (f.tickAt (2000.0), 0u);
+    EXPECT_EQ (s.failures[2], "D: KelvoCli: connection lost");
+}

@@ -27,8 +27,9 @@ TEST (TextTable, EveryRowHasBothTextsWithTheSamePlaceholders)
     // 156 rows, 7 that say what a measurement could not determine (one new family, "silent"),
     // the cap of a ratio, two that say why a slot was refused, and ten of a family of their
     // own ("mod") for a plug-in module tried in a process of its own; less eight that nothing
-    // asked for (one of them the only row of its family, "play").
-    EXPECT_EQ (table.size(), 168u);
+    // asked for (one of them the only row of its family, "play"); and one for attack and
+    // release that could not be read, apart from a step that had no effect.
+    EXPECT_EQ (table.size(), 169u);
 
     std::set<juce::String> families;
     for (const auto& [key, texts] : table)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace kelvo::ui
 {
 namespace
@@ -189,6 +191,46 @@ TEST (EmptyMessage, DependsOnTheChainsAndLive)
             continue;
         }
         EXPECT_EQ (emptyMessage (st, tr (c.lang, c.text)), tr (c.lang, c.want));
+    }
+}
+
+TEST (EmptyMessage, AFailedConfigurationIsWhyTheTabIsEmpty)
+{
+    // The failures as the planner leaves them in the State, per target (A, B, A-B).
+    const juce::String refused = juce::String::fromUTF8 ("A: измерению нужно 3164 МБ памяти, допустимо не больше 2048 МБ");
+    struct Case
+    {
+        const char* what;
+        std::array<juce::String, 3> failures;
+        bool live;
+        Lang lang;
+        Chain a;
+        juce::String want; // empty: the text of the key in `wantKey`
+        const char* wantKey;
+    };
+    const Case cases[] = {
+        { "A refused, live", {{ refused, {}, {} }}, true, kEnglish, { slot (false) }, refused, nullptr },
+        { "A refused, live off", {{ refused, {}, {} }}, false, kEnglish, { slot (false) }, refused, nullptr },
+        { "in Russian as the status line has it", {{ refused, {}, {} }}, true, kRussian, { slot (false) }, refused, nullptr },
+        { "B crashed", {{ {}, "B: KelvoCli crashed", {} }}, true, kEnglish, { slot (false) }, "B: KelvoCli crashed", nullptr },
+        { "both failed", {{ "A: timeout", "B: KelvoCli crashed", {} }}, true, kEnglish, { slot (false) },
+          juce::String::fromUTF8 ("A: timeout  \xc2\xb7  B: KelvoCli crashed"), nullptr },
+        // A-B's failure is shown where the frame puts A-B: in chain A's place (FrameContent).
+        { "only A-B failed, not substituted", {{ {}, {}, "D: timeout" }}, true, kEnglish, { slot (false) }, {}, "empty.live" },
+        { "no active chain", {{ refused, {}, {} }}, true, kEnglish, {}, {}, "hint.add" },
+        { "no failure, live off", {{ {}, {}, {} }}, false, kEnglish, { slot (false) }, {}, "nodata" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        State st;
+        st.chains[0] = c.a;
+        st.chains[1] = { slot (true) };
+        st.failures = c.failures;
+        st.live = c.live;
+        st.lang = c.lang;
+        EXPECT_EQ (emptyMessage (st, tr (c.lang, "empty")), c.wantKey != nullptr ? tr (c.lang, c.wantKey) : c.want);
+        EXPECT_EQ (emptyMessage (st, "no 5 kHz tone"), "no 5 kHz tone") << "a tab's own text stays";
     }
 }
 

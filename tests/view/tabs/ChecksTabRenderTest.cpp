@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace kelvo::test
 {
 namespace
@@ -69,6 +71,29 @@ juce::Rectangle<float> detailBox (const juce::String& text, float width)
     return { b[0], b[1], b[2] - b[0], b[3] - b[1] };
 }
 
+bool labelGrey (juce::Colour c) { return nearColour (c, ui::kLabel, 45) && ! accentPixel (c); }
+bool inkDark (juce::Colour c) { return nearColour (c, ui::kInk, 45); }
+
+/** The detail under each chain's verdict of the check `id` in the row at `top` (whole-frame
+    coordinates), in the window's language, wrapped in the column: its text ends where the
+    document's text in the mono face ends, and its last line lies at the bottom of that box (a
+    long one takes two lines). */
+void expectDetails (const TabPicture& pic, float top,
+                    const std::vector<std::pair<float, std::shared_ptr<const ui::ChainResult>>>& columns, const char* id,
+                    float colW, ui::Lang lang)
+{
+    for (const auto& [col, result] : columns)
+    {
+        const auto& detail = ui::checkDetail (*ui::checkRowFor (*result, id), lang);
+        const auto box = detailBox (detail, colW).translated (col, top + 28);
+        ASSERT_FALSE (detail.isEmpty());
+        const juce::Rectangle<float> cell (col, top + 26, colW + 4, box.getHeight() + 6);
+        EXPECT_NEAR (pic.rightmost (cell, labelGrey), box.getRight(), 2.5) << detail;
+        EXPECT_GT (pic.count (cell.withTop (box.getBottom() - 11).withBottom (box.getBottom() + 1), labelGrey), 20) << detail;
+        EXPECT_EQ (pic.count (cell.withTop (box.getBottom() + 2), labelGrey), 0) << detail;
+    }
+}
+
 int warningRows (const ui::ChainResult& r)
 {
     int n = 0;
@@ -77,8 +102,6 @@ int warningRows (const ui::ChainResult& r)
     return n;
 }
 
-bool labelGrey (juce::Colour c) { return nearColour (c, ui::kLabel, 45) && ! accentPixel (c); }
-bool inkDark (juce::Colour c) { return nearColour (c, ui::kInk, 45); }
 
 TEST (ChecksPictures, FaultyPlugInAllocatingInBothLanguages)
 {
@@ -160,19 +183,7 @@ TEST (ChecksPictures, FaultyPlugInAllocatingInBothLanguages)
                 EXPECT_GT (pic.count (verdictA, labelGrey) + pic.count (verdictB, labelGrey), 20);
             }
 
-            // The detail under each verdict, in the window's language, wrapped in the column:
-            // its text ends where the document's text in the mono face ends, and its last line
-            // lies at the bottom of that box (a long one takes two lines).
-            for (const auto& [col, result] : { std::pair { colA, a }, std::pair { colB, b } })
-            {
-                const auto& detail = ui::checkDetail (*ui::checkRowFor (*result, ui::kCheckIds[i]), lang);
-                const auto box = detailBox (detail, cols.colW).translated (col, top + 28);
-                ASSERT_FALSE (detail.isEmpty());
-                const juce::Rectangle<float> cell (col, top + 26, cols.colW + 4, box.getHeight() + 6);
-                EXPECT_NEAR (pic.rightmost (cell, labelGrey), box.getRight(), 2.5) << detail;
-                EXPECT_GT (pic.count (cell.withTop (box.getBottom() - 11).withBottom (box.getBottom() + 1), labelGrey), 20) << detail;
-                EXPECT_EQ (pic.count (cell.withTop (box.getBottom() + 2), labelGrey), 0) << detail;
-            }
+            expectDetails (pic, top, { { colA, a }, { colB, b } }, ui::kCheckIds[i], cols.colW, lang);
         }
         // Two block-time lines under the rows, with values in both columns.
         for (size_t k = 0; k < 2; ++k)
@@ -182,6 +193,54 @@ TEST (ChecksPictures, FaultyPlugInAllocatingInBothLanguages)
             EXPECT_GT (pic.count ({ colA, base - 11, 200, 14 }, inkDark), 20) << k;
             EXPECT_GT (pic.count ({ colB, base - 11, 200, 14 }, inkDark), 20) << k;
         }
+    }
+}
+
+// Chain A swaps its channels (fault 8), so the crosstalk check's left output is silent; chain B
+// leaks its left input into the right (fault 5). Both pass, and each detail says what it read.
+TEST (ChecksPictures, ChannelSwapperAndLeakInBothLanguages)
+{
+    const std::string faulty = KELVO_FAULTY_VST3;
+    const auto a = toolResult ({ "check", faulty }, { "KELVO_FAULT=8" });
+    const auto b = toolResult ({ "check", faulty }, { "KELVO_FAULT=5" });
+    ASSERT_TRUE (a != nullptr && b != nullptr);
+    const auto* swapped = ui::checkRowFor (*a, "crosstalk");
+    const auto* leak = ui::checkRowFor (*b, "crosstalk");
+    ASSERT_TRUE (swapped != nullptr && leak != nullptr);
+    EXPECT_EQ (swapped->verdict, "pass");
+    EXPECT_EQ (leak->verdict, "pass");
+    EXPECT_EQ (swapped->detail_en, juce::String::fromUTF8 ("left output silent, right channel \xe2\x88\x92" "6 dB re input"));
+    EXPECT_EQ (swapped->detail_ru, juce::String::fromUTF8 ("левый выход молчит, правый канал \xe2\x88\x92" "6 дБ к входу"));
+    EXPECT_NEAR (swapped->value, 20 * std::log10 (0.5), 0.01); // the half gain, re the input
+    EXPECT_EQ (leak->detail_en, juce::String::fromUTF8 ("right channel \xe2\x88\x92" "40 dB re left"));
+
+    ui::State st;
+    st.mode = 8;
+    st.inPlugin = true;
+    st.chains[0] = { { faulty, -1, "KelvoFaulty", false } };
+    st.chains[1] = { { faulty, -1, "KelvoFaulty", false } };
+    st.results = { a, b, nullptr };
+
+    DrawingHarness harness (kWidth, kHeight, drawTopAndChecks);
+    const auto cols = ui::checksColumns (kPlotWidth);
+    const float colA = ui::kPanelWidth + cols.a, colB = ui::kPanelWidth + cols.b;
+    for (const auto lang : { ui::kEnglish, ui::kRussian })
+    {
+        const bool english = lang == ui::kEnglish;
+        SCOPED_TRACE (english ? "English" : "Russian");
+        st.lang = lang;
+        harness.view().setState (st);
+        ASSERT_TRUE (harness.waitForFrames (2));
+        const auto frame = harness.capture();
+        ASSERT_TRUE (frame.has_value());
+        writeTabPicture (*frame, english ? "checks-crosstalk" : "checks-crosstalk-ru");
+        const auto pic = pictureOf (*frame);
+
+        const auto seps = rowSeparators (st);
+        ASSERT_EQ (seps.size(), 1u + 7 + 2);
+        const size_t row = 3; // crosstalk, after finite, determinism and blocks
+        ASSERT_STREQ (ui::kCheckIds[row], "crosstalk");
+        expectDetails (pic, seps[row] - 0.5f, { { colA, a }, { colB, b } }, "crosstalk", cols.colW, lang);
     }
 }
 

@@ -160,8 +160,16 @@ TEST (DynamicsPicture, BelowTheFloorAtTheCursorByTheFlags)
     d.grBelowFloor = { true, false };
     EXPECT_EQ (staticReadout ("A", d, kEnglish), "A: no output");
     EXPECT_FALSE (timingReadout ("A", d, kEnglish).endsWith ("no output"));
+    d.attack_ms = d.release_ms = std::numeric_limits<double>::quiet_NaN(); // null in the document
+    EXPECT_EQ (timingReadout ("A", d, kEnglish), "A: attack undetermined, release undetermined");
     d.grBelowFloor = { true, true };
     EXPECT_EQ (timingReadout ("A", d, kEnglish), "A: no output");
+
+    // A null, exact or near, reads by its flags whatever the measurement said of the step.
+    d.noResponse = true;
+    EXPECT_EQ (timingReadout ("A", d, kEnglish), "A: no output");
+    EXPECT_EQ (timingReadout (juce::String (juce::CharPointer_UTF8 ("A\xe2\x88\x92" "B")), d, kEnglish, true),
+               juce::String (juce::CharPointer_UTF8 ("A\xe2\x88\x92" "B: difference below the detection floor")));
 }
 
 TEST (DynamicsPicture, CurvesAsDrawn)
@@ -229,24 +237,30 @@ TEST (DynamicsPicture, Readouts)
     // A time not found is NaN (null; the reader turns an unnumbered document's -1 into it). A
     // time at or below the resolution is a bound, rounded up to a tenth, written once for both.
     constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
-    struct Case { double attack, release, resolution; const char* text; };
+    // Neither time found reads as no reaction only where the measurement found none; a gate
+    // silent at the lower level has times that could not be read, as the console says.
+    struct Case { double attack, release, resolution; bool noResponse; Lang lang; const char* text; };
     const Case cases[] = {
-        { 13, 101.2499, 1.25, "A: attack 13.0 ms, release 101.2 ms (63 %)" },
-        { kNone, kNone, 1.25, "A: no response to the step" },
-        { kNone, 101.2499, 1.25, "A: attack undetermined, release 101.2 ms (63 %)" },
-        { 13, kNone, 1.25, "A: attack 13.0 ms, release undetermined (63 %)" },
-        { 1.2499999999, 1.2500000002, 1.2500000002, "A: attack and release \xe2\x89\xa4 1.3 ms (63 %)" },
-        { 1.25, 101.2499, 1.25, "A: attack \xe2\x89\xa4 1.3 ms, release 101.2 ms (63 %)" },
-        { 1.25, kNone, 1.25, "A: attack \xe2\x89\xa4 1.3 ms, release undetermined (63 %)" },
+        { 13, 101.2499, 1.25, false, kEnglish, "A: attack 13.0 ms, release 101.2 ms (63 %)" },
+        { kNone, kNone, 1.25, true, kEnglish, "A: no response to the step" },
+        { kNone, kNone, 1.25, true, kRussian, "A: реакции на ступень нет" },
+        { kNone, kNone, 1.25, false, kEnglish, "A: attack undetermined, release undetermined" },
+        { kNone, kNone, 1.25, false, kRussian, "A: атака не определена, релиз не определён" },
+        { kNone, 101.2499, 1.25, false, kEnglish, "A: attack undetermined, release 101.2 ms (63 %)" },
+        { 13, kNone, 1.25, false, kEnglish, "A: attack 13.0 ms, release undetermined (63 %)" },
+        { 1.2499999999, 1.2500000002, 1.2500000002, false, kEnglish, "A: attack and release \xe2\x89\xa4 1.3 ms (63 %)" },
+        { 1.25, 101.2499, 1.25, false, kEnglish, "A: attack \xe2\x89\xa4 1.3 ms, release 101.2 ms (63 %)" },
+        { 1.25, kNone, 1.25, false, kEnglish, "A: attack \xe2\x89\xa4 1.3 ms, release undetermined (63 %)" },
         // A document without a resolution: the times as they are.
-        { 1.25, 1.25, kNone, "A: attack 1.2 ms, release 1.2 ms (63 %)" },
+        { 1.25, 1.25, kNone, false, kEnglish, "A: attack 1.2 ms, release 1.2 ms (63 %)" },
     };
     for (const auto& c : cases)
     {
         d.attack_ms = c.attack;
         d.release_ms = c.release;
         d.resolution_ms = c.resolution;
-        EXPECT_EQ (timingReadout ("A", d, kEnglish), juce::String (juce::CharPointer_UTF8 (c.text)));
+        d.noResponse = c.noResponse;
+        EXPECT_EQ (timingReadout ("A", d, c.lang), juce::String (juce::CharPointer_UTF8 (c.text)));
     }
 }
 

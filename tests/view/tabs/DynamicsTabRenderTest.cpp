@@ -6,6 +6,7 @@
 #include "DynamicsTab.h"
 #include "MeasuredResults.h"
 #include "TabPictures.h"
+#include "ThirdPartyPlugins.h"
 
 namespace kelvo::test
 {
@@ -140,6 +141,43 @@ TEST_F (DynamicsPictures, CompressorAttackAndReleaseTrack)
     EXPECT_TRUE (pic.selected (ui::Act::DynView, 1));
     EXPECT_TRUE (pic.selected (ui::Act::Level, 2)); // -12 dBFS
     EXPECT_EQ (pic.hits.size(), 15u);
+}
+
+// A gate (Debian's ZamGate at threshold 0.5) closed at the step's lower level and open at the
+// higher one: the track shows it opening after the step up and closing after the step down,
+// and the readout says that the times could not be read, not that the step had no effect.
+TEST_F (DynamicsPictures, GateOpeningAndClosingWithTheStep)
+{
+    const std::string gate = test::plugins::kFolder + "ZamGate.vst3";
+    KELVO_REQUIRE_PLUGIN (gate);
+    auto s = scene (5, "Comp");
+    s.st.chains[0] = { { gate, -1, "ZamGate", false } };
+    const auto result = measuredResult ({ gate + "::Threshold=0.5", "--only=dyn" });
+    ASSERT_NE (result, nullptr);
+    s.st.results[ui::kTargetA] = result;
+    s.st.dynView = 1;
+
+    for (const auto lang : { ui::kEnglish, ui::kRussian })
+    {
+        const bool english = lang == ui::kEnglish;
+        SCOPED_TRACE (english ? "English" : "Russian");
+        s.st.lang = lang;
+        const auto pic = render (s, english ? "gate-timing" : "gate-timing-ru");
+        ASSERT_TRUE (pic.image.isValid());
+
+        const auto axes = ui::timingAxes (ui::dynamicsSources (s.st, false));
+        const auto p = wholeFramePlot (0, axes.tMax, axes.y.lo, axes.y.hi);
+        // The track is drawn while the gate is open (between the steps) and nowhere else:
+        // with no output there is no gain change to draw.
+        const auto trackAt = [&] (double t) { return pic.count ({ ui::plotX (p, t) - 1, p.y, 2, p.h }, accentPixel); };
+        EXPECT_GT (trackAt (1.5), 0);
+        EXPECT_EQ (trackAt (0.5), 0);
+        EXPECT_EQ (trackAt (3.0), 0);
+
+        expectReadout (pic, english ? juce::String ("A: attack undetermined, release undetermined")
+                                    : juce::String::fromUTF8 ("A: атака не определена, релиз не определён"),
+                       accentPixel);
+    }
 }
 
 } // namespace

@@ -32,18 +32,6 @@ namespace plugins = test::plugins;
 
 juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
 
-/** The width of a text in "sans" 12, as the readouts are drawn. */
-float readoutWidth (const juce::String& text)
-{
-    RecordingCanvas canvas;
-    canvas.begin();
-    nvgFontFace (canvas.vg, "sans");
-    nvgFontSize (canvas.vg, 12);
-    const float width = ui::textWidth (canvas.vg, text);
-    canvas.end();
-    return width;
-}
-
 class NullDifferencePictures : public TabPictures
 {
 protected:
@@ -107,23 +95,6 @@ protected:
     {
         const auto p = wholeFramePlot (20, 20000, -1, 1);
         return { p.x, p.y, p.w, p.h };
-    }
-
-    /** The readout at the header's right, right-aligned at 30 px from the edge on baseline 82,
-        spans the width of `words` in pixels that `test` picks out. */
-    static void expectReadout (const TabPicture& pic, const juce::String& words, bool (*test) (juce::Colour))
-    {
-        const float right = kPictureWidth - 30, width = readoutWidth (words);
-        const juce::Rectangle<float> band { right - width - 40, 70, width + 50, 16 };
-        EXPECT_NEAR (pic.rightmost (band, test), right, 3) << words; // the last glyph's side bearing
-        float leftmost = right;
-        for (float x = band.getX(); x < right; x += 0.5f)
-            if (pic.count ({ x, band.getY(), 0.5f, band.getHeight() }, test) > 0)
-            {
-                leftmost = x;
-                break;
-            }
-        EXPECT_NEAR (leftmost, right - width, 3) << words;
     }
 
     void expectNull (const std::shared_ptr<const ui::ChainResult>& result, const std::string& name)

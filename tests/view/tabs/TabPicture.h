@@ -80,6 +80,18 @@ struct TabPicture
         return std::nanf ("");
     }
 
+    /** The logical x of the leftmost pixel in a rectangle matching `test`; NaN for none. */
+    template <typename Test>
+    float leftmost (juce::Rectangle<float> logical, Test test) const
+    {
+        const auto r = devicePixels (logical);
+        for (int x = r.getX(); x < r.getRight(); ++x)
+            for (int y = r.getY(); y < r.getBottom(); ++y)
+                if (test (image.getPixelAt (x, y)))
+                    return (float) ((x + 0.5) / k);
+        return std::nanf ("");
+    }
+
     /** The centre of the pixels matching `test` in the columns at logical x0..x1 (both
         included) between y0 and y1, measured from the top edges of the pixels; NaN when
         there are none. */

@@ -3,7 +3,9 @@
 #include "FrameGeometry.h"
 #include "Palette.h"
 #include "Plot.h"
+#include "RecordingCanvas.h"
 #include "TabPicture.h"
+#include "TextFit.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +32,28 @@ inline ui::Plot wholeFramePlot (double xMin, double xMax, double yMin, double yM
     p.yMin = yMin;
     p.yMax = yMax;
     return p;
+}
+
+/** The advance width of a text in a face and size, as the frames lay it out. */
+inline float textWidthIn (const char* face, float size, const juce::String& text)
+{
+    RecordingCanvas canvas;
+    canvas.begin();
+    nvgFontFace (canvas.vg, face);
+    nvgFontSize (canvas.vg, size);
+    const float width = ui::textWidth (canvas.vg, text);
+    canvas.end();
+    return width;
+}
+
+/** The readout at the header's right, right-aligned at 30 px from the edge on baseline 82 in
+    "sans" 12, spans the width of `words` in pixels that `test` picks out. */
+inline void expectReadout (const TabPicture& pic, const juce::String& words, bool (*test) (juce::Colour))
+{
+    const float right = kPictureWidth - 30, width = textWidthIn ("sans", 12, words);
+    const juce::Rectangle<float> band { right - width - 40, 70, width + 50, 16 };
+    EXPECT_NEAR (pic.rightmost (band, test), right, 3) << words; // the last glyph's side bearing
+    EXPECT_NEAR (pic.leftmost (band, test), right - width, 3) << words;
 }
 
 /** A fixture that shows one tab function in the tab harness. */

@@ -121,6 +121,28 @@ const Case kCases[] = {
       { { View::staticCurve, { { kReadout, 12, kAccent, "A: no compression in \xe2\x88\x92" "60\xe2\x80\xa6+6 dBFS" },
                                { kRowValue, 11, kAccent, "no output" } } } },
       false, -60 },
+    // At the threshold 0.5 the gate is closed at the step's lower level (-36 dBFS) and open at
+    // the higher one: it opens after the step up and closes after the step down, but with no
+    // output at the lower level there is no change to read its times against.
+    { "a gate that opens and closes with the step", kZamGate, { kZamGate + "::Threshold=0.5", "--only=dyn" },
+      [] (const ChainResult& r)
+      {
+          EXPECT_TRUE (std::isnan (r.dyn.attack_ms));
+          EXPECT_TRUE (std::isnan (r.dyn.release_ms));
+          EXPECT_FALSE (r.dyn.noResponse);
+          const auto gated = std::count (r.dyn.grBelowFloor.begin(), r.dyn.grBelowFloor.end(), true);
+          EXPECT_GT (gated, 0);                                          // closed below the step
+          EXPECT_LT (gated, (std::ptrdiff_t) r.dyn.grBelowFloor.size()); // open during it
+      },
+      { { View::timing, { { kReadout, 12, kAccent, "A: attack undetermined, release undetermined" } } } } },
+    // The gain model does not react to the step at all.
+    { "the gain model's step", "", { "ref#0", "--only=dyn" },
+      [] (const ChainResult& r)
+      {
+          EXPECT_TRUE (std::isnan (r.dyn.attack_ms));
+          EXPECT_TRUE (r.dyn.noResponse);
+      },
+      { { View::timing, { { kReadout, 12, kAccent, "A: no response to the step" } } } } },
     // Threshold and range set so that the gate closes by 20 dB below about -26 dBFS: output
     // equals input above, and that is where it does not act. Its reduction is read from
     // there, 0 dB at -12 and 20 dB at -60, not from its closed lowest point.
@@ -301,6 +323,17 @@ TEST_F (UndeterminedReadouts, RussianWords)
     EXPECT_TRUE (drew ({ kReadout, 12, kAccent, "A\xe2\x88\x92" "B: разность ниже порога обнаружения" }));
     show (View::scope, null, true, -12);
     EXPECT_TRUE (drew ({ kReadout, 12, kAccent, "A\xe2\x88\x92" "B не определена" }));
+}
+
+// The gate's timing in Russian, in the console's words.
+TEST_F (UndeterminedReadouts, GateTimingInRussian)
+{
+    KELVO_REQUIRE_PLUGIN (kZamGate);
+    const auto gate = test::measuredResult ({ kZamGate + "::Threshold=0.5", "--only=dyn" });
+    ASSERT_NE (gate, nullptr);
+    frame.st.lang = kRussian;
+    show (View::timing, gate, false, -12);
+    EXPECT_TRUE (drew ({ kReadout, 12, kAccent, "A: атака не определена, релиз не определён" }));
 }
 
 } // namespace
