@@ -5,6 +5,7 @@
 #include "Grid.h"
 #include "Palette.h"
 #include "Plot.h"
+#include "Tabs.h"
 
 namespace kelvo::ui
 {
@@ -23,6 +24,10 @@ juce::String emptyMessage (const State& st, const juce::String& text)
     if (text != tr (st.lang, "empty"))
         return text;
     if (! hasActiveChain (st))
+        return tr (st.lang, "hint.add");
+    // A tab showing A-B while one chain has nothing active: no difference can be measured
+    // until that chain gets a plug-in, so nothing is being measured either.
+    if (st.compare && ! isPerChainTab (st.mode) && ! comparesChains (st))
         return tr (st.lang, "hint.add");
     // Live measuring rests on a configuration whose job failed: nothing is being measured, and
     // the failure is why the tab is empty.

@@ -168,7 +168,7 @@ Slot slot (bool bypass)
 
 TEST (EmptyMessage, DependsOnTheChainsAndLive)
 {
-    struct Case { const char* what; Chain a, b; bool live; Lang lang; const char* text; const char* want; };
+    struct Case { const char* what; Chain a, b; bool live; Lang lang; const char* text; const char* want; bool compare = false; int tab = 0; };
     const Case cases[] = {
         { "both chains empty", {}, {}, true, kEnglish, "empty", "hint.add" },
         { "all bypassed", { slot (true) }, { slot (true) }, false, kEnglish, "empty", "hint.add" },
@@ -176,6 +176,11 @@ TEST (EmptyMessage, DependsOnTheChainsAndLive)
         { "active slot in B, not live", {}, { slot (true), slot (false) }, false, kEnglish, "empty", "nodata" },
         { "Russian", { slot (false) }, {}, false, kRussian, "empty", "nodata" },
         { "another text stays", {}, {}, true, kEnglish, nullptr, nullptr },
+        // Comparing with one chain inactive: the tab shows A-B, which nothing will measure.
+        { "A-B shown, B empty, live", { slot (false) }, {}, true, kEnglish, "empty", "hint.add", true, 1 },
+        { "A-B shown, A bypassed, live", { slot (true) }, { slot (false) }, true, kRussian, "empty", "hint.add", true, 5 },
+        { "A-B shown, both active, live", { slot (false) }, { slot (false) }, true, kEnglish, "empty", "empty.live", true, 0 },
+        { "comparing on a per-chain tab", { slot (false) }, {}, true, kEnglish, "empty", "empty.live", true, 7 },
     };
     for (const auto& c : cases)
     {
@@ -185,6 +190,8 @@ TEST (EmptyMessage, DependsOnTheChainsAndLive)
         st.chains[1] = c.b;
         st.live = c.live;
         st.lang = c.lang;
+        st.compare = c.compare;
+        st.mode = c.tab;
         if (c.text == nullptr)
         {
             EXPECT_EQ (emptyMessage (st, "no 5 kHz tone"), "no 5 kHz tone");
