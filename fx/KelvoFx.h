@@ -166,6 +166,7 @@ public:
         std::unique_ptr<kelvo::StereoAdapter> stereo;          // null exactly when `instance` is
         SlotFate fate = SlotFate::notOpened;
         juce::File module;                                     // the library of a module opened or being tried
+        ModuleSettings tried;                                  // the settings it was tried (and prepared) at
     };
 
     /** A new instance for `slot` (and the twin of a mono plug-in), prepared at the current

@@ -41,6 +41,17 @@ namespace
     }
 }
 
+namespace
+{
+    /** A slot left without an instance, and why. */
+    KelvoFx::Hosted noInstance (KelvoFx::SlotFate fate)
+    {
+        KelvoFx::Hosted hosted;
+        hosted.fate = fate;
+        return hosted;
+    }
+}
+
 bool KelvoFx::makingHostedInstance()
 {
     return instancesBeingMade > 0;
@@ -62,7 +73,7 @@ KelvoFx::Hosted KelvoFx::create (const Slot& slot)
         // (or is being tried now), and nothing of it is loaded here before its verdict.
         const juce::File bundle = juce::File::getCurrentWorkingDirectory().getChildFile (slot.path);
         if (isRunningModule (bundle))
-            return { {}, {}, SlotFate::itself, {} };
+            return noInstance (SlotFate::itself);
         if (! hasLoadableModule (bundle))
             return {};
 
@@ -77,21 +88,25 @@ KelvoFx::Hosted KelvoFx::create (const Slot& slot)
         {
             probes.request (bundle, module, settings);
             ++probesAsked;
-            return { {}, {}, SlotFate::checking, module };
+            Hosted checking = noInstance (SlotFate::checking);
+            checking.module = module;
+            checking.tried = settings;
+            return checking;
         }
 
         switch (*verdict)
         {
             case ModuleVerdict::opens:          break;
             // Listing its types would already make a processor of it.
-            case ModuleVerdict::ownClass:       return { {}, {}, SlotFate::itself, {} };
+            case ModuleVerdict::ownClass:       return noInstance (SlotFate::itself);
             case ModuleVerdict::nothingToOpen:  return {};
-            case ModuleVerdict::crashes:        return { {}, {}, SlotFate::crashes, {} };
-            case ModuleVerdict::endsProcess:    return { {}, {}, SlotFate::endsProcess, {} };
-            case ModuleVerdict::hangs:          return { {}, {}, SlotFate::hangs, {} };
-            case ModuleVerdict::toolNotStarted: return { {}, {}, SlotFate::toolNotStarted, {} };
+            case ModuleVerdict::crashes:        return noInstance (SlotFate::crashes);
+            case ModuleVerdict::endsProcess:    return noInstance (SlotFate::endsProcess);
+            case ModuleVerdict::hangs:          return noInstance (SlotFate::hangs);
+            case ModuleVerdict::toolNotStarted: return noInstance (SlotFate::toolNotStarted);
         }
         made.module = module;
+        made.tried = settings;
 
         const MakingInstance making;
         const auto type = firstTypeIn (formatManager, bundle);
@@ -168,8 +183,8 @@ void KelvoFx::chainChanged (int chain)
         chainFates[i] = hosted.fate;
         if (hosted.fate == SlotFate::checking)
             waitedFor.push_back (hosted.module);
-        else if (hosted.fate == SlotFate::open)
-            freshModules[i] = { hosted.module, settings };
+        else if (hosted.fate == SlotFate::open && hosted.module != juce::File())
+            freshModules[i] = { hosted.module, hosted.tried };
         made[i] = hosted.stereo.get();
         fresh.push_back (std::move (hosted.instance));
         freshStereo.push_back (std::move (hosted.stereo));
