@@ -51,7 +51,10 @@ void ProbeOutput::line (const std::string& text)
         dropped += text.size();
         return;
     }
-    const std::string shownLine = prefix + kelvo::consoleSafe (text.data(), text.size()) + "\n";
+    // A carriage return before the line feed ends the line as well (a line written for
+    // another system); anywhere else it is escaped like any control character.
+    const size_t length = ! text.empty() && text.back() == '\r' ? text.size() - 1 : text.size();
+    const std::string shownLine = prefix + kelvo::consoleSafe (text.data(), length) + "\n";
     if (shown + shownLine.size() > kShownBytesPerProbe)
     {
         full = true;

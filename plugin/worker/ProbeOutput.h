@@ -14,8 +14,9 @@ namespace kelvo::ui
 
     Plug-ins print banners and warnings, some of them without a line feed; one may write
     without end, or write escape sequences that would retitle or clear a terminal. So the text
-    is passed on line by line, each line behind "KelvoFx: проверка <bundle>: ", every control
-    character in it escaped (consoleSafe), and at most kShownBytesPerProbe bytes of such
+    is passed on line by line (a line feed, or a carriage return and a line feed, ends one),
+    each line behind "KelvoFx: проверка <bundle>: ", every other control character in it
+    escaped (consoleSafe), and at most kShownBytesPerProbe bytes of such
     lines a probe. Whatever comes beyond is read (the child never waits on a full pipe) and
     counted, and one last line says how many bytes were left out. Nothing the module writes
     here has any say in the probe's verdict.

@@ -206,7 +206,8 @@ TEST (ModuleProbe, WhatAModulePrintsWhileTriedReachesStandardErrorBoundedAndEsca
         ASSERT_TRUE (c == '\n' || (c >= 0x20 && c != 0x7f && c != 0xff)) << "byte " << (int) c;
     }
     EXPECT_EQ (said.find ("\xc2\x9b"), std::string::npos);
-    EXPECT_NE (said.find ("\\x1b]0;owned\\x07\\x1b[2J\\u009b31m"), std::string::npos);
+    EXPECT_NE (said.find ("\\x1b]0;owned\\x07\\x1b[2J\\u009b31m a quirky module's line of sixty-six bytes: \\xff\n"),
+               std::string::npos);
 
     // Every line is marked, and the count of what was left out is the module's bytes less the
     // lines shown (each with its line feed).
@@ -249,6 +250,7 @@ TEST (ModuleProbe, WhatIsShownOfAModulesOutputLineByLine)
         { "a line in pieces", { "o", "ne", "\n" }, p + "one\n" },
         { "the last line without its line feed", { "one\ntw", "o" }, p + "one\n" + p + "two\n" },
         { "an empty line", { "\n" }, p + "\n" },
+        { "lines ended by a carriage return and a line feed", { "one\r\ntwo\r", "\n" }, p + "one\n" + p + "two\n" },
         { "escapes", { "\x1b[2J\r\x07\xc2\x9b\xff.\n" }, p + "\\x1b[2J\\x0d\\x07\\u009b\\xff.\n" },
         { "Cyrillic as it is", { "звук\n" }, p + "звук\n" },
         { "a line that just fits", { justFits + "\nmore\n" }, p + justFits + "\n" + p + "ещё 5 байт вывода модуля не показано\n" },
