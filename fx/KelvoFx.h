@@ -149,14 +149,14 @@ public:
     /** How a slot's plug-in fared in the last rebuild of its chain. */
     enum class SlotFate
     {
-        open,         // it has an instance
-        notOpened,    // no plug-in there, or it did not open
-        itself,       // refused: the slot names this plug-in
-        checking,     // its module is being tried in a child process: no instance yet
-        crashes,      // refused: the module crashed the child it was tried in
-        endsProcess,  // refused: the module ended that child itself
+        open,           // it has an instance
+        notOpened,      // no plug-in there, or it did not open
+        itself,         // refused: the slot names this plug-in
+        checking,       // its module is being tried in a child process: no instance yet
+        crashes,        // refused: the module crashed the child it was tried in
+        endsProcess,    // refused: the module ended that child itself
         hangs,          // refused: the module did not open in the child in time
-        toolNotStarted  // not loaded: the module could not be tried (the tool did not start); tried again at the next rebuild
+        toolNotStarted  // not loaded: the module could not be tried (the tool did not start), tried at the next rebuild
     };
 
     /** A slot's new instance with the adapter that runs it on the chain's two channels. */
@@ -319,7 +319,8 @@ private:
     std::array<juce::StringArray, 2> keys;  // per chain, the keys the current instances were built for
     std::array<std::vector<HostedModule>, 2> hostedModules;  // per chain and slot, beside `keys`; message thread
     std::array<ModuleSettings, 2> builtAt;  // per chain, the settings of its last rebuild; message thread
-    bool takingVerdicts = false;            // a verdict's own rebuild is under way: a tool that did not start is not asked again; message thread
+    bool takingVerdicts = false;            // a verdict's own rebuilds are under way (no new probe for a tool
+                                            // that did not start); message thread
     std::array<std::vector<SlotFate>, 2> fates;          // per chain and slot, of the last rebuild; message thread
     std::array<std::vector<juce::File>, 2> checkingModules;  // per chain, the modules its last rebuild waited for
     juce::AudioPluginFormatManager formatManager;

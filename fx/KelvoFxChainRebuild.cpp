@@ -39,10 +39,7 @@ namespace
             return nullptr;
         return std::unique_ptr<juce::PluginDescription> (types.removeAndReturn (0));
     }
-}
 
-namespace
-{
     /** A slot left without an instance, and why. */
     KelvoFx::Hosted noInstance (KelvoFx::SlotFate fate)
     {
@@ -239,10 +236,10 @@ namespace
     {
         switch (fate)
         {
-            case KelvoFx::SlotFate::checking:    return tr (lang, "mod.checking.why");
-            case KelvoFx::SlotFate::crashes:     return tr (lang, "mod.crashes.why");
-            case KelvoFx::SlotFate::endsProcess: return tr (lang, "mod.exits.why");
-            case KelvoFx::SlotFate::hangs:       return tr (lang, "mod.hangs.why", { juce::String ((limitMs + 500) / 1000) });
+            case KelvoFx::SlotFate::checking:       return tr (lang, "mod.checking.why");
+            case KelvoFx::SlotFate::crashes:        return tr (lang, "mod.crashes.why");
+            case KelvoFx::SlotFate::endsProcess:    return tr (lang, "mod.exits.why");
+            case KelvoFx::SlotFate::hangs:          return tr (lang, "mod.hangs.why", { juce::String ((limitMs + 500) / 1000) });
             case KelvoFx::SlotFate::toolNotStarted: return tr (lang, "mod.nostart.why");
             case KelvoFx::SlotFate::open:
             case KelvoFx::SlotFate::notOpened:
@@ -257,10 +254,10 @@ namespace
     {
         switch (fate)
         {
-            case KelvoFx::SlotFate::checking:    return ModuleNote::checking;
-            case KelvoFx::SlotFate::crashes:     return ModuleNote::crashes;
-            case KelvoFx::SlotFate::endsProcess: return ModuleNote::endsProcess;
-            case KelvoFx::SlotFate::hangs:       return ModuleNote::hangs;
+            case KelvoFx::SlotFate::checking:       return ModuleNote::checking;
+            case KelvoFx::SlotFate::crashes:        return ModuleNote::crashes;
+            case KelvoFx::SlotFate::endsProcess:    return ModuleNote::endsProcess;
+            case KelvoFx::SlotFate::hangs:          return ModuleNote::hangs;
             case KelvoFx::SlotFate::toolNotStarted: return ModuleNote::toolNotStarted;
             case KelvoFx::SlotFate::open:
             case KelvoFx::SlotFate::notOpened:
