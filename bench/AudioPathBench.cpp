@@ -57,9 +57,11 @@ int main (int argc, char** argv)
         fx.session.insertSlot (0, 2, kelvo::ui::Session::refSlot (5));
         fx.session.insertSlot (1, 0, kelvo::ui::Session::refSlot (6));
         fx.session.insertSlot (1, 1, kelvo::ui::Session::refSlot (0));
-        // The hosted plug-ins play once their modules are tried in KelvoCli.
+        // The hosted plug-ins play once their modules are tried in KelvoCli, at the figures
+        // they are prepared at.
         kelvo::test::pumpUntilModulesTried (fx);
         fx.prepareToPlay (48000.0, 48);
+        kelvo::test::pumpUntilModulesTried (fx);
 
         std::atomic<bool> stop { false };
         AudioFigures audio;

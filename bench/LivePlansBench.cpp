@@ -73,9 +73,11 @@ int main (int argc, char** argv)
             slot.label = name;
             fx.session.insertSlot (0, 99, slot);
         }
-        // The hosted plug-ins play once their modules are tried in KelvoCli.
+        // The hosted plug-ins play once their modules are tried in KelvoCli, at the figures
+        // they are prepared at.
         kelvo::test::pumpUntilModulesTried (fx);
         fx.prepareToPlay (kRate, kBlock);
+        kelvo::test::pumpUntilModulesTried (fx);
         fx.audio.withInstances ([&] (const kelvo::ui::InstanceSet* set)
         {
             for (const auto& adapter : set->stereo[0])

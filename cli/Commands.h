@@ -26,13 +26,16 @@ int library();
     (ToolProtocol.h, which the plug-in reads the answer by). */
 inline constexpr const char* kProbeAnswerPrefix = tool::probe::kAnswerPrefix;
 
-/** `probe <bundle>`, for the plug-in, which opens no module in the host before this has:
-    opens the bundle's module as the plug-in would host it and prints one answer line on
-    standard output: "ok" (it opened, made its first plug-in and played a silent block),
-    "own" (it holds "Quorvex Kelvo FX" itself, not made) or "none" (no plug-in that opens).
-    A module that crashes, ends the process or hangs leaves no answer. Status 0 with an
-    answer. */
-int probe (const juce::String& bundlePath);
+/** `probe <bundle> [--fs= --block= --answer-fd= --parent= --limit-ms=]`, for the plug-in,
+    which opens no module in the host before this has: opens the bundle's module as the
+    plug-in would host it, at the host's rate and block size, and writes one answer line to
+    the descriptor --answer-fd= names (standard output when none is named): "ok" (it opened,
+    made its first plug-in, played a silent block and freed it), "own" (it holds "Quorvex
+    Kelvo FX" itself, not made) or "none" (no plug-in that opens). A module that crashes,
+    ends the process or hangs leaves no answer. The probe ends when the process --parent=
+    names goes, and after --limit-ms= in any case. Status 0 with an answer; 1 for a command
+    line it refuses or a parent already gone. */
+int probe (const juce::StringArray& args);
 
 /** The lines `library` prints: vendor, name and formats ("VST3", "AU" or "VST3, AU") of each
     entry, in columns of 22 and 34 bytes separated by " | ". */

@@ -41,7 +41,7 @@ int dispatch (const juce::StringArray& args)
     if (count == 0)                               return usage();
     if (word == command::kServe)                  return serve();
     if (count >= 2 && word == command::kMeasure)  return measureOnce (readCommandLine (args));
-    if (count >= 2 && word == command::kProbe)    return probe (args[1]);
+    if (count >= 2 && word == command::kProbe)    return probe (args);
     if (word == command::kLibrary)                return library();
     if (count < 2)                                return usage();
     if (word == command::kCheck)                  return checkOnce (readCommandLine (args));

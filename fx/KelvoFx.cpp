@@ -80,9 +80,19 @@ bool KelvoFx::isBusesLayoutSupported (const BusesLayout& layout) const
 void KelvoFx::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     // The figures are stored at once (the audio path plays dry until they are applied); the
-    // hosted plug-ins are set up on the message thread, which their hosting requires.
+    // hosted plug-ins are set up on the message thread, which their hosting requires. None is
+    // prepared at settings its module has not been tried at: those leave the chain until
+    // their modules have been, and a host's thread waits for that, as for a loaded project.
     audio.requestPreparation (sampleRate, maximumBlockSize);
-    runOnMessageThread ([this] { audio.applyPreparation(); });
+    const int noticesBefore = verdictNotices.load();
+    const int askedBefore = probesAsked.load();
+    runOnMessageThread ([this]
+    {
+        meetNewSettings();
+        audio.applyPreparation();
+    });
+    if (probesAsked.load() != askedBefore)
+        settleVerdicts (noticesBefore);
 }
 
 void KelvoFx::releaseResources()

@@ -149,14 +149,14 @@ public:
     /** How a slot's plug-in fared in the last rebuild of its chain. */
     enum class SlotFate
     {
-        open,         // it has an instance
-        notOpened,    // no plug-in there, or it did not open
-        itself,       // refused: the slot names this plug-in
-        checking,     // its module is being tried in a child process: no instance yet
-        crashes,      // refused: the module crashed the child it was tried in
-        endsProcess,  // refused: the module ended that child itself
-        hangs,        // refused: the module did not open in the child in time
-        unchecked     // refused: the module could not be tried (the tool does not start)
+        open,           // it has an instance
+        notOpened,      // no plug-in there, or it did not open
+        itself,         // refused: the slot names this plug-in
+        checking,       // its module is being tried in a child process: no instance yet
+        crashes,        // refused: the module crashed the child it was tried in
+        endsProcess,    // refused: the module ended that child itself
+        hangs,          // refused: the module did not open in the child in time
+        toolNotStarted  // not loaded: the module could not be tried (the tool did not start), tried at the next rebuild
     };
 
     /** A slot's new instance with the adapter that runs it on the chain's two channels. */
@@ -165,12 +165,14 @@ public:
         std::unique_ptr<juce::AudioPluginInstance> instance;  // null unless `fate` is open
         std::unique_ptr<kelvo::StereoAdapter> stereo;          // null exactly when `instance` is
         SlotFate fate = SlotFate::notOpened;
-        juce::File module;                                     // the library of a module being tried
+        juce::File module;                                     // the library of a module opened or being tried
+        ModuleSettings tried;                                  // the settings it was tried (and prepared) at
     };
 
     /** A new instance for `slot` (and the twin of a mono plug-in), prepared at the current
         settings; empty when its plug-in cannot be opened, is this plug-in itself, is being
-        tried (the probe is asked for here) or was refused when tried. Message thread. */
+        tried at those settings (the probe is asked for here) or was refused when tried.
+        Message thread. */
     Hosted create (const Slot& slot);
 
     /** How the slot's plug-in fared in the last rebuild of its chain (notOpened for a slot the
@@ -221,6 +223,14 @@ public:
     std::map<std::pair<int, int>, std::unique_ptr<SlotWindow>> windows;
 
 private:
+    /** The module behind a slot's hosted plug-in instance and the settings it was tried at; an
+        invalid module for a slot without one (a reference model, a plug-in that did not open). */
+    struct HostedModule
+    {
+        juce::File module;
+        ModuleSettings tried;
+    };
+
     /** The window's words for a slot refused as this plug-in itself ("slot.self") or for its
         module ("slot.refused"), or for a slot whose module is still being tried; empty for a
         slot that opened or failed to. Message thread. */
@@ -238,6 +248,24 @@ private:
     /** A probe's verdict came: the chains that waited for one of theirs are rebuilt. Message
         thread. */
     void takeVerdicts();
+
+    /** The settings modules are tried and prepared at: the host's current rate and block. */
+    ModuleSettings moduleSettings() const { return { audio.sampleRate(), audio.blockSize() }; }
+
+    /** Before the instances are prepared at the host's new settings, the chains are rebuilt
+        where that changes anything: an instance whose module was not tried at them leaves
+        (its state kept for the next one) while its module is tried there, the rest of the
+        chain playing on; a module refused, or still being tried, at other settings is judged
+        at these. Message thread. */
+    void meetNewSettings();
+
+    /** True when a hosted instance of `hosted.module` may be prepared at `settings`: its
+        module was tried at them when the instance was made, or has opened at them since. */
+    bool triedAt (const HostedModule& hosted, const ModuleSettings& settings) const;
+
+    /** Keeps the current state of a slot's instance that is about to go, owed to the slot's
+        next instance (and saved with the slot meanwhile). Message thread. */
+    void keepStateForNextInstance (int chain, size_t slot, Slot& copied, juce::AudioPluginInstance& leaving);
 
     /** On a host's thread (never the message thread), waits, bounded by the probe limit, for
         the verdicts of the modules named by the "Chain" elements of a loaded session. */
@@ -289,11 +317,16 @@ private:
     std::vector<LastSaved> lastSaved;
 
     std::array<juce::StringArray, 2> keys;  // per chain, the keys the current instances were built for
+    std::array<std::vector<HostedModule>, 2> hostedModules;  // per chain and slot, beside `keys`; message thread
+    std::array<ModuleSettings, 2> builtAt;  // per chain, the settings of its last rebuild; message thread
+    bool takingVerdicts = false;            // a verdict's own rebuilds are under way (no new probe for a tool
+                                            // that did not start); message thread
     std::array<std::vector<SlotFate>, 2> fates;          // per chain and slot, of the last rebuild; message thread
     std::array<std::vector<juce::File>, 2> checkingModules;  // per chain, the modules its last rebuild waited for
     juce::AudioPluginFormatManager formatManager;
     ModuleProbes probes;                    // after the Session: made from the same tool, stopped first
     std::atomic<int> verdictNotices { 0 };  // verdict notices posted so far
+    std::atomic<int> probesAsked { 0 };     // probes the rebuilds asked for so far
     Notices notices;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvoFx)

@@ -39,6 +39,14 @@ namespace
             return nullptr;
         return std::unique_ptr<juce::PluginDescription> (types.removeAndReturn (0));
     }
+
+    /** A slot left without an instance, and why. */
+    KelvoFx::Hosted noInstance (KelvoFx::SlotFate fate)
+    {
+        KelvoFx::Hosted hosted;
+        hosted.fate = fate;
+        return hosted;
+    }
 }
 
 bool KelvoFx::makingHostedInstance()
@@ -62,29 +70,40 @@ KelvoFx::Hosted KelvoFx::create (const Slot& slot)
         // (or is being tried now), and nothing of it is loaded here before its verdict.
         const juce::File bundle = juce::File::getCurrentWorkingDirectory().getChildFile (slot.path);
         if (isRunningModule (bundle))
-            return { {}, {}, SlotFate::itself, {} };
+            return noInstance (SlotFate::itself);
         if (! hasLoadableModule (bundle))
             return {};
 
+        // Tried at the settings it is to be prepared at: a module may open at one rate or
+        // block size and crash at another.
         const juce::File module = vst3ModuleOf (bundle);
-        const auto verdict = probes.known (module);
-        if (! verdict)
+        const ModuleSettings settings { rate, block };
+        const auto verdict = probes.known (module, settings);
+        // A tool that did not start said nothing of the module: any rebuild but the one that
+        // reports it tries again.
+        if (! verdict || (*verdict == ModuleVerdict::toolNotStarted && ! takingVerdicts))
         {
-            probes.request (bundle, module);
-            return { {}, {}, SlotFate::checking, module };
+            probes.request (bundle, module, settings);
+            ++probesAsked;
+            Hosted checking = noInstance (SlotFate::checking);
+            checking.module = module;
+            checking.tried = settings;
+            return checking;
         }
 
         switch (*verdict)
         {
-            case ModuleVerdict::opens:         break;
+            case ModuleVerdict::opens:          break;
             // Listing its types would already make a processor of it.
-            case ModuleVerdict::ownClass:      return { {}, {}, SlotFate::itself, {} };
-            case ModuleVerdict::nothingToOpen: return {};
-            case ModuleVerdict::crashes:       return { {}, {}, SlotFate::crashes, {} };
-            case ModuleVerdict::endsProcess:   return { {}, {}, SlotFate::endsProcess, {} };
-            case ModuleVerdict::hangs:         return { {}, {}, SlotFate::hangs, {} };
-            case ModuleVerdict::unchecked:     return { {}, {}, SlotFate::unchecked, {} };
+            case ModuleVerdict::ownClass:       return noInstance (SlotFate::itself);
+            case ModuleVerdict::nothingToOpen:  return {};
+            case ModuleVerdict::crashes:        return noInstance (SlotFate::crashes);
+            case ModuleVerdict::endsProcess:    return noInstance (SlotFate::endsProcess);
+            case ModuleVerdict::hangs:          return noInstance (SlotFate::hangs);
+            case ModuleVerdict::toolNotStarted: return noInstance (SlotFate::toolNotStarted);
         }
+        made.module = module;
+        made.tried = settings;
 
         const MakingInstance making;
         const auto type = firstTypeIn (formatManager, bundle);
@@ -113,9 +132,11 @@ void KelvoFx::chainChanged (int chain)
     if (chain != 0 && chain != 1)
         return;
 
-    const State state = session.snapshot();
-    const Chain& slots = state.chains[(size_t) chain];
+    State state = session.snapshot();
+    Chain& slots = state.chains[(size_t) chain];
     auto& chainKeys = keys[(size_t) chain];
+    auto& chainModules = hostedModules[(size_t) chain];
+    const ModuleSettings settings = moduleSettings();
 
     // From here until install() the audio path plays nothing: blocks pass dry.
     AudioPath::Taken taken = audio.takeInstances();
@@ -127,6 +148,7 @@ void KelvoFx::chainChanged (int chain)
     // was built for; a slot that moved gets a new instance even with the same key.
     InstanceSet::Instances fresh;
     InstanceSet::Adapters freshStereo;
+    std::vector<HostedModule> freshModules (slots.size());
     std::vector<kelvo::StereoAdapter*> made (slots.size(), nullptr);  // the adapters of the instances made here
     auto& chainFates = fates[(size_t) chain];
     auto& waitedFor = checkingModules[(size_t) chain];
@@ -136,12 +158,21 @@ void KelvoFx::chainChanged (int chain)
     waitedFor.clear();
     for (size_t i = 0; i < slots.size(); ++i)
     {
-        const bool reusable = i < previous.size() && previous[i] != nullptr
-                           && (int) i < chainKeys.size() && chainKeys[(int) i] == key (slots[i]);
+        bool reusable = i < previous.size() && previous[i] != nullptr
+                     && (int) i < chainKeys.size() && chainKeys[(int) i] == key (slots[i]);
+        const HostedModule hostedBefore = reusable && i < chainModules.size() ? chainModules[i] : HostedModule();
+        // An instance goes on only at settings its module was tried at; otherwise its state
+        // waits with the slot for the next instance, made once the module has been tried.
+        if (reusable && hostedBefore.module != juce::File() && ! triedAt (hostedBefore, settings))
+        {
+            keepStateForNextInstance (chain, i, slots[i], *previous[i]);
+            reusable = false;
+        }
         if (reusable)
         {
             fresh.push_back (std::move (previous[i]));
             freshStereo.push_back (std::move (previousStereo[i]));
+            freshModules[i] = { hostedBefore.module, settings };
             continue;
         }
 
@@ -149,6 +180,8 @@ void KelvoFx::chainChanged (int chain)
         chainFates[i] = hosted.fate;
         if (hosted.fate == SlotFate::checking)
             waitedFor.push_back (hosted.module);
+        else if (hosted.fate == SlotFate::open && hosted.module != juce::File())
+            freshModules[i] = { hosted.module, hosted.tried };
         made[i] = hosted.stereo.get();
         fresh.push_back (std::move (hosted.instance));
         freshStereo.push_back (std::move (hosted.stereo));
@@ -168,6 +201,8 @@ void KelvoFx::chainChanged (int chain)
     chainKeys.clear();
     for (const auto& slot : slots)
         chainKeys.add (key (slot));
+    chainModules = std::move (freshModules);
+    builtAt[(size_t) chain] = settings;
 
     // A slot whose module is still being tried has not failed (yet).
     for (size_t i = 0; i < slots.size(); ++i)
@@ -201,11 +236,11 @@ namespace
     {
         switch (fate)
         {
-            case KelvoFx::SlotFate::checking:    return tr (lang, "mod.checking.why");
-            case KelvoFx::SlotFate::crashes:     return tr (lang, "mod.crashes.why");
-            case KelvoFx::SlotFate::endsProcess: return tr (lang, "mod.exits.why");
-            case KelvoFx::SlotFate::hangs:       return tr (lang, "mod.hangs.why", { juce::String ((limitMs + 500) / 1000) });
-            case KelvoFx::SlotFate::unchecked:   return tr (lang, "mod.unchecked.why");
+            case KelvoFx::SlotFate::checking:       return tr (lang, "mod.checking.why");
+            case KelvoFx::SlotFate::crashes:        return tr (lang, "mod.crashes.why");
+            case KelvoFx::SlotFate::endsProcess:    return tr (lang, "mod.exits.why");
+            case KelvoFx::SlotFate::hangs:          return tr (lang, "mod.hangs.why", { juce::String ((limitMs + 500) / 1000) });
+            case KelvoFx::SlotFate::toolNotStarted: return tr (lang, "mod.nostart.why");
             case KelvoFx::SlotFate::open:
             case KelvoFx::SlotFate::notOpened:
             case KelvoFx::SlotFate::itself:
@@ -219,11 +254,11 @@ namespace
     {
         switch (fate)
         {
-            case KelvoFx::SlotFate::checking:    return ModuleNote::checking;
-            case KelvoFx::SlotFate::crashes:     return ModuleNote::crashes;
-            case KelvoFx::SlotFate::endsProcess: return ModuleNote::endsProcess;
-            case KelvoFx::SlotFate::hangs:       return ModuleNote::hangs;
-            case KelvoFx::SlotFate::unchecked:   return ModuleNote::unchecked;
+            case KelvoFx::SlotFate::checking:       return ModuleNote::checking;
+            case KelvoFx::SlotFate::crashes:        return ModuleNote::crashes;
+            case KelvoFx::SlotFate::endsProcess:    return ModuleNote::endsProcess;
+            case KelvoFx::SlotFate::hangs:          return ModuleNote::hangs;
+            case KelvoFx::SlotFate::toolNotStarted: return ModuleNote::toolNotStarted;
             case KelvoFx::SlotFate::open:
             case KelvoFx::SlotFate::notOpened:
             case KelvoFx::SlotFate::itself:
@@ -243,9 +278,9 @@ namespace
             case ModuleVerdict::crashes:       return KelvoFx::SlotFate::crashes;
             case ModuleVerdict::endsProcess:   return KelvoFx::SlotFate::endsProcess;
             case ModuleVerdict::hangs:         return KelvoFx::SlotFate::hangs;
-            case ModuleVerdict::unchecked:     return KelvoFx::SlotFate::unchecked;
+            case ModuleVerdict::toolNotStarted: return KelvoFx::SlotFate::toolNotStarted;
         }
-        return KelvoFx::SlotFate::unchecked;
+        return KelvoFx::SlotFate::toolNotStarted;
     }
 
     juce::File bundleOf (const juce::String& path)
@@ -318,8 +353,9 @@ void KelvoFx::noteModules (const Chain& slots, int chain)
     // other chain), says it now.
     for (auto it = notes.begin(); it != notes.end();)
     {
-        const auto verdict = it->second == ModuleNote::checking ? probes.known (vst3ModuleOf (bundleOf (it->first)))
-                                                                 : std::nullopt;
+        const auto verdict = it->second == ModuleNote::checking
+                           ? probes.known (vst3ModuleOf (bundleOf (it->first)), moduleSettings())
+                           : std::nullopt;
         if (! verdict)
         {
             ++it;
@@ -340,12 +376,14 @@ void KelvoFx::noteModules (const Chain& slots, int chain)
 
 void KelvoFx::takeVerdicts()
 {
+    const ModuleSettings settings = moduleSettings();
+    const juce::ScopedValueSetter<bool> reporting (takingVerdicts, true);
     for (int chain = 0; chain < 2; ++chain)
     {
         const auto& waited = checkingModules[(size_t) chain];
-        const bool came = std::any_of (waited.begin(), waited.end(), [this] (const juce::File& module)
+        const bool came = std::any_of (waited.begin(), waited.end(), [this, &settings] (const juce::File& module)
         {
-            return probes.known (module).has_value();
+            return probes.known (module, settings).has_value();
         });
         if (! came)
             continue;
@@ -354,6 +392,50 @@ void KelvoFx::takeVerdicts()
     }
     // The notes of modules no chain waits for any more (a slot removed meanwhile).
     noteModules ({}, 0);
+}
+
+bool KelvoFx::triedAt (const HostedModule& hosted, const ModuleSettings& settings) const
+{
+    return hosted.tried == settings || probes.known (hosted.module, settings) == ModuleVerdict::opens;
+}
+
+void KelvoFx::meetNewSettings()
+{
+    const ModuleSettings settings = moduleSettings();
+    for (int chain = 0; chain < 2; ++chain)
+    {
+        const auto& chainModules = hostedModules[(size_t) chain];
+        const bool untried = std::any_of (chainModules.begin(), chainModules.end(), [this, &settings] (const HostedModule& hosted)
+        {
+            return hosted.module != juce::File() && ! triedAt (hosted, settings);
+        });
+        const auto& chainFates = fates[(size_t) chain];
+        const bool judgedElsewhere = builtAt[(size_t) chain] != settings
+                                  && std::any_of (chainFates.begin(), chainFates.end(), [] (SlotFate fate) { return noteOf (fate).has_value(); });
+        if (untried || judgedElsewhere)
+            chainChanged (chain);
+    }
+}
+
+void KelvoFx::keepStateForNextInstance (int chain, size_t slot, Slot& copied, juce::AudioPluginInstance& leaving)
+{
+    juce::MemoryBlock data;
+    leaving.getStateInformation (data);
+    if (data.isEmpty())
+        return;
+
+    // The copy the rebuild hands states by, the Session's slot that saves it meanwhile, and
+    // the states owed: the slot's next instance takes it (handLoadedStates).
+    auto kept = std::make_shared<const juce::MemoryBlock> (std::move (data));
+    copied.loadedState = kept;
+    {
+        const juce::ScopedLock guard (session.lock);
+        auto& slots = session.chains[(size_t) chain];
+        if (slot < slots.size() && key (slots[slot]) == key (copied))
+            slots[slot].loadedState = kept;
+    }
+    const juce::ScopedLock restoring (restoreLock);
+    owedStates.push_back (std::move (kept));
 }
 
 void KelvoFx::handLoadedStates (const Chain& slots, const std::vector<kelvo::StereoAdapter*>& made)

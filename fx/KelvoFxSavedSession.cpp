@@ -159,6 +159,7 @@ void KelvoFx::awaitVerdicts (const juce::XmlElement& xml)
     // for a request line; the ones the rebuild would try.
     bool asked = false;
     int chainsRead = 0;
+    const ModuleSettings settings = moduleSettings();
     for (const auto* chain : xml.getChildWithTagNameIterator ("Chain"))
     {
         if (chainsRead++ >= 2)
@@ -180,9 +181,10 @@ void KelvoFx::awaitVerdicts (const juce::XmlElement& xml)
             if (isRunningModule (bundle) || ! hasLoadableModule (bundle))
                 continue;
             const juce::File module = vst3ModuleOf (bundle);
-            if (! probes.known (module))
+            const auto verdict = probes.known (module, settings);
+            if (! verdict || *verdict == ModuleVerdict::toolNotStarted)
             {
-                probes.request (bundle, module);
+                probes.request (bundle, module, settings);
                 asked = true;
             }
         }

@@ -62,11 +62,23 @@ namespace reply
     inline constexpr const char* kErrPrefix = "err ";
 } // namespace reply
 
-/** The probe's answer: one line of kAnswerPrefix and one of the verdicts, its last line. */
+/** The probe: its own options (besides option::kFs and option::kBlock, the settings the
+    module is prepared at) and its answer, one line of kAnswerPrefix and one of the verdicts,
+    written by the probe's own code once its work is done. The answer goes to the descriptor
+    kAnswerFd names, which the plug-in hands the child as kAnswerDescriptor (standard output
+    when none is named): whatever the module prints on standard output or error is never
+    taken for it. */
 namespace probe
 {
+    inline constexpr const char* kAnswerFd = "--answer-fd=";  // the descriptor the answer goes to
+    inline constexpr const char* kParent = "--parent=";       // the process that asked: gone, the probe ends
+    inline constexpr const char* kLimitMs = "--limit-ms=";    // the probe's own time limit
+
+    /** The descriptor the plug-in puts the answer channel on in its probe child. */
+    inline constexpr int kAnswerDescriptor = 3;
+
     inline constexpr const char* kAnswerPrefix = "kelvo-probe ";
-    inline constexpr const char* kOpens = "ok";      // opened, prepared, played a block
+    inline constexpr const char* kOpens = "ok";      // opened, prepared, played a block, freed
     inline constexpr const char* kOwnClass = "own";  // the module holds the plug-in's own class
     inline constexpr const char* kNothing = "none";  // no module, or no plug-in that opens
 } // namespace probe

@@ -7,11 +7,11 @@ juce::String moduleNoteWord (Lang lang, ModuleNote note)
 {
     switch (note)
     {
-        case ModuleNote::checking:    return tr (lang, "mod.checking");
-        case ModuleNote::crashes:     return tr (lang, "mod.crashes");
-        case ModuleNote::endsProcess: return tr (lang, "mod.exits");
-        case ModuleNote::hangs:       return tr (lang, "mod.hangs");
-        case ModuleNote::unchecked:   return tr (lang, "mod.unchecked");
+        case ModuleNote::checking:       return tr (lang, "mod.checking");
+        case ModuleNote::crashes:        return tr (lang, "mod.crashes");
+        case ModuleNote::endsProcess:    return tr (lang, "mod.exits");
+        case ModuleNote::hangs:          return tr (lang, "mod.hangs");
+        case ModuleNote::toolNotStarted: return tr (lang, "mod.nostart");
     }
     return {};
 }

@@ -14,11 +14,11 @@ namespace kelvo::ui
     down or held it is never loaded in the host. */
 enum class ModuleNote
 {
-    checking,     // being tried: its slot has no instance yet
-    crashes,      // it crashed the process it was opened in
-    endsProcess,  // it ended that process itself (exit, abort)
-    hangs,        // it did not open within the time allowed
-    unchecked     // it could not be tried (the tool does not start), so it is not loaded
+    checking,        // being tried: its slot has no instance yet
+    crashes,         // it crashed the process it was opened in
+    endsProcess,     // it ended that process itself (exit, abort)
+    hangs,           // it did not open within the time allowed
+    toolNotStarted   // it could not be tried (the tool did not start), so it is not loaded yet
 };
 
 /** The notes the processor keeps, by the path a slot or a library row names the bundle with.

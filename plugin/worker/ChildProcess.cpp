@@ -1,6 +1,7 @@
 #include "ChildProcess.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -40,15 +41,15 @@ namespace
         posix_spawnattr_t attributes;
     };
 
-    /** Copies of a child's stream descriptors, each above the three standard ones. */
+    /** Copies of a child's stream descriptors, each above the ones the child is given. */
     struct RaisedStreams
     {
         explicit RaisedStreams (const ChildStreams& given) : streams (given)
         {
-            for (int* fd : { &streams.input, &streams.output, &streams.error })
-                if (*fd >= 0 && *fd <= STDERR_FILENO)
+            for (int* fd : { &streams.input, &streams.output, &streams.error, &streams.channel })
+                if (*fd >= 0 && *fd <= kChannelDescriptor)
                 {
-                    *fd = ::fcntl (*fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+                    *fd = ::fcntl (*fd, F_DUPFD_CLOEXEC, kChannelDescriptor + 1);
                     if (*fd < 0)
                         ok = false;
                     copies.push_back (*fd);
@@ -96,7 +97,7 @@ namespace
 
 pid_t spawnChild (const juce::File& program, const juce::StringArray& args, const ChildStreams& given)
 {
-    // In a host that closed its own standard streams our descriptors may be 0 to 2, where
+    // In a host that closed its own standard streams our descriptors may be 0 to 3, where
     // placing one stream would overwrite another: spawn from copies above them.
     RaisedStreams raised (given);
     const ChildStreams& streams = raised.streams;
@@ -107,9 +108,11 @@ pid_t spawnChild (const juce::File& program, const juce::StringArray& args, cons
     bool ready = place (setup.actions, streams.input, STDIN_FILENO, O_RDONLY)
               && place (setup.actions, streams.output, STDOUT_FILENO, O_WRONLY)
               && (streams.error < 0 || posix_spawn_file_actions_adddup2 (&setup.actions, streams.error, STDERR_FILENO) == 0)
+              && (streams.channel < 0 || posix_spawn_file_actions_adddup2 (&setup.actions, streams.channel, kChannelDescriptor) == 0)
               // Nothing else of the host's (its files, its sockets, our other children's
               // channels) leaks into the tool, even descriptors opened without close-on-exec.
-              && posix_spawn_file_actions_addclosefrom_np (&setup.actions, STDERR_FILENO + 1) == 0;
+              && posix_spawn_file_actions_addclosefrom_np (&setup.actions, streams.channel < 0 ? STDERR_FILENO + 1
+                                                                                               : kChannelDescriptor + 1) == 0;
 
     sigset_t none, pipeSignal;
     sigemptyset (&none);
@@ -196,6 +199,22 @@ void closeDescriptor (int& fd)
     if (fd >= 0)
         ::close (fd);
     fd = -1;
+}
+
+void writeWithoutWaiting (int fd, const char* bytes, size_t size)
+{
+    while (size > 0)
+    {
+        if ((pollOne (fd, POLLOUT, 0) & POLLOUT) == 0)
+            return;
+        const ssize_t written = ::write (fd, bytes, size < PIPE_BUF ? size : PIPE_BUF);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        bytes += written;
+        size -= (size_t) written;
+    }
 }
 
 void readWaiting (int& fd, const std::function<void (const char* bytes, size_t size)>& take)

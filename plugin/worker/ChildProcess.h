@@ -14,17 +14,22 @@
 namespace kelvo::ui::posix
 {
 
-/** Where a child's three standard streams go. */
+/** Where a child's three standard streams go, and a channel of its own beside them. */
 struct ChildStreams
 {
-    int input = -1;   // descriptor to become standard input; -1: /dev/null
-    int output = -1;  // descriptor to become standard output; -1: /dev/null
-    int error = -1;   // descriptor to become standard error; -1: shared with this process
+    int input = -1;    // descriptor to become standard input; -1: /dev/null
+    int output = -1;   // descriptor to become standard output; -1: /dev/null
+    int error = -1;    // descriptor to become standard error; -1: shared with this process
+    int channel = -1;  // descriptor to become kChannelDescriptor; -1: none
 };
 
+/** The child's descriptor that ChildStreams::channel becomes (the first after the standard
+    three). */
+inline constexpr int kChannelDescriptor = 3;
+
 /** Starts `program` with `args` as its arguments after the program's path (no shell, no
-    search path), the environment inherited but for KELVO_DEV_ARGS, the streams placed as `streams` says and every
-    other descriptor closed; its signal mask is cleared and SIGPIPE is back at its default,
+    search path), the environment inherited but for KELVO_DEV_ARGS, the streams (and the
+    channel) placed as `streams` says and every other descriptor closed; its signal mask is cleared and SIGPIPE is back at its default,
     whatever the calling thread and the host do with them. The child leads a process group of
     its own, so that whatever it starts ends with it (killAndReap). The child's id, or -1 when
     it could not be started (a missing or non-executable program included). */
@@ -49,6 +54,11 @@ bool setNonBlocking (int fd);
 
 /** Closes `fd` when it is 0 or more and sets it to -1. */
 void closeDescriptor (int& fd);
+
+/** Writes to `fd` what it takes without waiting, in pieces no larger than a pipe takes whole:
+    a descriptor nobody reads (a host's standard error on a full pipe, say) loses the rest
+    instead of holding the caller. */
+void writeWithoutWaiting (int fd, const char* bytes, size_t size);
 
 /** Takes everything waiting now on the non-blocking descriptor `fd`, in pieces of up to
     4096 bytes handed to `take` in order; never waits. At the end of the stream (or an error

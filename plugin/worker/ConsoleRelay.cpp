@@ -2,36 +2,12 @@
 
 #include "ChildProcess.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <climits>
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 namespace kelvo::ui
 {
-
-namespace
-{
-    /** Writes to this process's standard error what it takes without waiting, in pieces no
-        larger than a pipe takes whole. */
-    void toStandardError (const char* bytes, size_t size)
-    {
-        while (size > 0)
-        {
-            if ((posix::pollOne (STDERR_FILENO, POLLOUT, 0) & POLLOUT) == 0)
-                return;
-            const ssize_t written = ::write (STDERR_FILENO, bytes, size < PIPE_BUF ? size : PIPE_BUF);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                return;
-            bytes += written;
-            size -= (size_t) written;
-        }
-    }
-}
 
 bool ConsoleRelay::open (int& childEnd)
 {
@@ -74,7 +50,7 @@ void ConsoleRelay::pass (const char* bytes, size_t size)
     const size_t now = size < allowed ? size : allowed;
     if (now > 0)
     {
-        toStandardError (bytes, now);
+        posix::writeWithoutWaiting (STDERR_FILENO, bytes, now);
         passed += now;
         lineOpen = bytes[now - 1] != '\n';
     }
@@ -85,7 +61,7 @@ void ConsoleRelay::pass (const char* bytes, size_t size)
         char note[160];
         const int length = std::snprintf (note, sizeof (note), "%sKelvoFx: вывод KelvoCli обрезан: не больше %zu байт на запрос\n",
                                           lineOpen ? "\n" : "", kConsoleBytesPerRequest);
-        toStandardError (note, (size_t) length);
+        posix::writeWithoutWaiting (STDERR_FILENO, note, (size_t) length);
         lineOpen = false;
     }
 }

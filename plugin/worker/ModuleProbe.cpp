@@ -1,10 +1,13 @@
 #include "ModuleProbe.h"
 
 #include "ChildProcess.h"
+#include "ProbeOutput.h"
 #include "ToolProtocol.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <map>
 #include <poll.h>
@@ -19,37 +22,41 @@ namespace kelvo::ui
 
 namespace
 {
-    /** The start of the answer line KelvoCli's probe prints (a verdict follows). */
-    constexpr const char* kAnswerPrefix = kelvo::tool::probe::kAnswerPrefix;
+    namespace probe = kelvo::tool::probe;
 
-    /** The most of a probe's standard output kept: the answer is its last line, a plug-in may
-        print anything before it. */
-    constexpr size_t kKeptOutput = 4096;
+    /** The longest answer line kept: the prefix and a verdict word are a few bytes. */
+    constexpr size_t kLongestAnswer = 64;
 
-    /** A module file as it is on disk now: a verdict holds for exactly this one. */
+    /** A module file as it is on disk now: a verdict holds for exactly this one. The change
+        time moves with any write to the file, also one that puts the old modification time
+        back. */
     struct ModuleFile
     {
         dev_t device = 0;
         ino_t inode = 0;
         off_t size = 0;
         juce::int64 modifiedNs = 0;
+        juce::int64 changedNs = 0;
 
         bool operator== (const ModuleFile& o) const
         {
-            return device == o.device && inode == o.inode && size == o.size && modifiedNs == o.modifiedNs;
+            return device == o.device && inode == o.inode && size == o.size && modifiedNs == o.modifiedNs
+                && changedNs == o.changedNs;
         }
     };
+
+    juce::int64 nanoseconds (const timespec& t) { return juce::int64 (t.tv_sec) * 1000000000 + t.tv_nsec; }
 
     std::optional<ModuleFile> fileAsItIs (const juce::File& module)
     {
         struct stat info {};
         if (::stat (module.getFullPathName().toRawUTF8(), &info) != 0)
             return std::nullopt;
-        return ModuleFile { info.st_dev, info.st_ino, info.st_size,
-                            juce::int64 (info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec };
+        return ModuleFile { info.st_dev, info.st_ino, info.st_size, nanoseconds (info.st_mtim), nanoseconds (info.st_ctim) };
     }
 
-    /** The verdicts of this process, by the tool that gave them and the module's path. */
+    /** The results of this process, by the tool that gave them, the module's path and the
+        settings it was tried at. */
     struct Remembered
     {
         struct Entry
@@ -68,43 +75,77 @@ namespace
         return verdicts;
     }
 
-    juce::String keyOf (const ToolSettings& tool, const juce::File& module)
+    /** A rate as the tool reads a number: every digit it needs, so that no two rates meet. */
+    juce::String rateText (double rate)
     {
-        return tool.program.getFullPathName() + "\n" + module.getFullPathName();
+        char text[40];
+        std::snprintf (text, sizeof text, "%.17g", rate);
+        return text;
     }
 
-    /** The answer line a probe printed last ("ok", "own" or "none" after the prefix), or
-        empty when it printed none. */
-    std::string answerIn (const std::string& output)
+    juce::String keyOf (const ToolSettings& tool, const juce::File& module, const ModuleSettings& settings)
     {
-        std::string last = output;
-        while (! last.empty() && last.back() == '\n')
-            last.pop_back();
-        if (const auto lineBreak = last.rfind ('\n'); lineBreak != std::string::npos)
-            last.erase (0, lineBreak + 1);
-        const std::string prefix (kAnswerPrefix);
-        return last.rfind (prefix, 0) == 0 ? last.substr (prefix.size()) : std::string();
+        return tool.program.getFullPathName() + "\n" + module.getFullPathName() + "\n" + rateText (settings.sampleRate)
+             + "\n" + juce::String (settings.blockSize);
     }
 
-    /** The verdict of a child that ended by itself, from its wait status (-1 when the system
-        kept it from us: a host that ignores SIGCHLD has its children reaped at once) and what
-        it printed. A module that ended the child before the answer leaves none. */
-    ModuleVerdict verdictOf (int status, const std::string& output)
+    /** The verdict a whole answer line gives ("kelvo-probe ok" and so on, its line feed
+        taken off), when it is one. */
+    std::optional<ModuleVerdict> verdictOfAnswer (const std::string& line)
+    {
+        const std::string prefix (probe::kAnswerPrefix);
+        if (line.rfind (prefix, 0) != 0)
+            return std::nullopt;
+        const std::string word = line.substr (prefix.size());
+        if (word == probe::kOpens)
+            return ModuleVerdict::opens;
+        if (word == probe::kOwnClass)
+            return ModuleVerdict::ownClass;
+        if (word == probe::kNothing)
+            return ModuleVerdict::nothingToOpen;
+        return std::nullopt;
+    }
+
+    /** The verdict of a child that left no answer, from its wait status (-1 when the system
+        kept it from us: a host that ignores SIGCHLD has its children reaped at once). A module
+        that ended the child before the answer, whatever the status, ended the process. */
+    ModuleVerdict verdictWithoutAnswer (int status)
     {
         if (status >= 0 && WIFSIGNALED (status))
             return WTERMSIG (status) == SIGABRT ? ModuleVerdict::endsProcess : ModuleVerdict::crashes;
-        if (status >= 0 && (! WIFEXITED (status) || WEXITSTATUS (status) != 0))
-            return ModuleVerdict::endsProcess;
-
-        const std::string answer = answerIn (output);
-        if (answer == kelvo::tool::probe::kOpens)
-            return ModuleVerdict::opens;
-        if (answer == kelvo::tool::probe::kOwnClass)
-            return ModuleVerdict::ownClass;
-        if (answer == kelvo::tool::probe::kNothing)
-            return ModuleVerdict::nothingToOpen;
         return ModuleVerdict::endsProcess;
     }
+
+    /** A pipe whose two ends are closed with it; its read end does not block. */
+    struct Pipe
+    {
+        Pipe()
+        {
+            int ends[2];
+            if (::pipe2 (ends, O_CLOEXEC) != 0)
+                return;
+            readEnd = ends[0];
+            writeEnd = ends[1];
+            if (! posix::setNonBlocking (readEnd))
+                closeBoth();
+        }
+
+        ~Pipe() { closeBoth(); }
+
+        Pipe (const Pipe&) = delete;
+        Pipe& operator= (const Pipe&) = delete;
+
+        bool isOpen() const { return readEnd >= 0 && writeEnd >= 0; }
+
+        void closeBoth()
+        {
+            posix::closeDescriptor (readEnd);
+            posix::closeDescriptor (writeEnd);
+        }
+
+        int readEnd = -1;
+        int writeEnd = -1;
+    };
 }
 
 bool refusesModule (ModuleVerdict verdict)
@@ -118,7 +159,7 @@ bool refusesModule (ModuleVerdict verdict)
         case ModuleVerdict::crashes:
         case ModuleVerdict::endsProcess:
         case ModuleVerdict::hangs:
-        case ModuleVerdict::unchecked:
+        case ModuleVerdict::toolNotStarted:
             return true;
     }
     return true;
@@ -141,7 +182,7 @@ ModuleProbes::~ModuleProbes()
     stop();
 }
 
-std::optional<ModuleVerdict> ModuleProbes::known (const juce::File& module) const
+std::optional<ModuleVerdict> ModuleProbes::known (const juce::File& module, const ModuleSettings& settings) const
 {
     const auto file = fileAsItIs (module);
     if (! file)
@@ -149,28 +190,38 @@ std::optional<ModuleVerdict> ModuleProbes::known (const juce::File& module) cons
 
     auto& verdicts = remembered();
     const std::lock_guard<std::mutex> guard (verdicts.lock);
-    const auto found = verdicts.entries.find (keyOf (tool, module));
+    const auto found = verdicts.entries.find (keyOf (tool, module, settings));
     if (found == verdicts.entries.end() || ! (found->second.file == *file))
         return std::nullopt;
     return found->second.verdict;
 }
 
-void ModuleProbes::request (const juce::File& bundle, const juce::File& module)
+void ModuleProbes::request (const juce::File& bundle, const juce::File& module, const ModuleSettings& settings)
 {
     const std::lock_guard<std::mutex> guard (lock);
     if (stopping)
         return;
     joinFinished();
 
-    const juce::String key = keyOf (tool, module);
-    for (const auto& probe : probes)
-        if (probe->key == key)
+    const juce::String key = keyOf (tool, module, settings);
+    for (const auto& running : probes)
+        if (running->key == key)
             return;
 
+    {
+        // A tool that did not start told nothing of the module: asked for again, it is tried
+        // again (the tool may be back).
+        auto& verdicts = remembered();
+        const std::lock_guard<std::mutex> rememberedGuard (verdicts.lock);
+        const auto found = verdicts.entries.find (key);
+        if (found != verdicts.entries.end() && found->second.verdict == ModuleVerdict::toolNotStarted)
+            verdicts.entries.erase (found);
+    }
+
     probes.push_back (std::make_unique<Probe>());
-    Probe& probe = *probes.back();
-    probe.key = key;
-    probe.thread = std::thread ([this, &probe, bundle, module] { run (probe, bundle, module); });
+    Probe& started = *probes.back();
+    started.key = key;
+    started.thread = std::thread ([this, &started, bundle, module, settings] { run (started, bundle, module, settings); });
 }
 
 bool ModuleProbes::waitUntilIdle (int timeoutMs)
@@ -178,8 +229,8 @@ bool ModuleProbes::waitUntilIdle (int timeoutMs)
     std::unique_lock<std::mutex> guard (lock);
     return changed.wait_for (guard, std::chrono::milliseconds (timeoutMs), [this]
     {
-        for (const auto& probe : probes)
-            if (! probe->finished)
+        for (const auto& running : probes)
+            if (! running->finished)
                 return false;
         return true;
     });
@@ -193,14 +244,14 @@ void ModuleProbes::stop()
         stopping = true;
         // A probe's thread notices its child's end within one wait step and reaps it; the
         // kill goes to the group while the child still holds the group's id.
-        for (const auto& probe : probes)
-            if (probe->pid > 0)
-                ::kill (-probe->pid, SIGKILL);
+        for (const auto& running : probes)
+            if (running->pid > 0)
+                ::kill (-running->pid, SIGKILL);
         ending.swap (probes);
     }
-    for (auto& probe : ending)
-        if (probe->thread.joinable())
-            probe->thread.join();
+    for (auto& ended : ending)
+        if (ended->thread.joinable())
+            ended->thread.join();
 }
 
 void ModuleProbes::joinFinished()
@@ -217,34 +268,45 @@ void ModuleProbes::joinFinished()
     }
 }
 
-void ModuleProbes::run (Probe& probe, const juce::File& bundle, const juce::File& module)
+void ModuleProbes::run (Probe& running, const juce::File& bundle, const juce::File& module, const ModuleSettings& settings)
 {
     // The file as it was when the probe started: should it change meanwhile, the verdict
     // does not hold for the new one, which is probed again when asked for.
     const auto file = fileAsItIs (module);
-    const auto verdict = probeOnce (probe, bundle);
+    const auto verdict = probeOnce (running, bundle, settings);
 
     if (verdict && file)
     {
         auto& verdicts = remembered();
         const std::lock_guard<std::mutex> guard (verdicts.lock);
-        verdicts.entries[probe.key] = { *file, *verdict };
+        verdicts.entries[running.key] = { *file, *verdict };
     }
     if (verdict && onVerdict)
         onVerdict();
 
     const std::lock_guard<std::mutex> guard (lock);
-    probe.finished = true;
+    running.finished = true;
     changed.notify_all();
 }
 
-std::optional<ModuleVerdict> ModuleProbes::probeOnce (Probe& probe, const juce::File& bundle)
+std::optional<ModuleVerdict> ModuleProbes::probeOnce (Probe& running, const juce::File& bundle, const ModuleSettings& settings)
 {
-    int answerPipe[2];
-    if (::pipe2 (answerPipe, O_CLOEXEC) != 0)
-        return ModuleVerdict::unchecked;
-    int readEnd = answerPipe[0];
-    posix::setNonBlocking (readEnd);
+    // The answer comes on a pipe of its own, which only the tool's code writes, once the
+    // module is done with; standard output and error are the module's.
+    Pipe answerPipe, outputPipe;
+    if (! answerPipe.isOpen() || ! outputPipe.isOpen())
+        return ModuleVerdict::toolNotStarted;
+
+    const juce::StringArray args {
+        kelvo::tool::command::kProbe,
+        bundle.getFullPathName(),
+        kelvo::tool::option::kFs + rateText (settings.sampleRate),
+        kelvo::tool::option::kBlock + juce::String (settings.blockSize),
+        probe::kAnswerFd + juce::String (probe::kAnswerDescriptor),
+        probe::kParent + juce::String ((int) ::getpid()),
+        probe::kLimitMs + juce::String ((juce::int64) tool.probeLimitMs + kOwnLimitMarginMs),
+    };
+    static_assert (probe::kAnswerDescriptor == posix::kChannelDescriptor);
 
     pid_t pid = -1;
     {
@@ -252,59 +314,67 @@ std::optional<ModuleVerdict> ModuleProbes::probeOnce (Probe& probe, const juce::
         // first and it is killed here.
         const std::lock_guard<std::mutex> guard (lock);
         if (! stopping)
-            pid = posix::spawnChild (tool.program, { kelvo::tool::command::kProbe, bundle.getFullPathName() },
-                                     { -1, answerPipe[1], -1 });
-        probe.pid = pid;
+            pid = posix::spawnChild (tool.program, args, { -1, outputPipe.writeEnd, outputPipe.writeEnd, answerPipe.writeEnd });
+        running.pid = pid;
     }
-    posix::closeDescriptor (answerPipe[1]);
+    posix::closeDescriptor (answerPipe.writeEnd);
+    posix::closeDescriptor (outputPipe.writeEnd);
     if (pid <= 0)
     {
-        posix::closeDescriptor (readEnd);
         const std::lock_guard<std::mutex> guard (lock);
-        return stopping ? std::nullopt : std::optional<ModuleVerdict> (ModuleVerdict::unchecked);
+        return stopping ? std::nullopt : std::optional<ModuleVerdict> (ModuleVerdict::toolNotStarted);
     }
 
-    std::string output;
-    const auto take = [&output] (const char* bytes, size_t size)
+    ProbeOutput output (bundle.getFileName());
+    std::string answer;
+    const auto takeAnswer = [&answer] (const char* bytes, size_t size)
     {
-        output.append (bytes, size);
-        if (output.size() > 2 * kKeptOutput)
-            output.erase (0, output.size() - kKeptOutput);
+        if (answer.size() < kLongestAnswer)
+            answer.append (bytes, std::min (size, kLongestAnswer - answer.size()));
     };
+    const auto takeOutput = [&output] (const char* bytes, size_t size) { output.take (bytes, size); };
+    const auto answered = [&answer] { return answer.find ('\n') != std::string::npos; };
 
     const juce::uint32 startMs = juce::Time::getMillisecondCounter();
     bool timedOut = false;
-    while (! posix::hasEnded (pid))
+    while (! answered() && ! posix::hasEnded (pid))
     {
         if (juce::Time::getMillisecondCounter() - startMs > tool.probeLimitMs)
         {
             timedOut = true;
             break;
         }
-        if (readEnd >= 0)
+        pollfd waiting[2] { { answerPipe.readEnd, POLLIN, 0 }, { outputPipe.readEnd, POLLIN, 0 } };
+        // A descriptor closed at its end of stream is -1, which poll() passes over.
+        if (::poll (waiting, 2, tool.stepMs) > 0)
         {
-            if (posix::pollOne (readEnd, POLLIN, tool.stepMs) != 0)
-                posix::readWaiting (readEnd, take);
+            posix::readWaiting (answerPipe.readEnd, takeAnswer);
+            posix::readWaiting (outputPipe.readEnd, takeOutput);
         }
-        else
-            ::poll (nullptr, 0, tool.stepMs);
     }
 
     {
         // From here the child is reaped by this thread alone: stop() must not signal its id.
         const std::lock_guard<std::mutex> guard (lock);
-        probe.pid = -1;
+        running.pid = -1;
     }
+    // Whatever the child still does once it has answered (its exit, a module's unload) is
+    // none of the verdict's business: it ends here.
     const int status = posix::killAndReap (pid);
-    posix::readWaiting (readEnd, take);
-    posix::closeDescriptor (readEnd);
+    posix::readWaiting (answerPipe.readEnd, takeAnswer);
+    posix::readWaiting (outputPipe.readEnd, takeOutput);
+    output.finish();
 
     {
         const std::lock_guard<std::mutex> guard (lock);
         if (stopping)
             return std::nullopt;
     }
-    return timedOut ? ModuleVerdict::hangs : verdictOf (status, output);
+
+    if (answered())
+        if (const auto verdict = verdictOfAnswer (answer.substr (0, answer.find ('\n'))))
+            return verdict;
+    return timedOut ? ModuleVerdict::hangs : verdictWithoutAnswer (status);
 }
 
 } // namespace kelvo::ui

@@ -21,6 +21,13 @@ namespace kelvo::ui
     paths go to the tool in slot texts and request lines that those would split. The instance's
     folder and what it holds are removed when this object is destroyed.
 
+    An instance's folder is named for its process ("instance-<pid>-XXXXXX") and held, while
+    the instance lives, by a lock on it. A process killed, or crashed, leaves its folders
+    behind; the next instance made clears them: only folders inside the private folder,
+    named so, of processes that no longer exist and that nobody holds, their contents
+    removed without following a link. A live instance's folder (of this process or another)
+    and anything else there stay as they are.
+
     prepare() may be called from any thread; the file names are plain functions of it.
 */
 class WorkFolder
@@ -50,9 +57,13 @@ public:
     juce::File stateFile (int chain, int slot) const;
 
 private:
+    /** Takes the lock on this instance's folder (it is made, or made again). Under `lock`. */
+    void holdInstance();
+
     juce::File root;
     mutable std::mutex lock;
     juce::File instance;  // guarded by lock
+    int held = -1;        // the instance's folder, open and locked while this object lives; guarded by lock
 };
 
 } // namespace kelvo::ui

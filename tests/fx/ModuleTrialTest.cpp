@@ -38,6 +38,9 @@ using Fate = kelvo::ui::KelvoFx::SlotFate;
 
 namespace
 {
+    /** The settings a processor plays at before a host prepares it. */
+    const kelvo::ui::ModuleSettings kUnprepared { 48000.0, 512 };
+
     /** The built KelvoCli, giving a module that never returns `limitMs`. */
     kelvo::ui::ToolSettings toolWithLimit (juce::uint32 limitMs)
     {
@@ -82,13 +85,13 @@ namespace
         return std::nullopt;
     }
 
-    /** `input` through the processor in blocks of 512. */
-    juce::AudioBuffer<float> play (KelvoFx& fx, juce::AudioBuffer<float> input)
+    /** `input` through the processor in blocks of `block`. */
+    juce::AudioBuffer<float> play (KelvoFx& fx, juce::AudioBuffer<float> input, int block = 512)
     {
         juce::MidiBuffer midi;
-        for (int start = 0; start < input.getNumSamples(); start += 512)
+        for (int start = 0; start < input.getNumSamples(); start += block)
         {
-            const int n = juce::jmin (512, input.getNumSamples() - start);
+            const int n = juce::jmin (block, input.getNumSamples() - start);
             juce::AudioBuffer<float> view (input.getArrayOfWritePointers(), 2, start, n);
             fx.processBlock (view, midi);
         }
@@ -314,8 +317,8 @@ TEST (ModuleTrial, AHostThreadThatLoadsAProjectOrMakesTheProcessorFindsItsModule
         {
             const auto block = sessionBlock ({ opens, crashes }, {});
             fx.setStateInformation (block.getData(), (int) block.getSize());
-            knownOnReturn = fx.moduleProbes().known (kelvo::test::bundleLibrary (opens)).has_value()
-                         && fx.moduleProbes().known (kelvo::test::bundleLibrary (crashes)).has_value();
+            knownOnReturn = fx.moduleProbes().known (kelvo::test::bundleLibrary (opens), kUnprepared).has_value()
+                         && fx.moduleProbes().known (kelvo::test::bundleLibrary (crashes), kUnprepared).has_value();
         });
         EXPECT_TRUE (knownOnReturn);
         ASSERT_TRUE (pumpUntil ([&] { return instance (fx, 0, 0) != nullptr; }));
@@ -420,4 +423,149 @@ TEST (ModuleTrial, AModuleFileThatChangedIsTriedAgain)
     ASSERT_TRUE (pumpUntilModulesTried (fx));
     EXPECT_EQ (fx.slotFate (1, 0), Fate::endsProcess);
     EXPECT_NE (instance (fx, 0, 0), nullptr);  // the instance made before stays
+}
+
+namespace
+{
+    /** `input` at half its level: what the quirky fixture modules play (QuirkyModule.c). */
+    juce::AudioBuffer<float> halved (juce::AudioBuffer<float> input)
+    {
+        input.applyGain (0.5f);
+        return input;
+    }
+}
+
+TEST (ModuleTrial, NewSettingsReachNoInstanceWhoseModuleWasNotTriedAtThemAndTheRestPlaysMeanwhile)
+{
+    const kelvo::test::DeliberateCrashes deliberate;
+    Bundles bundles;
+    const juce::File at96k = bundles.copy (KELVO_QUIRK_CRASHES_AT_96K_VST3, "Fine Until 96k");
+    const juce::File model = bundles.copy (KELVO_REF_VST3, "Keeps Its Model");
+
+    kelvo::test::TempFolder work { "kelvo-module-trial" };
+    KelvoFx fx (toolWithLimit (60000), work.folder);
+    fx.prepareToPlay (48000.0, 512);
+    {
+        const juce::ScopedLock guard (fx.session.lock);
+        fx.session.lang = kelvo::ui::kEnglish;
+    }
+
+    // Chain A: the module that crashes at 96 kHz, then the gain model; chain B the reference
+    // fixture set to the peaking EQ.
+    fx.session.insertSlot (0, 0, slotOf (at96k));
+    fx.session.insertSlot (0, 1, Session::refSlot (0));
+    fx.session.insertSlot (1, 0, slotOf (model));
+    ASSERT_TRUE (pumpUntilModulesTried (fx));
+    ASSERT_EQ (fx.slotFate (0, 0), Fate::open);
+    ASSERT_EQ (fx.slotFate (1, 0), Fate::open);
+    const juce::MemoryBlock eq = refStateWithModel (3);
+    instance (fx, 1, 0)->setStateInformation (eq.getData(), (int) eq.getSize());
+    ASSERT_EQ (modelOf (instance (fx, 1, 0)), 3);
+
+    const auto input = kelvo::test::testSignal (4096);
+    EXPECT_TRUE (kelvo::test::sameSamples (play (fx, input), kelvo::test::throughModels ({ 0 }, halved (input), 48000.0, 512)));
+
+    // The host moves to 96 kHz, from the message thread: nothing waits. The module was never
+    // tried there, so its instance leaves before the new settings reach the chain; the gain
+    // model plays on meanwhile, at the new settings.
+    fx.prepareToPlay (96000.0, 512);
+    EXPECT_EQ (fx.slotFate (0, 0), Fate::checking);
+    EXPECT_EQ (instance (fx, 0, 0), nullptr);
+    EXPECT_TRUE (kelvo::test::sameSamples (play (fx, input), kelvo::test::throughModels ({ 0 }, input, 96000.0, 512)));
+
+    // Tried there, it crashes: refused, and this process, which would have prepared it, lives.
+    ASSERT_TRUE (pumpUntilModulesTried (fx));
+    EXPECT_EQ (fx.slotFate (0, 0), Fate::crashes);
+    EXPECT_EQ (instance (fx, 0, 0), nullptr);
+    EXPECT_EQ (noteOf (fx, at96k), ModuleNote::crashes);
+    EXPECT_TRUE (fx.session.snapshot().lastError.startsWith ("A: slot 1 not opened: the module crashes")) << fx.session.snapshot().lastError;
+    EXPECT_TRUE (kelvo::test::sameSamples (play (fx, input), kelvo::test::throughModels ({ 0 }, input, 96000.0, 512)));
+
+    // The reference fixture, tried again at 96 kHz as well, opens there with the state its
+    // instance had: nothing of it is lost on the way.
+    EXPECT_EQ (fx.slotFate (1, 0), Fate::open);
+    EXPECT_EQ (modelOf (instance (fx, 1, 0)), 3);
+
+    // Back at 48 kHz, where the verdicts are known: the module opens again at once (a probe
+    // would leave it without an instance until its verdict).
+    fx.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (fx.slotFate (0, 0), Fate::open);
+    EXPECT_TRUE (kelvo::test::sameSamples (play (fx, input), kelvo::test::throughModels ({ 0 }, halved (input), 48000.0, 512)));
+    EXPECT_EQ (modelOf (instance (fx, 1, 0)), 3);
+}
+
+TEST (ModuleTrial, AHostThreadThatPreparesAtNewSettingsFindsTheModulesTriedAtThemWhenItReturns)
+{
+    const kelvo::test::DeliberateCrashes deliberate;
+    Bundles bundles;
+    const juce::File atBlock64 = bundles.copy (KELVO_QUIRK_CRASHES_AT_BLOCK_64_VST3, "Fine Until Short Blocks");
+    const juce::File prints = bundles.copy (KELVO_QUIRK_PRINTS_VST3, "Chatty But Fine");
+
+    kelvo::test::TempFolder work { "kelvo-module-trial" };
+    KelvoFx fx (toolWithLimit (60000), work.folder);
+    fx.session.insertSlot (0, 0, slotOf (atBlock64));
+    fx.session.insertSlot (0, 1, slotOf (prints));
+    fx.session.insertSlot (0, 2, Session::refSlot (0));
+    kelvo::test::StderrCapture capture;  // what the chatty module prints
+    ASSERT_TRUE (pumpUntilModulesTried (fx));
+    ASSERT_EQ (fx.slotFate (0, 0), Fate::open);
+    ASSERT_EQ (fx.slotFate (0, 1), Fate::open);
+
+    // A host's thread prepares at 64-sample blocks: when the call returns, both modules have
+    // been tried at them and the chains rebuilt; the one that crashes there is refused.
+    kelvo::test::onHostThread ([&] { fx.prepareToPlay (48000.0, 64); });
+    ASSERT_TRUE (kelvo::test::pumpPosted());
+    EXPECT_EQ (fx.slotFate (0, 0), Fate::crashes);
+    EXPECT_EQ (fx.slotFate (0, 1), Fate::open);
+    capture.text();
+
+    const auto input = kelvo::test::testSignal (2048);
+    EXPECT_TRUE (kelvo::test::sameSamples (play (fx, input, 64), kelvo::test::throughModels ({ 0 }, halved (input), 48000.0, 64)));
+}
+
+TEST (ModuleTrial, AToolThatDidNotStartRefusesNothingForGoodAndIsTriedAgainAtTheNextRebuild)
+{
+    Bundles bundles;
+    const juce::File module = bundles.copy (KELVO_REF_VST3, "Waits For The Tool");
+    kelvo::test::TempFolder tools { "kelvo-module-trial" };
+    const juce::File tool = tools.folder.getChildFile ("KelvoCli");
+
+    kelvo::test::TempFolder work { "kelvo-module-trial" };
+    auto settings = toolWithLimit (60000);
+    settings.program = tool;  // not there yet
+    KelvoFx fx (settings, work.folder);
+    {
+        const juce::ScopedLock guard (fx.session.lock);
+        fx.session.lang = kelvo::ui::kEnglish;
+    }
+
+    kelvo::test::StderrCapture capture;
+    fx.session.insertSlot (0, 0, slotOf (module));
+    ASSERT_TRUE (pumpUntilModulesTried (fx));
+    const std::string said = capture.text();
+
+    // The slot says the tool did not start, in its row, the status line and on standard error.
+    EXPECT_EQ (fx.slotFate (0, 0), Fate::toolNotStarted);
+    EXPECT_EQ (instance (fx, 0, 0), nullptr);
+    EXPECT_EQ (noteOf (fx, module), ModuleNote::toolNotStarted);
+    EXPECT_EQ (kelvo::ui::moduleNoteWord (kelvo::ui::kEnglish, ModuleNote::toolNotStarted), "KelvoCli not started");
+    EXPECT_EQ (fx.session.snapshot().lastError,
+               "A: slot 1 not opened: the module was not tried: KelvoCli did not start (tried again at the next change)");
+    EXPECT_NE (said.find ("KelvoFx: слот A1 не открыт: модуль не проверен: KelvoCli не запустился"), std::string::npos) << said;
+
+    // Nothing more is tried of itself: the report's own rebuild asks for no probe again.
+    ASSERT_TRUE (fx.moduleProbes().waitUntilIdle (60000));
+    ASSERT_TRUE (kelvo::test::pumpPosted());
+    EXPECT_EQ (fx.slotFate (0, 0), Fate::toolNotStarted);
+
+    // The tool is back: the next edit of the chain tries the module, which opens.
+    ASSERT_TRUE (juce::File (kelvo::test::cliPath()).copyFileTo (tool));
+    ASSERT_EQ (::chmod (tool.getFullPathName().toRawUTF8(), 0755), 0);
+    fx.session.insertSlot (0, 1, Session::refSlot (0));
+    EXPECT_EQ (fx.slotFate (0, 0), Fate::checking);
+    ASSERT_TRUE (pumpUntilModulesTried (fx));
+    EXPECT_EQ (fx.slotFate (0, 0), Fate::open);
+    EXPECT_FALSE (noteOf (fx, module).has_value());
+    const auto input = kelvo::test::testSignal (2048);
+    EXPECT_TRUE (kelvo::test::sameSamples (play (fx, input), kelvo::test::throughModels ({ 0, 0 }, input, 48000.0, 512)));
 }

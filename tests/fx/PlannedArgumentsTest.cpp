@@ -34,10 +34,12 @@ TEST (PlannedArguments, EveryJobThePlugInPlansIsTakenByKelvoCli)
     kelvo::test::TempFolder temp ("kelvo-planned-arguments");
     ASSERT_TRUE (temp.made());
 
-    // The hosted plug-in's module is tried in KelvoCli before the processor opens it.
+    // The hosted plug-in's module is tried in KelvoCli before the processor opens it, and
+    // again at the host's figures before they reach it.
     kelvo::ui::KelvoFx fx (kelvo::test::builtToolSettings(), temp.folder);
     ASSERT_TRUE (kelvo::test::pumpUntilModulesTried (fx));
     fx.prepareToPlay (44100.0, 512);
+    ASSERT_TRUE (kelvo::test::pumpUntilModulesTried (fx));
     auto& session = fx.session;
     kelvo::test::FakeRunner runner;
     session.setRunner (&runner);

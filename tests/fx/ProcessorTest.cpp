@@ -364,6 +364,11 @@ TEST (Processor, AHostThreadHoldingTheMessageManagerLockIsNotKeptWaiting)
     // Looked at while the lock is still held, the work is done: nothing posted could have run.
     Fixture f;
     f.buildSlots (0, { pluginSlot (KELVO_REF_VST3) });
+    // Its module tried at the new figures already (as another instance may have), so that the
+    // instance stays and is prepared at them right there.
+    const juce::File bundle (KELVO_REF_VST3);
+    f.fx->moduleProbes().request (bundle, kelvo::vst3ModuleOf (bundle), { 44100.0, 256 });
+    ASSERT_TRUE (f.fx->moduleProbes().waitUntilIdle (120000));
     bool pending = true;
     double rate = 0.0;
     kelvo::test::onHostThread ([&]
@@ -746,11 +751,17 @@ TEST (Processor, HostedPlugInsPlayAtTheHostsFiguresWhateverTheyWereMadeWith)
             ASSERT_NE (f.instance (0, 0), nullptr);
             f.setModel (0, 0, 3);
 
+            // The module is tried at the host's figures before they reach its instance: a host's
+            // thread finds that done when the call returns, the message thread does not wait.
             if (c.fromHostThread)
                 kelvo::test::onHostThread ([&] { f.fx->prepareToPlay (c.rate, c.block); });
             else
+            {
                 f.fx->prepareToPlay (c.rate, c.block);
+                ASSERT_TRUE (kelvo::test::pumpUntilModulesTried (*f.fx));
+            }
             ASSERT_FALSE (f.fx->audio.preparationPending());
+            ASSERT_NE (f.instance (0, 0), nullptr);
 
             const auto input = kelvo::test::testSignal ((int) c.rate / 4);
             EXPECT_TRUE (kelvo::test::sameSamples (f.play (input, c.block),

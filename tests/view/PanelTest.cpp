@@ -436,6 +436,38 @@ TEST_F (PanelDrawing, ModuleNotesShowInTheSlotAndTheLibraryRow)
         EXPECT_EQ (rowText (k, kMuted).size(), 1u);
 }
 
+// Every note's word, in either language, leaves the slot's name room to be told by: its
+// start, at least, shows before the word.
+TEST_F (PanelDrawing, EveryModuleNoteLeavesTheNameItsStart)
+{
+    constexpr float kLabelX = 36;          // where a slot's name starts
+    constexpr float kNameStartRoom = 40;   // a few letters of it
+    frame.st.inPlugin = true;
+    frame.st.chains[0] = { kPlugin };
+    for (const Lang lang : { kRussian, kEnglish })
+        for (const ModuleNote note : { ModuleNote::checking, ModuleNote::crashes, ModuleNote::endsProcess, ModuleNote::hangs,
+                                       ModuleNote::toolNotStarted })
+        {
+            const juce::String word = moduleNoteWord (lang, note);
+            SCOPED_TRACE (word);
+            frame.st.lang = lang;
+            frame.st.moduleNotes = std::make_shared<const ModuleNotes> (ModuleNotes { { kPlugin.path, note } });
+            draw();
+            // The word: the text that ends 4 before the window button, in the first slot's row.
+            const float rowY = 82 + 32;
+            const unsigned colour = note == ModuleNote::checking ? kLabel : kAccent;
+            int words = 0;
+            for (const auto& d : canvas.of (Drawn::Kind::text))
+                if (rgbOf (d.colour) == colour && std::abs (d.bounds.getRight() - 176) < 2.5f && d.bounds.getY() >= rowY
+                    && d.bounds.getBottom() <= rowY + 24)
+                {
+                    ++words;
+                    EXPECT_GE (d.bounds.getX(), kLabelX + kNameStartRoom) << d.bounds.getX();
+                }
+            EXPECT_EQ (words, 1);
+        }
+}
+
 // The library list is made once for a search, language and scan, however many frames draw
 // it and wherever they scroll; only a change of one of the three makes it again. A frame's
 // drawing work then follows the viewport, not the number of installed plug-ins: 500 bundles

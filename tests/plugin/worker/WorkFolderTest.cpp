@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <fstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -185,6 +188,137 @@ TEST (WorkFolder, DestructionRemovesTheInstanceFolderButNothingALinkPointsTo)
     EXPECT_FALSE (folder.exists());
     EXPECT_TRUE (folder.getParentDirectory().isDirectory()) << "the per-user folder stays for other instances";
     EXPECT_TRUE (outside.getChildFile ("keep.txt").existsAsFile());
+}
+
+namespace
+{
+    /** An id no process can have: the system hands out ids below its pid_max. */
+    juce::String goneProcess()
+    {
+        std::ifstream limit ("/proc/sys/kernel/pid_max");
+        long pidMax = 0;
+        limit >> pidMax;
+        return juce::String ((juce::int64) (pidMax > 0 ? pidMax : 4194304));
+    }
+
+    juce::String thisProcess() { return juce::String ((int) ::getpid()); }
+}
+
+TEST (WorkFolder, AnInstanceFolderIsNamedForItsProcessAndHeldWhileItLives)
+{
+    TempFolder temp;
+    juce::File folder;
+    {
+        WorkFolder work (temp.folder);
+        juce::String error;
+        ASSERT_TRUE (work.prepare (error)) << error;
+        folder = work.folder();
+        EXPECT_TRUE (folder.getFileName().startsWith ("instance-" + thisProcess() + "-")) << folder.getFileName();
+
+        const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE (fd, 0);
+        EXPECT_NE (::flock (fd, LOCK_EX | LOCK_NB), 0) << "the live instance holds its folder";
+
+        // Made again behind its back: held again.
+        ASSERT_TRUE (folder.deleteRecursively());
+        ASSERT_TRUE (work.prepare (error)) << error;
+        const int again = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE (again, 0);
+        EXPECT_NE (::flock (again, LOCK_EX | LOCK_NB), 0);
+        ::close (again);
+        ::close (fd);
+    }
+    EXPECT_FALSE (folder.exists());
+}
+
+TEST (WorkFolder, FoldersLeftByInstancesOfProcessesGoneAreClearedAtTheNextStartAndNothingElse)
+{
+    TempFolder temp;
+    const juce::File root = temp.file (privateName());
+    const juce::String gone = goneProcess();
+    const juce::File outside = temp.file ("outside");
+    ASSERT_TRUE (outside.createDirectory());
+    ASSERT_TRUE (outside.getChildFile ("keep.txt").replaceWithText ("keep"));
+
+    // A live instance of this process, in the same private folder.
+    WorkFolder live (temp.folder);
+    juce::String error;
+    ASSERT_TRUE (live.prepare (error)) << error;
+    ASSERT_TRUE (live.stateFile (0, 0).replaceWithText ("state"));
+
+    const auto folderWithFiles = [] (const juce::File& f)
+    {
+        return f.createDirectory().wasOk() && f.getChildFile ("A-measure.json").replaceWithText ("{}")
+            && f.getChildFile ("state-A-0.bin").replaceWithText ("state") && f.getChildFile ("sub").createDirectory().wasOk()
+            && f.getChildFile ("sub").getChildFile ("deeper.txt").replaceWithText ("x");
+    };
+    int heldFd = -1;
+    const struct
+    {
+        const char* what;
+        juce::File entry;
+        std::function<bool (const juce::File&)> make;
+        bool stays;
+    } cases[] {
+        { "a folder of a process gone", root.getChildFile ("instance-" + gone + "-aaaaaa"), folderWithFiles, false },
+        { "a folder of a process gone, holding a link out",
+          root.getChildFile ("instance-" + gone + "-bbbbbb"),
+          [&outside] (const juce::File& f)
+          {
+              return f.createDirectory().wasOk()
+                  && ::symlink (outside.getFullPathName().toRawUTF8(), f.getChildFile ("link").getFullPathName().toRawUTF8()) == 0;
+          },
+          false },
+        { "a folder of this process", root.getChildFile ("instance-" + thisProcess() + "-cccccc"), folderWithFiles, true },
+        { "a folder of a process that runs (init)", root.getChildFile ("instance-1-dddddd"), folderWithFiles, true },
+        { "a folder of a process gone that someone holds",
+          root.getChildFile ("instance-" + gone + "-eeeeee"),
+          [&folderWithFiles, &heldFd] (const juce::File& f)
+          {
+              heldFd = folderWithFiles (f) ? ::open (f.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY) : -1;
+              return heldFd >= 0 && ::flock (heldFd, LOCK_EX | LOCK_NB) == 0;
+          },
+          true },
+        { "a file named as a folder of a process gone", root.getChildFile ("instance-" + gone + "-ffffff"),
+          [] (const juce::File& f) { return f.replaceWithText ("x"); }, true },
+        { "a link named as a folder of a process gone", root.getChildFile ("instance-" + gone + "-gggggg"),
+          [&outside] (const juce::File& f) { return ::symlink (outside.getFullPathName().toRawUTF8(), f.getFullPathName().toRawUTF8()) == 0; },
+          true },
+        { "a folder named without its process", root.getChildFile ("instance-hhhhhh"), folderWithFiles, true },
+        { "a folder of another name", root.getChildFile ("other-" + gone + "-iiiiii"), folderWithFiles, true },
+        { "a folder of a process gone outside the private folder", temp.file ("instance-" + gone + "-jjjjjj"), folderWithFiles, true },
+    };
+    for (const auto& c : cases)
+        ASSERT_TRUE (c.make (c.entry)) << c.what;
+
+    // The next instance made clears what processes gone left, and nothing else.
+    WorkFolder next (temp.folder);
+    for (const auto& c : cases)
+    {
+        struct stat info {};
+        EXPECT_EQ (::lstat (c.entry.getFullPathName().toRawUTF8(), &info) == 0, c.stays) << c.what;
+    }
+    EXPECT_TRUE (outside.getChildFile ("keep.txt").existsAsFile()) << "nothing a link points to goes";
+    EXPECT_TRUE (live.stateFile (0, 0).existsAsFile()) << "a live instance keeps its files";
+    EXPECT_TRUE (root.isDirectory());
+    ::close (heldFd);
+}
+
+TEST (WorkFolder, NothingIsClearedInAPrivateFolderThatIsNotPrivate)
+{
+    TempFolder temp;
+    const juce::File root = temp.file (privateName());
+    const juce::File left = root.getChildFile ("instance-" + goneProcess() + "-aaaaaa");
+    ASSERT_TRUE (left.createDirectory());
+    ASSERT_TRUE (left.getChildFile ("A-measure.json").replaceWithText ("{}"));
+
+    for (const mode_t mode : { 0755u, 0777u, 0711u })
+    {
+        ::chmod (root.getFullPathName().toRawUTF8(), mode);
+        WorkFolder work (temp.folder);
+        EXPECT_TRUE (left.getChildFile ("A-measure.json").existsAsFile()) << std::oct << mode;
+    }
+    ::chmod (root.getFullPathName().toRawUTF8(), 0700);
 }
 
 TEST (WorkFolder, ToolIsLookedForBesideTheExecutable)
