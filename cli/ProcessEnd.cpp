@@ -1,6 +1,7 @@
 #include "ProcessEnd.h"
 
 #include "Options.h"
+#include "WriteAll.h"
 
 #include <atomic>
 #include <csignal>
@@ -51,17 +52,7 @@ namespace
         or inside exit(), where nothing that locks or allocates is safe. */
     void say (const char* text)
     {
-        size_t left = std::strlen (text);
-        while (left > 0)
-        {
-            const ssize_t written = ::write (STDERR_FILENO, text, left);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                return;
-            text += written;
-            left -= (size_t) written;
-        }
+        (void) kelvo::writeAll (STDERR_FILENO, text, std::strlen (text));
     }
 
     /** `value` in decimal at the end of `buffer` (12 bytes at least); where it starts. */

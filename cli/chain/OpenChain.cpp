@@ -1,5 +1,6 @@
 #include "OpenChain.h"
 
+#include "DocumentKeys.h"
 #include "JsonWriting.h"
 #include "NumberText.h"
 #include "Options.h"
@@ -183,11 +184,12 @@ juce::Array<juce::var> passedThrough (const std::vector<std::unique_ptr<Device>>
         for (int ch = hosted->processedChannels(); ch < 2; ++ch)
             channels.add (ch == 0 ? "L" : "R");
 
+        namespace keys = doc::passedThrough;
         slots.add (JsonObject()
-                       .set ("chain", chain)
-                       .set ("slot", (int) i + 1)
-                       .set ("plugin", juce::String::fromUTF8 (hosted->name().c_str()))
-                       .set ("channels", channels));
+                       .set (keys::kChain, chain)
+                       .set (keys::kSlot, (int) i + 1)
+                       .set (keys::kPlugin, juce::String::fromUTF8 (hosted->name().c_str()))
+                       .set (keys::kChannels, channels));
     }
     return slots;
 }

@@ -51,9 +51,10 @@ bool openChain (const ChainRequest& request, double sampleRate, int blockSize,
 
 /** The slots of `devices` whose plug-in leaves some of a stereo chain's channels as they
     came (its buses fit neither stereo nor dual mono), for the documents: one object per such
-    slot with "chain" (`chain`, the chain's tag), "slot" (counted from 1), "plugin" (its name)
-    and "channels" (the names of the channels that pass through unprocessed, "L" and "R").
-    Empty when every slot processes both channels. */
+    slot with the keys of doc::passedThrough (DocumentKeys.h): "chain" (`chain`, the chain's
+    tag), "slot" (counted from 1), "plugin" (its name) and "channels" (the names of the
+    channels that pass through unprocessed, "L" and "R"). Empty when every slot processes both
+    channels. */
 juce::Array<juce::var> passedThrough (const std::vector<std::unique_ptr<Device>>& devices, const juce::String& chain);
 
 } // namespace kelvo::cli

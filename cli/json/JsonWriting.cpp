@@ -1,6 +1,7 @@
 #include "JsonWriting.h"
 #include "Options.h"
 #include "UserPath.h"
+#include "WriteAll.h"
 
 #include <cerrno>
 #include <cmath>
@@ -66,23 +67,15 @@ namespace
     /** Writes all of `size` bytes to `fd`; an empty text when they were all written, else
         why not. A reader that went away (a closed pipe) is a failure, not a signal that ends
         the tool before it can say so. */
-    juce::String writeAll (int fd, const void* data, size_t size)
+    juce::String writeAllOrWhyNot (int fd, const void* data, size_t size)
     {
         struct sigaction ignore {}, previous {};
         ignore.sa_handler = SIG_IGN;
         ::sigaction (SIGPIPE, &ignore, &previous);
 
         juce::String failed;
-        for (size_t done = 0; done < size && failed.isEmpty();)
-        {
-            const ssize_t n = ::write (fd, static_cast<const char*> (data) + done, size - done);
-            if (n > 0)
-                done += (size_t) n;
-            else if (n < 0 && errno != EINTR)
-                failed = std::strerror (errno);
-            else if (n == 0)
-                failed = utf8 ("записано не всё");
-        }
+        if (! kelvo::writeAll (fd, static_cast<const char*> (data), size))
+            failed = errno != 0 ? juce::String (std::strerror (errno)) : utf8 ("записано не всё");
 
         ::sigaction (SIGPIPE, &previous, nullptr);
         return failed;
@@ -170,7 +163,7 @@ namespace
             (void) ::fchmod (fd, replaced->st_mode & 0777);
         }
 
-        juce::String failed = writeAll (fd, bytes.getData(), bytes.getDataSize());
+        juce::String failed = writeAllOrWhyNot (fd, bytes.getData(), bytes.getDataSize());
         if (::close (fd) != 0 && failed.isEmpty())
             failed = std::strerror (errno);
 
@@ -202,7 +195,7 @@ namespace
         else if (! S_ISFIFO (opened.st_mode) && ! S_ISCHR (opened.st_mode))
             failed = utf8 ("файл подменён при записи");
         else
-            failed = writeAll (fd, bytes.getData(), bytes.getDataSize());
+            failed = writeAllOrWhyNot (fd, bytes.getData(), bytes.getDataSize());
 
         if (::close (fd) != 0 && failed.isEmpty())
             failed = std::strerror (errno);
@@ -256,7 +249,7 @@ juce::Result writeJsonFile (const juce::var& document, const juce::String& path)
 
     if (standardOutputDocument.fd >= 0 && path == standardOutputDocument.path)
     {
-        const juce::String failed = writeAll (standardOutputDocument.fd, bytes.getData(), bytes.getDataSize());
+        const juce::String failed = writeAllOrWhyNot (standardOutputDocument.fd, bytes.getData(), bytes.getDataSize());
         return failed.isEmpty() ? juce::Result::ok() : notWritten (path, failed);
     }
 

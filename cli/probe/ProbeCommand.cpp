@@ -6,8 +6,8 @@
 #include "PluginDevice.h"
 #include "PluginModule.h"
 #include "UserPath.h"
+#include "WriteAll.h"
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -71,16 +71,7 @@ namespace
             std::fflush (stdout);
             return kExitOk;
         }
-        for (size_t done = 0; done < line.size();)
-        {
-            const ssize_t written = ::write (fd, line.data() + done, line.size() - done);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                return kExitFailed;
-            done += (size_t) written;
-        }
-        return kExitOk;
+        return kelvo::writeAll (fd, line.data(), line.size()) ? kExitOk : kExitFailed;
     }
 
     /** The verdict word of opening the bundle's module as the plug-in's processor opens a

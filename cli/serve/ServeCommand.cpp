@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "Options.h"
 #include "RequestLines.h"
+#include "WriteAll.h"
 
 #include <cerrno>
 #include <csignal>
@@ -76,24 +77,6 @@ namespace
         gLastError = utf8 ("запрос длиннее ") + juce::String ((juce::int64) kMaxRequestBytes) + utf8 (" байт");
         return tool::reply::kErrPrefix + gLastError;
     }
-
-    /** Writes all of `text` to `fd` with plain unbuffered writes. False when a write fails
-        or writes nothing (the client has gone). */
-    bool writeAll (int fd, const char* text, size_t size)
-    {
-        while (size > 0)
-        {
-            const ssize_t written = ::write (fd, text, size);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                return false;
-
-            text += written;
-            size -= (size_t) written;
-        }
-        return true;
-    }
 }
 
 int serve()
@@ -124,7 +107,8 @@ int serve()
     for (RequestLines::Line got; (got = requests.next (line)) != RequestLines::Line::end;)
     {
         const juce::String reply = (got == RequestLines::Line::tooLong ? tooLongReply() : answer (requestFields (line))) + "\n";
-        if (! writeAll (replies, reply.toRawUTF8(), reply.getNumBytesAsUTF8()))
+        // Plain unbuffered writes; one that fails or takes nothing means the client has gone.
+        if (! kelvo::writeAll (replies, reply.toRawUTF8(), reply.getNumBytesAsUTF8()))
             break;
 
         // The request's buffers, kept for reuse while it ran (main()), go back to the system.

@@ -47,6 +47,18 @@ namespace head
     inline constexpr const char* kPassedThrough = "passed_through"; // only when a slot plays part of the pair
 } // namespace head
 
+/** One element of "passed_through": a slot whose plug-in leaves some channels of the pair as
+    they came (its buses fit neither stereo nor dual mono). */
+namespace passedThrough
+{
+    inline constexpr const char* kChain = "chain";       // the chain's tag, "A" or "B"
+    inline constexpr const char* kSlot = "slot";         // the slot's place in its chain, from 1
+    inline constexpr const char* kPlugin = "plugin";     // the plug-in's name
+    inline constexpr const char* kChannels = "channels"; // the channels left unprocessed, "L" and "R"
+
+    inline constexpr std::array kKeys { kChain, kSlot, kPlugin, kChannels };
+} // namespace passedThrough
+
 /** The top level of the measure document: its head, then each group's keys in run order. A
     measurement group (MeasureGroups.h) writes these keys: "tones" kTones; "imd" kImdSmpteDb,
     kImd and kImdCurve; "dyn" kStatic and kTiming; "thd" kThdCurve (and the sweep under

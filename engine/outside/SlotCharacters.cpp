@@ -5,7 +5,7 @@ namespace kelvo
 
 bool isSafeSlotPath (const juce::String& text)
 {
-    if (text.isEmpty() || text.contains ("::"))
+    if (text.isEmpty() || text.contains (tool::slot::kPartSeparator))
         return false;
 
     for (auto p = text.getCharPointer(); ! p.isEmpty();)

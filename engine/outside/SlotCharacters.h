@@ -1,8 +1,11 @@
 #pragma once
 
+#include "ToolProtocol.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <string_view>
 
 /** Which characters a slot text may hold: one rule for KelvoCli, which cuts slot texts, and
     for the plug-in, which writes them from paths that come from outside (a project, the
@@ -25,12 +28,14 @@ constexpr bool isSlotControlCharacter (juce::juce_wchar c)
 }
 
 /** The number of bytes of the separator of slot parts at byte `i` of a slot text's `size`
-    UTF-8 bytes: 2 for "::", 1 for U+0001, 0 when none starts there. */
+    UTF-8 bytes: the length of tool::slot::kPartSeparator ("::", the one spelling KelvoCli
+    and the plug-in share), 1 for U+0001, 0 when none starts there. */
 inline size_t slotSeparatorAt (const char* text, size_t size, size_t i)
 {
     if (text[i] == '\x01')
         return 1;
-    return text[i] == ':' && i + 1 < size && text[i + 1] == ':' ? 2 : 0;
+    constexpr std::string_view separator { tool::slot::kPartSeparator };
+    return size - i >= separator.size() && std::string_view (text + i, separator.size()) == separator ? separator.size() : 0;
 }
 
 /** True when `text` may stand as a path inside a slot text (a plug-in file, a state file, a

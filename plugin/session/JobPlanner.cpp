@@ -56,7 +56,7 @@ void JobPlanner::measureAll()
         {
             const juce::int64 sig = sigOf (kTargetDiff);
             records[kTargetDiff].doneSig = 0;
-            addJobs (jobs, kTargetDiff, "all-measure", sig, false);
+            addJobs (jobs, kTargetDiff, kAllMeasureGroups, sig, false);
         }
     }
 
@@ -87,7 +87,7 @@ void JobPlanner::addJobs (std::vector<Job>& jobs, int forTarget, const juce::Str
 
     juce::StringArray named;
     named.addTokens (only, ",", "");
-    const bool all = only.isEmpty() || only == "all-measure";
+    const bool all = only.isEmpty() || only == kAllMeasureGroups;
 
     const bool wantsCheck = (forTarget == kTargetA || forTarget == kTargetB) && (only.isEmpty() || named.contains (groups::kChecks));
     named.removeString (groups::kChecks);

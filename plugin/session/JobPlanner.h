@@ -18,6 +18,11 @@ namespace kelvo::ui
     document's "checks". */
 const juce::StringArray& allGroups();
 
+/** What JobPlanner::addJobs takes for every measurement group and no check job (an empty
+    list asks for the check job too). The planner's own word: it never reaches KelvoCli, which
+    is asked for all groups by no "--only=" at all. */
+inline constexpr const char* kAllMeasureGroups = "all-measure";
+
 /** The Session's job planner: turns the State into jobs for KelvoCli, hands batches to a
     runner, and takes each finished job's document into the target's result.
 
@@ -64,7 +69,7 @@ public:
     void startBatch (std::vector<Job> jobs);
 
     /** Appends the measure job and/or the check job of `forTarget` (0 A, 1 B, 2 A-B) for the
-        groups in `only` (comma-separated; empty or "all-measure" for every measurement
+        groups in `only` (comma-separated; empty or kAllMeasureGroups for every measurement
         group; "checks" asks for the check job); `fast` makes the measure job a quick one.
         Under the lock. */
     void addJobs (std::vector<Job>& jobs, int forTarget, const juce::String& only, juce::int64 sig, bool fast) const;

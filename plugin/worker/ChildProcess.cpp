@@ -1,5 +1,7 @@
 #include "ChildProcess.h"
 
+#include "WriteAll.h"
+
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -203,18 +205,17 @@ void closeDescriptor (int& fd)
 
 void writeWithoutWaiting (int fd, const char* bytes, size_t size)
 {
-    while (size > 0)
+    // Each piece only once poll says there is room for it, so that even a blocking
+    // descriptor never holds the caller; no room is where the rest is given up.
+    (void) kelvo::writeAllThrough (bytes, size, [fd] (const char* rest, size_t left) -> ssize_t
     {
         if ((pollOne (fd, POLLOUT, 0) & POLLOUT) == 0)
-            return;
-        const ssize_t written = ::write (fd, bytes, size < PIPE_BUF ? size : PIPE_BUF);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        bytes += written;
-        size -= (size_t) written;
-    }
+        {
+            errno = EAGAIN;
+            return -1;
+        }
+        return ::write (fd, rest, left < PIPE_BUF ? left : PIPE_BUF);
+    });
 }
 
 void readWaiting (int& fd, const std::function<void (const char* bytes, size_t size)>& take)

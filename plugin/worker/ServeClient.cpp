@@ -3,6 +3,7 @@
 #include "ChildProcess.h"
 #include "ToolProtocol.h"
 #include "Utf8Text.h"
+#include "WriteAll.h"
 
 #include <cerrno>
 #include <poll.h>
@@ -170,30 +171,25 @@ ServeClient::Received ServeClient::receive (int waitMs)
 ServeClient::Sent ServeClient::sendAll (const std::string& line, juce::uint32 startMs,
                                         const std::function<bool()>& shouldStop)
 {
-    for (size_t done = 0; done < line.size();)
+    // MSG_NOSIGNAL: a dead child gives an error here, never a SIGPIPE to the host.
+    const auto sendSome = [this] (const char* bytes, size_t size) { return ::send (fd, bytes, size, MSG_NOSIGNAL); };
+    const char* rest = line.data();
+    size_t left = line.size();
+    for (;;)
     {
-        // MSG_NOSIGNAL: a dead child gives an error here, never a SIGPIPE to the host.
-        const ssize_t written = ::send (fd, line.data() + done, line.size() - done, MSG_NOSIGNAL);
-        if (written > 0)
+        switch (kelvo::writeAllThrough (rest, left, sendSome))
         {
-            done += (size_t) written;
-            continue;
+            case WriteEnd::all: return Sent::all;
+            case WriteEnd::failed: return Sent::failed;
+            case WriteEnd::noRoom: break;
         }
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-        {
-            // The child is not reading: wait for room as for a reply, stoppable.
-            if (shouldStop())
-                return Sent::cancelled;
-            if (timedOut (startMs))
-                return Sent::timedOut;
-            waitFor (POLLOUT, tool.stepMs);
-            continue;
-        }
-        return Sent::failed;
+        // The child is not reading: wait for room as for a reply, stoppable.
+        if (shouldStop())
+            return Sent::cancelled;
+        if (timedOut (startMs))
+            return Sent::timedOut;
+        waitFor (POLLOUT, tool.stepMs);
     }
-    return Sent::all;
 }
 
 bool ServeClient::outOfStep()

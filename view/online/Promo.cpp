@@ -2,6 +2,7 @@
 
 #include "MakerSite.h"
 #include "OnlineDocument.h"
+#include "OnlineHelperStop.h"
 
 namespace kelvo::ui
 {
@@ -24,10 +25,7 @@ Promo::Promo()
 
 Promo::~Promo()
 {
-    signalThreadShouldExit();
-    download.cancel();
-    stopThread (4000);
-    props.reset();   // saves pending changes
+    stopOnlineHelper (*this, download, props);
 }
 
 void Promo::ensureSettings()

@@ -40,8 +40,8 @@ public:
     explicit Promo (Options options);
     Promo();
 
-    /** Cancels a download in progress, waits at most 4000 ms for the thread, and saves the
-        settings. */
+    /** Cancels a download in progress, waits at most kHelperStopWaitMs (4000 ms) for the
+        thread, and saves the settings (stopOnlineHelper). */
     ~Promo() override;
 
     /** Loads the remembered feed, picks this view's item and moves the rotation on by one;

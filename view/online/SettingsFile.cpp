@@ -4,6 +4,7 @@
 #include "OutsideFile.h"
 #include "TextBounds.h"
 #include "Utf8Text.h"
+#include "WriteAll.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -57,20 +58,7 @@ bool replaceWhole (const juce::File& file, const juce::String& text, std::option
         return false;
 
     bool written = ! mode.has_value() || ::fchmod (fd, *mode) == 0;
-    const char* bytes = text.toRawUTF8();
-    for (size_t left = text.getNumBytesAsUTF8(); written && left > 0;)
-    {
-        const ssize_t n = ::write (fd, bytes, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-        {
-            written = false;
-            break;
-        }
-        bytes += n;
-        left -= (size_t) n;
-    }
+    written = written && kelvo::writeAll (fd, text.toRawUTF8(), text.getNumBytesAsUTF8());
     written = ::close (fd) == 0 && written;
     written = written && ::rename (temporary.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0;
     if (! written)

@@ -2,6 +2,7 @@
 
 #include "MakerSite.h"
 #include "OnlineDocument.h"
+#include "OnlineHelperStop.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -70,10 +71,7 @@ UpdateChecker::UpdateChecker (const juce::String& name, const juce::String& docu
 
 UpdateChecker::~UpdateChecker()
 {
-    signalThreadShouldExit();
-    download.cancel();
-    stopThread (4000);
-    props.reset();   // saves pending changes
+    stopOnlineHelper (*this, download, props);
 }
 
 void UpdateChecker::ensureSettings()

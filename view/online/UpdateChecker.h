@@ -42,8 +42,8 @@ public:
     UpdateChecker (const juce::String& appName, const juce::String& docUrl, Options options);
     UpdateChecker (const juce::String& appName, const juce::String& docUrl);
 
-    /** Cancels a download in progress, waits at most 4000 ms for the thread, and saves the
-        settings. */
+    /** Cancels a download in progress, waits at most kHelperStopWaitMs (4000 ms) for the
+        thread, and saves the settings (stopOnlineHelper). */
     ~UpdateChecker() override;
 
     /** Takes the running version and shows the remembered answer at once; starts the thread

@@ -9,6 +9,8 @@
 #include "DocumentKeys.h"
 #include "MeasureDocument.h"
 #include "MeasureReader.h"
+#include "OpenChain.h"
+#include "PluginDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +177,20 @@ kelvo::DecayCurve decayOf (double band, double rt60, int rtFrom)
 }
 
 /** The document as the measure command makes it: the head, then each group's keys. */
+/** The "passed_through" entries KelvoCli writes for a chain of the split-bus fixture (one
+    channel in, two out), which leaves the right channel of the pair unprocessed. */
+juce::Array<juce::var> passedThroughEntries()
+{
+    std::vector<std::unique_ptr<kelvo::Device>> devices;
+    auto split = std::make_unique<kelvo::PluginDevice>();
+    juce::String error;
+    EXPECT_TRUE (split->open (KELVO_REF_SPLIT_VST3, 0, 48000.0, 512, error)) << error;
+    devices.push_back (std::move (split));
+    const auto entries = kelvo::cli::passedThrough (devices, "A");
+    EXPECT_EQ (entries.size(), 1);
+    return entries;
+}
+
 kelvo::cli::JsonObject measureDocument()
 {
     using namespace kelvo;
@@ -192,7 +208,7 @@ kelvo::cli::JsonObject measureDocument()
     head.block = 256;
     head.level = -7.0;
     head.measuredAt = "2026-02-03T04:05:06.007Z";
-    head.passedThrough.add ("A1: R");
+    head.passedThrough = passedThroughEntries();
     auto document = cli::documentHead (head);
 
     juce::Array<juce::var> tones;
@@ -303,7 +319,7 @@ kelvo::cli::JsonObject checkDocument()
     head.file = "ref#1";
     head.fs = 44100.0;
     head.measuredAt = "2026-02-03T04:05:06.007Z";
-    head.passedThrough.add ("A1: R");
+    head.passedThrough = passedThroughEntries();
 
     CheckResult finite;
     finite.id = "finite";
@@ -333,6 +349,10 @@ struct ObjectKind
     std::vector<const char*> keys;
     std::set<std::string> unread;
 };
+
+/** The plug-in reads no "passed_through" at all. */
+const std::set<std::string> kPassedThroughUnread { keys::passedThrough::kChain, keys::passedThrough::kSlot,
+                                                   keys::passedThrough::kPlugin, keys::passedThrough::kChannels };
 
 template <size_t N>
 std::vector<const char*> listOf (const std::array<const char*, N>& keys)
@@ -370,6 +390,8 @@ std::vector<ObjectKind> measureKinds()
         { "a decay", { { m::kIr, keys::ir::kBroad }, { m::kIr, keys::ir::kBands, "[]" } }, listOf (keys::decay::kKeys), {} },
         { "the 2-D sweep", { { m::kSweep2D } }, listOf (keys::sweep2d::kKeys), {} },
         { "the performance curve", { { m::kPerfCurve } }, listOf (keys::perfCurve::kKeys), {} },
+        { "a slot passed through", { { keys::head::kPassedThrough, "[]" } }, listOf (keys::passedThrough::kKeys),
+          kPassedThroughUnread },
     };
 }
 
@@ -381,6 +403,8 @@ std::vector<ObjectKind> checkKinds()
           { keys::kFormat, keys::head::kFile, keys::head::kFs, keys::head::kPassedThrough } },
         { "a check", { { keys::check::kChecks, "[]" } }, listOf (keys::checkRow::kKeys), {} },
         { "a block timing", { { keys::check::kPerf, "[]" } }, listOf (keys::perfRow::kKeys), { keys::perfRow::kBudgetUs } },
+        { "a slot passed through", { { keys::head::kPassedThrough, "[]" } }, listOf (keys::passedThrough::kKeys),
+          kPassedThroughUnread },
     };
 }
 
