@@ -2,7 +2,7 @@
 
 #include "CheckValues.h"
 #include "JsonWriting.h"
-#include "PluginChecks.h"
+#include "CheckResult.h"
 
 #include <juce_core/juce_core.h>
 

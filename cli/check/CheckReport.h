@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CheckValues.h"
-#include "PluginChecks.h"
+#include "CheckResult.h"
 
 #include <string>
 
