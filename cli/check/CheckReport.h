@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CheckValues.h"
 #include "CheckResult.h"
+#include "CheckValues.h"
 
 #include <string>
 
