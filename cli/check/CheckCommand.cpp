@@ -1,18 +1,16 @@
+#include "AllChecks.h"
 #include "CheckDocument.h"
 #include "CheckReport.h"
 #include "Commands.h"
 #include "ConsoleText.h"
 #include "JsonWriting.h"
-#include "NotMeasured.h"
 #include "OpenChain.h"
 #include "Options.h"
 #include "PerfMeasurement.h"
-#include "PluginChecks.h"
-#include "StateRoundTrip.h"
 
-/*  KelvoCli check: the six processing checks and the state round trip on one chain, then its
-    block times. Each finding prints its Russian line as it is known; the document, when one
-    is asked for, is written whole at the end.
+/*  KelvoCli check: every check of the list on one chain, then its block times. The checks'
+    lines are printed in the list's order once all have run, each block time's as it is
+    known; the document, when one is asked for, is written whole at the end.
 */
 namespace kelvo::cli
 {
@@ -34,19 +32,7 @@ int check (const CheckRequest& request)
 
     print (chainLine (chain.name()));
 
-    // Determinism runs first because the block and state checks take its value as the
-    // plug-in's own run-to-run variation; it is listed second. When it could not run, that
-    // variation is unknown and excuses nothing (as for a bit-exact plug-in).
-    const auto determinism = checkDeterminism (chain, fs);
-    const double tolerance = determinism.verdict == CheckResult::unknown ? kExactNullDb : determinism.value;
-    const auto finite = checkFinite (chain, fs);
-    const auto blocks = checkBlockInvariance (chain, fs, tolerance);
-    const auto crosstalk = checkCrosstalk (chain, fs);
-    const auto denormals = checkDenormals (chain, fs, kCheckBlock);
-    const auto allocations = checkAllocations (chain, fs, kCheckBlock);
-    const auto state = checkStateRoundTrip (chain, devices, fs, tolerance);
-
-    const std::vector<CheckResult> results { finite, determinism, blocks, crosstalk, denormals, allocations, state };
+    const auto results = runAllChecks (chain, devices, fs, kCheckBlock);
 
     int failures = 0;
     for (const auto& r : results)

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "CheckResult.h"
 #include "CheckValues.h"
 #include "JsonWriting.h"
-#include "PluginChecks.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "CheckResult.h"
 #include "CheckValues.h"
-#include "PluginChecks.h"
 
 #include <string>
 

@@ -7,6 +7,7 @@
 #include "Decibels.h"
 #include "DetectionFloor.h"
 #include "NotMeasured.h"
+#include "RunDifference.h"
 #include "Signals.h"
 
 #include <algorithm>
@@ -44,50 +45,6 @@ namespace detail
     std::string db (double level)   { return levelText (level, "\u0434\u0411"); }
     std::string dbEn (double level) { return levelText (level, "dB"); }
 
-    double outputDifference (const std::vector<std::vector<double>>& a, const std::vector<std::vector<double>>& b)
-    {
-        double d = 0.0;
-        for (size_t ch = 0; ch < a.size(); ++ch)
-            for (size_t i = 0; i < a[ch].size(); ++i)
-            {
-                const double x = a[ch][i];
-                const double y = ch < b.size() && i < b[ch].size() ? b[ch][i] : 0.0;
-                const double diff = std::abs (x - y);
-
-                if (std::isnan (diff))
-                {
-                    const bool same = (std::isnan (x) && std::isnan (y)) || x == y;
-                    if (! same)
-                        return INFINITY;
-                }
-                else if (diff > d)
-                {
-                    d = diff;
-                }
-            }
-        return d;
-    }
-
-    double outputPeak (const std::vector<std::vector<double>>& a)
-    {
-        double p = 0.0;
-        for (const auto& ch : a)
-            for (double x : ch)
-                if (std::abs (x) > p)
-                    p = std::abs (x);
-        return p;
-    }
-
-    void excuseRunToRunVariation (CheckResult& r, double tolerance)
-    {
-        if (std::isfinite (tolerance) && r.value <= tolerance + 6.0)
-        {
-            r.verdict = CheckResult::pass;
-            r.detail_ru += ", в пределах неповторяемости плагина (" + db (tolerance) + ")";
-            r.detail_en += ", within the plug-in's own run-to-run variation (" + dbEn (tolerance) + ")";
-        }
-    }
-
     CheckResult nothingProcessed (CheckResult r)
     {
         r.verdict = CheckResult::unknown;
@@ -96,25 +53,10 @@ namespace detail
         r.detail_en = "no block was processed: the signal is shorter than a block";
         return r;
     }
-
-    double relativeLevel (double d, double peak)
-    {
-        if (std::isinf (d))
-            return INFINITY;
-        return amplitudeDb (d / std::max (1e-12, peak));
-    }
 }
 
 namespace
 {
-
-    CheckResult startResult (const checks::CheckName& check)
-    {
-        CheckResult r;
-        r.id = check.id;
-        r.name = check.ru;
-        return r;
-    }
 
     double medianOf (std::vector<double> values)
     {
@@ -137,21 +79,9 @@ CheckResult checkDeterminism (Device& device, double fs)
     const auto first = run (device, signal, fs, 512, 2);
     const auto second = run (device, signal, fs, 512, 2);
 
-    const double d = detail::outputDifference (first, second);
-    if (d == 0.0)
-    {
-        r.verdict = CheckResult::pass;
-        r.value = kExactNullDb;
-        r.detail_ru = "бит-в-бит";
-        r.detail_en = "bit-exact";
-        return r;
-    }
-
-    r.value = detail::relativeLevel (d, detail::outputPeak (first));
-    r.verdict = CheckResult::warn;
-    r.detail_ru = "прогоны различаются на " + detail::db (r.value) + " к пику";
-    r.detail_en = "runs differ by " + detail::dbEn (r.value) + " re peak";
-    return r;
+    static constexpr RunDifferenceTexts texts { "бит-в-бит", "bit-exact",
+                                                "прогоны различаются на ", "runs differ by ", " к пику", " re peak" };
+    return judgeRunDifference (r, first, second, kRunToRunVerdicts, texts);
 }
 
 //==============================================================================
@@ -229,23 +159,11 @@ CheckResult checkBlockInvariance (Device& device, double fs, double tolerance)
     sizes[2] = 3;
 
     const auto varied = detail::runBlocks (device, signal, fs, sizes, 1024);
-    const double d = detail::outputDifference (reference, varied);
-    if (d == 0.0)
-    {
-        r.verdict = CheckResult::pass;
-        r.value = kExactNullDb;
-        r.detail_ru = "бит-в-бит, блоки 512 и 1\u20131024";
-        r.detail_en = "bit-exact, blocks 512 and 1\u20131024";
-        return r;
-    }
 
-    r.value = detail::relativeLevel (d, detail::outputPeak (reference));
-    r.verdict = r.value < -100.0 ? CheckResult::pass : (r.value < -60.0 ? CheckResult::warn : CheckResult::fail);
-    r.detail_ru = "расхождение " + detail::db (r.value) + " к пику, блоки 512 и 1\u20131024";
-    r.detail_en = "difference " + detail::dbEn (r.value) + " re peak, blocks 512 and 1\u20131024";
-
-    detail::excuseRunToRunVariation (r, tolerance);
-    return r;
+    static constexpr RunDifferenceTexts texts { "бит-в-бит, блоки 512 и 1\u20131024", "bit-exact, blocks 512 and 1\u20131024",
+                                                "расхождение ", "difference ",
+                                                " к пику, блоки 512 и 1\u20131024", " re peak, blocks 512 and 1\u20131024" };
+    return judgeRunDifference (r, reference, varied, kBlockSizeVerdicts, texts, tolerance);
 }
 
 //==============================================================================
@@ -279,13 +197,13 @@ CheckResult checkCrosstalk (Device& device, double fs)
     {
         // A left output that carries nothing (a channel swapper, a right-only router) is no
         // reference: the right channel is read against what drove the left input instead.
-        r.value = 10.0 * std::log10 (energyR / energyIn);
+        r.value = energyDb (energyR / energyIn);
         r.detail_ru = "левый выход молчит, правый канал " + detail::db (r.value) + " к входу";
         r.detail_en = "left output silent, right channel " + detail::dbEn (r.value) + " re input";
     }
     else
     {
-        r.value = 10.0 * std::log10 (energyR / energyL);
+        r.value = energyDb (energyR / energyL);
         r.detail_ru = "правый канал " + detail::db (r.value) + " к левому";
         r.detail_en = "right channel " + detail::dbEn (r.value) + " re left";
     }

@@ -2,8 +2,9 @@
 
 #include "BlockRunner.h"
 #include "CheckNames.h"
-#include "NotMeasured.h"
+#include "PluginChecks.h"
 #include "PluginDevice.h"
+#include "RunDifference.h"
 #include "Signals.h"
 
 namespace kelvo
@@ -12,9 +13,7 @@ namespace kelvo
 CheckResult checkStateRoundTrip (Device& chain, const std::vector<std::unique_ptr<Device>>& devices,
                                  double fs, double determinismValue)
 {
-    CheckResult r;
-    r.id = checks::kState.id;
-    r.name = checks::kState.ru;
+    auto r = startResult (checks::kState);
 
     const auto material = detail::material (fs, 2.0, 13, 0.5);
     if (material.empty())
@@ -44,25 +43,10 @@ CheckResult checkStateRoundTrip (Device& chain, const std::vector<std::unique_pt
 
     const auto after = run (chain, material, fs, 512, 2);
 
-    const double d = detail::outputDifference (before, after);
-
-    if (d == 0.0)
-    {
-        r.verdict = CheckResult::pass;
-        r.value = kExactNullDb;
-        r.detail_ru = "после восстановления звук бит-в-бит";
-        r.detail_en = "after restore: bit-exact";
-        return r;
-    }
-
-    const double v = detail::relativeLevel (d, detail::outputPeak (before));
-    r.value = v;
-    r.verdict = v >= -100.0 ? CheckResult::fail : CheckResult::warn;
-    r.detail_ru = "после восстановления звук отличается на " + detail::db (v) + " к пику";
-    r.detail_en = "after restore the sound differs by " + detail::dbEn (v) + " re peak";
-
-    detail::excuseRunToRunVariation (r, determinismValue);
-    return r;
+    static constexpr RunDifferenceTexts texts { "после восстановления звук бит-в-бит", "after restore: bit-exact",
+                                                "после восстановления звук отличается на ",
+                                                "after restore the sound differs by ", " к пику", " re peak" };
+    return judgeRunDifference (r, before, after, kStateRestoreVerdicts, texts, determinismValue);
 }
 
 } // namespace kelvo

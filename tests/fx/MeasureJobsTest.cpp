@@ -1,6 +1,7 @@
 // Measurements from inside the plug-in, end to end: the processor's session plans the jobs,
 // the worker runs them through the built KelvoCli, and the results come back parsed.
 
+#include "CheckNames.h"
 #include "ClosedForms.h"
 #include "KelvoFx.h"
 #include "PluginModule.h"
@@ -71,7 +72,7 @@ TEST (MeasureJobs, DeveloperArgumentsMeasureBothChainsThroughKelvoCli)
     for (const auto* r : { &a, &b })
     {
         EXPECT_TRUE (r->hasChecks);
-        EXPECT_EQ (r->checks.size(), 7u);
+        EXPECT_EQ (r->checks.size(), kelvo::checks::kAll.size());
         EXPECT_TRUE (r->hasSweep);
     }
     EXPECT_EQ (SessionProbe::record (s, 0).doneGroups, kelvo::ui::allGroups());

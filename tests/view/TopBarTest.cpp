@@ -1,6 +1,7 @@
 // The top bar on the recording canvas: its hits in order, the Measure button while a job
-// runs, the checks badge, tabs squeezed by a long update notice and the notice cut before
+// runs, the checks badge (counted as the checks tab counts), tabs squeezed by a long update notice and the notice cut before
 // the tabs leave the bar, and presses on the controls at the right end whatever the notice.
+#include "ChecksPicture.h"
 #include "FrameGeometry.h"
 #include "FrameLoop.h"
 #include "HitParams.h"
@@ -127,6 +128,59 @@ TEST_F (TopBar, ChecksBadgeCountsWarningsAndFailures)
     EXPECT_EQ (checkWarnings (frame.st), 0);
     draw();
     EXPECT_NEAR (of (Act::Tab)[8]->area.getWidth(), widthIn ("sans", 13, tr (kRussian, "m.checks")), 0.01);
+}
+
+// The badge and the checks tab's summaries count one way: a verdict the window does not know
+// is a failure in both, "unknown" counts in neither; the badge is each chain's notes and
+// failures added up, and a result that holds such a verdict alone still shows a number.
+TEST_F (TopBar, TheBadgeCountsAsTheChecksTabSummarises)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<const char*> a, b;
+        int badge;
+        const char* summaryA;
+    };
+    const Case cases[] = {
+        { "known verdicts", { "warn", "pass", "fail" }, { "warn" }, 3, "A: pass 1, note 1, fail 1" },
+        { "unknown counts nowhere", { "unknown", "pass" }, { "unknown" }, 0, "A: pass 1, note 0, fail 0" },
+        { "a word the window does not know", { "error" }, {}, 1, "A: pass 0, note 0, fail 1" },
+        { "an empty verdict", { "", "pass" }, { "pass" }, 1, "A: pass 1, note 0, fail 1" },
+        { "capitals are another word", { "Pass", "WARN" }, {}, 2, "A: pass 0, note 0, fail 2" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto made = [] (const char* plugin, const std::vector<const char*>& verdicts)
+        {
+            auto r = std::make_shared<ChainResult>();
+            r->plugin = plugin;
+            for (const char* v : verdicts)
+                r->checks.push_back ({ "x", v, {}, {}, 0 });
+            r->hasChecks = ! r->checks.empty();
+            return r;
+        };
+        const auto a = made ("A", c.a), b = made ("B", c.b);
+        frame.st.results = { a, b, nullptr };
+        EXPECT_EQ (checkWarnings (frame.st), c.badge);
+        EXPECT_EQ (checksSummary (*a, kEnglish), c.summaryA);
+
+        int fromSummaries = 0;
+        for (const auto* r : { a.get(), b.get() })
+        {
+            const auto n = verdictCounts (r->checks);
+            fromSummaries += n.warn + n.fail;
+        }
+        EXPECT_EQ (checkWarnings (frame.st), fromSummaries);
+
+        // The number is drawn after the title whenever there is one.
+        draw();
+        const float plain = widthIn ("sans", 13, tr (kRussian, "m.checks"));
+        const float badge = c.badge > 0 ? widthIn ("sans600", 13, juce::String (c.badge)) + 3 : 0.0f;
+        ASSERT_EQ (of (Act::Tab).size(), 9u);
+        EXPECT_NEAR (of (Act::Tab)[8]->area.getWidth(), plain + badge, 0.01);
+    }
 }
 
 TEST (TabTitleSize, ShrinksInHalfStepsDownTo11)

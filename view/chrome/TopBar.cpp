@@ -1,5 +1,6 @@
 #include "TopBar.h"
 
+#include "CheckVerdicts.h"
 #include "FrameDraw.h"
 #include "FrameGeometry.h"
 #include "Palette.h"
@@ -252,10 +253,7 @@ int checkWarnings (const State& st)
     int n = 0;
     for (const auto& result : st.results)
         if (result != nullptr)
-            n += (int) std::count_if (result->checks.begin(), result->checks.end(), [] (const CheckRow& row)
-            {
-                return row.verdict == "warn" || row.verdict == "fail";
-            });
+            n += verdictCounts (result->checks).needingAttention();
     return n;
 }
 

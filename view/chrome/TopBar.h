@@ -32,8 +32,10 @@ inline constexpr float kSmallestTabTitleSize = kTextLabel;
     their drawn parts take presses. Render thread; reads only the frame and `update`. */
 void drawTop (Frame& f, const UpdateNotice& update = {});
 
-/** The number on the checks tab: the check rows whose verdict is "warn" or "fail" over the
-    frame's three results (a missing result counts nothing). */
+/** The number on the checks tab: the check rows that need attention over the frame's three
+    results (a missing result counts nothing), counted as the checks tab counts them
+    (verdictCounts, CheckVerdicts.h): notes and failures, a verdict the window does not know
+    among the failures. */
 int checkWarnings (const State& st);
 
 /** The size of the tab titles: 13, or the first of 12.5, 12, 11.5 and 11 at which the

@@ -15,23 +15,6 @@ bool hasChecks (const ChainResult* r)
     return r != nullptr && r->hasChecks;
 }
 
-VerdictCounts verdictCounts (const std::vector<CheckRow>& rows)
-{
-    VerdictCounts n;
-    for (const auto& row : rows)
-    {
-        if (row.verdict == doc::verdict::kUnknown)
-            continue;
-        if (row.verdict == doc::verdict::kPass)
-            ++n.pass;
-        else if (row.verdict == doc::verdict::kWarn)
-            ++n.warn;
-        else
-            ++n.fail;
-    }
-    return n;
-}
-
 juce::String checksSummary (const ChainResult& r, Lang lang)
 {
     const auto n = verdictCounts (r.checks);

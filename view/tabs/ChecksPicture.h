@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CheckNames.h"
+#include "CheckVerdicts.h"
 #include "Frame.h"
 #include "FrameDraw.h"
 
@@ -26,15 +27,8 @@ inline constexpr std::array<const char*, checks::kAll.size()> kCheckIds = []
 /** Whether a result holds at least one check row. */
 bool hasChecks (const ChainResult* r);
 
-/** How a chain's verdicts add up: "unknown" counts for nothing, "pass" and "warn" for
-    themselves, anything else (a verdict the window does not know, too) as a failure. */
-struct VerdictCounts
-{
-    int pass = 0, warn = 0, fail = 0;
-};
-VerdictCounts verdictCounts (const std::vector<CheckRow>& rows);
-
-/** The column header's text after the chain's name: the plug-in and the summary,
+/** The column header's text after the chain's name: the plug-in and the summary of its
+    verdicts, counted as the top bar counts them (verdictCounts, CheckVerdicts.h),
     "KelvoFaulty: pass 6, note 0, fail 1". */
 juce::String checksSummary (const ChainResult& r, Lang lang);
 

@@ -68,7 +68,7 @@ float drawCell (Frame& f, const CheckRow& row, float x, float top, float colW)
                             checkDetail (row, f.st.lang), kLabel);
 }
 
-/** The seven check rows from y; returns the y below the last one. */
+/** A row for every check of the list, from y; returns the y below the last one. */
 float drawRows (Frame& f, const Column (&columns)[2], float colW)
 {
     float y = kFirstRowTop;

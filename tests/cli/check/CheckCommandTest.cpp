@@ -1,3 +1,4 @@
+#include "CheckNames.h"
 #include "RunProcess.h"
 #include "ThirdPartyPlugins.h"
 
@@ -9,6 +10,7 @@
 
 using kelvo::test::runCli;
 using kelvo::test::runProcess;
+namespace checks = kelvo::checks;
 
 namespace
 {
@@ -47,15 +49,18 @@ TEST (CheckCommand, ReferenceModelPassesAndWritesTheDocument)
     const auto r = runCli ({ "check", "ref#0", "--out=" + doc.path() });
     EXPECT_EQ (r.status, 0) << r.err;
 
-    // Finite is listed first although determinism runs first; then two perf lines.
+    // The chain's name, a line per check with finite listed first although determinism runs
+    // first, then two perf lines.
     const auto lines = juce::StringArray::fromLines (juce::String::fromUTF8 (r.out.c_str()));
-    ASSERT_GE (lines.size(), 10);
+    const int perf = 1 + (int) checks::kAll.size();
+    ASSERT_GE (lines.size(), perf + 2);
     EXPECT_EQ (lines[0], "ref.gain");
     EXPECT_EQ (lines[1], juce::String::fromUTF8 ("    ok  NaN/Inf на экстремальных сигналах выход конечен на всех 6 сигналах"));
     EXPECT_TRUE (lines[2].startsWith (juce::String::fromUTF8 ("    ok  Повторяемость двух прогонов"))) << lines[2];
-    EXPECT_TRUE (lines[7].contains (juce::String::fromUTF8 ("после восстановления звук бит-в-бит"))) << lines[7];
-    EXPECT_TRUE (lines[8].startsWith (juce::String::fromUTF8 ("  perf  блок   64: медиана "))) << lines[8];
-    EXPECT_TRUE (lines[9].startsWith (juce::String::fromUTF8 ("  perf  блок  512: медиана "))) << lines[9];
+    const auto& state = lines[1 + (int) checks::placeOf (checks::kState)];
+    EXPECT_TRUE (state.contains (juce::String::fromUTF8 ("после восстановления звук бит-в-бит"))) << state;
+    EXPECT_TRUE (lines[perf].startsWith (juce::String::fromUTF8 ("  perf  блок   64: медиана "))) << lines[perf];
+    EXPECT_TRUE (lines[perf + 1].startsWith (juce::String::fromUTF8 ("  perf  блок  512: медиана "))) << lines[perf + 1];
 
     EXPECT_EQ (doc.summary(),
                "format,plugin,file,fs,measured_at,checks,perf\n" + kAllPass + "\n"
@@ -90,7 +95,7 @@ TEST (CheckCommand, FailuresAndTheirStatuses)
 
 TEST (CheckCommand, RealThirdPartyPlugins)
 {
-    // Two real plug-ins complete with seven checks in order and two perf rows. The block-size
+    // Two real plug-ins complete with every check in order and two perf rows. The block-size
     // and crosstalk verdicts are theirs; only the shape of the run is asserted here.
     namespace plugins = kelvo::test::plugins;
     KELVO_REQUIRE_PLUGIN (plugins::kZamCompX2);
@@ -139,12 +144,13 @@ TEST (CheckCommand, AMonoPlugInIsCheckedAsThePairItPlaysAs)
 
 namespace
 {
-    // Prints id:verdict for every check of a document, then the denormal check's English detail.
+    // Prints id:verdict for every check of a document, then the English detail of the check
+    // in the place given.
     const char* const kVerdicts =
         "import json, sys\n"
         "d = json.load(open(sys.argv[1], encoding='utf-8'))\n"
         "print(' '.join(c['id'] + ':' + c['verdict'] for c in d['checks']))\n"
-        "print(d['checks'][4]['detail_en'])\n";
+        "print(d['checks'][int(sys.argv[2])]['detail_en'])\n";
 }
 
 TEST (CheckCommand, EachFaultOfTheMisbehavingFixtureIsCaughtByItsCheckOnly)
@@ -173,17 +179,19 @@ TEST (CheckCommand, EachFaultOfTheMisbehavingFixtureIsCaughtByItsCheckOnly)
             EXPECT_EQ (r.status, c.status) << "fault " << c.fault;
         }
 
-        const auto lines = juce::StringArray::fromLines (juce::String (runProcess ({ "/usr/bin/python3", "-c", kVerdicts, doc.path() }).out));
+        const auto denormals = checks::placeOf (checks::kDenormals);
+        const auto lines = juce::StringArray::fromLines (juce::String (
+            runProcess ({ "/usr/bin/python3", "-c", kVerdicts, doc.path(), std::to_string (denormals) }).out));
         ASSERT_GE (lines.size(), 2) << "fault " << c.fault;
 
         juce::StringArray verdicts;
         for (const auto& v : juce::StringArray::fromTokens (lines[0], " ", ""))
             verdicts.add (v.fromFirstOccurrenceOf (":", false, false));
         const auto expected = juce::StringArray::fromTokens (c.verdicts, " ", "");
-        ASSERT_EQ (verdicts.size(), 7) << "fault " << c.fault;
-        for (int k = 0; k < 7; ++k)
+        ASSERT_EQ ((size_t) verdicts.size(), checks::kAll.size()) << "fault " << c.fault;
+        for (int k = 0; k < verdicts.size(); ++k)
         {
-            const bool allocationCheck = k == 5;
+            const bool allocationCheck = (size_t) k == checks::placeOf (checks::kAlloc);
             if (allocationCheck && ! KELVO_COUNTS_ALLOCATIONS)
             {
                 EXPECT_EQ (verdicts[k], "unknown") << "fault " << c.fault;
@@ -196,7 +204,7 @@ TEST (CheckCommand, EachFaultOfTheMisbehavingFixtureIsCaughtByItsCheckOnly)
 
         if (c.fault == 6)
         {
-            EXPECT_TRUE (verdicts[4] == "warn" || verdicts[4] == "fail") << verdicts[4];
+            EXPECT_TRUE (verdicts[(int) denormals] == "warn" || verdicts[(int) denormals] == "fail") << verdicts[(int) denormals];
             EXPECT_FALSE (lines[1].endsWith ("subnormal output samples: 0")) << lines[1];
         }
     }
@@ -210,7 +218,7 @@ TEST (CheckCommand, CrosstalkOfTheMisbehavingFixtureInTheDocumentAndOnTheConsole
     const char* const kCrosstalk =
         "import json, sys\n"
         "d = json.load(open(sys.argv[1], encoding='utf-8'))\n"
-        "c = d['checks'][3]\n"
+        "c = d['checks'][int(sys.argv[2])]\n"
         "print(c['id'], c['verdict'], '%.3f' % c['value'])\n"
         "print(c['detail_en'])\n"
         "print(c['detail_ru'])\n";
@@ -231,7 +239,8 @@ TEST (CheckCommand, CrosstalkOfTheMisbehavingFixtureInTheDocumentAndOnTheConsole
         EXPECT_EQ (r.status, 0) << r.err;
 
         const auto lines = juce::StringArray::fromLines (juce::String::fromUTF8 (
-            runProcess ({ "/usr/bin/python3", "-c", kCrosstalk, doc.path() }).out.c_str()));
+            runProcess ({ "/usr/bin/python3", "-c", kCrosstalk, doc.path(),
+                          std::to_string (checks::placeOf (checks::kCrosstalk)) }).out.c_str()));
         ASSERT_GE (lines.size(), 3);
         const auto head = juce::StringArray::fromTokens (lines[0], " ", "");
         ASSERT_EQ (head.size(), 3) << lines[0];

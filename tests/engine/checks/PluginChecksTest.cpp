@@ -1,10 +1,12 @@
+#include "AllChecks.h"
 #include "AllocationLogger.h"
 #include "ChainDevice.h"
+#include "CheckNames.h"
 #include "NotMeasured.h"
 #include "PerfMeasurement.h"
 #include "PluginChecks.h"
 #include "RefModels.h"
-#include "StateRoundTrip.h"
+#include "RunDifference.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace kelvo;
@@ -366,18 +369,120 @@ TEST (PluginChecks, ChecksThatProcessedNoBlockAreUnknown)
         devices.push_back (ref::makeModel (3));
         ChainDevice chain ({ devices[0].get() });
 
-        const auto determinism = checkDeterminism (chain, c.fs);
-        const double tolerance = determinism.verdict == CheckResult::unknown ? -999.0 : determinism.value;
-        const CheckResult results[] = { checkFinite (chain, c.fs), determinism, checkBlockInvariance (chain, c.fs, tolerance),
-                                        checkCrosstalk (chain, c.fs), checkDenormals (chain, c.fs, 512),
-                                        checkAllocations (chain, c.fs, 512), checkStateRoundTrip (chain, devices, c.fs, tolerance) };
         std::string verdicts;
-        for (const auto& r : results)
+        for (const auto& r : runAllChecks (chain, devices, c.fs, 512))
             verdicts += (verdicts.empty() ? "" : " ") + std::string (names[r.verdict]);
         EXPECT_EQ (verdicts, c.verdicts) << "fs " << c.fs;
 
         // A block size that timed no block has no times.
         EXPECT_EQ (measurePerf (chain, c.fs, 64, 6.0).median_us >= 0.0, c.timed64) << "fs " << c.fs;
         EXPECT_EQ (measurePerf (chain, c.fs, 512, 6.0).median_us >= 0.0, c.timed512) << "fs " << c.fs;
+    }
+}
+
+TEST (AllChecks, EveryCheckOfTheListInItsPlace)
+{
+    // One result per check of the list, in the list's order, each named as the list names it,
+    // whatever order they run in.
+    std::vector<std::unique_ptr<Device>> devices;
+    devices.push_back (ref::makeModel (0));
+    ChainDevice chain ({ devices[0].get() });
+    const auto results = runAllChecks (chain, devices, kFs, 512);
+
+    ASSERT_EQ (results.size(), checks::kAll.size());
+    for (size_t i = 0; i < results.size(); ++i)
+    {
+        EXPECT_EQ (results[i].id, checks::kAll[i].id) << i;
+        EXPECT_EQ (results[i].name, checks::kAll[i].ru) << i;
+        EXPECT_EQ (checks::placeOf (results[i].id), i);
+    }
+    EXPECT_EQ (checks::placeOf ("no such check"), checks::kAll.size());
+}
+
+TEST (AllChecks, TheRunToRunVariationReachesTheBlockAndStateChecks)
+{
+    // Every run after a prepare adds +e or -e to the left channel, alternating: any two runs
+    // in a row differ by 2e, whatever their blocks. With 2e at -90 dB re the 0.5 peak, the
+    // determinism check notes -90 dB; the block check (-90 alone: a note) and the state round
+    // trip (-90 alone: a failure) find the same and are excused by it, which they can only be
+    // when determinism ran before them.
+    const double e = 0.5 * std::pow (10.0, -90.0 / 20.0) / 2;
+    int runs = 0;
+    ScriptedDevice device ([&runs, e] (float* const* ch, int, int s, int& calls)
+    {
+        if (calls == 0) ++runs;
+        const float offset = (float) (runs % 2 == 0 ? e : -e);
+        for (int i = 0; i < s; ++i)
+            ch[0][i] += offset;
+    });
+
+    const auto results = runAllChecks (device, {}, kFs, 512);
+    const auto& determinism = results[checks::placeOf (checks::kDeterminism)];
+    EXPECT_EQ (determinism.verdict, CheckResult::warn);
+    EXPECT_NEAR (determinism.value, -90.0, 0.1) << determinism.detail_en; // e rounded to float on a 0.5 signal
+
+    const std::string excused = ", within the plug-in's own run-to-run variation (" + detail::dbEn (determinism.value) + ")";
+    for (const auto* check : { &checks::kBlocks, &checks::kState })
+    {
+        const auto& r = results[checks::placeOf (*check)];
+        SCOPED_TRACE (r.id);
+        EXPECT_NEAR (r.value, determinism.value, 0.1);
+        EXPECT_EQ (r.verdict, CheckResult::pass);
+        ASSERT_GE (r.detail_en.size(), excused.size());
+        EXPECT_EQ (r.detail_en.substr (r.detail_en.size() - excused.size()), excused);
+    }
+}
+
+TEST (RunDifference, TheThreeComparisonsJudgeALevelEachByItsLimits)
+{
+    // Two runs of two channels at a 0.5 peak; the second run differs in one sample by
+    // 0.5 x 10^(L/20), which is L dB re peak by construction. Each comparison's verdicts at
+    // that level, and a NaN in one run only (an infinite difference). Levels keep clear of the
+    // limits by 0.5 dB, far more than the rounding of the offset.
+    const double nan = std::nan ("");
+    struct Case { double levelDb; int runToRun, blockSize, stateRestore; };
+    const Case cases[] = {
+        { -130.0, CheckResult::warn, CheckResult::pass, CheckResult::warn },
+        { -100.5, CheckResult::warn, CheckResult::pass, CheckResult::warn },
+        { -99.5, CheckResult::warn, CheckResult::warn, CheckResult::fail },
+        { -60.5, CheckResult::warn, CheckResult::warn, CheckResult::fail },
+        { -59.5, CheckResult::warn, CheckResult::fail, CheckResult::fail },
+        { 0.0, CheckResult::warn, CheckResult::fail, CheckResult::fail },
+        { nan, CheckResult::warn, CheckResult::fail, CheckResult::fail },
+    };
+    const RunDifferenceTexts texts { "same", "same en", "by ", "by en ", " ru", " en" };
+
+    const RunOutput first { std::vector<double> (64, 0.5), std::vector<double> (64, -0.25) };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.levelDb);
+        auto second = first;
+        second[1][10] = std::isnan (c.levelDb) ? nan : second[1][10] + 0.5 * std::pow (10.0, c.levelDb / 20.0);
+
+        const std::pair<const RunDifferenceVerdicts*, int> judged[] = {
+            { &kRunToRunVerdicts, c.runToRun }, { &kBlockSizeVerdicts, c.blockSize }, { &kStateRestoreVerdicts, c.stateRestore } };
+        for (const auto& [verdicts, expected] : judged)
+        {
+            const auto r = judgeRunDifference (startResult (checks::kBlocks), first, second, *verdicts, texts);
+            EXPECT_EQ (r.id, "blocks");
+            EXPECT_EQ (r.verdict, expected);
+            if (std::isnan (c.levelDb))
+                EXPECT_EQ (r.value, INFINITY);
+            else
+                EXPECT_NEAR (r.value, c.levelDb, 1e-6);
+            EXPECT_EQ (r.detail_en, "by en " + detail::dbEn (r.value) + " en");
+            EXPECT_EQ (r.detail_ru, "by " + detail::db (r.value) + " ru");
+        }
+    }
+
+    // Runs alike bit for bit pass under every rule, with the one mark for an exact null, and
+    // are never excused, not even by a run-to-run difference as low as they are.
+    for (const auto* verdicts : { &kRunToRunVerdicts, &kBlockSizeVerdicts, &kStateRestoreVerdicts })
+    {
+        const auto r = judgeRunDifference (startResult (checks::kState), first, first, *verdicts, texts, kExactNullDb);
+        EXPECT_EQ (r.verdict, CheckResult::pass);
+        EXPECT_EQ (r.value, kExactNullDb);
+        EXPECT_EQ (r.detail_ru, "same");
+        EXPECT_EQ (r.detail_en, "same en");
     }
 }

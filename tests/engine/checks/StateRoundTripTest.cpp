@@ -1,4 +1,5 @@
 #include "ChainDevice.h"
+#include "PluginChecks.h"
 #include "PluginDevice.h"
 #include "RefModels.h"
 #include "StateRoundTrip.h"

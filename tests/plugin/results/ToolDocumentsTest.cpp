@@ -2,6 +2,7 @@
 // draws holds the document's value (with the readers' gaps where the tool marked one), and
 // the reference models' known answers come through.
 
+#include "CheckNames.h"
 #include "CheckReader.h"
 #include "MeasureReader.h"
 #include "ToolDocuments.h"
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <string>
+#include <type_traits>
 
 using namespace kelvo::test;
 using kelvo::ui::ChainResult;
@@ -341,8 +343,10 @@ TEST (ToolDocuments, CheckRowsWithTheirVerdicts)
     const char* const ids[] = { "finite", "determinism", "blocks", "crosstalk", "denormals", "alloc", "state" };
     const std::string allocation = KELVO_COUNTS_ALLOCATIONS ? "pass" : "unknown";
     const std::string verdicts[] = { "pass", "pass", "pass", "pass", "pass", allocation, "fail" };
-    ASSERT_EQ (r.checks.size(), 7u);
-    for (size_t i = 0; i < 7; ++i)
+    static_assert (std::extent_v<decltype (ids)> == kelvo::checks::kAll.size(), "an id for every check of the list");
+    static_assert (std::extent_v<decltype (verdicts)> == kelvo::checks::kAll.size(), "a verdict for every check");
+    ASSERT_EQ (r.checks.size(), kelvo::checks::kAll.size());
+    for (size_t i = 0; i < r.checks.size(); ++i)
     {
         const auto& c = r.checks[i];
         const auto p = at ("checks", i);
@@ -395,7 +399,7 @@ TEST (ToolDocuments, ResultsOfOneConfigurationMergeIntoCopiesAndPublishedOnesSta
 
     auto third = second;
     ASSERT_TRUE (kelvo::ui::parseChecks (runTool ({ "check", "ref#0" }).text, third));
-    EXPECT_EQ (third.checks.size(), 7u);
+    EXPECT_EQ (third.checks.size(), kelvo::checks::kAll.size());
     EXPECT_EQ (third.plugin, "ref.gain");
     EXPECT_EQ (third.measured_at, second.measured_at);
     EXPECT_EQ (third.tones.size(), 4u);

@@ -1,4 +1,5 @@
 #include "CheckChild.h"
+#include "CheckNames.h"
 #include "WorkerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,10 +27,11 @@ TEST (CheckChild, RealToolChecksAReferenceModelIntoACheckDocument)
     const auto doc = kelvo::test::parsed (outcome.text);
     ASSERT_TRUE (doc.isObject());
     ASSERT_TRUE (doc["checks"].isArray());
-    ASSERT_EQ (doc["checks"].size(), 7);
+    ASSERT_EQ ((size_t) doc["checks"].size(), kelvo::checks::kAll.size());
     EXPECT_EQ (doc["checks"][0]["id"].toString(), "finite");
-    EXPECT_EQ (doc["checks"][6]["id"].toString(), "state");
-    EXPECT_EQ (doc["checks"][6]["verdict"].toString(), "pass");
+    const int last = doc["checks"].size() - 1;
+    EXPECT_EQ (doc["checks"][last]["id"].toString(), "state");
+    EXPECT_EQ (doc["checks"][last]["verdict"].toString(), "pass");
 }
 
 TEST (CheckChild, RealToolFailureGivesTheLastLineOfItsStandardError)

@@ -1,3 +1,4 @@
+#include "CheckNames.h"
 #include "CheckReader.h"
 #include "MeasureReader.h"
 #include "MessageLoop.h"
@@ -41,14 +42,14 @@ TEST (Worker, BatchAgainstTheRealToolPostsStartDoneAndIdleInOrder)
         EXPECT_EQ (d.text, worker.workFolder().resultFile (d.job).loadFileAsString());
     }
     EXPECT_TRUE (kelvo::test::parsed (notices.done[0].text)["sweep"].isObject());
-    EXPECT_EQ (kelvo::test::parsed (notices.done[1].text)["checks"].size(), 7);
+    EXPECT_EQ ((size_t) kelvo::test::parsed (notices.done[1].text)["checks"].size(), kelvo::checks::kAll.size());
 
     // What the worker hands over is what the session's readers take.
     kelvo::ui::ChainResult measured, checked;
     EXPECT_TRUE (kelvo::ui::parseMeasure (notices.done[0].text, measured));
     EXPECT_TRUE (measured.hasSweep);
     EXPECT_TRUE (kelvo::ui::parseChecks (notices.done[1].text, checked));
-    EXPECT_EQ (checked.checks.size(), 7u);
+    EXPECT_EQ (checked.checks.size(), kelvo::checks::kAll.size());
 
     // The serve child stays for the next batch.
     const int pid = worker.server.processId();

@@ -113,11 +113,11 @@ TEST (ChecksPictures, FaultyPlugInAllocatingInBothLanguages)
     const auto b = toolResult ({ "check", faulty }, { "KELVO_FAULT=3" }); // only in the first blocks after prepare
     ASSERT_TRUE (a != nullptr && b != nullptr);
 
-    // The documents: seven rows each; the allocation check fails for A and notes B.
+    // The documents: a row per check each; the allocation check fails for A and notes B.
     for (const auto* r : { a.get(), b.get() })
     {
-        ASSERT_EQ (r->checks.size(), 7u);
-        for (size_t i = 0; i < 7; ++i)
+        ASSERT_EQ (r->checks.size(), ui::kCheckIds.size());
+        for (size_t i = 0; i < ui::kCheckIds.size(); ++i)
             EXPECT_EQ (r->checks[i].id, ui::kCheckIds[i]);
         EXPECT_EQ (r->perfRows.size(), 2u);
     }
@@ -162,11 +162,11 @@ TEST (ChecksPictures, FaultyPlugInAllocatingInBothLanguages)
 
         // The card, its header and the rows where the recording canvas puts them.
         const auto seps = rowSeparators (st);
-        ASSERT_EQ (seps.size(), 1u + 7 + 2);
+        ASSERT_EQ (seps.size(), 1u + ui::kCheckIds.size() + 2);
         EXPECT_TRUE (nearColour (pic.at (ui::kPanelWidth + 20, 60), ui::kPlotFill, 2));
         EXPECT_GT (pic.count ({ colA, 66, 12, 14 }, accentPixel), 10); // "A" in the accent colour
         EXPECT_GT (pic.count ({ colB, 66, 12, 14 }, inkDark), 10);   // "B" in ink
-        for (size_t i = 0; i < 7; ++i)
+        for (size_t i = 0; i < ui::kCheckIds.size(); ++i)
         {
             SCOPED_TRACE (ui::kCheckIds[i]);
             const float top = i == 0 ? 90 : seps[i] - 0.5f;
@@ -188,7 +188,7 @@ TEST (ChecksPictures, FaultyPlugInAllocatingInBothLanguages)
         // Two block-time lines under the rows, with values in both columns.
         for (size_t k = 0; k < 2; ++k)
         {
-            const float base = seps[7 + k] + 26 - 0.5f;
+            const float base = seps[ui::kCheckIds.size() + k] + 26 - 0.5f;
             EXPECT_GT (pic.count ({ ui::kPanelWidth + 42, base - 11, 100, 14 }, inkDark), 20) << k;
             EXPECT_GT (pic.count ({ colA, base - 11, 200, 14 }, inkDark), 20) << k;
             EXPECT_GT (pic.count ({ colB, base - 11, 200, 14 }, inkDark), 20) << k;
@@ -237,9 +237,8 @@ TEST (ChecksPictures, ChannelSwapperAndLeakInBothLanguages)
         const auto pic = pictureOf (*frame);
 
         const auto seps = rowSeparators (st);
-        ASSERT_EQ (seps.size(), 1u + 7 + 2);
-        const size_t row = 3; // crosstalk, after finite, determinism and blocks
-        ASSERT_STREQ (ui::kCheckIds[row], "crosstalk");
+        ASSERT_EQ (seps.size(), 1u + ui::kCheckIds.size() + 2);
+        const size_t row = checks::placeOf (checks::kCrosstalk);
         expectDetails (pic, seps[row] - 0.5f, { { colA, a }, { colB, b } }, "crosstalk", cols.colW, lang);
     }
 }

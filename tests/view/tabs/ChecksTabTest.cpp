@@ -29,7 +29,11 @@ CheckRow row (const char* id, const char* verdict, const char* en = "detail", co
     return { id, verdict, utf8 (ru), utf8 (en), 0.0 };
 }
 
-/** A result of a check document: the seven checks passed unless `rows` says otherwise. */
+/** How many checks the table lists: the list's own count. */
+constexpr size_t kChecks = kCheckIds.size();
+constexpr int kEvery = (int) kChecks; // a verdict in every row of a column
+
+/** A result of a check document: every check of the list passed unless `rows` says otherwise. */
 SharedResult madeChecks (const char* plugin, std::vector<CheckRow> rows = {}, std::vector<PerfRow> perf = {})
 {
     auto r = std::make_shared<ChainResult>();
@@ -145,7 +149,7 @@ struct ChecksTab : test::RecordingTab
     {
         const auto seps = separators();
         std::vector<Drawn> out;
-        for (size_t i = 0; i < 7 && i < seps.size(); ++i)
+        for (size_t i = 0; i < kChecks && i < seps.size(); ++i)
         {
             const float top = i == 0 ? 90 : seps[i] - 0.5f;
             for (const auto& t : textsFrom (x))
@@ -195,12 +199,12 @@ TEST_F (ChecksTab, EmptyAndPartialResults)
     const Case cases[] = {
         { "no results", nullptr, nullptr, false, 0, 0, 0, 0, 0 },
         { "results without checks", noRows, std::make_shared<ChainResult>(), false, 0, 0, 0, 0, 0 },
-        { "only B has checks", nullptr, madeChecks ("B"), true, 0, 7, 0, 0, 0 },
-        { "only B has checks, A has block times", noRows, madeChecks ("B"), true, 0, 7, 1, 1, 0 },
+        { "only B has checks", nullptr, madeChecks ("B"), true, 0, kEvery, 0, 0, 0 },
+        { "only B has checks, A has block times", noRows, madeChecks ("B"), true, 0, kEvery, 1, 1, 0 },
         { "a flag without rows", flagOnly, nullptr, true, 0, 0, 0, 0, 0 },
         { "some ids missing, one unknown id", madeChecks ("A", { row ("state", "pass"), row ("bogus", "fail") }), nullptr, true, 1, 0, 0, 0, 0 },
-        { "three block-time rows: two shown", madeChecks ("A", {}, { { 64, 1, 1, 1, 1 }, { 512, 1, 1, 1, 1 }, { 4096, 1, 1, 1, 1 } }), nullptr, true, 7, 0, 2, 2, 0 },
-        { "block times only in B", madeChecks ("A"), madeChecks ("B", {}, { { 64, 1, 1, 1, 1 } }), true, 7, 7, 1, 0, 1 },
+        { "three block-time rows: two shown", madeChecks ("A", {}, { { 64, 1, 1, 1, 1 }, { 512, 1, 1, 1, 1 }, { 4096, 1, 1, 1, 1 } }), nullptr, true, kEvery, 0, 2, 2, 0 },
+        { "block times only in B", madeChecks ("A"), madeChecks ("B", {}, { { 64, 1, 1, 1, 1 } }), true, kEvery, kEvery, 1, 0, 1 },
         { "empty texts", madeChecks ("", { row ("finite", "", "", "") }), nullptr, true, 1, 0, 0, 0, 0 },
     };
     const auto cols = checksColumns (kW);
@@ -219,13 +223,13 @@ TEST_F (ChecksTab, EmptyAndPartialResults)
 
         // Separators: the header's, one per check row and one per block-time line.
         const auto seps = separators();
-        ASSERT_EQ (seps.size(), 1u + 7 + (size_t) c.blockLines);
-        const float tableEnd = seps[7];
-        // The seven names in the first column, whatever the results hold, and the block-time titles.
+        ASSERT_EQ (seps.size(), 1u + kChecks + (size_t) c.blockLines);
+        const float tableEnd = seps[kChecks];
+        // Every check's name in the first column, whatever the results hold, and the block-time titles.
         int names = 0, titles = 0;
         for (const auto& t : textsFrom (42))
             (t.bounds.getY() > tableEnd ? titles : names) += t.bounds.getY() > 90 && rgbOf (t.colour) == kInk ? 1 : 0;
-        EXPECT_EQ (names, 7);
+        EXPECT_EQ (names, kEvery);
         EXPECT_EQ (titles, c.blockLines);
         EXPECT_EQ (verdicts (cols.a), c.verdictsA);
         EXPECT_EQ (verdicts (cols.b), c.verdictsB);
@@ -305,8 +309,8 @@ TEST_F (ChecksTab, ALongDetailMakesTheWholeRowTaller)
     frame.st.results[kTargetB] = b;
     draw();
     const auto after = separators();
-    ASSERT_EQ (before.size(), 8u);
-    ASSERT_EQ (after.size(), 8u);
+    ASSERT_EQ (before.size(), 1 + kChecks);
+    ASSERT_EQ (after.size(), 1 + kChecks);
 
     // Rows before it keep their place; it grows by the wrapped lines; the rows after it move
     // down by as much and keep their heights.
@@ -314,7 +318,7 @@ TEST_F (ChecksTab, ALongDetailMakesTheWholeRowTaller)
     EXPECT_EQ (after[2], before[2]);
     const float grown = after[3] - before[3];
     EXPECT_GT (grown, 3 * 9.5f * 1.25f);
-    for (size_t i = 4; i < 8; ++i)
+    for (size_t i = 4; i < after.size(); ++i)
         EXPECT_NEAR (after[i] - before[i], grown, 1) << i;
     // The row ends 9 px below the box's last line.
     float lowest = 0;
