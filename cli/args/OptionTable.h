@@ -65,11 +65,11 @@ struct OptionRow
     ValueForm form;
     double lowest = 0.0;    // a number's range, both ends included (every end here is exact in a double)
     double highest = 0.0;
-    const char* refusal = "";  // a value that is no number in the range is refused with this and the element as given
+    const char* refusal = "";  // a value outside the range (or no value of the form) is refused with this and the element as given
     const char* example = "";  // shown after the spelling in the usage, where the value wants an example
 };
 
-/*  The ranges. */
+/*  The ranges of the rows below. */
 
 /** The sample rates a run accepts. Below 8 kHz the measurements' fixed frequencies (tones up
     to 10 kHz, sweeps to 20 kHz, the 1 kHz references) lie beyond Nyquist and their figures
