@@ -2,6 +2,7 @@
 #include "JsonWriting.h"
 #include "Options.h"
 #include "ToolProtocol.h"
+#include "Usage.h"
 
 namespace kelvo::cli
 {

@@ -7,17 +7,19 @@ namespace kelvo::cli
 
 ChainRequest chainA (const CommandLine& line)
 {
-    ChainRequest request { kSlotPrefix, {}, line.index.value_or ("0"), line.settings };
+    namespace option = tool::option;
+    ChainRequest request { kSlotPrefix, {}, line.value (option::kIndex).value_or ("0"), line.values (option::kSet) };
 
-    if (line.plugin.isNotEmpty() && ! line.plugin.startsWith (tool::option::kIntroducer))
+    if (line.plugin.isNotEmpty() && ! line.plugin.startsWith (option::kIntroducer))
         request.slots.add (line.plugin);
-    request.slots.addArray (line.slots);
+    request.slots.addArray (line.values (option::kSlot));
     return request;
 }
 
 ChainRequest chainB (const CommandLine& line)
 {
-    return { kSlotBPrefix, line.slotsB, line.index.value_or ("0"), {} };
+    namespace option = tool::option;
+    return { kSlotBPrefix, line.values (option::kSlotB), line.value (option::kIndex).value_or ("0"), {} };
 }
 
 juce::StringArray settingsOfSlot (const ChainRequest& request, int slot)

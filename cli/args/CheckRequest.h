@@ -20,10 +20,11 @@ struct CheckRequest
 };
 
 /** Reads `line` into `request`. Refused, in this order, with false and one line on standard
-    error and in gLastError: an argument no command takes, an option given twice, an option of
-    measure that a check does not read (its blocks, level and signals are the checks' own, so
-    "--block=256" or "--channel=R" would be ignored while the run reported success), a rate
-    that is no value a run accepts (Options.h), and a class index that is not one. */
+    error and in gLastError (Options.h): an argument no command of a chain takes, an option
+    given twice, an option of measure that a check does not read (its blocks, level and signals
+    are the checks' own, so "--block=256" or "--channel=R" would be ignored while the run
+    reported success), a rate that is no value a run accepts, and a class index that is not
+    one (OptionTable.h). */
 bool readCheckRequest (const CommandLine& line, CheckRequest& request);
 
 } // namespace kelvo::cli

@@ -1,9 +1,78 @@
 #include "CommandLine.h"
 
-#include "ToolProtocol.h"
+#include <array>
+#include <cstring>
 
 namespace kelvo::cli
 {
+
+namespace
+{
+    bool gives (const CommandLine::Element& element, const char* spelling)
+    {
+        return element.option >= 0 && detail::sameText (kOptions[element.option].spelling, spelling);
+    }
+
+    juce::String valueOf (const CommandLine::Element& element)
+    {
+        return element.text.substring ((int) std::strlen (kOptions[element.option].spelling));
+    }
+}
+
+std::optional<juce::String> CommandLine::element (const char* spelling) const
+{
+    for (const auto& given : elements)
+        if (gives (given, spelling))
+            return given.text;
+    return std::nullopt;
+}
+
+std::optional<juce::String> CommandLine::value (const char* spelling) const
+{
+    for (const auto& given : elements)
+        if (gives (given, spelling))
+            return valueOf (given);
+    return std::nullopt;
+}
+
+juce::StringArray CommandLine::values (const char* spelling) const
+{
+    juce::StringArray given;
+    for (const auto& element : elements)
+        if (gives (element, spelling))
+            given.add (valueOf (element));
+    return given;
+}
+
+bool CommandLine::flag (const char* spelling) const
+{
+    return element (spelling).has_value();
+}
+
+juce::StringArray CommandLine::unknown() const
+{
+    juce::StringArray texts;
+    for (const auto& element : elements)
+        if (element.option < 0)
+            texts.add (element.text);
+    return texts;
+}
+
+juce::StringArray CommandLine::repeated() const
+{
+    // Each element is matched to the first row of its spelling, so one flag per spelling.
+    std::array<bool, kOptionCount> seen {};
+    juce::StringArray texts;
+    for (const auto& element : elements)
+    {
+        if (element.option < 0 || kOptions[element.option].kind == OptionKind::list)
+            continue;
+        if (seen[(size_t) element.option])
+            texts.add (element.text);
+        seen[(size_t) element.option] = true;
+    }
+    return texts;
+}
 
 CommandLine readCommandLine (const juce::StringArray& args)
 {
@@ -11,57 +80,18 @@ CommandLine readCommandLine (const juce::StringArray& args)
     line.word = args[0];
     line.plugin = args[1];
 
-    for (int i = 0; i < args.size(); ++i)
+    const CommandRow* const command = commandNamed (line.word);
+    const bool operandWhole = command != nullptr && command->operandRule == OperandRule::always;
+
+    for (int i = 1; i < args.size(); ++i)
     {
         const juce::String& element = args[i];
-        namespace option = tool::option;
-        if (element == option::kDiff || element == option::kFast)
-        {
-            bool& flag = element == option::kDiff ? line.diff : line.fast;
-            if (flag)
-                line.repeated.add (element);
-            flag = true;
+        if (element.isEmpty())
             continue;
-        }
-
-        // The command word, and the positional argument unless it is an option, are no options.
-        const bool positional = i == 0 || (i == 1 && ! element.startsWith (option::kIntroducer));
-        const auto unknownUnlessPositional = [&]
-        {
-            if (! positional && element.isNotEmpty())
-                line.unknown.add (element);
-        };
-
-        // "--name=value": the name runs to the first "=", the value is the rest; the option is
-        // matched by everything up to and with that "=".
-        const int equals = element.indexOfChar ('=');
-        if (! element.startsWith (option::kIntroducer) || equals < 2)
-        {
-            unknownUnlessPositional();
+        // The operand is no option, unless it is written as one where the command allows that.
+        if (i == 1 && (operandWhole || ! element.startsWith (tool::option::kIntroducer)))
             continue;
-        }
-        const juce::String name = element.substring (0, equals + 1);
-        const juce::String value = element.substring (equals + 1);
-
-        if (name == option::kSlot)  { line.slots.add (value); continue; }
-        if (name == option::kSlotB) { line.slotsB.add (value); continue; }
-        if (name == option::kSet)   { line.settings.add (value); continue; }
-
-        std::optional<juce::String>* const given = name == option::kFs      ? &line.fs
-                                                 : name == option::kBlock   ? &line.block
-                                                 : name == option::kLevel   ? &line.level
-                                                 : name == option::kChannel ? &line.channel
-                                                 : name == option::kOnly    ? &line.only
-                                                 : name == option::kIrTail  ? &line.irTail
-                                                 : name == option::kOut     ? &line.out
-                                                 : name == option::kIndex   ? &line.index
-                                                                            : nullptr;
-        if (given == nullptr)
-            unknownUnlessPositional();
-        else if (given->has_value())
-            line.repeated.add (element);
-        else
-            *given = value;
+        line.elements.push_back ({ element, optionGivenBy (element) });
     }
 
     return line;

@@ -26,20 +26,11 @@ struct MeasureRequest
     ChainRequest chainA, chainB;
 };
 
-/** The longest impulse-response tail a run accepts, in seconds. The tail's samples are held
-    several times over; a tail beyond a minute is no room's reverberation and would exhaust
-    memory instead. */
-inline constexpr double kMaxIrTailSeconds = 60.0;
-
-/** The --only= list: split at every comma, nothing trimmed, empty pieces kept (they match
-    no group); an empty text is an empty list. */
-juce::StringArray onlyList (const juce::String& text);
-
 /** Reads `line` into `request`. Refused, in this order, with false and one line on standard
-    error and in gLastError: an argument measure does not take (Options.h), an option given
-    twice, a rate, block size, level or channel that is no value a run accepts, an empty
-    --only= or a group name measure does not know, a tail that is no number within
-    0 ... kMaxIrTailSeconds, and a class index that is not one. */
+    error and in gLastError (Options.h): an argument measure does not take, an option given
+    twice, then a value outside its row's range (OptionTable.h) in this order: rate, block size,
+    level, channel, group list (empty, or naming a group measure does not know), tail, class
+    index. */
 bool readMeasureRequest (const CommandLine& line, MeasureRequest& request);
 
 } // namespace kelvo::cli

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "CommandLine.h"
+#include "OptionTable.h"
 
 #include <juce_core/juce_core.h>
 
-/** The command line of KelvoCli: the readers of its numbers and group names, the usage
-    message, the exit statuses and the process-wide last-error text. */
+/** Reading a command line's options by the table (OptionTable.h): the refusal of what a
+    command does not take, the readers of values with their ranges, the exit statuses and the
+    process-wide last-error text. */
 namespace kelvo::cli
 {
 
@@ -21,14 +23,6 @@ enum ExitStatus
     loop clears it before each request and answers with it after "err ". */
 extern juce::String gLastError;
 
-/** The usage message, written unchanged to standard error: every command and the options
-    each takes ("probe" is the plug-in's own). */
-inline constexpr const char* kUsage =
-    "KelvoCli measure <plugin> [--slot= --index= --set=\xd0\x98\xd0\xbc\xd1\x8f=0.5 --diff --slot-b= --fs= --block= --level= "
-    "--channel= --only= --fast --ir-tail= --out=]\n"
-    "         check <plugin> [--slot= --index= --set=\xd0\x98\xd0\xbc\xd1\x8f=0.5 --fs= --out=]\n"
-    "         selftest <KelvoRef> | library | serve | probe <bundle>\n";
-
 /** A string literal of UTF-8 text (the Russian console texts) as a juce::String. */
 inline juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 
@@ -37,74 +31,61 @@ inline juce::String utf8 (const char* text) { return juce::String::fromUTF8 (tex
     returns false for the caller to pass on. */
 bool reportFailure (const juce::String& text);
 
-/** Writes kUsage to standard error and returns kExitFailed. */
-int usage();
+/*  What a command does not take is refused before anything is opened: false, with one line on
+    standard error and in gLastError, the element named as it was given. A misspelt option
+    would otherwise be ignored and the run reported as a success. */
 
-/** The sample rates a run accepts. Below 8 kHz the measurements' fixed frequencies (tones up
-    to 10 kHz, sweeps to 20 kHz, the 1 kHz references) lie beyond Nyquist and their figures
-    mean nothing; above 768 kHz the test signals would not fit in memory (the longest sweep
-    is 22 s). */
-inline constexpr double kMinSampleRate = 8000.0;
-inline constexpr double kMaxSampleRate = 768000.0;
-
-/** The block sizes a run accepts. */
-inline constexpr int kMaxBlockSize = 1 << 16;
-
-/** The test levels a run accepts, in dBFS. The tool's own signals run from 60 dB below the
-    level (the dynamics' low step) to +6 dBFS (the IMD curve's top); a level below -200 dBFS
-    is far under any plug-in's noise, one above +40 dBFS (a hundred times full scale) drives
-    no plug-in in a way its figures could describe, and beyond some 770 dB the signal's
-    samples are not even finite. */
-inline constexpr double kMinLevel = -200.0;
-inline constexpr double kMaxLevel = 40.0;
-
-/*  The readers below refuse what they cannot take: false, with one line on standard error and
-    in gLastError, the option named as it was given. A number option's whole value must be a
-    number (NumberText.h: an optional sign, decimal digits with an optional fraction and
-    exponent; a block size or a class index decimal digits alone, without a sign):
-    "48000abc", "loud", "0x10", an empty value, the minus sign U+2212 and, for a block size or
-    an index, "1.5" and "+64" are refused as a value out of range is. */
-
-/** Reads --fs= (default 48000) into `fs`. A rate that is no number, or lies outside
-    kMinSampleRate ... kMaxSampleRate, is refused. */
-bool readSampleRate (const CommandLine& line, double& fs);
-
-/** Reads --block= (default 512) into `blockSize`: digits within 1 ... kMaxBlockSize, or
-    refused ("1.5", "1e3" and "+64" are no block sizes; "99999999999" is out of range). */
-bool readBlockSize (const CommandLine& line, int& blockSize);
-
-/** Reads --level= (default -12, dBFS) into `levelDb`; a level that is no number or lies
-    outside kMinLevel ... kMaxLevel (an overflow such as "1e999" included) is refused. */
-bool readLevel (const CommandLine& line, double& levelDb);
-
-/** Reads --channel= (default "L") into `channel`: exactly "L", "R", "M" or "S", or refused. */
-bool readChannel (const CommandLine& line, juce::String& channel);
-
-/** The largest class index: a plug-in file's classes are counted in an int. */
-inline constexpr juce::int64 kMaxClassIndex = 0x7fffffff;
-
-/** Checks --index= (default 0), the class picked inside the first slot's plug-in file: digits
-    within 0 ... kMaxClassIndex, or refused ("-1", "+0" and "99999999999" are named as given,
-    never as the index they would be cut to). Whether the file has that class is for opening
-    it to say. */
-bool checkClassIndex (const CommandLine& line);
-
-/** Refuses the first element of `line` that no command takes (CommandLine::unknown): a
-    misspelt option would otherwise be ignored and the run reported as a success. True when
-    there is none. */
-bool refuseUnknownArguments (const CommandLine& line);
+/** Refuses the first element of `line` that gives no option `command` knows
+    (CommandRow::knows), with "неизвестный аргумент: ". True when there is none. */
+bool refuseUnknownArguments (const CommandLine& line, CommandSet command);
 
 /** Refuses the first value option or flag that `line` gives a second time
-    (CommandLine::repeated), naming that later element: of "--out=a.json --out=b.json" only
-    one document would be written, and of "--level=-6 --level=banana" the second value would
-    never be read. The lists --slot=, --slot-b= and --set= repeat by design. True when
-    nothing is repeated. */
+    (CommandLine::repeated), naming that later element, with "аргумент задан дважды: ": of
+    "--out=a.json --out=b.json" only one document would be written, and of
+    "--level=-6 --level=banana" the second value would never be read. True when nothing is
+    repeated. */
 bool refuseRepeatedOptions (const CommandLine& line);
 
-/** The measurement groups named in --only= that measure does not know: every piece of
-    `pieces` that is neither empty (an empty piece selects nothing and is no mistake) nor the
-    name of a measurement group ("tones", "imd", "dyn", "sweep", "thd", "hammer", "scope",
-    "ir", "sweep2d", "perf"). "checks" is the check command's, not a group measure runs. */
+/** Refuses an option that `command` knows but does not take, with "аргумент не для " and its
+    word: of a check, measure's own options (its blocks, level and signals are the checks' own,
+    so "--block=256" would be ignored while the run reported success). The rows are looked at
+    in table order, each by its first element. True when there is none. */
+bool refuseOptionsNotTaken (const CommandLine& line, CommandSet command);
+
+/** The three above, in their order: unknown arguments, repeats, options not taken. */
+bool refuseWhatCommandDoesNotTake (const CommandLine& line, CommandSet command);
+
+/*  The readers below read the first element that gives an option `command` takes, by its row:
+    when none is given they leave the value as it was (the request's default). A value that is
+    no number of the row's form, or lies outside its range, is refused with the row's refusal
+    and the element as given: "48000abc", "loud", "0x10", an empty value, the minus sign
+    U+2212 and, for digits or integers, "1.5" ("+64" too, for digits) are refused as a value
+    out of range is (NumberText.h). */
+
+/** Reads a number, integer or digits option into `value`. */
+bool readNumberOption (const CommandLine& line, CommandSet command, const char* spelling, double& value);
+
+/** Reads an integer or digits option into `value` (every range of such a row fits an int64). */
+bool readIntegerOption (const CommandLine& line, CommandSet command, const char* spelling, juce::int64& value);
+
+/** Reads a channel option into `channel`: exactly one of kChannels, or refused. */
+bool readChannelOption (const CommandLine& line, CommandSet command, const char* spelling, juce::String& channel);
+
+/** Reads a group-list option into `groups` (groupList()). No group list leaves `groups`
+    empty, which asks for every group; an empty one names none and is no way of asking for
+    all: refused with "пустой список групп: ". A group measure does not know
+    (unknownGroups()) is refused with "неизвестная группа измерений: " and its name: it would
+    otherwise give a document without it, reported as success. */
+bool readGroupsOption (const CommandLine& line, CommandSet command, const char* spelling, juce::StringArray& groups);
+
+/** A group list split at every comma, nothing trimmed, empty pieces kept (they match no
+    group); an empty text is an empty list. */
+juce::StringArray groupList (const juce::String& text);
+
+/** The measurement groups named in `pieces` that measure does not know: every piece that is
+    neither empty (an empty piece selects nothing and is no mistake) nor the name of a
+    measurement group ("tones", "imd", "dyn", "sweep", "thd", "hammer", "scope", "ir",
+    "sweep2d", "perf"). "checks" is the check command's, not a group measure runs. */
 juce::StringArray unknownGroups (const juce::StringArray& pieces);
 
 } // namespace kelvo::cli

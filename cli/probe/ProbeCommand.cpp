@@ -104,7 +104,7 @@ namespace
 int probe (const juce::StringArray& args)
 {
     ProbeRequest request;
-    if (! readProbeRequest (args, request))
+    if (! readProbeRequest (readCommandLine (args), request))
         return kExitFailed;
 
     // Before the module is touched: no module may hold the probe beyond the asker's life or

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CommandLine.h"
+
 #include <juce_core/juce_core.h>
 
 #include <sys/types.h>
@@ -20,15 +22,11 @@ struct ProbeRequest
     juce::int64 limitMs = 0;      // --limit-ms=: the probe's own time limit; 0, none
 };
 
-/** The highest block size a probe prepares a module for, as a host may ask for long blocks
-    when it renders offline. */
-inline constexpr int kMaxProbeBlockSize = 1 << 20;
-
-/** Reads `args` ("probe", the bundle, then the options, each at most once as given first)
-    into `request`. A value that is no number as KelvoCli reads numbers, a rate that is not
-    positive and finite, a block size outside 1 ... kMaxProbeBlockSize, a descriptor below 0,
-    a parent id or limit below 1, or an argument the probe does not take is refused: false,
-    with one line on standard error. */
-bool readProbeRequest (const juce::StringArray& args, ProbeRequest& request);
+/** Reads `line` ("probe", the bundle, then the options, each read at its first element) into
+    `request`. Refused, with false and one line on standard error (Options.h): an argument the
+    probe does not take, then a value outside its row's range (OptionTable.h) in this order:
+    rate (any positive finite one), block size, answer descriptor, asking process, time
+    limit. */
+bool readProbeRequest (const CommandLine& line, ProbeRequest& request);
 
 } // namespace kelvo::cli

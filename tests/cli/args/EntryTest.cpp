@@ -1,9 +1,13 @@
+#include "MeasureRequest.h"
 #include "Options.h"
 #include "RunProcess.h"
+#include "ToolProtocol.h"
+#include "Usage.h"
 
 #include <gtest/gtest.h>
 
 using kelvo::cli::readCommandLine;
+namespace option = kelvo::tool::option;
 
 TEST (Options, ValueOptionsTakeTheFirstMatchAndEverythingAfterItsFirstEquals)
 {
@@ -12,19 +16,19 @@ TEST (Options, ValueOptionsTakeTheFirstMatchAndEverythingAfterItsFirstEquals)
                                          "--out=x", "--fast", "--set=Gain=0.5" });
     EXPECT_EQ (line.word, "measure");
     EXPECT_EQ (line.plugin, "--slot=ref#3");  // the positional argument as given ...
-    EXPECT_EQ (line.slots, juce::StringArray { "ref#3" });  // ... and an option as well
-    EXPECT_EQ (line.fs, juce::String ("44100"));
-    EXPECT_EQ (line.settings, (juce::StringArray { "Gain=0.5", "Gain=0.5" }));
-    EXPECT_EQ (line.out, juce::String());      // present but empty: not absent
-    EXPECT_EQ (line.block, std::nullopt);
-    EXPECT_EQ (line.level, juce::String ("=3"));
-    EXPECT_EQ (line.index, juce::String ("1"));
+    EXPECT_EQ (line.values (option::kSlot), juce::StringArray { "ref#3" });  // ... and an option as well
+    EXPECT_EQ (line.value (option::kFs), juce::String ("44100"));
+    EXPECT_EQ (line.values (option::kSet), (juce::StringArray { "Gain=0.5", "Gain=0.5" }));
+    EXPECT_EQ (line.value (option::kOut), juce::String());      // present but empty: not absent
+    EXPECT_EQ (line.value (option::kBlock), std::nullopt);
+    EXPECT_EQ (line.value (option::kLevel), juce::String ("=3"));
+    EXPECT_EQ (line.value (option::kIndex), juce::String ("1"));
     // Every later value option or flag, for the requests to refuse; the lists are no repeats.
-    EXPECT_EQ (line.repeated, (juce::StringArray { "--fs=96000", "--index=2", "--out=x", "--fast" }));
+    EXPECT_EQ (line.repeated(), (juce::StringArray { "--fs=96000", "--index=2", "--out=x", "--fast" }));
     EXPECT_TRUE (readCommandLine ({ "measure", "ref#0", "--slot=ref#1", "--slot=ref#1", "--slot-b=a", "--slot-b=a",
-                                    "--set=A=1", "--set=A=1", "--diff", "--fast" }).repeated.isEmpty());
-    EXPECT_EQ (readCommandLine ({ "--FS=1" }).fs, std::nullopt);  // case-sensitive
-    EXPECT_EQ (readCommandLine ({ "--fs", "-fs=1", "--=1" }).fs, std::nullopt);
+                                    "--set=A=1", "--set=A=1", "--diff", "--fast" }).repeated().isEmpty());
+    EXPECT_EQ (readCommandLine ({ "measure", "x", "--FS=1" }).value (option::kFs), std::nullopt);  // case-sensitive
+    EXPECT_EQ (readCommandLine ({ "measure", "x", "--fs", "-fs=1", "--=1" }).value (option::kFs), std::nullopt);
     EXPECT_EQ (readCommandLine ({}).word, "");
     EXPECT_EQ (readCommandLine ({ "measure" }).plugin, "");
 }
@@ -33,19 +37,19 @@ TEST (Options, RepeatedOptionsKeepEveryValueInOrder)
 {
     const auto line = readCommandLine ({ "measure", "ref#0", "--slot-b=ref#1", "--slot=ref#2", "--set=A=1",
                                          "--slot-b=x::y=1", "--set=B=0", "--slot=", "--slot-bx=1" });
-    EXPECT_EQ (line.slots, (juce::StringArray { "ref#2", "" }));
-    EXPECT_EQ (line.slotsB, (juce::StringArray { "ref#1", "x::y=1" }));
-    EXPECT_EQ (line.settings, (juce::StringArray { "A=1", "B=0" }));
+    EXPECT_EQ (line.values (option::kSlot), (juce::StringArray { "ref#2", "" }));
+    EXPECT_EQ (line.values (option::kSlotB), (juce::StringArray { "ref#1", "x::y=1" }));
+    EXPECT_EQ (line.values (option::kSet), (juce::StringArray { "A=1", "B=0" }));
 }
 
 TEST (Options, BareFlagsMatchWholeElementsOnly)
 {
-    EXPECT_TRUE (readCommandLine ({ "measure", "x", "--fast" }).fast);
-    EXPECT_TRUE (readCommandLine ({ "measure", "--diff" }).diff);  // the positional place counts too
-    EXPECT_FALSE (readCommandLine ({ "measure", "x", "--faster" }).fast);
-    EXPECT_FALSE (readCommandLine ({ "measure", "x", "--diff=1" }).diff);
-    EXPECT_FALSE (readCommandLine ({ "measure", "x", "--Diff" }).diff);
-    EXPECT_FALSE (readCommandLine ({ "measure", "x", "--fast" }).diff);
+    EXPECT_TRUE (readCommandLine ({ "measure", "x", "--fast" }).flag (option::kFast));
+    EXPECT_TRUE (readCommandLine ({ "measure", "--diff" }).flag (option::kDiff));  // the positional place counts too
+    EXPECT_FALSE (readCommandLine ({ "measure", "x", "--faster" }).flag (option::kFast));
+    EXPECT_FALSE (readCommandLine ({ "measure", "x", "--diff=1" }).flag (option::kDiff));
+    EXPECT_FALSE (readCommandLine ({ "measure", "x", "--Diff" }).flag (option::kDiff));
+    EXPECT_FALSE (readCommandLine ({ "measure", "x", "--fast" }).flag (option::kDiff));
 }
 
 TEST (Options, ElementsNoCommandTakesAreKeptAsUnknownInOrder)
@@ -54,23 +58,30 @@ TEST (Options, ElementsNoCommandTakesAreKeptAsUnknownInOrder)
     // positional argument; case counts. Empty elements say nothing.
     const auto line = readCommandLine ({ "measure", "ref#0", "--otu=x.json", "--onyl=tones", "--faster", "--diff=1",
                                          "--fs", "--=1", "-x", "ref#1", "", "--FS=1", "--slot-bx=1", "--fs=44100" });
-    EXPECT_EQ (line.unknown, juce::StringArray ({ "--otu=x.json", "--onyl=tones", "--faster", "--diff=1", "--fs", "--=1",
+    EXPECT_EQ (line.unknown(), juce::StringArray ({ "--otu=x.json", "--onyl=tones", "--faster", "--diff=1", "--fs", "--=1",
                                                   "-x", "ref#1", "--FS=1", "--slot-bx=1" }));
-    EXPECT_EQ (line.fs, juce::String ("44100"));
+    EXPECT_EQ (line.value (option::kFs), juce::String ("44100"));
 
     // The positional place holds the chain's first slot, or an option like any other.
-    EXPECT_TRUE (readCommandLine ({ "measure", "ref#0" }).unknown.isEmpty());
-    EXPECT_TRUE (readCommandLine ({ "measure", "" }).unknown.isEmpty());
-    EXPECT_TRUE (readCommandLine ({ "measure", "-dash-named.vst3" }).unknown.isEmpty());
-    EXPECT_EQ (readCommandLine ({ "measure", "--otu=x" }).unknown, juce::StringArray ("--otu=x"));
+    EXPECT_TRUE (readCommandLine ({ "measure", "ref#0" }).unknown().isEmpty());
+    EXPECT_TRUE (readCommandLine ({ "measure", "" }).unknown().isEmpty());
+    EXPECT_TRUE (readCommandLine ({ "measure", "-dash-named.vst3" }).unknown().isEmpty());
+    EXPECT_EQ (readCommandLine ({ "measure", "--otu=x" }).unknown(), juce::StringArray ("--otu=x"));
+
+    // The probe's second element is its bundle, whatever it looks like.
+    const auto probe = readCommandLine ({ "probe", "--out=x", "--fs=96000" });
+    EXPECT_EQ (probe.plugin, "--out=x");
+    EXPECT_TRUE (probe.unknown().isEmpty());
+    EXPECT_EQ (probe.value (option::kFs), juce::String ("96000"));
+    EXPECT_EQ (probe.value (option::kOut), std::nullopt);
     EXPECT_TRUE (readCommandLine ({ "measure", "--diff", "--fast", "--slot=a", "--slot-b=b", "--set=N=1", "--fs=1",
                                     "--block=1", "--level=1", "--index=1", "--channel=L", "--only=", "--ir-tail=1",
-                                    "--out=" }).unknown.isEmpty());
+                                    "--out=" }).unknown().isEmpty());
 }
 
 TEST (Entry, BadCommandLinesPrintUsageOnStandardError)
 {
-    const std::string usage = kelvo::cli::kUsage;
+    const std::string usage = kelvo::cli::usageText();
     const std::vector<std::vector<std::string>> cases {
         {}, { "foo" }, { "Measure", "ref#0" }, { "measure" }, { "check" }, { "selftest" }, { "Serve" },
     };
@@ -85,7 +96,7 @@ TEST (Entry, BadCommandLinesPrintUsageOnStandardError)
 
 TEST (Entry, UsageNamesEveryCommandAndOption)
 {
-    const std::string usage = kelvo::cli::kUsage;
+    const std::string usage = kelvo::cli::usageText();
     for (const char* word : { "measure <plugin>", "check <plugin>", "selftest <KelvoRef>", "library", "serve", "probe <bundle>",
                               "--fs=", "--block=", "--level=", "--index=", "--slot=", "--slot-b=", "--diff", "--set=Имя=0.5",
                               "--channel=", "--only=", "--fast", "--ir-tail=", "--out=" })
@@ -117,10 +128,10 @@ TEST (Options, NumbersOutsideWhatAMeasurementCanMeanAreRefused)
     {
         juce::StringArray args { "measure", "ref#0" };
         if (c.option != nullptr) args.add (c.option);
-        double fs = 0;
+        kelvo::cli::MeasureRequest request;
         kelvo::cli::gLastError.clear();
-        EXPECT_EQ (kelvo::cli::readSampleRate (readCommandLine (args), fs), c.ok) << (c.option ? c.option : "(none)");
-        if (c.ok) EXPECT_EQ (fs, c.value);
+        EXPECT_EQ (kelvo::cli::readMeasureRequest (readCommandLine (args), request), c.ok) << (c.option ? c.option : "(none)");
+        if (c.ok) EXPECT_EQ (request.fs, c.value);
         else EXPECT_TRUE (kelvo::cli::gLastError.startsWith (kelvo::cli::utf8 ("неверная частота дискретизации"))) << kelvo::cli::gLastError;
     }
 
@@ -138,10 +149,10 @@ TEST (Options, NumbersOutsideWhatAMeasurementCanMeanAreRefused)
     {
         juce::StringArray args { "measure", "ref#0" };
         if (c.option != nullptr) args.add (c.option);
-        int block = 0;
+        kelvo::cli::MeasureRequest request;
         kelvo::cli::gLastError.clear();
-        EXPECT_EQ (kelvo::cli::readBlockSize (readCommandLine (args), block), c.ok) << (c.option ? c.option : "(none)");
-        if (c.ok) EXPECT_EQ (block, (int) c.value);
+        EXPECT_EQ (kelvo::cli::readMeasureRequest (readCommandLine (args), request), c.ok) << (c.option ? c.option : "(none)");
+        if (c.ok) EXPECT_EQ (request.block, (int) c.value);
         else EXPECT_TRUE (kelvo::cli::gLastError.startsWith (kelvo::cli::utf8 ("неверный размер блока"))) << kelvo::cli::gLastError;
     }
 
@@ -160,10 +171,10 @@ TEST (Options, NumbersOutsideWhatAMeasurementCanMeanAreRefused)
     {
         juce::StringArray args { "measure", "ref#0" };
         if (c.option != nullptr) args.add (juce::String::fromUTF8 (c.option));
-        double level = 1;
+        kelvo::cli::MeasureRequest request;
         kelvo::cli::gLastError.clear();
-        EXPECT_EQ (kelvo::cli::readLevel (readCommandLine (args), level), c.ok) << (c.option ? c.option : "(none)");
-        if (c.ok) EXPECT_EQ (level, c.value);
+        EXPECT_EQ (kelvo::cli::readMeasureRequest (readCommandLine (args), request), c.ok) << (c.option ? c.option : "(none)");
+        if (c.ok) EXPECT_EQ (request.level, c.value);
         else EXPECT_TRUE (kelvo::cli::gLastError.startsWith (kelvo::cli::utf8 ("неверный уровень"))) << kelvo::cli::gLastError;
     }
 }

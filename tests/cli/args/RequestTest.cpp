@@ -36,6 +36,8 @@ TEST (Requests, MeasureRequestRefusesItsFirstBadValueInReadingOrder)
         // An empty group list after the channel, before the group names.
         { { "measure", "ref#0", "--ir-tail=61", "--only=", "--channel=Q" }, "неверный канал: --channel=Q" },
         { { "measure", "ref#0", "--ir-tail=61", "--only=" }, "пустой список групп: --only=" },
+        // The probe's own options are no measurement's.
+        { { "measure", "ref#0", "--level=99", "--answer-fd=3" }, "неизвестный аргумент: --answer-fd=3" },
     };
     for (const auto& c : cases)
     {
@@ -66,6 +68,12 @@ TEST (Requests, CheckRequestRefusesWhatACheckDoesNotReadBeforeItsValues)
         { { "check", "ref#0", "--slot-b=ref#1" }, "аргумент не для check: --slot-b=ref#1" },
         { { "check", "ref#0", "--diff" }, "аргумент не для check: --diff" },
         { { "check", "ref#0", "--fast" }, "аргумент не для check: --fast" },
+        // Of several, the first in the order block, level, channel, groups, tail, chain B, flags.
+        { { "check", "ref#0", "--fast", "--diff", "--slot-b=x", "--ir-tail=1", "--only=x", "--channel=L", "--level=1", "--block=1" },
+          "аргумент не для check: --block=1" },
+        { { "check", "ref#0", "--fast", "--diff", "--slot-b=x" }, "аргумент не для check: --slot-b=x" },
+        // The probe's own options are unknown to a check, and refused before measure's.
+        { { "check", "ref#0", "--block=1", "--limit-ms=5" }, "неизвестный аргумент: --limit-ms=5" },
         { { "check", "ref#0", "--index=x", "--fs=1" }, "неверная частота дискретизации: --fs=1" },
         { { "check", "ref#0", "--index=1.0" }, "неверный номер класса: --index=1.0" },
     };
