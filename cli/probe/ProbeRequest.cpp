@@ -11,10 +11,10 @@ bool readProbeRequest (const CommandLine& line, ProbeRequest& request)
     namespace option = tool::option;
     namespace probe = tool::probe;
 
-    // The plug-in, the probe's one caller, gives each option once; a repeat is read at its
-    // first element rather than refused.
+    // An option given twice is refused as by every command: which of two answer channels or
+    // limits was meant is not for the probe to guess.
     juce::int64 block = request.blockSize, answerFd = request.answerFd, parent = request.parent, limitMs = request.limitMs;
-    if (! refuseUnknownArguments (line, kProbe)
+    if (! refuseUnknownArguments (line, kProbe) || ! refuseRepeatedOptions (line)
         || ! readNumberOption (line, kProbe, option::kFs, request.sampleRate)
         || ! readIntegerOption (line, kProbe, option::kBlock, block)
         || ! readIntegerOption (line, kProbe, probe::kAnswerFd, answerFd)

@@ -22,9 +22,10 @@ struct ProbeRequest
     juce::int64 limitMs = 0;      // --limit-ms=: the probe's own time limit; 0, none
 };
 
-/** Reads `line` ("probe", the bundle, then the options, each read at its first element) into
-    `request`. Refused, with false and one line on standard error (Options.h): an argument the
-    probe does not take, then a value outside its row's range (OptionTable.h) in this order:
+/** Reads `line` ("probe", the bundle, then the options, each given once) into `request`.
+    Refused, with false and one line on standard error (Options.h): an argument the probe does
+    not take, then an option given twice, then a value outside its row's range (OptionTable.h)
+    in this order:
     rate (any positive finite one), block size, answer descriptor, asking process, time
     limit. */
 bool readProbeRequest (const CommandLine& line, ProbeRequest& request);

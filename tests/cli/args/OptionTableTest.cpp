@@ -192,8 +192,7 @@ TEST (OptionTable, EveryOptionIsTakenByTheCommandsOfItsRowAndRefusedByTheOthers)
 
 TEST (OptionTable, OnlyListsRepeatWhereAnOptionGivenTwiceIsRefused)
 {
-    // Measure and check refuse the later of two, naming it; the probe, whose one caller never
-    // repeats an option, reads the first.
+    // Every command refuses the later of two, naming it; only lists repeat.
     for (const auto& row : kOptions)
     {
         for (const auto& command : kCommands)
@@ -204,7 +203,7 @@ TEST (OptionTable, OnlyListsRepeatWhereAnOptionGivenTwiceIsRefused)
             const auto values = valuesTaken (row);
             const juce::String first = element (row, values.front()), second = element (row, values.back());
             const auto read = readAs (command, { command.word, "x", first, second });
-            if (row.kind == OptionKind::list || command.self.bits == kProbe.bits)
+            if (row.kind == OptionKind::list)
                 EXPECT_TRUE (read.first) << read.second;
             else
                 EXPECT_EQ (read, std::pair (false, juce::String::fromUTF8 ("аргумент задан дважды: ") + second));
