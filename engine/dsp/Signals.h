@@ -64,9 +64,11 @@ struct SweepFormula
     double fadeOutStart = 0.0; // s; `duration` for no fade-out
 
     /** The fade envelope at sample i. */
-    double window (size_t i) const
+    double window (size_t i) const { return windowAt ((double) i / fs); }
+
+    /** The fade envelope at time t, s. */
+    double windowAt (double t) const
     {
-        const double t = (double) i / fs;
         double w = 1.0;
         if (t < fadeInEnd)
             w = 0.5 - 0.5 * std::cos (kPi * t / fadeInEnd);

@@ -224,11 +224,7 @@ namespace
             for (int j = 0; j < kSteps; ++j)
             {
                 const double t = from + (j + 0.5) * dt;
-                double w = 1.0;
-                if (t < sweep.fadeInEnd)
-                    w = 0.5 - 0.5 * std::cos (kPi * t / sweep.fadeInEnd);
-                if (t > sweep.fadeOutStart)
-                    w = 0.5 + 0.5 * std::cos (kPi * std::min ((t - sweep.fadeOutStart) / (sweep.duration - sweep.fadeOutStart), 1.0));
+                const double w = sweep.windowAt (t);
                 sum += w * w * sweep.f0 / L * std::exp (t / L) * dt;
             }
             return sum;
@@ -382,12 +378,12 @@ namespace
         return { cosine, sine };
     }
 
-    /** y[j] = scale window[j] Im (turn[j]^k) for j < end, the sweep's envelope and phase made
-        again sample by sample rather than kept. */
+    /** y[j] = scale window[j] Im (turn[j]^k) for from <= j < to, the sweep's envelope and
+        phase made again sample by sample rather than kept. */
     template <int K>
-    void fillPowers (double* y, size_t end, const detail::SweepFormula& sweep, double scale)
+    void fillPowers (double* y, size_t from, size_t to, const detail::SweepFormula& sweep, double scale)
     {
-        for (size_t j = 0; j < end; ++j)
+        for (size_t j = from; j < to; ++j)
             y[j] = sweep.window (j) * scale * unitPower<K> (turnAt (sweep, j)).imag();
     }
 
@@ -411,21 +407,26 @@ namespace
         while (end < length && below (end))
             ++end;
 
-        switch (k)
+        // Each sample on its own, in pieces on the threads the areas leave idle (at the highest
+        // rates one area serves every harmonic in turn).
+        detail::parallelFor (end, kMinSweepPiece, [=, &sweep] (size_t from, size_t to)
         {
-            case 2: fillPowers<2> (y, end, sweep, amplitude); break;
-            case 3: fillPowers<3> (y, end, sweep, amplitude); break;
-            case 4: fillPowers<4> (y, end, sweep, amplitude); break;
-            case 5: fillPowers<5> (y, end, sweep, amplitude); break;
-            case 6: fillPowers<6> (y, end, sweep, amplitude); break;
-            case 7: fillPowers<7> (y, end, sweep, amplitude); break;
-            case 8: fillPowers<8> (y, end, sweep, amplitude); break;
-            case 9: fillPowers<9> (y, end, sweep, amplitude); break;
-            default:
-                for (size_t j = 0; j < end; ++j)
-                    y[j] = sweep.window (j) * amplitude * unitPower (turnAt (sweep, j), k).imag();
-                break;
-        }
+            switch (k)
+            {
+                case 2: fillPowers<2> (y, from, to, sweep, amplitude); break;
+                case 3: fillPowers<3> (y, from, to, sweep, amplitude); break;
+                case 4: fillPowers<4> (y, from, to, sweep, amplitude); break;
+                case 5: fillPowers<5> (y, from, to, sweep, amplitude); break;
+                case 6: fillPowers<6> (y, from, to, sweep, amplitude); break;
+                case 7: fillPowers<7> (y, from, to, sweep, amplitude); break;
+                case 8: fillPowers<8> (y, from, to, sweep, amplitude); break;
+                case 9: fillPowers<9> (y, from, to, sweep, amplitude); break;
+                default:
+                    for (size_t j = from; j < to; ++j)
+                        y[j] = sweep.window (j) * amplitude * unitPower (turnAt (sweep, j), k).imag();
+                    break;
+            }
+        });
         std::fill (y + end, y + n, 0.0);
     }
 
@@ -479,8 +480,11 @@ namespace
             auto& y = area.samples;
             y.resize (n);
             const size_t samples = std::min (plan.sweep.samples, n);
-            for (size_t i = 0; i < samples; ++i)
-                y[i] = plan.sweep.sample (i, plan.amplitude);
+            detail::parallelFor (samples, kMinSweepPiece, [&plan, &y] (size_t from, size_t to)
+            {
+                for (size_t i = from; i < to; ++i)
+                    y[i] = plan.sweep.sample (i, plan.amplitude);
+            });
             std::fill (y.begin() + (std::ptrdiff_t) samples, y.end(), 0.0);
             plan.inverse->deconvolve (y.data());
 
