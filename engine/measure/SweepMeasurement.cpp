@@ -832,12 +832,12 @@ MemoryNeed sweepMemoryNeed (double fs, double f0, double f1, double secondsF0F1,
 
     // The device driven on the calling thread: its response and float blocks; then the work
     // areas, as many as threads could hold at once, each with a recording (the reference's)
-    // or a deconvolution of the sweep's own in it; every thread that holds a response (its own
-    // or an area) cutting a window at the same moment; and the bins every window keeps.
+    // or a deconvolution of the sweep's own in it; the scratch windows are transformed in,
+    // one per area and the device's; and the bins every window keeps.
     const size_t tasks = (devices > 1 ? 1 : 0) + 1 + layout.spans.size();
     const auto threads = (uint64_t) detail::threadLimit();
     const auto areas = (uint64_t) std::min ({ (size_t) threads, tasks, workAreaLimit (layout.nfft) });
-    const uint64_t cutters = std::min<uint64_t> (threads, areas + 1);
+    const uint64_t cutters = areas + 1; // each area's scratch, made with it, and the device's
     const uint64_t kept = (uint64_t) std::max (1, devices) * windowBytes (layout, true) + windowBytes (layout, true)
                         + windowBytes (layout, false);
 
