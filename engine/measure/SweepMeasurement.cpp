@@ -22,6 +22,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 /*  One sweep measurement is a few large pieces of work, most of them independent of each
     other: driving the device (and, for the Hammerstein view, the identity reference), turning
@@ -234,21 +235,50 @@ namespace
         return 2.0 * widths / layout.fs;
     }
 
+    /** What a sweep may hold beyond its first work area: the phase of every sample of the
+        sweep (which spares a sine and a cosine per sample for every ideal harmonic) when it
+        fits, then further work areas while they fit too. An area holds a whole recording (16 MiB
+        for the Hammerstein sweep at 48 kHz, 256 MiB at 768 kHz); beyond two the speed they buy
+        is small beside what they cost. */
+    constexpr uint64_t kWorkAreasBytes = uint64_t (32) << 20;
+
+    /** The phase of every sample of the sweep, e^(i theta) as cosine and sine. */
+    uint64_t phaseBytes (const SweepLayout& layout)
+    {
+        return bytesOf<double> (2 * (uint64_t) layout.shape.samples);
+    }
+
+    /** Whether a measurement with spectra keeps the sweep's phase (see kWorkAreasBytes). */
+    bool keepsPhase (const SweepLayout& layout)
+    {
+        return phaseBytes (layout) <= kWorkAreasBytes;
+    }
+
+    /** How many work areas of nfft samples a measurement may hold at once. */
+    size_t workAreaLimit (const SweepLayout& layout)
+    {
+        const uint64_t area = bytesOf<double> ((uint64_t) std::max (1, layout.nfft));
+        const uint64_t beyond = kWorkAreasBytes - (keepsPhase (layout) ? phaseBytes (layout) : 0);
+        return (size_t) (1 + beyond / area);
+    }
+
     /** The layout with what is made of it before a device is driven: the input every device is
         driven with (the sweep and its tail of silence), the formula its samples (and its ideal
-        harmonics') are made by again wherever they are needed, the inverse filter (its bins
-        computed later, by addFilter()'s tasks), and the bins each window is read at. */
+        harmonics') are made by again wherever they are needed, the phase of each sample when
+        it is kept (keepsPhase()), the inverse filter (its bins computed later, by addFilter()'s
+        tasks), and the bins each window is read at. */
     struct SweepPlan : SweepLayout
     {
         double amplitude = 0.0, rate = 0.0;
         detail::SweepFormula sweep;
-        std::vector<float> input; // rounded to float, as the devices are handed it
+        std::unique_ptr<double[]> turn; // e^(i theta) of every sample, cosine and sine; none when not kept
+        std::vector<float> input;       // rounded to float, as the devices are handed it
         std::unique_ptr<detail::SweepDeconvolution> inverse;
         WindowBins bins;
         double unitEnergy = 0.0; // unitResponseEnergy()
     };
 
-    SweepPlan planSweep (const SweepLayout& layout, double levelDb)
+    SweepPlan planSweep (const SweepLayout& layout, double levelDb, bool withSpectra)
     {
         SweepPlan plan;
         static_cast<SweepLayout&> (plan) = layout;
@@ -258,10 +288,24 @@ namespace
 
         const size_t n = plan.sweep.samples;
         plan.input.assign (n + plan.tail, 0.0f);
+        if (withSpectra && keepsPhase (layout))
+            plan.turn.reset (new double[2 * n]); // filled by the pieces, on first touch
         detail::parallelFor (n, kMinSweepPiece, [&plan] (size_t from, size_t to)
         {
             for (size_t i = from; i < to; ++i)
-                plan.input[i] = (float) plan.sweep.sample (i, plan.amplitude);
+            {
+                if (plan.turn == nullptr)
+                {
+                    plan.input[i] = (float) plan.sweep.sample (i, plan.amplitude);
+                    continue;
+                }
+                // The library's sine and cosine of one argument, the sine the same as alone.
+                double sine, cosine;
+                ::sincos (plan.sweep.phase (i), &sine, &cosine);
+                plan.input[i] = (float) (plan.sweep.window (i) * plan.amplitude * sine);
+                plan.turn[2 * i] = cosine;
+                plan.turn[2 * i + 1] = sine;
+            }
         });
 
         plan.inverse = std::make_unique<detail::SweepDeconvolution> (plan.nfft, plan.fs, plan.rate, plan.sweep.f0,
@@ -270,18 +314,6 @@ namespace
         plan.bins = windowBins (layout);
         plan.unitEnergy = unitResponseEnergy (layout);
         return plan;
-    }
-
-    /** Work areas beyond the first are made only while all of them together stay within this.
-        An area holds a whole recording (16 MiB for the Hammerstein sweep at 48 kHz, 256 MiB at
-        768 kHz); beyond two the speed they buy is small beside what they cost. */
-    constexpr uint64_t kWorkAreasBytes = uint64_t (32) << 20;
-
-    /** How many work areas of nfft samples a measurement may hold at once. */
-    size_t workAreaLimit (int nfft)
-    {
-        const uint64_t area = bytesOf<double> ((uint64_t) std::max (1, nfft));
-        return (size_t) std::max<uint64_t> (1, kWorkAreasBytes / area);
     }
 
     /** A work area: room for a whole recording of nfft samples, and the scratch its windows
@@ -370,27 +402,63 @@ namespace
         }
     }
 
-    /** e^(i theta) of sample j of the sweep: the library's sine and cosine of one argument. */
-    inline Complex turnAt (const detail::SweepFormula& sweep, size_t j)
+    /** e^(i theta) of sample j of the sweep, made again: the library's sine and cosine of one
+        argument, as the kept phase holds them. */
+    struct MadeTurn
     {
-        double sine, cosine;
-        ::sincos (sweep.phase (j), &sine, &cosine);
-        return { cosine, sine };
-    }
+        const detail::SweepFormula& sweep;
 
-    /** y[j] = scale window[j] Im (turn[j]^k) for from <= j < to, the sweep's envelope and
-        phase made again sample by sample rather than kept. */
-    template <int K>
-    void fillPowers (double* y, size_t from, size_t to, const detail::SweepFormula& sweep, double scale)
+        Complex operator() (size_t j) const
+        {
+            double sine, cosine;
+            ::sincos (sweep.phase (j), &sine, &cosine);
+            return { cosine, sine };
+        }
+    };
+
+    /** e^(i theta) of sample j of the sweep, read from the kept phase. */
+    struct KeptTurn
+    {
+        const double* turn;
+
+        Complex operator() (size_t j) const { return { turn[2 * j], turn[2 * j + 1] }; }
+    };
+
+    /** y[j] = scale window[j] Im (turn (j)^k) for from <= j < to, the sweep's envelope made
+        again sample by sample. */
+    template <int K, typename Turn>
+    void fillPowers (double* y, size_t from, size_t to, const detail::SweepFormula& sweep, double scale, Turn turn)
     {
         for (size_t j = from; j < to; ++j)
-            y[j] = sweep.window (j) * scale * unitPower<K> (turnAt (sweep, j)).imag();
+            y[j] = sweep.window (j) * scale * unitPower<K> (turn (j)).imag();
+    }
+
+    /** fillPowers() of order k. */
+    template <typename Turn>
+    void fillOrder (int k, double* y, size_t from, size_t to, const detail::SweepFormula& sweep, double scale, Turn turn)
+    {
+        switch (k)
+        {
+            case 2: fillPowers<2> (y, from, to, sweep, scale, turn); break;
+            case 3: fillPowers<3> (y, from, to, sweep, scale, turn); break;
+            case 4: fillPowers<4> (y, from, to, sweep, scale, turn); break;
+            case 5: fillPowers<5> (y, from, to, sweep, scale, turn); break;
+            case 6: fillPowers<6> (y, from, to, sweep, scale, turn); break;
+            case 7: fillPowers<7> (y, from, to, sweep, scale, turn); break;
+            case 8: fillPowers<8> (y, from, to, sweep, scale, turn); break;
+            case 9: fillPowers<9> (y, from, to, sweep, scale, turn); break;
+            default:
+                for (size_t j = from; j < to; ++j)
+                    y[j] = sweep.window (j) * scale * unitPower (turn (j), k).imag();
+                break;
+        }
     }
 
     /** Writes into y[0 ... n) the k-th harmonic the sweep would have through an ideal k-th
         power: the sweep's phase times k under the sweep's own envelope, silent from where it
         would reach 0.49 fs (and to the end of the n samples). */
-    void fillIdealHarmonic (double* y, size_t n, const detail::SweepFormula& sweep, double amplitude, int k)
+    void fillIdealHarmonic (double* y, size_t n, const detail::SweepFormula& sweep, const double* turn, double amplitude,
+                            int k)
     {
         // The first sample where order k reaches the ceiling, found from the logarithm and
         // settled by the comparison a sample-by-sample search would make.
@@ -411,21 +479,10 @@ namespace
         // rates one area serves every harmonic in turn).
         detail::parallelFor (end, kMinSweepPiece, [=, &sweep] (size_t from, size_t to)
         {
-            switch (k)
-            {
-                case 2: fillPowers<2> (y, from, to, sweep, amplitude); break;
-                case 3: fillPowers<3> (y, from, to, sweep, amplitude); break;
-                case 4: fillPowers<4> (y, from, to, sweep, amplitude); break;
-                case 5: fillPowers<5> (y, from, to, sweep, amplitude); break;
-                case 6: fillPowers<6> (y, from, to, sweep, amplitude); break;
-                case 7: fillPowers<7> (y, from, to, sweep, amplitude); break;
-                case 8: fillPowers<8> (y, from, to, sweep, amplitude); break;
-                case 9: fillPowers<9> (y, from, to, sweep, amplitude); break;
-                default:
-                    for (size_t j = from; j < to; ++j)
-                        y[j] = sweep.window (j) * amplitude * unitPower (turnAt (sweep, j), k).imag();
-                    break;
-            }
+            if (turn != nullptr)
+                fillOrder (k, y, from, to, sweep, amplitude, KeptTurn { turn });
+            else
+                fillOrder (k, y, from, to, sweep, amplitude, MadeTurn { sweep });
         });
         std::fill (y + end, y + n, 0.0);
     }
@@ -510,7 +567,7 @@ namespace
                 Area area = areas.take();
                 auto& y = area.samples;
                 y.resize (n);
-                fillIdealHarmonic (y.data(), n, plan.sweep, plan.amplitude, s.order);
+                fillIdealHarmonic (y.data(), n, plan.sweep, plan.turn.get(), plan.amplitude, s.order);
                 plan.inverse->deconvolve (y.data());
                 spectra.ideal[w] = windowAt ({ y.data(), n }, -s.shift, s.pre, s.post, s.size, plan.fs,
                                              plan.bins.orders[w], area.scratch);
@@ -609,27 +666,31 @@ namespace
         out.linear = windowAt (response, delay / fs, plan.a1, plan.tailSeconds, plan.nfft2, fs, plan.bins.linear, work);
     }
 
-    /** respond(), then the response cut into its windows; the response is kept in the result
-        when `keepResponse`, and let go otherwise. */
+    /** respond(), then the response cut into its windows, kept in the result. */
     void record (Device& device, const SweepPlan& plan, int blockSize, detail::ParallelTasks& tasks,
-                 const std::vector<int>& filterDone, bool keepResponse, Recording& out)
+                 const std::vector<int>& filterDone, Recording& out)
     {
         auto& ir = out.result.impulse_response;
         const double delay = respond (device, plan, blockSize, tasks, filterDone, ir, out);
         std::vector<Complex> work;
         cutWindows (plan, ir, delay, work, out);
-        if (! keepResponse)
-            std::vector<double>().swap (ir);
     }
 
-    /** record() of a response that is not kept, made in a work area. */
+    /** respond() and the windows of a response that is not kept, made in `area`. */
     void recordInArea (Device& device, const SweepPlan& plan, int blockSize, detail::ParallelTasks& tasks,
-                       const std::vector<int>& filterDone, WorkAreas& areas, Recording& out)
+                       const std::vector<int>& filterDone, Area& area, Recording& out)
     {
-        Area area = areas.take();
         const double delay = respond (device, plan, blockSize, tasks, filterDone, area.samples, out);
         cutWindows (plan, area.samples, delay, area.scratch, out);
-        areas.give (std::move (area));
+    }
+
+    /** How many work areas a measurement holds: as many as its helpers' tasks may use at once,
+        and, when the device's response is not kept, one more, which the device is recorded in
+        and which serves the helpers once its windows are cut. */
+    size_t workAreaCount (const SweepLayout& layout, bool withReference, bool keepResponse)
+    {
+        const size_t tasks = (withReference ? 1 : 0) + 1 + layout.spans.size();
+        return std::min ({ (size_t) detail::threadLimit(), tasks, workAreaLimit (layout) }) + (keepResponse ? 0 : 1);
     }
 
     /** Everything but the final grid: `device` driven and deconvolved on the calling thread,
@@ -638,17 +699,34 @@ namespace
     void measure (const SweepPlan& plan, Device& device, Device* reference, int blockSize, bool keepResponse,
                   SweepSpectra& spectra, Recording& ofDevice, Recording* ofReference)
     {
-        const size_t tasksWithAreas = (reference != nullptr ? 1 : 0) + 1 + plan.spans.size();
-        WorkAreas areas (std::min ({ (size_t) detail::threadLimit(), tasksWithAreas, workAreaLimit (plan.nfft) }),
-                         (size_t) plan.nfft, windowScratch (plan));
+        WorkAreas areas (workAreaCount (plan, reference != nullptr, keepResponse), (size_t) plan.nfft,
+                         windowScratch (plan));
+        // The device's area is taken before any helper may take one.
+        std::optional<Area> deviceArea;
+        if (! keepResponse)
+            deviceArea = areas.take();
+
         detail::ParallelTasks tasks;
         std::vector<int> filterDone;
         if (reference != nullptr)
-            tasks.add ([&] { recordInArea (*reference, plan, blockSize, tasks, filterDone, areas, *ofReference); });
+            tasks.add ([&]
+            {
+                Area area = areas.take();
+                recordInArea (*reference, plan, blockSize, tasks, filterDone, area, *ofReference);
+                areas.give (std::move (area));
+            });
         filterDone = addFilter (tasks, plan);
         addSweepSpectra (tasks, plan, areas, spectra, filterDone);
         tasks.start();
-        record (device, plan, blockSize, tasks, filterDone, keepResponse, ofDevice);
+        if (deviceArea)
+        {
+            recordInArea (device, plan, blockSize, tasks, filterDone, *deviceArea, ofDevice);
+            areas.give (std::move (*deviceArea));
+        }
+        else
+        {
+            record (device, plan, blockSize, tasks, filterDone, ofDevice);
+        }
         tasks.finish();
     }
 
@@ -738,7 +816,8 @@ SweepResult measureSweep (Device& device, double fs, double levelDb, double f0, 
     // Below 1 the FFT length would take the logarithm of zero and the Hammerstein orders
     // would divide by zero; order 1 alone is the least there is to measure.
     maxHarmonic = std::max (1, maxHarmonic);
-    const SweepPlan plan = planSweep (layoutOf (fs, f0, f1, secondsF0F1, tailSeconds, maxHarmonic, lowExtendHz), levelDb);
+    const SweepPlan plan = planSweep (layoutOf (fs, f0, f1, secondsF0F1, tailSeconds, maxHarmonic, lowExtendHz), levelDb,
+                                      true);
 
     SweepSpectra spectra;
     Recording recording;
@@ -752,7 +831,8 @@ std::pair<SweepResult, SweepResult> measureSweepAndReference (Device& device, De
                                                               int maxHarmonic, int blockSize, double lowExtendHz)
 {
     maxHarmonic = std::max (1, maxHarmonic);
-    const SweepPlan plan = planSweep (layoutOf (fs, f0, f1, secondsF0F1, tailSeconds, maxHarmonic, lowExtendHz), levelDb);
+    const SweepPlan plan = planSweep (layoutOf (fs, f0, f1, secondsF0F1, tailSeconds, maxHarmonic, lowExtendHz), levelDb,
+                                      true);
 
     SweepSpectra spectra;
     Recording ofDevice, ofReference;
@@ -772,7 +852,7 @@ SweepResult measureSweepResponse (Device& device, double fs, double levelDb, dou
                                   double tailSeconds, int maxHarmonic, int blockSize, double lowExtendHz)
 {
     maxHarmonic = std::max (1, maxHarmonic);
-    SweepPlan plan = planSweep (layoutOf (fs, f0, f1, secondsF0F1, tailSeconds, maxHarmonic, lowExtendHz), levelDb);
+    SweepPlan plan = planSweep (layoutOf (fs, f0, f1, secondsF0F1, tailSeconds, maxHarmonic, lowExtendHz), levelDb, false);
 
     // Nothing is made of the sweep's harmonics: the filter is computed at once.
     auto& inverse = *plan.inverse;
@@ -830,20 +910,22 @@ MemoryNeed sweepMemoryNeed (double fs, double f0, double f1, double secondsF0F1,
     const uint64_t response = bytesOf<double> (nfft);
     const uint64_t blocks = detail::runKeepingFirstMemoryNeed (0, 2, blockSize);
 
-    // The device driven on the calling thread: its response and float blocks; then the work
-    // areas, as many as threads could hold at once, each with a recording (the reference's)
-    // or a deconvolution of the sweep's own in it; the scratch windows are transformed in,
-    // one per area and the device's; and the bins every window keeps.
-    const size_t tasks = (devices > 1 ? 1 : 0) + 1 + layout.spans.size();
-    const auto threads = (uint64_t) detail::threadLimit();
-    const auto areas = (uint64_t) std::min ({ (size_t) threads, tasks, workAreaLimit (layout.nfft) });
-    const uint64_t cutters = areas + 1; // each area's scratch, made with it, and the device's
+    // The device driven on the calling thread: its float blocks, and its response, kept in the
+    // result, or made in a work area of its own when it is let go (devices > 1); the work areas,
+    // as many as threads could hold at once, each with a recording (the reference's) or a
+    // deconvolution of the sweep's own in it, and the scratch windows are transformed in; the
+    // sweep's phase where it is kept; and the bins every window keeps.
+    const bool keepResponse = devices < 2;
+    const auto areas = (uint64_t) workAreaCount (layout, devices > 1, keepResponse);
+    const uint64_t scratch = bytesOf<Complex> (windowScratch (layout));
+    const uint64_t device = keepResponse ? response + scratch : 0;
     const uint64_t kept = (uint64_t) std::max (1, devices) * windowBytes (layout, true) + windowBytes (layout, true)
                         + windowBytes (layout, false);
+    const uint64_t phase = keepsPhase (layout) ? phaseBytes (layout) : 0;
 
     const uint64_t tables = tablesBytes (layout, true);
-    const uint64_t peak = planBytes (layout) + response + blocks + areas * (response + blocks)
-                        + cutters * bytesOf<Complex> (windowScratch (layout)) + kept + tables + kSmallRecordsBytes;
+    const uint64_t peak = planBytes (layout) + phase + device + blocks + areas * (response + blocks + scratch) + kept
+                        + tables + kSmallRecordsBytes;
     return { peak, tables };
 }
 

@@ -41,8 +41,8 @@ SweepResult measureSweep (Device& device, double fs, double levelDb, double f0, 
     work: what depends on the sweep alone is computed once for both. `device` is driven on the
     calling thread and `reference` on a helper thread at the same time, so the two must share
     no state. The results are those of the two separate calls, device first, but for their
-    impulse responses, which are not kept (empty): each is let go as soon as its windows are
-    cut, so that the two long responses are never held beside the sweep's own work. And the
+    impulse responses, which are not kept (empty): each is recorded in a work area, which
+    serves the sweep's own work once its windows are cut. And the
     reference's Hammerstein kernels are not judged against the detection floor: they are the
     method's own level, which the device's kernels must stand clear of
     (maskHammersteinByReference()), read whatever it is, as every detection limit is. */
