@@ -25,7 +25,7 @@
 // The runs and the floors are measured in rounds, one of each per round, so that a machine
 // shared with other work weighs on both alike; each figure is the median over the rounds.
 //
-// Goals: a full run of ref#3 within 1.5x its floor in CPU time; peak memory under 400 MiB; a
+// Goals: a full run of ref#3 within 1.5x its floor in CPU time; peak memory under 128 MiB; a
 // cached fast-sweep request answered in under 150 ms.
 //
 // Options: --rounds=N (default 5); --model=ref#3 or --model=ZamEQ2 (default both);
@@ -66,7 +66,7 @@ const std::string kThisCli = KELVO_CLI_PATH;
 const std::string kZamEq2 = kelvo::test::plugins::kZamEq2;
 
 constexpr double kGoalCpuRatio = 1.5;
-constexpr double kGoalMemoryMiB = 400.0;
+constexpr double kGoalMemoryMiB = 128.0;
 constexpr double kGoalCachedFastMs = 150.0;
 
 const char* const kGroups[] = { "tones", "imd", "dyn", "sweep", "thd", "hammer", "scope", "ir", "sweep2d", "perf" };

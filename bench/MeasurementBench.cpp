@@ -6,7 +6,7 @@
 //
 // With --hammerstein-memory it instead runs the Hammerstein measurement of the measure command
 // (the device and the identity reference with the same sweep) and prints the process's peak
-// resident memory (goal: under 400 MiB).
+// resident memory (goal: under 128 MiB, what a whole measure command may reach at 48 kHz).
 
 #include "BlockRunner.h"
 #include "ImdMeasurement.h"
@@ -31,7 +31,7 @@ namespace
 {
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
-constexpr double kMemoryGoalMiB = 400.0;
+constexpr double kMemoryGoalMiB = 128.0;
 
 /** Passes audio through another device and counts the samples it is given. */
 class Counted : public kelvo::Device
@@ -198,8 +198,8 @@ int hammersteinMemory()
     rusage after {};
     getrusage (RUSAGE_SELF, &after);
     const double peak = residentMiB (after.ru_maxrss);
-    std::printf ("Hammerstein sweeps of the device and the identity: nfft %zu, %d orders\n", r.impulse_response.size(),
-                 r.hammer_orders);
+    std::printf ("Hammerstein sweeps of the device and the identity: nfft %zu, %d orders\n",
+                 kelvo::sweepResponseLength (kRate, 20.0, 20000.0, 21.0, 1.0, 9, 2.0), r.hammer_orders);
     std::printf ("peak resident memory: %.1f MiB (%.1f MiB before the measurement), goal under %.0f MiB: %s\n", peak,
                  residentMiB (before.ru_maxrss), kMemoryGoalMiB, peak < kMemoryGoalMiB ? "met" : "MISSED");
     return peak < kMemoryGoalMiB ? 0 : 1;

@@ -1,15 +1,18 @@
 // Peak memory of KelvoCli where its inputs could make it grow without bound: a long serve
-// line, the longest impulse response, the Hammerstein sweep and every group at the highest
-// sample rates. Each run is a process of its own; its peak resident memory is what the system
-// reports for it (wait4), beside the need the run's budget check works out for it
-// (memoryNeed(), which leaves out the process's own few tens of megabytes).
+// line, the longest impulse responses, and every rate the tool accepts, from 44.1 to 768 kHz:
+// the Hammerstein group alone (the largest) and every group at the default settings, alone and
+// as a difference. Each run is a process of its own; its peak resident memory is what the
+// system reports for it (wait4), beside the need the run's budget check works out for it
+// (memoryNeed(), which leaves out the process's own few megabytes).
 //
 //     bench/memory_bounds_bench                  the KelvoCli built beside it
 //     bench/memory_bounds_bench --cli=OTHER      another build of it, an earlier one say
+//     bench/memory_bounds_bench --rates-only     the rates alone, without the serve lines and tails
 //
-// A run refused by the budget shows its refusal and the little it cost. The serve lines are
-// written a mebibyte at a time, so that this process stays small: a child's peak counts the
-// memory of the process it was started from.
+// Goals: every group at 48 kHz within 128 MiB, at 768 kHz within the 2 GiB budget. A run
+// refused by the budget shows its refusal and the little it cost. The serve lines are written
+// a mebibyte at a time, so that this process stays small: a child's peak counts the memory of
+// the process it was started from.
 
 #include "MeasureMemory.h"
 #include "MeasureRequest.h"
@@ -144,37 +147,12 @@ namespace
     }
 }
 
-int main (int argc, char* argv[])
+namespace
 {
-    std::string cli = KELVO_CLI_PATH;
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp (argv[i], "--cli=", 6) == 0)
-            cli = argv[i] + 6;
-    std::printf ("KelvoCli: %s\nbudget %llu MiB\n\n", cli.c_str(),
-                 (unsigned long long) (kelvo::cli::kMemoryBudgetBytes >> 20));
-
-    std::printf ("%-44s %9s %8s %7s  %s\n", "serve: one line, then \"measure\"", "peak MiB", "seconds", "", "replies");
-    for (size_t mib : { 1, 2, 300, 600 })
+    /** One measure run of ref#6 with `options`: its peak, time and need on one line. */
+    void measureRow (const std::string& cli, const std::vector<std::string>& options, double goalMiB = 0.0)
     {
-        const Run r = run (cli, { "serve" }, mib, "measure\n");
-        std::printf ("%-44s %9.1f %8.2f %7s  %s\n", (std::to_string (mib) + " MiB").c_str(), r.peakMiB, r.seconds, "",
-                     r.out.c_str());
-    }
-
-    std::printf ("\n%-44s %9s %8s %7s  %s\n", "measure ref#6", "peak MiB", "seconds", "need", "status");
-    const std::vector<std::vector<std::string>> runs {
-        { "--only=ir", "--fs=48000", "--ir-tail=60" },
-        { "--only=ir", "--fs=384000", "--ir-tail=60" },
-        { "--only=ir", "--fs=768000", "--ir-tail=38" },
-        { "--only=ir", "--fs=768000", "--ir-tail=60" },
-        { "--only=hammer", "--fs=384000" },
-        { "--only=hammer", "--fs=768000" },
-        { "--fs=384000" },
-        { "--fs=768000" },
-    };
-    const std::string out = "--out=/tmp/kelvo-memory-bounds-bench.json";
-    for (const auto& options : runs)
-    {
+        const std::string out = "--out=/tmp/kelvo-memory-bounds-bench.json";
         std::vector<std::string> args { "measure", "ref#6" };
         args.insert (args.end(), options.begin(), options.end());
         args.push_back (out);
@@ -182,8 +160,57 @@ int main (int argc, char* argv[])
         std::string what;
         for (const auto& o : options)
             what += o + " ";
-        std::printf ("%-44s %9.1f %8.2f %7.0f  %d %s\n", what.c_str(), r.peakMiB, r.seconds, needMiB (options), r.status,
-                     r.err.c_str());
+        std::string verdict;
+        if (goalMiB > 0.0)
+            verdict = r.peakMiB <= goalMiB ? "  (goal met)" : "  (goal MISSED)";
+        std::printf ("%-52s %9.1f %8.2f %7.0f  %d %s%s\n", what.c_str(), r.peakMiB, r.seconds, needMiB (options), r.status,
+                     r.err.c_str(), verdict.c_str());
+    }
+}
+
+int main (int argc, char* argv[])
+{
+    std::string cli = KELVO_CLI_PATH;
+    bool ratesOnly = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strncmp (argv[i], "--cli=", 6) == 0)
+            cli = argv[i] + 6;
+        ratesOnly = ratesOnly || std::strcmp (argv[i], "--rates-only") == 0;
+    }
+    const double budgetMiB = (double) (kelvo::cli::kMemoryBudgetBytes >> 20);
+    std::printf ("KelvoCli: %s\nbudget %.0f MiB\n\n", cli.c_str(), budgetMiB);
+
+    if (! ratesOnly)
+    {
+        std::printf ("%-52s %9s %8s %7s  %s\n", "serve: one line, then \"measure\"", "peak MiB", "seconds", "", "replies");
+        for (size_t mib : { 1, 2, 300, 600 })
+        {
+            const Run r = run (cli, { "serve" }, mib, "measure\n");
+            std::printf ("%-52s %9.1f %8.2f %7s  %s\n", (std::to_string (mib) + " MiB").c_str(), r.peakMiB, r.seconds, "",
+                         r.out.c_str());
+        }
+
+        std::printf ("\n%-52s %9s %8s %7s  %s\n", "measure ref#6", "peak MiB", "seconds", "need", "status");
+        for (const auto& options : std::vector<std::vector<std::string>> {
+                 { "--only=ir", "--fs=48000", "--ir-tail=60" },
+                 { "--only=ir", "--fs=384000", "--ir-tail=60" },
+                 { "--only=ir", "--fs=768000", "--ir-tail=60" },
+                 { "--fs=768000", "--ir-tail=38" },
+                 { "--fs=768000", "--ir-tail=60" },
+             })
+            measureRow (cli, options, budgetMiB);
+    }
+
+    std::printf ("\n%-52s %9s %8s %7s  %s\n", "measure ref#6, by rate", "peak MiB", "seconds", "need", "status");
+    const std::string diff[] { "--diff", "--slot-b=ref#6" };
+    for (const char* fs : { "44100", "48000", "96000", "192000", "384000", "705600", "768000" })
+    {
+        const std::string rate = std::string ("--fs=") + fs;
+        const double goal = std::strcmp (fs, "48000") == 0 ? 128.0 : budgetMiB;
+        measureRow (cli, { rate, "--only=hammer" }, goal);
+        measureRow (cli, { rate }, goal);
+        measureRow (cli, { rate, diff[0], diff[1] }, goal);
     }
     std::remove ("/tmp/kelvo-memory-bounds-bench.json");
     return 0;

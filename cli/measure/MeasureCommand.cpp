@@ -180,10 +180,13 @@ namespace
     }
 
     /** The latency sweep of one chain of a difference measurement: its measured latency, which
-        the difference is aligned by, and the latency the chain reports. */
+        the difference is aligned by, and the latency the chain reports. The run keeps these to
+        its end, not the sweep's whole impulse response. */
     SweepResult latencySweep (Device& chain, const MeasureRequest& s)
     {
-        return sweepOf (chain, s, kLatencySweep, kLatencySweepLevel);
+        SweepResult sweep = sweepOf (chain, s, kLatencySweep, kLatencySweepLevel);
+        std::vector<double>().swap (sweep.impulse_response);
+        return sweep;
     }
 
     /** What a difference was aligned by: each chain's own latency sweep. */

@@ -254,7 +254,7 @@ juce::var hammerObject (const SweepResult& kernels)
         .set (k::kHammerPhase, byOrder (kernels.hammer_phase, kernels.hammer_orders))
         .set (k::kHammerLimitDb, byOrder (kernels.hammer_limit_db, kernels.hammer_orders))
         .set (k::kHammerRangeDb, kRangeDb)
-        .set (k::kBelowFloor, kernels.response_below_floor);
+        .set (k::kBelowFloor, kernels.hammer_below_floor);
 }
 
 juce::var scopeObject (const std::vector<ScopeSet>& sets, std::optional<int> latency)

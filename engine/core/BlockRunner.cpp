@@ -29,8 +29,8 @@ namespace
     /** The loop of run(): `signal` copied to each of `numChannels` channels through `device` in
         blocks of `blockSize`. Once the device is prepared, allocate() makes room for the
         output; after each block, keep (blocks, start, n) takes what it wants of it. */
-    template <typename Allocate, typename Keep>
-    void runEveryBlock (Device& device, const std::vector<double>& signal, double fs, int blockSize, int numChannels,
+    template <typename Sample, typename Allocate, typename Keep>
+    void runEveryBlock (Device& device, const std::vector<Sample>& signal, double fs, int blockSize, int numChannels,
                         Allocate&& allocate, Keep&& keep)
     {
         assert (blockSize > 0 && numChannels >= 0);
@@ -150,18 +150,34 @@ uint64_t runKeepingFirstMemoryNeed (uint64_t length, int numChannels, int blockS
     return bytesOf<double> (length) + floatBlocksBytes (numChannels, blockSize);
 }
 
+namespace
+{
+    template <typename Sample>
+    void keepingFirst (Device& device, const std::vector<Sample>& signal, double fs, int blockSize, int numChannels,
+                       std::vector<double>& first)
+    {
+        runEveryBlock (
+            device, signal, fs, blockSize, numChannels,
+            [&first, &signal] { first.assign (signal.size(), 0.0); },
+            [&first, numChannels] (const FloatBlocks& blocks, size_t start, size_t n)
+            {
+                if (numChannels > 0)
+                    for (size_t i = 0; i < n; ++i)
+                        first[start + i] = (double) blocks.data[0][i];
+            });
+    }
+}
+
 void runKeepingFirst (Device& device, const std::vector<double>& signal, double fs, int blockSize, int numChannels,
                       std::vector<double>& first)
 {
-    runEveryBlock (
-        device, signal, fs, blockSize, numChannels,
-        [&first, &signal] { first.assign (signal.size(), 0.0); },
-        [&first, numChannels] (const FloatBlocks& blocks, size_t start, size_t n)
-        {
-            if (numChannels > 0)
-                for (size_t i = 0; i < n; ++i)
-                    first[start + i] = (double) blocks.data[0][i];
-        });
+    keepingFirst (device, signal, fs, blockSize, numChannels, first);
+}
+
+void runKeepingFirst (Device& device, const std::vector<float>& signal, double fs, int blockSize, int numChannels,
+                      std::vector<double>& first)
+{
+    keepingFirst (device, signal, fs, blockSize, numChannels, first);
 }
 
 } // namespace detail

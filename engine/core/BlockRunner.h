@@ -49,5 +49,10 @@ std::vector<std::vector<double>> stereo (const std::vector<double>& left, const 
 void runKeepingFirst (Device& device, const std::vector<double>& signal, double fs, int blockSize, int numChannels,
                       std::vector<double>& first);
 
+/** runKeepingFirst() of a signal already rounded to float, as the device is handed it: the
+    same output as for the doubles it was rounded from, in half their memory. */
+void runKeepingFirst (Device& device, const std::vector<float>& signal, double fs, int blockSize, int numChannels,
+                      std::vector<double>& first);
+
 } // namespace detail
 } // namespace kelvo

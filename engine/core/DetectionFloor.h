@@ -10,7 +10,12 @@
     120 dB down. A level, ratio, detection limit, latency or decay time read from such an
     output would describe rounding, so the measurements leave it undetermined instead, and a
     ratio relative to a fundamental (or carrier, or linear response) below the floor is
-    undetermined for the same reason: an exact null and a near one read alike. */
+    undetermined for the same reason: an exact null and a near one read alike.
+
+    An output is judged by its level, never by a single sample of it: a tone by its
+    fundamental, a response by its energy against what the stimulus would leave through a unit
+    gain, a swept response point by point. A reverberation spreads what it passes over seconds,
+    and its largest sample lies far below its level. */
 namespace kelvo
 {
 

@@ -57,74 +57,33 @@ namespace
         double spare = 0.0;
         bool haveSpare = false;
     };
-
-    /** makeSweep(), with the phase into `phase` when it is not null, and room for `room` more
-        samples in the signal's vector. */
-    Sweep sweepWithPhase (double f0, double f1, double seconds, double fs, double amplitude, double fadeInHz,
-                          double fadeOutHz, detail::SweepPhase* phase, size_t room)
-    {
-        Sweep sweep;
-        sweep.f0 = f0;
-        sweep.f1 = f1;
-        sweep.fs = fs;
-        sweep.amplitude = amplitude;
-
-        const detail::SweepShape shape = detail::sweepShape (f0, f1, seconds, fs);
-        sweep.rate = shape.rate;
-        sweep.duration = shape.duration;
-
-        const double rate = sweep.rate, duration = sweep.duration;
-        const size_t n = shape.samples;
-        sweep.signal.reserve (n + room);
-        sweep.signal.assign (n, 0.0);
-        sweep.window.assign (n, 1.0);
-        if (phase != nullptr)
-        {
-            // Left uninitialised: the pieces fill it, in parallel, on first touch.
-            phase->length = n;
-            phase->turn.reset (new double[2 * n]);
-        }
-
-        const double tIn = f0 < fadeInHz ? rate * std::log (fadeInHz / f0) : 0.0;
-        const double tOut = (f0 < fadeOutHz && fadeOutHz < f1) ? rate * std::log (fadeOutHz / f0) : duration;
-
-        // Each sample on its own: long sweeps are made in pieces, in parallel.
-        detail::parallelFor (n, kMinPiece, [&] (size_t from, size_t to)
-        {
-            for (size_t i = from; i < to; ++i)
-            {
-                const double t = (double) i / fs;
-                double w = 1.0;
-                if (t < tIn)
-                    w = 0.5 - 0.5 * std::cos (kPi * t / tIn);
-                if (t > tOut)
-                {
-                    const double u = (t - tOut) / (duration - tOut);
-                    w = 0.5 + 0.5 * std::cos (kPi * std::min (u, 1.0));
-                }
-                sweep.window[i] = w;
-                const double theta = 2.0 * kPi * f0 * rate * (std::exp (t / rate) - 1.0);
-                if (phase == nullptr)
-                {
-                    sweep.signal[i] = w * amplitude * std::sin (theta);
-                    continue;
-                }
-                // The library's sine and cosine of one argument, the sine the same as alone.
-                double sine, cosine;
-                ::sincos (theta, &sine, &cosine);
-                sweep.signal[i] = w * amplitude * sine;
-                phase->turn[2 * i] = cosine;
-                phase->turn[2 * i + 1] = sine;
-            }
-        });
-        return sweep;
-    }
 }
 
 Sweep makeSweep (double f0, double f1, double seconds, double fs, double amplitude,
                  double fadeInHz, double fadeOutHz)
 {
-    return sweepWithPhase (f0, f1, seconds, fs, amplitude, fadeInHz, fadeOutHz, nullptr, 0);
+    Sweep sweep;
+    sweep.f0 = f0;
+    sweep.f1 = f1;
+    sweep.fs = fs;
+    sweep.amplitude = amplitude;
+
+    const detail::SweepFormula formula = detail::sweepFormula (f0, f1, seconds, fs, fadeInHz, fadeOutHz);
+    sweep.rate = formula.rate;
+    sweep.duration = formula.duration;
+    sweep.signal.assign (formula.samples, 0.0);
+    sweep.window.assign (formula.samples, 1.0);
+
+    // Each sample on its own: long sweeps are made in pieces, in parallel.
+    detail::parallelFor (formula.samples, kMinPiece, [&] (size_t from, size_t to)
+    {
+        for (size_t i = from; i < to; ++i)
+        {
+            sweep.window[i] = formula.window (i);
+            sweep.signal[i] = formula.sample (i, amplitude);
+        }
+    });
+    return sweep;
 }
 
 namespace detail
@@ -142,10 +101,19 @@ SweepShape sweepShape (double f0, double f1, double seconds, double fs)
     return shape;
 }
 
-Sweep makeSweep (double f0, double f1, double seconds, double fs, double amplitude, double fadeInHz,
-                 double fadeOutHz, SweepPhase& phase, size_t room)
+SweepFormula sweepFormula (double f0, double f1, double seconds, double fs, double fadeInHz, double fadeOutHz)
 {
-    return sweepWithPhase (f0, f1, seconds, fs, amplitude, fadeInHz, fadeOutHz, &phase, room);
+    const SweepShape shape = sweepShape (f0, f1, seconds, fs);
+    SweepFormula formula;
+    formula.f0 = f0;
+    formula.fs = fs;
+    formula.rate = shape.rate;
+    formula.duration = shape.duration;
+    formula.samples = shape.samples;
+    // The fades end and start where the instantaneous frequency passes their frequencies.
+    formula.fadeInEnd = f0 < fadeInHz ? shape.rate * std::log (fadeInHz / f0) : 0.0;
+    formula.fadeOutStart = (f0 < fadeOutHz && fadeOutHz < f1) ? shape.rate * std::log (fadeOutHz / f0) : shape.duration;
+    return formula;
 }
 
 std::vector<double> material (double fs, double seconds, uint32_t seed, double peak)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "MathConstants.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 /** Test signals built in memory: the synchronised exponential sine sweep and seeded
@@ -47,21 +50,49 @@ struct SweepShape
 
 SweepShape sweepShape (double f0, double f1, double seconds, double fs);
 
-/** More of each sample's phase than the sweep's sine, for work on the sweep's harmonics:
-    turn[i] = e^(i theta), theta the argument of the sine of sample i (cosine and sine
-    interleaved, the sine the very one of the sample), for i below `length`. */
-struct SweepPhase
+/** The sweep makeSweep() makes, one sample at a time: its fade envelope, the argument of its
+    sine and the sample itself at any index, by the very arithmetic makeSweep() uses, so that
+    a measurement can make any stretch of the sweep (or of its harmonics) again instead of
+    keeping it. */
+struct SweepFormula
 {
-    size_t length = 0;
-    std::unique_ptr<double[]> turn;
+    double f0 = 0.0, fs = 0.0;
+    double rate = 0.0;         // time constant L, s
+    double duration = 0.0;     // L * ln(f1/f0), s
+    size_t samples = 0;        // ceil(duration * fs)
+    double fadeInEnd = 0.0;    // s; 0 for no fade-in
+    double fadeOutStart = 0.0; // s; `duration` for no fade-out
+
+    /** The fade envelope at sample i. */
+    double window (size_t i) const { return windowAt ((double) i / fs); }
+
+    /** The fade envelope at time t, s. */
+    double windowAt (double t) const
+    {
+        double w = 1.0;
+        if (t < fadeInEnd)
+            w = 0.5 - 0.5 * std::cos (kPi * t / fadeInEnd);
+        if (t > fadeOutStart)
+        {
+            const double u = (t - fadeOutStart) / (duration - fadeOutStart);
+            w = 0.5 + 0.5 * std::cos (kPi * std::min (u, 1.0));
+        }
+        return w;
+    }
+
+    /** The argument of the sine at sample i: 2 pi f0 L (e^(t/L) - 1). */
+    double phase (size_t i) const
+    {
+        const double t = (double) i / fs;
+        return 2.0 * kPi * f0 * rate * (std::exp (t / rate) - 1.0);
+    }
+
+    /** Sample i of the sweep of peak `amplitude`. */
+    double sample (size_t i, double amplitude) const { return window (i) * amplitude * std::sin (phase (i)); }
 };
 
-/** makeSweep(), with the phase of every sample into `phase` as well: the sine and cosine
-    come out of one evaluation, for little more than the sine alone. The signal's vector has
-    room for `room` more samples, which a caller can add without moving it. The sweep is the
-    same to the last bit. */
-Sweep makeSweep (double f0, double f1, double seconds, double fs, double amplitude, double fadeInHz,
-                 double fadeOutHz, SweepPhase& phase, size_t room);
+/** The formula of the sweep makeSweep() makes with these arguments. */
+SweepFormula sweepFormula (double f0, double f1, double seconds, double fs, double fadeInHz, double fadeOutHz);
 
 /** floor(seconds * fs) samples of program-like material: pink noise from a generator seeded
     with `seed`, a 220 Hz sine, and a 64-sample decaying click every quarter second starting at

@@ -2,6 +2,7 @@
 
 #include <complex>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace kelvo::detail
@@ -33,5 +34,13 @@ struct ResponseView
     its samples. */
 std::vector<std::complex<double>> segmentSpectrum (const ResponseView& response, double t0, double preSeconds,
                                                    double postSeconds, int nfft, double fs);
+
+/** segmentSpectrum() read at `count` of its bins alone, `bins` (each at most nfft/2), into
+    `values`: the very numbers the whole spectrum holds there, for a caller that reads a long
+    window at a few frequencies and would otherwise keep all nfft of them. `work` is scratch
+    that grows to nfft values and can serve call after call. */
+void segmentSpectrumAt (const ResponseView& response, double t0, double preSeconds, double postSeconds, int nfft,
+                        double fs, const uint32_t* bins, size_t count, std::complex<double>* values,
+                        std::vector<std::complex<double>>& work);
 
 } // namespace kelvo::detail

@@ -78,11 +78,12 @@ void maskHammersteinByReference (SweepResult& kernels, const SweepResult& refere
 namespace detail
 {
 
-void hammersteinKernels (const Spectrum& linear, const std::vector<HarmonicWindow>& windows, int separatedOrders,
-                         double amplitude, double lowHz, double f1, double fs, SweepResult& result)
+void hammersteinKernels (const SpectrumBins& linear, const std::vector<HarmonicWindow>& windows, int separatedOrders,
+                         double amplitude, double lowHz, double f1, double fs, bool judged, SweepResult& result)
 {
     const int orders = std::min (separatedOrders, kMaxOrder);
     result.hammer_orders = orders;
+    result.hammer_below_floor = false;
     const size_t points = result.freqs.size();
     const size_t rows = (size_t) std::max (0, orders + 1);
     result.hammer_db.assign (rows, std::vector<double> (points, kNaN));
@@ -99,8 +100,12 @@ void hammersteinKernels (const Spectrum& linear, const std::vector<HarmonicWindo
         for (int m = n; m <= orders; m += 2)
             c[(size_t) n][(size_t) m] = coupling (n, m);
 
+    // Each kernel at every grid point where it is computed, before it is judged as a whole.
+    std::vector<std::array<Complex, kMaxOrder + 1>> kernels (points);
+    std::vector<std::array<bool, kMaxOrder + 1>> computed (points);
     for (size_t j = 0; j < points; ++j)
     {
+        computed[j].fill (false);
         const double f = result.freqs[j];
         if (! (f <= f1 && f / orders >= 2.0 * lowHz))
             continue;
@@ -122,7 +127,7 @@ void hammersteinKernels (const Spectrum& linear, const std::vector<HarmonicWindo
         if (! usable || std::abs (h[1]) == 0.0)
             continue;
 
-        std::array<Complex, kMaxOrder + 1> g {};
+        auto& g = kernels[j];
         for (int n = orders; n >= 1; --n)
         {
             Complex u = h[(size_t) n];
@@ -130,16 +135,46 @@ void hammersteinKernels (const Spectrum& linear, const std::vector<HarmonicWindo
                 u -= c[(size_t) n][(size_t) m] * g[(size_t) m];
             g[(size_t) n] = u / c[(size_t) n][(size_t) n];
         }
+        computed[j][1] = f <= 0.225 * fs;
+        for (int n = 2; n <= orders; ++n)
+            computed[j][(size_t) n] = f <= 0.45 * fs * n / (n + 1.0);
+    }
 
-        // A linear kernel below the detection floor is rounding: not read.
-        if (f <= 0.225 * fs && ! gainBelowFloor (std::abs (g[1])))
+    // A kernel is the branch's output relative to the drive (before the division by
+    // amplitude^(n-1)): one whose mean energy over the points it was computed at lies below the
+    // detection floor of a unit gain carries rounding, not a branch, and has no reading.
+    std::array<bool, kMaxOrder + 1> silent {};
+    int heard = 0, weighed = 0;
+    for (int n = 1; n <= orders; ++n)
+    {
+        double energy = 0.0, count = 0.0;
+        for (size_t j = 0; j < points; ++j)
+            if (computed[j][(size_t) n])
+            {
+                energy += std::norm (kernels[j][(size_t) n]);
+                count += 1.0;
+            }
+        if (count == 0.0)
+            continue;
+        ++weighed;
+        silent[(size_t) n] = judged && belowFloor (energy / count, 1.0);
+        heard += silent[(size_t) n] ? 0 : 1;
+    }
+    result.hammer_below_floor = weighed > 0 && heard == 0;
+
+    for (size_t j = 0; j < points; ++j)
+    {
+        const auto& g = kernels[j];
+        // The linear kernel is also read point by point, as the linear response is: where it
+        // lies below the floor it is rounding.
+        if (computed[j][1] && ! silent[1] && ! gainBelowFloor (std::abs (g[1])))
         {
             result.hammer_db[1][j] = amplitudeDb (std::abs (g[1]));
             result.hammer_phase[1][j] = degreesOf (g[1]);
         }
         for (int n = 2; n <= orders; ++n)
         {
-            if (! (f <= 0.45 * fs * n / (n + 1.0)))
+            if (! computed[j][(size_t) n] || silent[(size_t) n])
                 continue;
             const Complex perUnit = g[(size_t) n] / std::pow (amplitude, n - 1.0);
             result.hammer_limit_db[(size_t) n][j] = kEmptyLimitDb;

@@ -31,9 +31,14 @@ namespace detail
     f / orders, up to f1. Kernels of order n >= 2 are given per unit amplitude (divided by
     amplitude^(n-1)); those more than 40 dB below the strongest of them at a frequency are
     blanked, and hammer_limit_db holds that limit. Points not computed are NaN, and so are
-    those of order 1 that lie below the detection floor (DetectionFloor.h). */
-void hammersteinKernels (const Spectrum& linear, const std::vector<HarmonicWindow>& windows, int separatedOrders,
-                         double amplitude, double lowHz, double f1, double fs, SweepResult& result);
+    those of order 1 that lie below the detection floor (DetectionFloor.h), and every point of
+    a kernel whose mean energy over the points it was computed at lies below that floor of a
+    unit gain (the kernel taken before the division by amplitude^(n-1): the branch's output
+    relative to the drive), unless not `judged`: the kernels of the identity reference are the
+    method's own level, read whatever it is, as every detection limit is. hammer_below_floor
+    says when every kernel computed lay below the floor. */
+void hammersteinKernels (const SpectrumBins& linear, const std::vector<HarmonicWindow>& windows, int separatedOrders,
+                         double amplitude, double lowHz, double f1, double fs, bool judged, SweepResult& result);
 
 } // namespace detail
 } // namespace kelvo

@@ -250,13 +250,19 @@ IrResult measureIr (Device& device, double fs, double levelDb, double tailSecond
         for (uint64_t i = n - q; i < n; ++i)
             noise += h[i] * h[i];
         noise = q > 0 ? noise / (double) q : 0.0;
-        double peak = 1e-300;
+        double peak = 1e-300, energy = 0.0;
         for (double v : h)
+        {
             peak = std::max (peak, std::abs (v));
+            energy += v * v;
+        }
 
         // A response below the detection floor is rounding, not a decay: it is read as
-        // silence, so that neither its envelope nor a reverberation time is taken from its noise.
-        r.below_floor = gainBelowFloor (peak);
+        // silence, so that neither its envelope nor a reverberation time is taken from its
+        // noise. It is judged by its energy against what a unit gain leaves, not by its largest
+        // sample: a reverberation spreads what it passes over seconds.
+        r.below_floor = belowFloor (energy, unitResponseEnergy (fs, kSweepF0, kSweepF1, kSweepSeconds, tailSeconds,
+                                                                kSweepHarmonics, 0.0));
         if (r.below_floor)
         {
             std::fill (h.begin(), h.end(), 0.0);

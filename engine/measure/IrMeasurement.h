@@ -39,8 +39,8 @@ struct IrResult
     DecayCurve broad;            // broadband decay
     std::vector<DecayCurve> bands; // octave bands 125 Hz ... 8 kHz, ascending
     double trunc = 0.0;          // where the response reaches its noise floor, s (`length` when it never does)
-    bool below_floor = false;    // the response's peak lay below the detection floor: it was
-                                 // analysed as silence
+    bool below_floor = false;    // the response's energy lay below the detection floor: it
+                                 // was analysed as silence
 };
 
 /** Measures the linear impulse response of `device` with the swept sine of the sweep
@@ -51,8 +51,9 @@ struct IrResult
     the noise floor, the mean energy of its last tenth; never within the first 60 ms, and not
     at all when the floor lies more than 140 dB under the peak. The decays are integrated up
     to that point; each octave band is filtered from the whole response first, so the filter
-    has rung in and out before the cut. A response whose peak lies below the detection floor
-    (DetectionFloor.h) is analysed as silence. The work is that of one sweep measurement plus
+    has rung in and out before the cut. A response whose energy over the analysed stretch lies
+    below the detection floor (DetectionFloor.h) of what a device of unit gain leaves
+    (unitResponseEnergy()) is analysed as silence. The work is that of one sweep measurement plus
     seven biquads over the response. */
 IrResult measureIr (Device& device, double fs, double levelDb, double tailSeconds, int blockSize);
 

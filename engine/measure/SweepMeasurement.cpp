@@ -22,6 +22,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 /*  One sweep measurement is a few large pieces of work, most of them independent of each
     other: driving the device (and, for the Hammerstein view, the identity reference), turning
@@ -38,7 +39,7 @@ namespace kelvo
 namespace
 {
     using detail::HarmonicWindow;
-    using detail::Spectrum;
+    using detail::SpectrumBins;
     using Complex = std::complex<double>;
 
     constexpr int kGridPoints = 480;
@@ -46,6 +47,7 @@ namespace
     constexpr double kHarmonicCeiling = 0.49;   // harmonics at or above 0.49 fs are not analysed
     constexpr size_t kPieces = 8;               // pieces of the filter
     constexpr size_t kMinFilterPiece = 1 << 16; // bins of the filter worth a thread of their own
+    constexpr size_t kMinSweepPiece = 1 << 16;  // samples of the sweep worth a thread of their own
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN(); // not read: below the detection floor
 
     int64_t wrap (int64_t i, int64_t n)
@@ -157,71 +159,197 @@ namespace
         return layout;
     }
 
-    /** The layout with the signals made: the sweep, its phase and the input it drives every
-        device with, and the inverse filter (its bins computed later, by addFilter()'s tasks). */
+    /** The frequency of grid point i: 480 points from f0 to f1, logarithmically spaced. */
+    double gridFrequency (const SweepLayout& layout, int i)
+    {
+        return layout.f0 * std::pow (layout.f1 / layout.f0, (double) i / (kGridPoints - 1.0));
+    }
+
+    /** Every grid frequency times each of `multiples`: where a spectrum is read. */
+    std::vector<double> gridMultiples (const SweepLayout& layout, const std::vector<int>& multiples)
+    {
+        std::vector<double> at;
+        at.reserve (kGridPoints * multiples.size());
+        for (int i = 0; i < kGridPoints; ++i)
+        {
+            const double f = gridFrequency (layout, i);
+            for (int k : multiples)
+                at.push_back (k * f);
+        }
+        return at;
+    }
+
+    /** The bins each window's spectrum is read at, known before anything is measured: the
+        linear response at every grid frequency and at its harmonics' (for the leakage taken out
+        of them), a harmonic window at the grid frequency (Hammerstein kernels) and at its own
+        harmonic (distortion). */
+    struct WindowBins
+    {
+        std::vector<uint32_t> linear;              // nfft2 bins
+        std::vector<std::vector<uint32_t>> orders; // one per span, of its size
+    };
+
+    WindowBins windowBins (const SweepLayout& layout)
+    {
+        WindowBins bins;
+        std::vector<int> all { 1 };
+        for (const Span& s : layout.spans)
+            all.push_back (s.order);
+        bins.linear = detail::binsReadAt ((size_t) layout.nfft2, layout.fs, gridMultiples (layout, all));
+        for (const Span& s : layout.spans)
+            bins.orders.push_back (detail::binsReadAt ((size_t) s.size, layout.fs, gridMultiples (layout, { 1, s.order })));
+        return bins;
+    }
+
+    /** The energy of the impulse response a device of unit gain leaves: the deconvolved sweep
+        is a pulse whose spectrum is the sweep's fade envelope, w at the frequency it passes at
+        time t, so by Parseval its energy is (2/fs) times the integral of w^2 over frequency,
+        from the sweep's start to its top. Between the fades that is the band's width; the
+        fades add their raised-cosine share. The drive a response is judged against. */
+    double unitResponseEnergy (const SweepLayout& layout)
+    {
+        const detail::SweepFormula sweep = detail::sweepFormula (layout.start, layout.top, layout.seconds, layout.fs,
+                                                                 layout.low, std::min (layout.top, layout.f1));
+        const double L = sweep.rate;
+        // df = (f/L) dt along the sweep: the frequency band a stretch of time covers, weighted
+        // by the envelope squared.
+        auto band = [&sweep, L] (double from, double to, bool fading)
+        {
+            if (! (to > from))
+                return 0.0;
+            if (! fading)
+                return sweep.f0 * (std::exp (to / L) - std::exp (from / L));
+            constexpr int kSteps = 4096;
+            const double dt = (to - from) / kSteps;
+            double sum = 0.0;
+            for (int j = 0; j < kSteps; ++j)
+            {
+                const double t = from + (j + 0.5) * dt;
+                const double w = sweep.windowAt (t);
+                sum += w * w * sweep.f0 / L * std::exp (t / L) * dt;
+            }
+            return sum;
+        };
+        const double widths = band (0.0, sweep.fadeInEnd, true) + band (sweep.fadeInEnd, sweep.fadeOutStart, false)
+                            + band (sweep.fadeOutStart, sweep.duration, true);
+        return 2.0 * widths / layout.fs;
+    }
+
+    /** What a sweep may hold beyond its first work area: the phase of every sample of the
+        sweep (which spares a sine and a cosine per sample for every ideal harmonic) when it
+        fits, then further work areas while they fit too. An area holds a whole recording (16 MiB
+        for the Hammerstein sweep at 48 kHz, 256 MiB at 768 kHz); beyond two the speed they buy
+        is small beside what they cost. */
+    constexpr uint64_t kWorkAreasBytes = uint64_t (32) << 20;
+
+    /** The phase of every sample of the sweep, e^(i theta) as cosine and sine. */
+    uint64_t phaseBytes (const SweepLayout& layout)
+    {
+        return bytesOf<double> (2 * (uint64_t) layout.shape.samples);
+    }
+
+    /** Whether a measurement with spectra keeps the sweep's phase (see kWorkAreasBytes). */
+    bool keepsPhase (const SweepLayout& layout)
+    {
+        return phaseBytes (layout) <= kWorkAreasBytes;
+    }
+
+    /** How many work areas of nfft samples a measurement may hold at once. */
+    size_t workAreaLimit (const SweepLayout& layout)
+    {
+        const uint64_t area = bytesOf<double> ((uint64_t) std::max (1, layout.nfft));
+        const uint64_t beyond = kWorkAreasBytes - (keepsPhase (layout) ? phaseBytes (layout) : 0);
+        return (size_t) (1 + beyond / area);
+    }
+
+    /** The layout with what is made of it before a device is driven: the input every device is
+        driven with (the sweep and its tail of silence), the formula its samples (and its ideal
+        harmonics') are made by again wherever they are needed, the phase of each sample when
+        it is kept (keepsPhase()), the inverse filter (its bins computed later, by addFilter()'s
+        tasks), and the bins each window is read at. */
     struct SweepPlan : SweepLayout
     {
         double amplitude = 0.0, rate = 0.0;
-        Sweep sweep;              // its signal moved into `input`
-        detail::SweepPhase phase; // the phase of each of its samples
-        std::vector<double> input; // what every device is driven with: the sweep and the tail
+        detail::SweepFormula sweep;
+        std::unique_ptr<double[]> turn; // e^(i theta) of every sample, cosine and sine; none when not kept
+        std::vector<float> input;       // rounded to float, as the devices are handed it
         std::unique_ptr<detail::SweepDeconvolution> inverse;
+        WindowBins bins;
+        double unitEnergy = 0.0; // unitResponseEnergy()
     };
 
-    SweepPlan planSweep (const SweepLayout& layout, double levelDb)
+    SweepPlan planSweep (const SweepLayout& layout, double levelDb, bool withSpectra)
     {
         SweepPlan plan;
         static_cast<SweepLayout&> (plan) = layout;
         plan.amplitude = std::pow (10.0, levelDb / 20.0);
-        // With the phase of every sample, from which the ideal harmonics are made, and room
-        // for the tail of silence that follows it in the input.
-        plan.sweep = detail::makeSweep (plan.start, plan.top, plan.seconds, plan.fs, plan.amplitude, plan.low,
-                                        std::min (plan.top, plan.f1), plan.phase, plan.tail);
+        plan.sweep = detail::sweepFormula (plan.start, plan.top, plan.seconds, plan.fs, plan.low, std::min (plan.top, plan.f1));
         plan.rate = plan.sweep.rate;
-        plan.input = std::move (plan.sweep.signal);
-        plan.input.resize (plan.input.size() + plan.tail, 0.0);
+
+        const size_t n = plan.sweep.samples;
+        plan.input.assign (n + plan.tail, 0.0f);
+        if (withSpectra && keepsPhase (layout))
+            plan.turn.reset (new double[2 * n]); // filled by the pieces, on first touch
+        detail::parallelFor (n, kMinSweepPiece, [&plan] (size_t from, size_t to)
+        {
+            for (size_t i = from; i < to; ++i)
+            {
+                if (plan.turn == nullptr)
+                {
+                    plan.input[i] = (float) plan.sweep.sample (i, plan.amplitude);
+                    continue;
+                }
+                // The library's sine and cosine of one argument, the sine the same as alone.
+                double sine, cosine;
+                ::sincos (plan.sweep.phase (i), &sine, &cosine);
+                plan.input[i] = (float) (plan.sweep.window (i) * plan.amplitude * sine);
+                plan.turn[2 * i] = cosine;
+                plan.turn[2 * i + 1] = sine;
+            }
+        });
+
         plan.inverse = std::make_unique<detail::SweepDeconvolution> (plan.nfft, plan.fs, plan.rate, plan.sweep.f0,
                                                                      plan.amplitude,
                                                                      detail::SweepDeconvolution::Filter::inPieces);
+        plan.bins = windowBins (layout);
+        plan.unitEnergy = unitResponseEnergy (layout);
         return plan;
     }
 
-    /** Work areas beyond the first are made only while all of them together stay within this:
-        at the highest sample rates an area holds the whole recording, and four of them at once
-        would cost more memory than their speed is worth. */
-    constexpr uint64_t kWorkAreasBytes = uint64_t (256) << 20;
-
-    /** How many work areas of nfft samples a measurement may hold at once. */
-    size_t workAreaLimit (int nfft)
+    /** A work area: room for a whole recording of nfft samples, and the scratch its windows
+        are transformed in. */
+    struct Area
     {
-        const uint64_t area = bytesOf<double> ((uint64_t) std::max (1, nfft));
-        return (size_t) std::max<uint64_t> (1, kWorkAreasBytes / area);
-    }
+        std::vector<double> samples;
+        std::vector<Complex> scratch;
+    };
 
-    /** Work areas of nfft samples. Each serves one deconvolution at a time and then the
-        next, so that a measurement allocates (and the system maps) only as many as run at
-        once, and never more than `limit`: a task that finds them all taken waits for one
-        (a task holding an area waits for nothing else, so one always comes back). */
+    /** The work areas of one measurement. Each serves one recording or deconvolution at a
+        time and then the next, so that a measurement holds only as many as may run at once: a
+        task that finds them all taken waits for one (a task holding an area waits for nothing
+        that needs one, so one always comes back). They are made at once, by the thread that
+        makes the pool, so that they come from the memory that thread's earlier work has given
+        back to the heap rather than from a helper thread's heap of its own. */
     class WorkAreas
     {
     public:
-        using Area = std::unique_ptr<double[]>;
-
-        WorkAreas (size_t size, size_t limit) : areaSize (size), most (std::max<size_t> (1, limit)) {}
+        WorkAreas (size_t count, size_t size, size_t scratch)
+        {
+            spare.resize (std::max<size_t> (1, count));
+            for (auto& area : spare)
+            {
+                area.samples.reserve (size);
+                area.scratch.reserve (scratch);
+            }
+        }
 
         Area take()
         {
             std::unique_lock<std::mutex> guard (lock);
-            returned.wait (guard, [this] { return ! spare.empty() || made < most; });
-            if (! spare.empty())
-            {
-                Area area = std::move (spare.back());
-                spare.pop_back();
-                return area;
-            }
-            ++made;
-            guard.unlock();
-            return Area (new double[areaSize]);
+            returned.wait (guard, [this] { return ! spare.empty(); });
+            Area area = std::move (spare.back());
+            spare.pop_back();
+            return area;
         }
 
         void give (Area area)
@@ -234,8 +362,6 @@ namespace
         }
 
     private:
-        const size_t areaSize, most;
-        size_t made = 0;
         std::mutex lock;
         std::condition_variable returned;
         std::vector<Area> spare;
@@ -276,23 +402,68 @@ namespace
         }
     }
 
-    /** y[j] = scale window[j] Im (turn[j]^k) for j < end. */
-    template <int K>
-    void fillPowers (double* y, size_t end, const double* window, const double* turn, double scale)
+    /** e^(i theta) of sample j of the sweep, made again: the library's sine and cosine of one
+        argument, as the kept phase holds them. */
+    struct MadeTurn
     {
-        for (size_t j = 0; j < end; ++j)
-            y[j] = window[j] * scale * unitPower<K> ({ turn[2 * j], turn[2 * j + 1] }).imag();
+        const detail::SweepFormula& sweep;
+
+        Complex operator() (size_t j) const
+        {
+            double sine, cosine;
+            ::sincos (sweep.phase (j), &sine, &cosine);
+            return { cosine, sine };
+        }
+    };
+
+    /** e^(i theta) of sample j of the sweep, read from the kept phase. */
+    struct KeptTurn
+    {
+        const double* turn;
+
+        Complex operator() (size_t j) const { return { turn[2 * j], turn[2 * j + 1] }; }
+    };
+
+    /** y[j] = scale window[j] Im (turn (j)^k) for from <= j < to, the sweep's envelope made
+        again sample by sample. */
+    template <int K, typename Turn>
+    void fillPowers (double* y, size_t from, size_t to, const detail::SweepFormula& sweep, double scale, Turn turn)
+    {
+        for (size_t j = from; j < to; ++j)
+            y[j] = sweep.window (j) * scale * unitPower<K> (turn (j)).imag();
+    }
+
+    /** fillPowers() of order k. */
+    template <typename Turn>
+    void fillOrder (int k, double* y, size_t from, size_t to, const detail::SweepFormula& sweep, double scale, Turn turn)
+    {
+        switch (k)
+        {
+            case 2: fillPowers<2> (y, from, to, sweep, scale, turn); break;
+            case 3: fillPowers<3> (y, from, to, sweep, scale, turn); break;
+            case 4: fillPowers<4> (y, from, to, sweep, scale, turn); break;
+            case 5: fillPowers<5> (y, from, to, sweep, scale, turn); break;
+            case 6: fillPowers<6> (y, from, to, sweep, scale, turn); break;
+            case 7: fillPowers<7> (y, from, to, sweep, scale, turn); break;
+            case 8: fillPowers<8> (y, from, to, sweep, scale, turn); break;
+            case 9: fillPowers<9> (y, from, to, sweep, scale, turn); break;
+            default:
+                for (size_t j = from; j < to; ++j)
+                    y[j] = sweep.window (j) * scale * unitPower (turn (j), k).imag();
+                break;
+        }
     }
 
     /** Writes into y[0 ... n) the k-th harmonic the sweep would have through an ideal k-th
         power: the sweep's phase times k under the sweep's own envelope, silent from where it
         would reach 0.49 fs (and to the end of the n samples). */
-    void fillIdealHarmonic (double* y, size_t n, const Sweep& sweep, const detail::SweepPhase& phase, int k)
+    void fillIdealHarmonic (double* y, size_t n, const detail::SweepFormula& sweep, const double* turn, double amplitude,
+                            int k)
     {
         // The first sample where order k reaches the ceiling, found from the logarithm and
         // settled by the comparison a sample-by-sample search would make.
         const double ceiling = kHarmonicCeiling * sweep.fs, start = sweep.f0;
-        const size_t length = std::min (n, phase.length);
+        const size_t length = std::min (n, sweep.samples);
         auto below = [&sweep, ceiling, start, k] (size_t j)
         {
             return (double) k * start * std::exp ((double) j / sweep.fs / sweep.rate) < ceiling;
@@ -304,34 +475,45 @@ namespace
         while (end < length && below (end))
             ++end;
 
-        const double* window = sweep.window.data();
-        const double* turn = phase.turn.get();
-        const double scale = sweep.amplitude;
-        switch (k)
+        // Each sample on its own, in pieces on the threads the areas leave idle (at the highest
+        // rates one area serves every harmonic in turn).
+        detail::parallelFor (end, kMinSweepPiece, [=, &sweep] (size_t from, size_t to)
         {
-            case 2: fillPowers<2> (y, end, window, turn, scale); break;
-            case 3: fillPowers<3> (y, end, window, turn, scale); break;
-            case 4: fillPowers<4> (y, end, window, turn, scale); break;
-            case 5: fillPowers<5> (y, end, window, turn, scale); break;
-            case 6: fillPowers<6> (y, end, window, turn, scale); break;
-            case 7: fillPowers<7> (y, end, window, turn, scale); break;
-            case 8: fillPowers<8> (y, end, window, turn, scale); break;
-            case 9: fillPowers<9> (y, end, window, turn, scale); break;
-            default:
-                for (size_t j = 0; j < end; ++j)
-                    y[j] = window[j] * scale * unitPower ({ turn[2 * j], turn[2 * j + 1] }, k).imag();
-                break;
-        }
+            if (turn != nullptr)
+                fillOrder (k, y, from, to, sweep, amplitude, KeptTurn { turn });
+            else
+                fillOrder (k, y, from, to, sweep, amplitude, MadeTurn { sweep });
+        });
         std::fill (y + end, y + n, 0.0);
+    }
+
+    /** The scratch a window is transformed in: half the largest window's length, and one. */
+    size_t windowScratch (const SweepLayout& layout)
+    {
+        size_t largest = (size_t) layout.nfft2;
+        for (const Span& s : layout.spans)
+            largest = std::max (largest, (size_t) s.size);
+        return largest / 2 + 1;
+    }
+
+    /** The spectrum of `response`'s window around t0, read at `bins` of its `size` points;
+        `work` is the scratch the transform is made in, kept from window to window. */
+    SpectrumBins windowAt (const detail::ResponseView& response, double t0, double pre, double post, int size, double fs,
+                       const std::vector<uint32_t>& bins, std::vector<Complex>& work)
+    {
+        SpectrumBins spectrum ((size_t) size, bins);
+        detail::segmentSpectrumAt (response, t0, pre, post, size, fs, bins.data(), bins.size(),
+                                   spectrum.values().data(), work);
+        return spectrum;
     }
 
     /** What the method does to the pure sweep and to its ideal harmonics: the same for every
         device measured with the sweep. */
     struct SweepSpectra
     {
-        Spectrum reference;            // the pure sweep in the linear response's window
-        std::vector<Spectrum> leakage; // the pure sweep in each harmonic window
-        std::vector<Spectrum> ideal;   // each ideal harmonic in its own window
+        SpectrumBins reference;            // the pure sweep in the linear response's window
+        std::vector<SpectrumBins> leakage; // the pure sweep in each harmonic window
+        std::vector<SpectrumBins> ideal;   // each ideal harmonic in its own window
     };
 
     /** Adds to `tasks` the work that fills `spectra` (which must outlive it) from `plan`:
@@ -349,18 +531,28 @@ namespace
         // harmonic window.
         tasks.add ([&plan, &areas, &spectra, n]
         {
-            WorkAreas::Area area = areas.take();
-            const size_t samples = std::min (plan.sweep.window.size(), n);
-            std::copy (plan.input.begin(), plan.input.begin() + (std::ptrdiff_t) samples, area.get());
-            std::fill (area.get() + samples, area.get() + n, 0.0);
-            plan.inverse->deconvolve (area.get());
+            // Made again at full precision: the input the devices are driven with holds it
+            // rounded to their floats.
+            Area area = areas.take();
+            auto& y = area.samples;
+            y.resize (n);
+            const size_t samples = std::min (plan.sweep.samples, n);
+            detail::parallelFor (samples, kMinSweepPiece, [&plan, &y] (size_t from, size_t to)
+            {
+                for (size_t i = from; i < to; ++i)
+                    y[i] = plan.sweep.sample (i, plan.amplitude);
+            });
+            std::fill (y.begin() + (std::ptrdiff_t) samples, y.end(), 0.0);
+            plan.inverse->deconvolve (y.data());
 
-            const detail::ResponseView response { area.get(), n };
-            spectra.reference = detail::segmentSpectrum (response, 0.0, plan.a1, plan.tailSeconds, plan.nfft2, plan.fs);
+            const detail::ResponseView response { y.data(), n };
+            spectra.reference = windowAt (response, 0.0, plan.a1, plan.tailSeconds, plan.nfft2, plan.fs, plan.bins.linear,
+                                          area.scratch);
             for (size_t w = 0; w < plan.spans.size(); ++w)
             {
                 const Span& s = plan.spans[w];
-                spectra.leakage[w] = detail::segmentSpectrum (response, -s.shift, s.pre, s.post, s.size, plan.fs);
+                spectra.leakage[w] = windowAt (response, -s.shift, s.pre, s.post, s.size, plan.fs, plan.bins.orders[w],
+                                               area.scratch);
             }
             areas.give (std::move (area));
         },
@@ -372,10 +564,13 @@ namespace
             tasks.add ([&plan, &areas, &spectra, n, w]
             {
                 const Span& s = plan.spans[w];
-                WorkAreas::Area area = areas.take();
-                fillIdealHarmonic (area.get(), n, plan.sweep, plan.phase, s.order);
-                plan.inverse->deconvolve (area.get());
-                spectra.ideal[w] = detail::segmentSpectrum ({ area.get(), n }, -s.shift, s.pre, s.post, s.size, plan.fs);
+                Area area = areas.take();
+                auto& y = area.samples;
+                y.resize (n);
+                fillIdealHarmonic (y.data(), n, plan.sweep, plan.turn.get(), plan.amplitude, s.order);
+                plan.inverse->deconvolve (y.data());
+                spectra.ideal[w] = windowAt ({ y.data(), n }, -s.shift, s.pre, s.post, s.size, plan.fs,
+                                             plan.bins.orders[w], area.scratch);
                 areas.give (std::move (area));
             },
             filterDone);
@@ -401,22 +596,37 @@ namespace
         own spectra. */
     struct Recording
     {
-        SweepResult result;            // impulse response and latencies filled
-        bool belowFloor = false;       // the response's peak lies below the detection floor
-        Spectrum linear;               // the linear response's window
-        std::vector<Spectrum> measured; // each harmonic window
+        SweepResult result;             // latencies filled, and the impulse response where it is kept
+        bool belowFloor = false;        // the response's energy lies below the detection floor
+        SpectrumBins linear;                // the linear response's window
+        std::vector<SpectrumBins> measured; // each harmonic window
     };
 
-    /** Drives `device` with the sweep, deconvolves channel 0 of its output into the result's
-        impulse response (once the tasks `filterDone` of `tasks` have computed the filter) and
-        reads the latency off it. Returns the delay in samples the windows start at. */
+    /** The energy of `response` over `before` samples before offset `at` and `after` from it
+        on, read circularly. */
+    double energyAround (const std::vector<double>& response, int64_t at, int64_t before, int64_t after)
+    {
+        const auto n = (int64_t) response.size();
+        if (n == 0)
+            return 0.0;
+        double energy = 0.0;
+        for (int64_t i = at - before; i < at + after; ++i)
+        {
+            const double v = response[(size_t) wrap (i, n)];
+            energy += v * v;
+        }
+        return energy;
+    }
+
+    /** Drives `device` with the sweep, deconvolves channel 0 of its output in `ir` (nfft
+        samples, once the tasks `filterDone` of `tasks` have computed the filter) and reads the
+        latency off it into `out`. Returns the delay in samples the windows start at. */
     double respond (Device& device, const SweepPlan& plan, int blockSize, detail::ParallelTasks& tasks,
-                    const std::vector<int>& filterDone, Recording& out)
+                    const std::vector<int>& filterDone, std::vector<double>& ir, Recording& out)
     {
         // The recording is made where its impulse response is kept, and deconvolved there.
         const double fs = plan.fs;
         const auto n = (size_t) plan.nfft;
-        auto& ir = out.result.impulse_response;
         ir.reserve (n);
         detail::runKeepingFirst (device, plan.input, fs, blockSize, 2, ir);
         out.result.latency_reported = device.reportedLatency();
@@ -426,9 +636,13 @@ namespace
         plan.inverse->deconvolve (ir.data());
 
         // Latency: the peak between half-way back to the second harmonic and the end of the tail.
-        const Peak peak = findPeak (ir, (int64_t) std::trunc (fs * plan.a1), (int64_t) std::trunc (fs * plan.tailSeconds));
-        // A response below the detection floor has no peak to find: its latency is undetermined.
-        out.belowFloor = gainBelowFloor (peak.magnitude);
+        const auto before = (int64_t) std::trunc (fs * plan.a1), after = (int64_t) std::trunc (fs * plan.tailSeconds);
+        const Peak peak = findPeak (ir, before, after);
+        // The response is judged by its energy over the span the linear response is read from,
+        // against what a device of unit gain leaves there: a response spread out in time (a
+        // reverberation) holds far more than its largest sample says. Below the detection floor
+        // it has no peak worth finding: its latency is undetermined.
+        out.belowFloor = belowFloor (energyAround (ir, peak.offset, before, after), plan.unitEnergy);
         out.result.latency_measured = out.belowFloor ? kNaN : (double) peak.offset + peak.fraction;
         // A response blown up to infinity can leave the fraction NaN, and a silent one has no
         // latency; the windows then start at the whole-sample peak rather than at an undefined
@@ -437,50 +651,101 @@ namespace
                                                            : (double) peak.offset;
     }
 
-    /** respond(), then the response cut into its windows. */
+    /** Cuts the linear and the harmonic windows out of `ir`, a response with its windows
+        starting `delay` samples in, transforming each in `work`. */
+    void cutWindows (const SweepPlan& plan, const std::vector<double>& ir, double delay, std::vector<Complex>& work,
+                     Recording& out)
+    {
+        const double fs = plan.fs;
+        const detail::ResponseView response { ir.data(), ir.size() };
+        for (size_t w = 0; w < plan.spans.size(); ++w)
+        {
+            const Span& s = plan.spans[w];
+            out.measured.push_back (windowAt (response, delay / fs - s.shift, s.pre, s.post, s.size, fs, plan.bins.orders[w], work));
+        }
+        out.linear = windowAt (response, delay / fs, plan.a1, plan.tailSeconds, plan.nfft2, fs, plan.bins.linear, work);
+    }
+
+    /** respond(), then the response cut into its windows, kept in the result. */
     void record (Device& device, const SweepPlan& plan, int blockSize, detail::ParallelTasks& tasks,
                  const std::vector<int>& filterDone, Recording& out)
     {
-        const double fs = plan.fs;
-        const auto& ir = out.result.impulse_response;
-        const double delay = respond (device, plan, blockSize, tasks, filterDone, out);
+        auto& ir = out.result.impulse_response;
+        const double delay = respond (device, plan, blockSize, tasks, filterDone, ir, out);
+        std::vector<Complex> work;
+        cutWindows (plan, ir, delay, work, out);
+    }
 
-        for (const Span& s : plan.spans)
-            out.measured.push_back (detail::segmentSpectrum (ir, delay / fs - s.shift, s.pre, s.post, s.size, fs));
-        out.linear = detail::segmentSpectrum (ir, delay / fs, plan.a1, plan.tailSeconds, plan.nfft2, fs);
+    /** respond() and the windows of a response that is not kept, made in `area`. */
+    void recordInArea (Device& device, const SweepPlan& plan, int blockSize, detail::ParallelTasks& tasks,
+                       const std::vector<int>& filterDone, Area& area, Recording& out)
+    {
+        const double delay = respond (device, plan, blockSize, tasks, filterDone, area.samples, out);
+        cutWindows (plan, area.samples, delay, area.scratch, out);
+    }
+
+    /** How many work areas a measurement holds: as many as its helpers' tasks may use at once,
+        and, when the device's response is not kept, one more, which the device is recorded in
+        and which serves the helpers once its windows are cut. */
+    size_t workAreaCount (const SweepLayout& layout, bool withReference, bool keepResponse)
+    {
+        const size_t tasks = (withReference ? 1 : 0) + 1 + layout.spans.size();
+        return std::min ({ (size_t) detail::threadLimit(), tasks, workAreaLimit (layout) }) + (keepResponse ? 0 : 1);
     }
 
     /** Everything but the final grid: `device` driven and deconvolved on the calling thread,
-        `reference` (when there is one) on a helper, and meanwhile the filter and the sweep's
-        own spectra computed on the helpers. */
-    void measure (const SweepPlan& plan, Device& device, Device* reference, int blockSize, SweepSpectra& spectra,
-                  Recording& ofDevice, Recording* ofReference)
+        `reference` (when there is one) in a work area on a helper, and meanwhile the filter and
+        the sweep's own spectra computed on the helpers. */
+    void measure (const SweepPlan& plan, Device& device, Device* reference, int blockSize, bool keepResponse,
+                  SweepSpectra& spectra, Recording& ofDevice, Recording* ofReference)
     {
-        WorkAreas areas ((size_t) plan.nfft, workAreaLimit (plan.nfft));
+        WorkAreas areas (workAreaCount (plan, reference != nullptr, keepResponse), (size_t) plan.nfft,
+                         windowScratch (plan));
+        // The device's area is taken before any helper may take one.
+        std::optional<Area> deviceArea;
+        if (! keepResponse)
+            deviceArea = areas.take();
+
         detail::ParallelTasks tasks;
         std::vector<int> filterDone;
         if (reference != nullptr)
-            tasks.add ([&] { record (*reference, plan, blockSize, tasks, filterDone, *ofReference); });
+            tasks.add ([&]
+            {
+                Area area = areas.take();
+                recordInArea (*reference, plan, blockSize, tasks, filterDone, area, *ofReference);
+                areas.give (std::move (area));
+            });
         filterDone = addFilter (tasks, plan);
         addSweepSpectra (tasks, plan, areas, spectra, filterDone);
         tasks.start();
-        record (device, plan, blockSize, tasks, filterDone, ofDevice);
+        if (deviceArea)
+        {
+            recordInArea (device, plan, blockSize, tasks, filterDone, *deviceArea, ofDevice);
+            areas.give (std::move (*deviceArea));
+        }
+        else
+        {
+            record (device, plan, blockSize, tasks, filterDone, ofDevice);
+        }
         tasks.finish();
     }
 
     /** The result of one device from its recording and the sweep's own spectra (only read,
-        so that a device and its reference can be finished at once). */
-    SweepResult finish (const SweepPlan& plan, Recording&& recording, const SweepSpectra& spectra)
+        so that a device and its reference can be finished at once); its Hammerstein kernels
+        judged against the detection floor unless they are the identity reference's. */
+    SweepResult finish (const SweepPlan& plan, Recording&& recording, const SweepSpectra& spectra,
+                        bool judgeKernels = true)
     {
-        const double fs = plan.fs, f0 = plan.f0, f1 = plan.f1, top = plan.top;
+        const double fs = plan.fs, f1 = plan.f1, top = plan.top;
         SweepResult result = std::move (recording.result);
 
         // The linear response, corrected by what the method does to the pure sweep.
-        Spectrum linear = std::move (recording.linear);
-        const Spectrum& reference = spectra.reference;
-        for (size_t j = 0; j < linear.size(); ++j)
+        SpectrumBins linear = std::move (recording.linear);
+        const auto& reference = spectra.reference.values();
+        auto& values = linear.values();
+        for (size_t j = 0; j < values.size(); ++j)
             if (std::abs (reference[j]) > 1e-9)
-                linear[j] /= reference[j];
+                values[j] /= reference[j];
 
         std::vector<HarmonicWindow> windows (plan.spans.size());
         for (size_t w = 0; w < windows.size(); ++w)
@@ -501,7 +766,7 @@ namespace
         result.thd_db.resize (kGridPoints);
         for (int i = 0; i < kGridPoints; ++i)
         {
-            const double f = f0 * std::pow (f1 / f0, (double) i / (kGridPoints - 1.0));
+            const double f = gridFrequency (plan, i);
             const auto h = detail::spectrumAt (linear, f, fs, false);
             result.freqs[(size_t) i] = f;
 
@@ -533,11 +798,14 @@ namespace
         }
 
         // The Hammerstein kernels from the same windows; none of a response below the floor.
-        detail::hammersteinKernels (linear, windows, plan.separated, plan.amplitude, plan.low, f1, fs, result);
+        detail::hammersteinKernels (linear, windows, plan.separated, plan.amplitude, plan.low, f1, fs, judgeKernels, result);
         if (recording.belowFloor)
+        {
             for (auto* rows : { &result.hammer_db, &result.hammer_phase, &result.hammer_limit_db })
                 for (auto& row : *rows)
                     std::fill (row.begin(), row.end(), kNaN);
+            result.hammer_below_floor = true;
+        }
         return result;
     }
 }
@@ -548,11 +816,12 @@ SweepResult measureSweep (Device& device, double fs, double levelDb, double f0, 
     // Below 1 the FFT length would take the logarithm of zero and the Hammerstein orders
     // would divide by zero; order 1 alone is the least there is to measure.
     maxHarmonic = std::max (1, maxHarmonic);
-    const SweepPlan plan = planSweep (layoutOf (fs, f0, f1, secondsF0F1, tailSeconds, maxHarmonic, lowExtendHz), levelDb);
+    const SweepPlan plan = planSweep (layoutOf (fs, f0, f1, secondsF0F1, tailSeconds, maxHarmonic, lowExtendHz), levelDb,
+                                      true);
 
     SweepSpectra spectra;
     Recording recording;
-    measure (plan, device, nullptr, blockSize, spectra, recording, nullptr);
+    measure (plan, device, nullptr, blockSize, true, spectra, recording, nullptr);
     return finish (plan, std::move (recording), spectra);
 }
 
@@ -562,16 +831,17 @@ std::pair<SweepResult, SweepResult> measureSweepAndReference (Device& device, De
                                                               int maxHarmonic, int blockSize, double lowExtendHz)
 {
     maxHarmonic = std::max (1, maxHarmonic);
-    const SweepPlan plan = planSweep (layoutOf (fs, f0, f1, secondsF0F1, tailSeconds, maxHarmonic, lowExtendHz), levelDb);
+    const SweepPlan plan = planSweep (layoutOf (fs, f0, f1, secondsF0F1, tailSeconds, maxHarmonic, lowExtendHz), levelDb,
+                                      true);
 
     SweepSpectra spectra;
     Recording ofDevice, ofReference;
-    measure (plan, device, &reference, blockSize, spectra, ofDevice, &ofReference);
+    measure (plan, device, &reference, blockSize, false, spectra, ofDevice, &ofReference);
 
     // Both results read the sweep's spectra; the two are finished at once.
     SweepResult first, second;
     detail::ParallelTasks tasks;
-    tasks.add ([&] { second = finish (plan, std::move (ofReference), spectra); });
+    tasks.add ([&] { second = finish (plan, std::move (ofReference), spectra, false); });
     tasks.start();
     first = finish (plan, std::move (ofDevice), spectra);
     tasks.finish();
@@ -582,43 +852,44 @@ SweepResult measureSweepResponse (Device& device, double fs, double levelDb, dou
                                   double tailSeconds, int maxHarmonic, int blockSize, double lowExtendHz)
 {
     maxHarmonic = std::max (1, maxHarmonic);
-    SweepPlan plan = planSweep (layoutOf (fs, f0, f1, secondsF0F1, tailSeconds, maxHarmonic, lowExtendHz), levelDb);
+    SweepPlan plan = planSweep (layoutOf (fs, f0, f1, secondsF0F1, tailSeconds, maxHarmonic, lowExtendHz), levelDb, false);
 
-    // Nothing is made of the sweep's harmonics: its phase and fades go before the device's
-    // response is made, and the filter is computed at once.
-    plan.phase = {};
-    std::vector<double>().swap (plan.sweep.window);
+    // Nothing is made of the sweep's harmonics: the filter is computed at once.
     auto& inverse = *plan.inverse;
     detail::parallelFor (inverse.binCount(), kMinFilterPiece, [&inverse] (size_t from, size_t to) { inverse.computeBins (from, to); });
 
     detail::ParallelTasks none;
     Recording recording;
-    respond (device, plan, blockSize, none, {}, recording);
+    respond (device, plan, blockSize, none, {}, recording.result.impulse_response, recording);
     recording.result.response_below_floor = recording.belowFloor;
     return std::move (recording.result);
 }
 
+double unitResponseEnergy (double fs, double f0, double f1, double secondsF0F1, double tailSeconds, int maxHarmonic,
+                           double lowExtendHz)
+{
+    return unitResponseEnergy (layoutOf (fs, f0, f1, secondsF0F1, tailSeconds, std::max (1, maxHarmonic), lowExtendHz));
+}
+
 namespace
 {
-    using ComplexBytes = std::complex<double>;
-
-    /** The sweep with its tail, its fades and phase, and the inverse filter. */
+    /** The input: the sweep with its tail, as floats; and the inverse filter. */
     uint64_t planBytes (const SweepLayout& layout)
     {
-        const auto n = (uint64_t) layout.shape.samples;
-        return bytesOf<double> (n + layout.tail) + bytesOf<double> (n) + bytesOf<double> (2 * n)
-             + bytesOf<ComplexBytes> ((uint64_t) layout.nfft / 2);
+        return bytesOf<float> ((uint64_t) layout.shape.samples + layout.tail) + bytesOf<Complex> ((uint64_t) layout.nfft / 2);
     }
 
-    /** The spectra one recording is cut into (or the sweep's own of one kind): the linear
-        window's, when `linear`, and one per harmonic window. */
+    /** The bins one recording's windows keep (or the sweep's own of one kind): the linear
+        window's, when `linear`, and one set per harmonic window; generously, two bins for
+        every frequency each is read at, and the bins' numbers beside their values. */
     uint64_t windowBytes (const SweepLayout& layout, bool linear)
     {
-        uint64_t bytes = linear ? bytesOf<ComplexBytes> ((uint64_t) layout.nfft2) : 0;
-        for (const Span& s : layout.spans)
-            bytes += bytesOf<ComplexBytes> ((uint64_t) s.size);
-        return bytes;
+        const uint64_t perBin = sizeof (Complex) + sizeof (uint32_t);
+        uint64_t bins = linear ? 2 * (uint64_t) kGridPoints * (1 + layout.spans.size()) : 0;
+        bins += layout.spans.size() * 2 * 2 * (uint64_t) kGridPoints;
+        return bins * perBin;
     }
+
 
     /** The factor tables of the deconvolution's filter and of the windows' transforms. */
     uint64_t tablesBytes (const SweepLayout& layout, bool windows)
@@ -636,19 +907,25 @@ MemoryNeed sweepMemoryNeed (double fs, double f0, double f1, double secondsF0F1,
 {
     const SweepLayout layout = layoutOf (fs, f0, f1, secondsF0F1, tailSeconds, std::max (1, maxHarmonic), lowExtendHz);
     const auto nfft = (uint64_t) layout.nfft;
+    const uint64_t response = bytesOf<double> (nfft);
+    const uint64_t blocks = detail::runKeepingFirstMemoryNeed (0, 2, blockSize);
 
-    // Each device driven at once: its response, its float blocks and the windows cut from it.
-    const uint64_t perDevice = bytesOf<double> (nfft) + detail::runKeepingFirstMemoryNeed (0, 2, blockSize)
-                             + windowBytes (layout, true);
-    // The sweep's own spectra (the pure sweep in every window, each ideal harmonic in its
-    // own), and the work areas they are made in: as many as threads could hold at once.
-    const uint64_t own = windowBytes (layout, true) + windowBytes (layout, false);
-    const size_t tasks = 1 + layout.spans.size();
-    const auto areas = (uint64_t) std::min ({ (size_t) detail::threadLimit(), tasks, workAreaLimit (layout.nfft) });
+    // The device driven on the calling thread: its float blocks, and its response, kept in the
+    // result, or made in a work area of its own when it is let go (devices > 1); the work areas,
+    // as many as threads could hold at once, each with a recording (the reference's) or a
+    // deconvolution of the sweep's own in it, and the scratch windows are transformed in; the
+    // sweep's phase where it is kept; and the bins every window keeps.
+    const bool keepResponse = devices < 2;
+    const auto areas = (uint64_t) workAreaCount (layout, devices > 1, keepResponse);
+    const uint64_t scratch = bytesOf<Complex> (windowScratch (layout));
+    const uint64_t device = keepResponse ? response + scratch : 0;
+    const uint64_t kept = (uint64_t) std::max (1, devices) * windowBytes (layout, true) + windowBytes (layout, true)
+                        + windowBytes (layout, false);
+    const uint64_t phase = keepsPhase (layout) ? phaseBytes (layout) : 0;
 
     const uint64_t tables = tablesBytes (layout, true);
-    const uint64_t peak = planBytes (layout) + (uint64_t) std::max (1, devices) * perDevice + areas * bytesOf<double> (nfft)
-                        + own + tables + kSmallRecordsBytes;
+    const uint64_t peak = planBytes (layout) + phase + device + blocks + areas * (response + blocks + scratch) + kept
+                        + tables + kSmallRecordsBytes;
     return { peak, tables };
 }
 
@@ -656,17 +933,12 @@ MemoryNeed sweepResponseMemoryNeed (double fs, double f0, double f1, double seco
                                     int maxHarmonic, int blockSize, double lowExtendHz)
 {
     const SweepLayout layout = layoutOf (fs, f0, f1, secondsF0F1, tailSeconds, std::max (1, maxHarmonic), lowExtendHz);
-    const auto n = (uint64_t) layout.shape.samples;
     const auto nfft = (uint64_t) layout.nfft;
 
-    // The input and the filter throughout; first the fades and the phase, which go before the
-    // response and the float blocks come.
-    const uint64_t always = bytesOf<double> (n + layout.tail) + bytesOf<ComplexBytes> (nfft / 2);
-    const uint64_t planning = bytesOf<double> (n) + bytesOf<double> (2 * n);
+    // The input and the filter throughout, the response and the float blocks besides.
     const uint64_t responding = bytesOf<double> (nfft) + detail::runKeepingFirstMemoryNeed (0, 2, blockSize);
-
     const uint64_t tables = tablesBytes (layout, false);
-    return { always + std::max (planning, responding) + tables + kSmallRecordsBytes, tables };
+    return { planBytes (layout) + responding + tables + kSmallRecordsBytes, tables };
 }
 
 size_t sweepResponseLength (double fs, double f0, double f1, double secondsF0F1, double tailSeconds, int maxHarmonic,

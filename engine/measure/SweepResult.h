@@ -30,6 +30,8 @@ struct SweepResult
                                           // phase or THD (NaN)
     bool response_below_floor = false;    // the whole response lay below the detection floor: no
                                           // latency and no kernels
+    bool hammer_below_floor = false;      // every kernel (or the whole response) lay below the
+                                          // detection floor: the set has no reading
 };
 
 } // namespace kelvo

@@ -1,9 +1,10 @@
 // The difference of two chains through every group, end to end, as the document and the
 // console report it: pairs whose difference lies below the detection floor (a plug-in against
 // itself, two transparent plug-ins of different latencies, each reference model against
-// itself) read as no measurement in every group, an exact null and a near one alike; a real
-// pair (an equaliser with a boosted band against itself at its defaults) keeps every reading,
-// its difference the difference of the two responses.
+// itself) read as no measurement in every group, an exact null and a near one alike; real
+// pairs (an equaliser with a boosted band against itself at its defaults, a reverberation
+// against itself a hair louder) keep every reading, their difference the difference of the
+// two responses.
 #include "MeasureRun.h"
 #include "ThirdPartyPlugins.h"
 
@@ -289,6 +290,74 @@ TEST (RealDifference, AnEqualiserAgainstItselfAtItsDefaults)
     ASSERT_GE (out.size(), 5u);
     for (size_t i = 0; i < 4; ++i)
         EXPECT_NE (out[i].find ("усил. -"), std::string::npos) << out[i];
+}
+
+// ZamVerb into ZamEQ2 with its master gain a hair above its default, against the same chain at
+// its defaults: a difference some 100 to 113 dB below the drive, spread over the reverberation's
+// decay, its largest response sample more than 120 dB down. Judged by level, every group reads
+// it: its response is the difference of the two chains' responses, each measured alone with the
+// same sweep, within 0.001 dB wherever it lies above the floor; its decay time the chain's own.
+TEST (RealDifference, AReverberationAgainstItselfAHairLouder)
+{
+    KELVO_REQUIRE_PLUGIN (plugins::kZamVerb);
+    KELVO_REQUIRE_PLUGIN (plugins::kZamEq2);
+    const std::string reverb = plugins::kZamVerb + "::Wet / Dry=1.0";
+    const std::string louder = plugins::kZamEq2 + "::Master Gain=0.5000036358833313";
+    const TempFolder folder;
+    const Measured diff = kelvo::test::measure (folder, "diff.json", { reverb, "--slot=" + louder, "--diff",
+                                                                       "--slot-b=" + reverb, "--slot-b=" + plugins::kZamEq2,
+                                                                       "--only=tones,sweep,ir,hammer" });
+    const Measured a = kelvo::test::measure (folder, "a.json", { reverb, "--slot=" + louder, "--only=sweep,ir" });
+    const Measured b = kelvo::test::measure (folder, "b.json", { reverb, "--slot=" + plugins::kZamEq2, "--only=sweep" });
+    for (const auto* m : { &diff, &a, &b })
+    {
+        ASSERT_EQ (m->process.status, 0) << m->process.err;
+        ASSERT_TRUE (m->doc.isObject()) << m->readProblem;
+    }
+    const auto& d = diff.doc;
+
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto& t = d["tones"][i];
+        SCOPED_TRACE ((double) t["freq"]);
+        EXPECT_FALSE ((bool) t["below_floor"]);
+        EXPECT_GT ((double) t["gain_db"], -115.0);
+        EXPECT_LT ((double) t["gain_db"], -95.0);
+    }
+
+    const auto& sweep = d["sweep"];
+    ASSERT_EQ (sweep["freqs"].size(), 480);
+    EXPECT_TRUE (std::isfinite ((double) sweep["latency_measured"]));
+    int read = 0;
+    for (int i = 0; i < 480; ++i)
+    {
+        const double expected = 20.0 * std::log10 (std::abs (response (a.doc["sweep"], i) - response (b.doc["sweep"], i)));
+        SCOPED_TRACE ((double) sweep["freqs"][i]);
+        if ((bool) sweep["below_floor"][i])
+        {
+            EXPECT_EQ ((double) sweep["mag_db"][i], kNotMeasured);
+            EXPECT_LT (expected, -119.99);
+            continue;
+        }
+        ++read;
+        EXPECT_NEAR ((double) sweep["mag_db"][i], expected, 0.001);
+        EXPECT_GE ((double) sweep["mag_db"][i], -120.0);
+    }
+    EXPECT_GT (read, 400);
+
+    EXPECT_FALSE ((bool) d["ir"]["below_floor"]);
+    const double rt60 = d["ir"]["broad"]["rt60"], own = a.doc["ir"]["broad"]["rt60"];
+    EXPECT_NEAR (rt60, own, 0.01 * own);
+
+    EXPECT_FALSE ((bool) d["hammer"]["below_floor"]);
+    int linearKernel = 0;
+    for (double v : numbers (d["hammer"]["hammer_db"][0]))
+        linearKernel += v != kNotMeasured;
+    EXPECT_GT (linearKernel, 300);
+
+    // The console gives the decay time, not the floor.
+    EXPECT_NE (diff.process.out.find ("IR: RT60 "), std::string::npos) << diff.process.out;
+    EXPECT_EQ (diff.process.out.find ("ниже порога обнаружения"), std::string::npos) << diff.process.out;
 }
 
 } // namespace

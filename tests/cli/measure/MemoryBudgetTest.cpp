@@ -25,27 +25,23 @@ namespace
 
 TEST (MemoryBudget, TheExtremesOfEveryAcceptedSetting)
 {
-    // Every group at the lowest and the highest sample rate and block size, the tail's range
-    // and the level's: the signals grow with the rate and the tail, so only the Hammerstein
-    // sweep and long tails at the highest rates pass the budget. Worked out, not allocated,
-    // with the most threads a run uses.
+    // The lowest and the highest sample rate and block size, the tail's range and the level's:
+    // the signals grow with the rate and the tail, and only long tails at the highest rates
+    // pass the budget. Worked out, not allocated, with the most threads a run uses.
     kelvo::detail::setThreadLimit (4);
     struct Case { std::vector<std::string> options; bool accepted; };
     const Case cases[] {
         { { "--fs=8000", "--block=1" }, true },
         { { "--fs=8000", "--block=65536", "--ir-tail=60", "--level=-200" }, true },
-        { { "--fs=768000", "--block=65536", "--only=tones,imd,dyn,sweep,thd,scope,ir,sweep2d,perf" }, true },
-        { { "--fs=768000", "--block=1", "--only=tones,imd,dyn,sweep,thd,scope,ir,sweep2d,perf", "--level=40" }, true },
+        { { "--fs=768000", "--block=65536" }, true },
+        { { "--fs=768000", "--block=1", "--level=40", "--diff", "--slot-b=ref#1" }, true },
         { { "--fs=768000", "--only=sweep", "--fast" }, true },
-        { { "--fs=384000", "--block=65536" }, true },                       // every group
-        { { "--fs=384000", "--block=65536", "--diff", "--slot-b=ref#1" }, true },
-        { { "--fs=384000", "--only=hammer" }, true },
-        { { "--fs=768000", "--only=hammer" }, false },
-        { { "--fs=768000" }, false },                                        // every group, the Hammerstein sweep among them
         { { "--fs=768000", "--only=ir", "--ir-tail=0" }, true },
-        { { "--fs=768000", "--only=ir", "--ir-tail=38" }, true },
-        { { "--fs=768000", "--only=ir", "--ir-tail=60" }, false },
-        { { "--fs=384000", "--only=ir", "--ir-tail=60" }, true },
+        { { "--fs=768000", "--only=ir", "--ir-tail=60" }, true },
+        { { "--fs=768000", "--only=ir", "--ir-tail=60", "--diff", "--slot-b=ref#1" }, false },
+        { { "--fs=768000", "--ir-tail=38" }, true },
+        { { "--fs=705600", "--ir-tail=60" }, false },                      // every group, the longest tail
+        { { "--fs=384000", "--ir-tail=60", "--diff", "--slot-b=ref#1" }, true },
         { { "--fs=48000", "--only=ir", "--ir-tail=60" }, true },
     };
 
@@ -59,6 +55,29 @@ TEST (MemoryBudget, TheExtremesOfEveryAcceptedSetting)
         EXPECT_EQ (need <= kelvo::cli::kMemoryBudgetBytes, c.accepted) << what << (double) need / (1 << 20) << " MiB";
         EXPECT_EQ (kelvo::cli::withinMemoryBudget (request), c.accepted) << what;
     }
+    kelvo::detail::setThreadLimit (0);
+}
+
+TEST (MemoryBudget, EveryGroupAtEveryRateFits)
+{
+    // The Measure button's run, every group at the default settings, alone and as a
+    // difference, at the rates a host runs at up to the highest the tool accepts; and the
+    // Hammerstein group, the largest, alone.
+    kelvo::detail::setThreadLimit (4);
+    for (const char* fs : { "44100", "96000", "192000", "384000", "705600", "768000" })
+        for (const auto& extra : { std::vector<std::string> {}, std::vector<std::string> { "--diff", "--slot-b=ref#1" },
+                                   std::vector<std::string> { "--only=hammer" } })
+        {
+            std::vector<std::string> options { std::string ("--fs=") + fs };
+            options.insert (options.end(), extra.begin(), extra.end());
+            std::string what;
+            for (const auto& option : options)
+                what += option + " ";
+            const auto request = requestOf (options);
+            const uint64_t need = kelvo::cli::memoryNeed (request);
+            EXPECT_LE (need, kelvo::cli::kMemoryBudgetBytes) << what << (double) need / (1 << 20) << " MiB";
+            EXPECT_TRUE (kelvo::cli::withinMemoryBudget (request)) << what;
+        }
     kelvo::detail::setThreadLimit (0);
 }
 
@@ -76,8 +95,8 @@ TEST (MemoryBudget, ARunBeyondItIsRefusedBeforeAnythingOpens)
 {
     // One line on standard error naming the need, status 1, and nothing opened: the plug-in
     // named does not exist, and would be reported had the run gone on.
-    for (const auto& options : { std::vector<std::string> { "--fs=768000", "--only=hammer" },
-                                 std::vector<std::string> { "--fs=768000", "--only=ir", "--ir-tail=60" } })
+    for (const auto& options : { std::vector<std::string> { "--fs=768000", "--ir-tail=60" },
+                                 std::vector<std::string> { "--fs=705600", "--ir-tail=60" } })
     {
         std::vector<std::string> args { "measure", "/nonexistent/X.vst3" };
         args.insert (args.end(), options.begin(), options.end());
@@ -90,7 +109,7 @@ TEST (MemoryBudget, ARunBeyondItIsRefusedBeforeAnythingOpens)
     }
 
     // Served, the refusal is the reply, and the next request is answered as ever.
-    const auto r = kelvo::test::runCli ({ "serve" }, "measure\t/nonexistent/X.vst3\t--fs=768000\t--only=hammer\n"
+    const auto r = kelvo::test::runCli ({ "serve" }, "measure\t/nonexistent/X.vst3\t--fs=768000\t--ir-tail=60\n"
                                                      "measure\tref#7\n");
     EXPECT_EQ (r.status, 0);
     EXPECT_EQ (r.out.rfind ("err " + kRefusal, 0), 0u) << r.out;

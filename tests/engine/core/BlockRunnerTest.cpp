@@ -160,6 +160,13 @@ TEST (BlockRunner, KeepingTheFirstChannelGivesRunsChannelZeroInTheCallersRoom)
     EXPECT_EQ (first, all[0]);
     EXPECT_EQ (first.data(), place);
 
+    // A signal kept already rounded to float, as the device is handed it: the same output.
+    const std::vector<float> rounded (x.begin(), x.end());
+    std::vector<double> fromFloats;
+    auto third = ref::makeModel (3);
+    detail::runKeepingFirst (*third, rounded, kRate, 512, 2, fromFloats);
+    EXPECT_EQ (fromFloats, all[0]);
+
     RecordingDevice recorder;
     detail::runKeepingFirst (recorder, x, kRate, 512, 2, first);
     EXPECT_EQ (recorder.prepares, 1);

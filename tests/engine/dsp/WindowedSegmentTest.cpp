@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
+#include <random>
 
 using namespace kelvo;
 
@@ -93,4 +95,43 @@ TEST (SegmentSpectrum, EmptyInputsGiveZeros)
     ASSERT_EQ (s.size(), 64u);
     for (const auto& v : s)
         EXPECT_EQ (v, std::complex<double> ());
+}
+
+TEST (SegmentSpectrum, SomeBinsAloneAreTheWholeSpectrumsToTheBit)
+{
+    // A random response; segments cut whole, at a fraction of a sample, wrapped round the
+    // start of the response, longer than the response or the transform (summed onto
+    // themselves): each bin asked for is the whole spectrum's, bit for bit.
+    std::mt19937 random (7);
+    std::normal_distribution<double> normal;
+    std::vector<double> response (3000);
+    for (auto& v : response)
+        v = normal (random);
+    const double fs = 48000.0;
+
+    struct Case { const char* what; double t0Samples, preSamples, postSamples; int nfft; };
+    const Case cases[] {
+        { "whole samples", 1000.0, 200.0, 600.0, 2048 },
+        { "a fraction", 1000.37, 200.0, 600.0, 2048 },
+        { "before the start", -120.6, 300.0, 500.0, 1024 },
+        { "longer than the response", 1500.2, 1700.0, 1700.0, 4096 },
+        { "longer than the transform", 900.5, 500.0, 700.0, 1024 },
+        { "one point", 10.0, 1.0, 1.0, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto whole = detail::segmentSpectrum (response, c.t0Samples / fs, c.preSamples / fs, c.postSamples / fs,
+                                                    c.nfft, fs);
+        std::vector<uint32_t> bins;
+        for (uint32_t k = 0; k <= (uint32_t) c.nfft / 2; k += 7)
+            bins.push_back (k);
+        bins.push_back ((uint32_t) c.nfft / 2);
+        std::vector<std::complex<double>> values (bins.size()), work;
+        detail::segmentSpectrumAt ({ response.data(), response.size() }, c.t0Samples / fs, c.preSamples / fs,
+                                   c.postSamples / fs, c.nfft, fs, bins.data(), bins.size(), values.data(), work);
+        for (size_t i = 0; i < bins.size(); ++i)
+            EXPECT_EQ (std::memcmp (&values[i], &whole[bins[i]], sizeof values[i]), 0) << "bin " << bins[i];
+        EXPECT_LE (work.size(), (size_t) c.nfft / 2 + 1); // half the transform, no copy of the segment
+    }
 }

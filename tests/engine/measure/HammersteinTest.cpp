@@ -111,3 +111,84 @@ TEST (Hammerstein, MaskingAgainstTheReference)
     // Order 1 is never masked.
     EXPECT_EQ (kernels.hammer_db[1], std::vector<double> (4, 0.0));
 }
+
+TEST (Hammerstein, AKernelIsJudgedByItsEnergyAgainstTheFloor)
+{
+    // y = x + a2 x^2 driven at A = -12 dBFS: its second branch's output relative to the drive is
+    // G2 = a2 A, flat. 1e-4 puts it 92 dB down, a reading of a2 per unit amplitude (-80 dB);
+    // 1e-6 puts it 132 dB down, below the floor of the drive: no point of it is read, nor its
+    // limit. The orders the device lacks carry rounding and have no reading either; the linear
+    // kernel is read wherever it is computed, and the set as a whole is not below the floor.
+    struct Case { double a2; bool secondRead; };
+    const Case cases[] { { 1e-4, true }, { 1e-6, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.a2);
+        ref::Poly device;
+        device.a2 = c.a2;
+        device.a3 = 0.0;
+        const auto r = measureSweep (device, kRate, -12.0, 20.0, 20000.0, 21.0, 1.0, 9, 512, 2.0);
+        ASSERT_EQ (r.hammer_orders, 5);
+        EXPECT_FALSE (r.hammer_below_floor);
+        int linear = 0, second = 0;
+        for (size_t j = 0; j < r.freqs.size(); ++j)
+        {
+            const double f = r.freqs[j];
+            linear += std::isfinite (r.hammer_db[1][j]) ? 1 : 0;
+            const bool computed = f >= 20.0 && f <= 0.45 * kRate * 2 / 3;
+            if (computed && c.secondRead)
+            {
+                ++second;
+                EXPECT_NEAR (r.hammer_db[2][j], 20.0 * std::log10 (c.a2), 0.5) << f << " Hz";
+                EXPECT_TRUE (std::isfinite (r.hammer_limit_db[2][j])) << f << " Hz";
+            }
+            else
+            {
+                EXPECT_TRUE (std::isnan (r.hammer_db[2][j]) && std::isnan (r.hammer_limit_db[2][j])) << f << " Hz";
+            }
+            for (size_t n = 3; n <= 5; ++n)
+                EXPECT_TRUE (std::isnan (r.hammer_db[n][j]) && std::isnan (r.hammer_limit_db[n][j])) << "G" << n << " at " << f << " Hz";
+        }
+        EXPECT_GT (linear, 400);
+        EXPECT_EQ (second > 0, c.secondRead);
+    }
+}
+
+TEST (Hammerstein, TheIdentitysKernelsAreReadRawOnlyAsAReference)
+{
+    // The identity has no branch above the first: measured alone its higher kernels are
+    // rounding, below the floor, and have no reading. Beside a device it is the method's own
+    // level, which the device's kernels must stand clear of: read as it is.
+    ref::Gain identity (1.0), device (0.5);
+    const auto alone = measureSweep (identity, kRate, -12.0, 20.0, 20000.0, 21.0, 1.0, 9, 512, 2.0);
+    const auto [measured, reference] = measureSweepAndReference (device, identity, kRate, -12.0, 20.0, 20000.0, 21.0, 1.0,
+                                                                 9, 512, 2.0);
+    for (const auto* r : { &alone, &reference, &measured })
+    {
+        ASSERT_EQ (r->hammer_db.size(), 6u);
+        EXPECT_FALSE (r->hammer_below_floor);
+    }
+    for (size_t n = 2; n <= 5; ++n)
+    {
+        int raw = 0;
+        for (size_t j = 0; j < alone.freqs.size(); ++j)
+        {
+            EXPECT_TRUE (std::isnan (alone.hammer_db[n][j])) << "G" << n << " at " << alone.freqs[j] << " Hz";
+            EXPECT_TRUE (std::isnan (measured.hammer_db[n][j])) << "G" << n << " at " << alone.freqs[j] << " Hz";
+            raw += std::isfinite (reference.hammer_db[n][j]) ? 1 : 0;
+            if (std::isfinite (reference.hammer_db[n][j]))
+            {
+                EXPECT_LT (reference.hammer_db[n][j], -60.0) << "G" << n << " at " << alone.freqs[j] << " Hz";
+            }
+        }
+        EXPECT_GT (raw, 0) << "G" << n;
+    }
+
+    // A device 140 dB down has no kernel at all: the set is below the floor.
+    ref::Gain quiet (1e-7);
+    const auto silent = measureSweep (quiet, kRate, -12.0, 20.0, 20000.0, 21.0, 1.0, 9, 512, 2.0);
+    EXPECT_TRUE (silent.hammer_below_floor);
+    for (const auto& order : silent.hammer_db)
+        for (double v : order)
+            EXPECT_TRUE (std::isnan (v));
+}

@@ -86,7 +86,8 @@ TEST (MemoryNeed, NoRoutineHoldsMoreThanItSaysItNeeds)
 {
     // The need is an upper bound on every thread count: parallel work counts as if every
     // thread held its largest buffers at once. The transforms' tables count too, whether or
-    // not an earlier test built them already.
+    // not an earlier test built them already. At 96 kHz the Hammerstein sweep has a single
+    // work area for all its threads.
     kelvo::test::LargeAllocations blocks;
     if (! blocks.works())
         GTEST_SKIP() << "the allocator does not report here";
@@ -94,7 +95,7 @@ TEST (MemoryNeed, NoRoutineHoldsMoreThanItSaysItNeeds)
     for (int threads : { 4, 1 })
     {
         detail::setThreadLimit (threads);
-        for (double fs : { 8000.0, 48000.0 })
+        for (double fs : { 8000.0, 48000.0, 96000.0 })
             for (const auto& routine : routinesAt (fs))
             {
                 const uint64_t peak = measuredPeak (routine, blocks);

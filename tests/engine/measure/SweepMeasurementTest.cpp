@@ -40,11 +40,23 @@ namespace
         return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (double)) == 0;
     }
 
+    /** What of two results is compared. */
+    enum class Compared
+    {
+        everything,
+        allButResponses, // a device measured beside its reference keeps no response
+        figures          // nor are the reference's kernels judged against the floor
+    };
+
     /** Every number of two results equal bit for bit (NaN where NaN). */
-    void expectSameBits (const SweepResult& a, const SweepResult& b, const std::string& what)
+    void expectSameBits (const SweepResult& a, const SweepResult& b, const std::string& what,
+                         Compared compared = Compared::everything)
     {
         SCOPED_TRACE (what);
-        EXPECT_TRUE (sameBits (a.impulse_response, b.impulse_response));
+        if (compared == Compared::everything)
+        {
+            EXPECT_TRUE (sameBits (a.impulse_response, b.impulse_response));
+        }
         EXPECT_TRUE (sameBits (a.freqs, b.freqs));
         EXPECT_TRUE (sameBits (a.mag_db, b.mag_db));
         EXPECT_TRUE (sameBits (a.phase_deg, b.phase_deg));
@@ -53,7 +65,7 @@ namespace
         EXPECT_TRUE (sameBits (a.thd_db, b.thd_db));
         EXPECT_EQ (a.hammer_orders, b.hammer_orders);
         ASSERT_EQ (a.hammer_db.size(), b.hammer_db.size());
-        for (size_t n = 0; n < a.hammer_db.size(); ++n)
+        for (size_t n = 0; n < a.hammer_db.size() && (compared != Compared::figures || n < 2); ++n)
         {
             EXPECT_TRUE (sameBits (a.hammer_db[n], b.hammer_db[n])) << "order " << n;
             EXPECT_TRUE (sameBits (a.hammer_phase[n], b.hammer_phase[n])) << "order " << n;
@@ -253,6 +265,40 @@ TEST (SweepMeasurement, ResponseBelowTheFloorReadsNothing)
         EXPECT_FALSE (below);
 }
 
+TEST (SweepMeasurement, UnitResponseEnergyIsWhatTheIdentityLeaves)
+{
+    // The figure a response is judged against. By Parseval the identity's deconvolved response,
+    // a pulse whose spectrum is the sweep's fade envelope, holds (2/fs) times the band it sweeps
+    // at full level, plus a share of the fades: between 2 (min(top, f1) - low) / fs and
+    // 2 (top - low / 2) / fs, top = min(0.47 fs, 1.5 f1). Summed whole, the identity's response
+    // carries the figure within 0.05 dB.
+    struct Case { const char* what; double fs, seconds, tail; int harmonics; double lowExtendHz; };
+    const Case cases[] {
+        { "full", 48000.0, 4.0, 1.0, 9, 0.0 },
+        { "fast", 48000.0, 0.5, 0.5, 2, 0.0 },
+        { "latency", 44100.0, 2.0, 0.5, 2, 0.0 },
+        { "Hammerstein", 48000.0, 21.0, 1.0, 9, 2.0 },
+        { "full at 8 kHz", 8000.0, 4.0, 1.0, 9, 0.0 },
+        { "full at 192 kHz", 192000.0, 4.0, 1.0, 9, 0.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const double unit = unitResponseEnergy (c.fs, 20.0, 20000.0, c.seconds, c.tail, c.harmonics, c.lowExtendHz);
+        const double low = c.lowExtendHz > 0.0 ? std::min (20.0, c.lowExtendHz) : 20.0;
+        const double top = std::min (0.47 * c.fs, 1.5 * 20000.0);
+        EXPECT_GT (unit, 2.0 * (std::min (top, 20000.0) - low) / c.fs);
+        EXPECT_LT (unit, 2.0 * (top - low / 2.0) / c.fs);
+
+        ref::Gain identity (1.0);
+        const auto r = measureSweep (identity, c.fs, -12.0, 20.0, 20000.0, c.seconds, c.tail, c.harmonics, 512, c.lowExtendHz);
+        double energy = 0.0;
+        for (double v : r.impulse_response)
+            energy += v * v;
+        EXPECT_NEAR (10.0 * std::log10 (energy / unit), 0.0, 0.05);
+    }
+}
+
 TEST (SweepMeasurement, SameNumbersOnAnyNumberOfThreadsAndBesideAReference)
 {
     // The work is spread over helper threads, and a device measured together with its
@@ -264,9 +310,12 @@ TEST (SweepMeasurement, SameNumbersOnAnyNumberOfThreadsAndBesideAReference)
 
     ref::Poly poly;
     ref::Gain identity (1.0);
+    auto pairOf = [&poly, &identity]
+    { return measureSweepAndReference (poly, identity, kRate, -12.0, 20.0, 20000.0, 2.0, 0.5, 9, 512, 10.0); };
     detail::setThreadLimit (1);
     const SweepResult alone = sweepOf (poly);
     const SweepResult identityAlone = sweepOf (identity);
+    const SweepResult referenceOnOne = pairOf().second;
     ASSERT_EQ (alone.hammer_orders, 5);
     ASSERT_EQ (alone.impulse_response.size(), 131072u);
 
@@ -275,10 +324,13 @@ TEST (SweepMeasurement, SameNumbersOnAnyNumberOfThreadsAndBesideAReference)
         detail::setThreadLimit (threads);
         const std::string t = std::to_string (threads) + " threads";
         expectSameBits (sweepOf (poly), alone, "alone, " + t);
-        const auto [measured, reference] = measureSweepAndReference (poly, identity, kRate, -12.0, 20.0, 20000.0, 2.0,
-                                                                     0.5, 9, 512, 10.0);
-        expectSameBits (measured, alone, "with its reference, " + t);
-        expectSameBits (reference, identityAlone, "the reference, " + t);
+        const auto [measured, reference] = pairOf();
+        // Beside its reference neither keeps its response; the reference's kernels are read
+        // raw, as the limit they are, and the rest is what each gives alone.
+        EXPECT_TRUE (measured.impulse_response.empty() && reference.impulse_response.empty());
+        expectSameBits (measured, alone, "with its reference, " + t, Compared::allButResponses);
+        expectSameBits (reference, referenceOnOne, "the reference, " + t, Compared::allButResponses);
+        expectSameBits (reference, identityAlone, "the reference alone, " + t, Compared::figures);
     }
     detail::setThreadLimit (0);
 }

@@ -274,7 +274,7 @@ kelvo::cli::JsonObject measureDocument()
     kernels.hammer_db = { {}, { -1.0, -2.0 }, { -50.0, kNaN } };
     kernels.hammer_phase = { {}, { 10.0, 20.0 }, { 30.0, kNaN } };
     kernels.hammer_limit_db = { {}, { kNaN, kNaN }, { -90.0, -100.0 } };
-    kernels.response_below_floor = true;
+    kernels.hammer_below_floor = true;
     document.set (m::kHammer, cli::hammerObject (kernels));
 
     std::vector<cli::ScopeSet> sets (2);
