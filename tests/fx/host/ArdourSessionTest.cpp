@@ -445,10 +445,11 @@ namespace
 // On demand, as it takes minutes (50 runs of each case, some 10 minutes; KELVO_ARDOUR_RUNS
 // for another count): build/tests/fx_host_tests --gtest_also_run_disabled_tests
 // --gtest_filter='*BuildThenConnect*'. Each run is a fresh Ardour process with a fresh
-// session; the limiter reports 480 samples, which every track must show. With Ardour hosting
-// the limiter itself the scenario never crashed; with the plug-in hosting it, it must not
-// either: the plug-in must tell Ardour nothing that sends its threads into the session's
-// latencies while the tracks are being connected.
+// session; the limiter reports 480 samples, which every track must show. Ardour's own threads
+// connect each new track and update the session's latencies while the script connects it
+// again. With Ardour hosting the limiter itself the scenario has never crashed; with the
+// plug-in hosting it, it must not either. The rate depends on the machine's load: run it on a
+// busy machine as well as on a quiet one.
 TEST (ArdourSession, DISABLED_BuildThenConnectFiveLimiterTracksNeverCrashesArdour)
 {
     KELVO_REQUIRE_ARDOUR();
