@@ -86,6 +86,7 @@ public:
         line than prepared is made on the calling thread and takes over the history; a
         latency the line already keeps takes no exclusive hold. Not the audio thread. */
     void setReportedLatency (int samples);
+    int latencyReported() const { return reportedLatency.load(); }
     int bypassDelay() const;
 
     //==============================================================================

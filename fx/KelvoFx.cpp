@@ -174,9 +174,35 @@ void KelvoFx::settleVerdicts (int noticesBefore)
 
 void KelvoFx::reportLatency()
 {
-    const int samples = audio.latency();
+    const int chain = audio.playingChain();
+    if (chain == latencyChain && awaitsVerdict (chain))
+        return;
+    tellLatency (chain, audio.latency());
+}
+
+void KelvoFx::tellLatency (int chain, int samples)
+{
+    latencyChain = chain;
     audio.setReportedLatency (samples);
-    setLatencySamples (samples);
+    // A host takes any latency notice as a reason to set the plug-in up again (the framework's
+    // VST3 wrapper asks it to restart the component): none for a value it already has.
+    if (samples != getLatencySamples())
+        setLatencySamples (samples);
+}
+
+bool KelvoFx::awaitsVerdict (int chain) const
+{
+    const auto& chainFates = fates[(size_t) chain];
+    return audio.withInstances ([&] (const InstanceSet* set)
+    {
+        for (size_t i = 0; i < chainFates.size(); ++i)
+        {
+            const bool bypassed = set != nullptr && i < set->bypass[(size_t) chain].size() && set->bypass[(size_t) chain][i];
+            if (chainFates[i] == SlotFate::checking && ! bypassed)
+                return true;
+        }
+        return false;
+    });
 }
 
 } // namespace kelvo::ui

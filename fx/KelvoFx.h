@@ -40,6 +40,12 @@ namespace kelvo::ui
     Hosted plug-ins play through a StereoAdapter: a mono one dual mono, with a twin that
     follows the edits made in its window; its saved state is the first instance's.
 
+    It tells its host the latency of the chain it plays (the slots that are open and not
+    bypassed, summed) from the message thread, through the framework's latency notice alone and
+    only when the value changes: a host sets the plug-in up again for every such notice. A saved
+    session keeps that latency, and loading it tells the host at once, while the host loads the
+    project, rather than once the hosted plug-ins are made again.
+
     KELVO_DEV_ARGS, split at every "|", is applied to the Session on the message thread when
     the processor is made (the constructor waits for it as for a prepare), unless it is made
     as a plug-in hosted by another one here: developer arguments are for the outermost
@@ -280,8 +286,22 @@ private:
         Message thread. */
     void handLoadedStates (const Chain& slots, const std::vector<kelvo::StereoAdapter*>& made);
 
-    /** Reports the played chain's summed latency to the host. */
+    /** Tells the host the played chain's summed latency. While a slot of that chain waits for
+        its module's verdict, the sum leaves that slot out and is not the chain's: the latency
+        the host was told for the chain stays (a loaded session's, from the start), so that it
+        is not told one value now and takes it back when the verdict comes. On the message
+        thread, or with it held. */
     void reportLatency();
+
+    /** Tells the host `samples` as the latency of `chain`, the chain played, and keeps the
+        bypass line as long. The host is told through the framework's latency notice alone
+        (never the notice without details, which hosts take as a change of everything), and
+        only when the value is not the one it has. On the message thread, or with it held. */
+    void tellLatency (int chain, int samples);
+
+    /** True when a slot of `chain` that is not bypassed waits for its module's verdict. Message
+        thread, or held. */
+    bool awaitsVerdict (int chain) const;
 
     /** True when the current instances were built for exactly the chains of `state` (the
         same slots at the same positions, the same bypass flags). Message thread held. */
@@ -300,9 +320,10 @@ private:
         Message thread. */
     void restore (juce::uint64 generation);
 
-    juce::CriticalSection restoreLock;                          // guards the four below
+    juce::CriticalSection restoreLock;                          // guards the five below
     juce::uint64 restoreGeneration = 0;                         // loads so far
     std::optional<std::vector<SavedSlotState>> pendingStates;   // states of a restore not run yet
+    std::optional<int> pendingLatency;                          // the latency saved with them
     /** Loaded states not yet handed to an instance of their slot (by identity: each slot's
         Slot::loadedState moves with it through edits). */
     std::vector<std::shared_ptr<const juce::MemoryBlock>> owedStates;
@@ -321,6 +342,8 @@ private:
     std::array<ModuleSettings, 2> builtAt;  // per chain, the settings of its last rebuild; message thread
     bool takingVerdicts = false;            // a verdict's own rebuilds are under way (no new probe for a tool
                                             // that did not start); message thread
+    int latencyChain = -1;                  // the chain the host was last told the latency of; message thread
+    bool latencyDeferred = false;           // while a restore rebuilds both chains, which then report once
     std::array<std::vector<SlotFate>, 2> fates;          // per chain and slot, of the last rebuild; message thread
     std::array<std::vector<juce::File>, 2> checkingModules;  // per chain, the modules its last rebuild waited for
     juce::AudioPluginFormatManager formatManager;

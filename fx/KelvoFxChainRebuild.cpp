@@ -218,7 +218,8 @@ void KelvoFx::chainChanged (int chain)
         bypass.push_back (slot.bypass);
 
     const auto emptied = audio.install (std::move (taken));
-    reportLatency();
+    if (! latencyDeferred)
+        reportLatency();
 }
 
 KelvoFx::SlotFate KelvoFx::slotFate (int chain, int slot) const

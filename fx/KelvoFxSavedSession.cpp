@@ -25,6 +25,12 @@ void KelvoFx::getStateInformation (juce::MemoryBlock& destData)
     xml->setAttribute ("w", editorW.load());
     xml->setAttribute ("h", editorH.load());
 
+    // The latency the host was told for the chains saved, so that a host loading the project
+    // is told it again at once; a loaded session whose restore has not run yet has its own.
+    const auto latency = pendingStates.has_value() ? pendingLatency : std::optional<int> (audio.latencyReported());
+    if (latency.has_value())
+        xml->setAttribute (kLatencyAttribute, *latency);
+
     if (pendingStates.has_value())
     {
         // A loaded session whose restore has not run yet: the State is already the loaded
@@ -113,6 +119,7 @@ void KelvoFx::setStateInformation (const void* data, int sizeInBytes)
         return;
     }
 
+    const auto savedLatency = readSavedLatency (*xml);
     std::vector<SavedSlotState> states;
     juce::uint64 generation = 0;
     bool inPlace = false;
@@ -134,9 +141,23 @@ void KelvoFx::setStateInformation (const void* data, int sizeInBytes)
         // states, at once: a host that loads and plays straight away (a state check does)
         // hears the loaded session rather than dry audio until the message thread rebuilds.
         inPlace = builtFor (session.snapshot());
+        pendingLatency.reset();
         if (! inPlace && ! juce::MessageManager::getInstance()->isThisTheMessageThread())
+        {
             pendingStates = states;
+            pendingLatency = savedLatency;
+        }
     }
+
+    // The chains' latency as the session saved it is the host's at once, while it loads the
+    // project, rather than when the hosted plug-ins are made again (on the message thread, and
+    // only once their modules have been tried): the host sets the plug-in up for it from the
+    // start and is told of no change later. Chains that are built already tell their own.
+    const int playing = audio.playingChain();
+    if (savedLatency.has_value() && ! (inPlace && ! awaitsVerdict (playing)))
+        tellLatency (playing, *savedLatency);
+    else if (! inPlace)
+        latencyChain = -1;  // nothing told for the loaded chains yet: their rebuild tells it
 
     if (inPlace)
     {
@@ -272,6 +293,7 @@ void KelvoFx::restore (juce::uint64 generation)
         if (generation != restoreGeneration)
             return;
         pendingStates.reset();
+        pendingLatency.reset();
     }
 
     // Nothing is reused: every instance comes new from the loaded chains, its state only
@@ -285,8 +307,14 @@ void KelvoFx::restore (juce::uint64 generation)
     // Until the rebuild below the audio path passes audio through.
     const AudioPath::Interruption outOfPlay (audio);
     audio.deleteAll();
-    chainChanged (0);
-    chainChanged (1);
+    {
+        // With both chains gone, the first rebuild would tell the host the latency of a
+        // played chain B still empty: the latency is told once, for both.
+        const juce::ScopedValueSetter<bool> oneReport (latencyDeferred, true);
+        chainChanged (0);
+        chainChanged (1);
+    }
+    reportLatency();
 }
 
 } // namespace kelvo::ui

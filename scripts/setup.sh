@@ -16,6 +16,7 @@ packages=(
   python3 python3-minimal        # JSON validity checks with an independent parser
   dpf-source                     # nanovg and its OpenGL 3 back end, compiled into the view
   libgl1-mesa-dri xvfb xauth     # software OpenGL on a virtual display for the view's tests
+  libglib2.0-bin                 # gsettings, which the framework runs as a window comes up (a window test)
 )
 
 apt_install() {

@@ -70,6 +70,27 @@ void writeSessionBlock (const juce::XmlElement& session, juce::MemoryBlock& bloc
     juce::AudioProcessor::copyXmlToBinary (session, block);
 }
 
+std::optional<int> readSavedLatency (const juce::XmlElement& session)
+{
+    if (! session.hasAttribute (kLatencyAttribute))
+        return std::nullopt;
+
+    // Digits alone, counted before they can overflow: "480", never "-1", "4.8e2" or "480abc".
+    const juce::String text = session.getStringAttribute (kLatencyAttribute);
+    if (text.isEmpty() || text.length() > 10)
+        return std::nullopt;
+    juce::int64 samples = 0;
+    for (const auto c : text)
+    {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        samples = samples * 10 + (c - '0');
+    }
+    if (samples > kMaxSavedLatencySamples)
+        return std::nullopt;
+    return (int) samples;
+}
+
 bool decodeBlockText (const juce::String& text, juce::MemoryBlock& data)
 {
     data.reset();

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 /** The session as the host keeps it in its project: one "KelvoSession" element in the
@@ -56,6 +57,17 @@ inline constexpr int kMaxSessionDepth = 16;
 /** The tag of the session's element; a block whose element has another is no session. */
 inline constexpr const char* kSessionTag = "KelvoSession";
 
+/** The session's attribute with the latency, in samples, that the processor reported for the
+    chain it played when the session was saved: what a host that loads the project is told at
+    once, before the hosted plug-ins are made again. Projects saved before it was written lack
+    it and load as they always did. */
+inline constexpr const char* kLatencyAttribute = "latency";
+
+/** The largest saved latency a session block is taken at: 2^22 samples, some 87 s at 48 kHz
+    and 5 s at 768 kHz, far beyond a chain of six look-ahead plug-ins. The processor keeps a
+    bypass line that long, 32 MiB, for it; a forged value beyond it is dropped. */
+inline constexpr int kMaxSavedLatencySamples = 1 << 22;
+
 /** Where each "Slot" of a loaded chain went: for chain c, the slot written at position i is
     at position positions[c][i] of the loaded chain, or nowhere (-1) when it was dropped. */
 using SlotPositions = std::array<std::vector<int>, 2>;
@@ -83,6 +95,10 @@ void writeSessionBlock (const juce::XmlElement& session, juce::MemoryBlock& bloc
     towards refusing: text the framework's parser would read as smaller or shallower may be
     refused, never the other way round. */
 bool isPlainSessionText (const char* text, size_t length);
+
+/** The latency saved in `session` (kLatencyAttribute): none when the attribute is missing,
+    is not plain decimal digits, or is above kMaxSavedLatencySamples. */
+std::optional<int> readSavedLatency (const juce::XmlElement& session);
 
 /** The bytes of a memory-block text ("count.characters", the framework's encoding). False,
     with `data` emptied, when the count is not plain decimal digits, or the characters are not

@@ -21,9 +21,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 using kelvo::test::runProcess;
@@ -131,10 +133,16 @@ namespace
                  // Copied with its times: Ardour takes the cache only when the module is older.
                  && runProcess ({ "/bin/cp", "-a", kBundle.getFullPathName().toStdString(),
                                   installed.getFullPathName().toStdString() }).status == 0
-                 && run ({ "LD_LIBRARY_PATH=/usr/lib/ardour7", kScanner.getFullPathName().toStdString(),
-                           installed.getChildFile (kBundle.getFileName()).getFullPathName().toStdString() }).status == 0
+                 && scan (installed.getChildFile (kBundle.getFileName()))
                  && run ({ kNewSession.getFullPathName().toStdString(), "-s", "44100",
                            session.getFullPathName().toStdString(), "kelvo" }).status == 0;
+        }
+
+        /** Runs Ardour's VST3 scanner on `bundle` with this HOME: Ardour lists only what it cached. */
+        bool scan (const juce::File& bundle)
+        {
+            return run ({ "LD_LIBRARY_PATH=/usr/lib/ardour7", kScanner.getFullPathName().toStdString(),
+                          bundle.getFullPathName().toStdString() }).status == 0;
         }
 
         /** One Ardour run of the script; `devArgs` set as KELVO_DEV_ARGS when not empty. */
@@ -385,4 +393,106 @@ TEST (ArdourSession, AnExportedImpulseLandsOnTheSameSampleThroughTheActiveAndThe
     EXPECT_EQ (at["plain"].size(), 8u) << said;
     EXPECT_EQ (at["active"], at["plain"]) << said;
     EXPECT_EQ (at["bypassed"], at["plain"]) << said;
+}
+
+namespace
+{
+    /** Five stereo tracks, made one after the other: each gets the plug-in named `plugin` (the
+        chain the developer arguments give, when it is this plug-in), then its inputs are
+        disconnected and connected to the backend's first two, and it is armed. Ardour's own
+        threads meanwhile connect the new tracks and update the session's latencies. Prints each
+        track's latency as "kelvo-track <n> latency <samples>" and "kelvo-closed" at the end. */
+    juce::String buildThenConnectScript (const juce::File& sessionFolder, const juce::String& plugin)
+    {
+        juce::String lua;
+        lua << "AudioEngine:set_backend (\"None (Dummy)\", \"\", \"\")\n"
+            << "AudioEngine:set_device_name (\"Sine Wave\")\n"
+            << "if not load_session (\"" << sessionFolder.getFullPathName() << "\", \"kelvo\") then\n"
+            << "  print (\"kelvo-error session did not load\")\n"
+            << "  return\n"
+            << "end\n"
+            << "for i = 1, 5 do\n"
+            << "  local list = Session:new_audio_track (2, 2, nil, 1, \"t\" .. i, ARDOUR.PresentationInfo.max_order,\n"
+            << "                                       ARDOUR.TrackMode.Normal, true, false)\n"
+            << "  local route = list:front ()\n"
+            << "  local plugin = ARDOUR.LuaAPI.new_plugin (Session, \"" << plugin << "\", ARDOUR.PluginType.VST3, \"\")\n"
+            << "  if plugin:isnil () then print (\"kelvo-error the plug-in is not listed\") return end\n"
+            << "  route:add_processor_by_index (plugin, 0, nil, true)\n"
+            << "  route:input ():disconnect_all (nil)\n"
+            << "  route:input ():audio (0):connect (\"system:capture_1\")\n"
+            << "  route:input ():audio (1):connect (\"system:capture_2\")\n"
+            << "  route:to_track ():rec_enable_control ():set_value (1, PBD.GroupControlDisposition.NoGroup)\n"
+            << "  list = nil; route = nil; plugin = nil\n"
+            << "end\n"
+            << "ARDOUR.LuaAPI.usleep (500000)\n"
+            << "for i = 1, 5 do\n"
+            << "  print (string.format (\"kelvo-track %d latency %d\", i, Session:route_by_name (\"t\" .. i):signal_latency ()))\n"
+            << "end\n"
+            << "collectgarbage ()\n"
+            << "close_session ()\n"
+            << "print (\"kelvo-closed\")\n";
+        return lua;
+    }
+
+    /** KELVO_ARDOUR_RUNS, or 50. */
+    int runsAsked()
+    {
+        const char* runs = std::getenv ("KELVO_ARDOUR_RUNS");
+        return runs != nullptr && std::atoi (runs) > 0 ? std::atoi (runs) : 50;
+    }
+}
+
+// On demand, as it takes minutes (50 runs of each case, some 10 minutes; KELVO_ARDOUR_RUNS
+// for another count): build/tests/fx_host_tests --gtest_also_run_disabled_tests
+// --gtest_filter='*BuildThenConnect*'. Each run is a fresh Ardour process with a fresh
+// session; the limiter reports 480 samples, which every track must show. Ardour's own threads
+// connect each new track and update the session's latencies while the script connects it
+// again. With Ardour hosting the limiter itself the scenario has never crashed; with the
+// plug-in hosting it, it must not either. The rate depends on the machine's load: run it on a
+// busy machine as well as on a quiet one.
+TEST (ArdourSession, DISABLED_BuildThenConnectFiveLimiterTracksNeverCrashesArdour)
+{
+    KELVO_REQUIRE_ARDOUR();
+    KELVO_REQUIRE_PLUGIN (kelvo::test::plugins::kZaMaximX2);
+    const int runs = runsAsked();
+
+    struct Case
+    {
+        const char* what;
+        juce::String plugin;   // what Ardour's Lua asks for by name
+        std::string devArgs;
+    };
+    const Case cases[] = {
+        { "Ardour hosting the limiter", "ZaMaximX2", {} },
+        { "the plug-in hosting the limiter", "Quorvex Kelvo FX", "--a=" + kelvo::test::plugins::kZaMaximX2 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        int crashes = 0;
+        juce::String firstCrash;
+        for (int run = 1; run <= runs; ++run)
+        {
+            ArdourSession ardour;
+            ASSERT_TRUE (ardour.ready && ardour.scan (juce::File (kelvo::test::plugins::kZaMaximX2)))
+                << "could not set up Ardour's HOME and session in " << ardour.temp.folder.getFullPathName();
+            const auto r = ardour.runLua (buildThenConnectScript (ardour.session, c.plugin), c.devArgs);
+            const juce::String out (r.out);
+            if (! out.contains ("kelvo-closed"))
+            {
+                ++crashes;
+                if (firstCrash.isEmpty())
+                    firstCrash << "status " << r.status << "\n" << juce::String (r.out + r.err).getLastCharacters (3000);
+            }
+            else
+            {
+                for (int track = 1; track <= 5; ++track)
+                    EXPECT_TRUE (out.contains ("kelvo-track " + juce::String (track) + " latency 480")) << out;
+            }
+            std::printf ("kelvo: %s, run %d of %d: %s\n", c.what, run, runs,
+                         out.contains ("kelvo-closed") ? "closed" : ("ended with status " + std::to_string (r.status)).c_str());
+            std::fflush (stdout);
+        }
+        EXPECT_EQ (crashes, 0) << crashes << " of " << runs << " runs did not end normally; the first:\n" << firstCrash;
+    }
 }

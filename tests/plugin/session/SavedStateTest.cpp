@@ -341,6 +341,40 @@ TEST (SavedState, MemoryBlockTextIsDecodedOnlyWhenItsCountMatches)
     EXPECT_EQ (empty.getSize(), 0u);
 }
 
+TEST (SavedState, TheSavedLatencyIsTakenOnlyAsPlainDigitsWithinItsBound)
+{
+    // std::nullopt: the session is read as one saved before the attribute existed.
+    struct Case
+    {
+        const char* text;  // the attribute's value; null for no attribute
+        std::optional<int> read;
+    };
+    const Case cases[] = {
+        { nullptr, std::nullopt },
+        { "480", 480 },
+        { "0", 0 },
+        { "000064", 64 },
+        { "4194304", kelvo::ui::kMaxSavedLatencySamples },
+        { "4194305", std::nullopt },       // beyond the bound: no bypass line of that length
+        { "2147483648", std::nullopt },    // beyond an int
+        { "99999999999999999999", std::nullopt },
+        { "-1", std::nullopt },
+        { "+480", std::nullopt },
+        { "4.8e2", std::nullopt },
+        { "480abc", std::nullopt },
+        { " 480", std::nullopt },
+        { "0x1e0", std::nullopt },
+        { "", std::nullopt },
+    };
+    for (const auto& c : cases)
+    {
+        juce::XmlElement session (kelvo::ui::kSessionTag);
+        if (c.text != nullptr)
+            session.setAttribute (kelvo::ui::kLatencyAttribute, juce::String (c.text));
+        EXPECT_EQ (kelvo::ui::readSavedLatency (session), c.read) << (c.text != nullptr ? c.text : "(none)");
+    }
+}
+
 TEST (SavedState, SlotStatesFollowTheirSlotsAndOnlyLoadedSlotsGetOne)
 {
     const juce::MemoryBlock one ("first", 5), two ("second", 6);
