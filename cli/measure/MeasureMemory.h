@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MeasurePlan.h"
 #include "MeasureRequest.h"
 
 #include <cstdint>
@@ -14,14 +15,24 @@ namespace kelvo::cli
     (the plug-in's serving child runs beside the host). */
 inline constexpr uint64_t kMemoryBudgetBytes = uint64_t (2) << 30;
 
-/** What `request` needs (MemoryNeed.h): its groups one after another, each beside what the
-    earlier ones keep (the transforms' tables, the run's sweep figures) and what the whole run
-    holds (the difference device's buffers, the document). What the hosted plug-ins allocate
-    for themselves is not counted. */
+/** What the steps of `plan` need (MemoryNeed.h) for `request`, taken one after another in
+    run order, each beside what the earlier ones keep (the transforms' tables, the run's sweep
+    figures). */
+MemoryNeed stepsNeed (const MeasureRequest& request, const MeasurePlan& plan);
+
+/** What a run of `request` taking the steps of `plan` needs: its steps (stepsNeed()) and what
+    the whole run holds beside them (the difference device's buffers, the document). What the
+    hosted plug-ins allocate for themselves is not counted. */
+uint64_t memoryNeed (const MeasureRequest& request, const MeasurePlan& plan);
+
+/** What a run of `request` needs: memoryNeed() of its own plan, planMeasure (request). */
 uint64_t memoryNeed (const MeasureRequest& request);
 
-/** True when memoryNeed (request) stays within `budget`. Otherwise false, with one line that
-    names the need on standard error and in gLastError. */
+/** True when memoryNeed (request, plan) stays within `budget`. Otherwise false, with one line
+    that names the need on standard error and in gLastError. */
+bool withinMemoryBudget (const MeasureRequest& request, const MeasurePlan& plan, uint64_t budget = kMemoryBudgetBytes);
+
+/** withinMemoryBudget() of the request's own plan. */
 bool withinMemoryBudget (const MeasureRequest& request, uint64_t budget = kMemoryBudgetBytes);
 
 } // namespace kelvo::cli

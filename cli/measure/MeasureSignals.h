@@ -2,9 +2,8 @@
 
 #include "ScopeMeasurement.h"
 
-/** The signals each group of a measure run is measured with: one place for the run itself
-    (MeasureCommand.cpp) and for what it will cost (MeasureMemory.cpp), so that the two
-    cannot drift apart. */
+/** The signals each step of a measure run is measured with (MeasurePlan.cpp): one place
+    for what a step runs and for what it will cost, so that the two cannot drift apart. */
 namespace kelvo::cli::signals
 {
 

@@ -41,6 +41,10 @@ public:
         alive then. */
     uint64_t peak() const { return peakBytes().load() - baseline; }
 
+    /** The large blocks alive now, allocated since construction, in bytes: what a piece of
+        code run after a reset() holds beside what the peak counts from. */
+    uint64_t alive() const { return live().load(); }
+
     /** Starts the peak afresh from what is alive now. */
     void reset()
     {
