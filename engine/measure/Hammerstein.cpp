@@ -19,7 +19,6 @@ namespace
 
     constexpr int kMaxOrder = 5;
     constexpr double kRangeDb = 40.0;      // kernels further below the strongest are not shown
-    constexpr double kEmptyLimitDb = -300.0; // a limit that holds nothing back: well below kLowestShownDb
     const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
     /** (2i)^p = e^(p (ln 2 + i pi/2)). */
@@ -177,7 +176,7 @@ void hammersteinKernels (const SpectrumBins& linear, const std::vector<HarmonicW
             if (! computed[j][(size_t) n] || silent[(size_t) n])
                 continue;
             const Complex perUnit = g[(size_t) n] / std::pow (amplitude, n - 1.0);
-            result.hammer_limit_db[(size_t) n][j] = kEmptyLimitDb;
+            result.hammer_limit_db[(size_t) n][j] = kNoLimitDb;
             result.hammer_db[(size_t) n][j] = amplitudeDb (std::abs (perUnit));
             result.hammer_phase[(size_t) n][j] = degreesOf (perUnit);
         }
@@ -200,7 +199,7 @@ void hammersteinKernels (const SpectrumBins& linear, const std::vector<HarmonicW
             auto& limit = result.hammer_limit_db[(size_t) n][j];
             auto& db = result.hammer_db[(size_t) n][j];
             if (std::isfinite (limit))
-                limit = std::max (range, kEmptyLimitDb);
+                limit = std::max (range, kNoLimitDb);
             if (std::isfinite (db) && db < range)
             {
                 db = kNaN;

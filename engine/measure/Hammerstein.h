@@ -30,7 +30,8 @@ namespace detail
     to 0.225 fs, and only from where the band's bottom `lowHz` still lies an octave below
     f / orders, up to f1. Kernels of order n >= 2 are given per unit amplitude (divided by
     amplitude^(n-1)); those more than 40 dB below the strongest of them at a frequency are
-    blanked, and hammer_limit_db holds that limit. Points not computed are NaN, and so are
+    blanked, and hammer_limit_db holds that limit (kNoLimitDb, Decibels.h, where no order is
+    left to set one). Points not computed are NaN, and so are
     those of order 1 that lie below the detection floor (DetectionFloor.h), and every point of
     a kernel whose mean energy over the points it was computed at lies below that floor of a
     unit gain (the kernel taken before the division by amplitude^(n-1): the branch's output
