@@ -18,7 +18,6 @@ namespace
     using Complex = std::complex<double>;
 
     constexpr int kMaxOrder = 5;
-    constexpr double kRangeDb = 40.0;      // kernels further below the strongest are not shown
     const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
     /** (2i)^p = e^(p (ln 2 + i pi/2)). */
@@ -192,7 +191,7 @@ void hammersteinKernels (const SpectrumBins& linear, const std::vector<HarmonicW
         for (int n = 2; n <= orders; ++n)
             if (std::isfinite (result.hammer_db[(size_t) n][j]))
                 strongest = std::max (strongest, result.hammer_db[(size_t) n][j]);
-        const double range = strongest - kRangeDb;
+        const double range = strongest - kHammerRangeDb;
 
         for (int n = 2; n <= orders; ++n)
         {
