@@ -1,6 +1,7 @@
 #include "MeasureDocument.h"
 
 #include "DocumentKeys.h"
+#include "Hammerstein.h"
 #include "MeasureValues.h"
 #include "NotMeasured.h"
 
@@ -245,15 +246,13 @@ juce::var sweepObject (const SweepResult& sweep)
 
 juce::var hammerObject (const SweepResult& kernels)
 {
-    constexpr double kRangeDb = 40.0; // how far below the strongest kernel the kernels are shown
-
     namespace k = keys::hammer;
     return JsonObject()
         .set (k::kFreqs, arr (kernels.freqs))
         .set (k::kHammerDb, byOrder (kernels.hammer_db, kernels.hammer_orders))
         .set (k::kHammerPhase, byOrder (kernels.hammer_phase, kernels.hammer_orders))
         .set (k::kHammerLimitDb, byOrder (kernels.hammer_limit_db, kernels.hammer_orders))
-        .set (k::kHammerRangeDb, kRangeDb)
+        .set (k::kHammerRangeDb, kHammerRangeDb)
         .set (k::kBelowFloor, kernels.hammer_below_floor);
 }
 

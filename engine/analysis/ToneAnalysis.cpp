@@ -157,8 +157,7 @@ ToneResult analyzeFrame (const std::vector<double>& signal, uint64_t offset, int
     const Excess a = excessOver (aliases, floor);
     const double noisePower = (double) (inBand + (int) aliases.size()) * floor + noiseSum;
 
-    const double ref = detail::floorAt (p1, detail::kMinReferencePower);
-    const double j = std::sqrt (ref);
+    const double j = std::sqrt (detail::floorAt (p1, kSilentReference));
     result.thd_f = std::sqrt (h.clamped) / j;
     // Silence has neither harmonics nor a fundamental: no distortion rather than 0/0.
     const double total = h.clamped + p1;
@@ -179,8 +178,8 @@ ToneResult analyzeFrame (const std::vector<double>& signal, uint64_t offset, int
         {
             const double e = l.power - floor;
             if (e > threshold)
-                result.products.push_back ({ l.order, (double) l.bin * fs / (double) N,
-                                             10.0 * std::log10 (e / ref), alias });
+                result.products.push_back ({ l.order, (double) l.bin * fs / (double) N, energyRelativeDb (e, p1),
+                                             alias });
         }
     };
     addProducts (harmonics, false);

@@ -31,6 +31,24 @@ inline constexpr double kSilentPowerDb = -300.0;
     here. Well above both silences, so that silence never sets a scale. */
 inline constexpr double kLowestShownDb = -200.0;
 
+/** The smallest reference a ratio is taken against, as an amplitude, a power or an energy:
+    a reference that holds nothing (a silent fundamental or carrier, the peak or the total
+    energy of a response of nothing, a window of digital silence) divides as this, so that a
+    ratio to silence is finite rather than x/0 or 0/0. Far below anything a sample can hold,
+    so that it never moves a reference that holds something. */
+inline constexpr double kSilentReference = 1e-300;
+
+/** A display limit that holds nothing back: the limit of a Hammerstein kernel that no
+    stronger order and no reference masks. Below the quietest level the window draws, so no
+    plot reaches down to it, and a level all the same (far above the gap floor,
+    NotMeasured.h), so a document writes it as it is. */
+inline constexpr double kNoLimitDb = -300.0;
+
+/** The quietest level a decay is drawn at: the impulse-response tab's plot ends here, 100 dB
+    below the response's total energy. A decay of anything starts at 0 dB; one that starts
+    below this shows nothing. */
+inline constexpr double kLowestDecayShownDb = -100.0;
+
 /** An amplitude ratio in dB: 20 log10(max(kSilentRatio, ratio)). Zero, a negative ratio and
     anything below kSilentRatio read kSilentAmplitudeDb; infinity reads +infinity; NaN stays
     NaN. */
@@ -44,6 +62,18 @@ inline double amplitudeDb (double ratio)
 inline double energyDb (double ratio)
 {
     return 10.0 * std::log10 (ratio < kSilentRatio ? kSilentRatio : ratio);
+}
+
+/** An energy (or a power) relative to a reference energy in dB, each read no smaller than
+    kSilentReference: 10 log10(max(kSilentReference, energy) / max(kSilentReference, reference)).
+    The ratio itself is not floored: a product or a sideband reads as far below its
+    fundamental or carrier, and a window's input as far below or above its output, as the two
+    energies lie. NaN stays NaN. */
+inline double energyRelativeDb (double energy, double reference)
+{
+    const double e = energy < kSilentReference ? kSilentReference : energy;
+    const double r = reference < kSilentReference ? kSilentReference : reference;
+    return 10.0 * std::log10 (e / r);
 }
 
 /** A power read off a spectrum (a bin, a band, a detector's mean square) in dB:

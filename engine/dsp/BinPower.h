@@ -7,9 +7,6 @@
 namespace kelvo::detail
 {
 
-/** The smallest reference power that divides: a silent fundamental gives finite levels. */
-constexpr double kMinReferencePower = 1e-300;
-
 /** |x|^2, taken as infinite when either part is infinite (the plain sum of squares would give
     NaN for inf + i NaN, and hide that the signal blew up). */
 inline double magnitudeSquared (std::complex<double> x)

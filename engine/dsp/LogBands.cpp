@@ -76,7 +76,7 @@ void logSpectrum (const std::vector<std::complex<double>>& spectrum, int N, doub
     for (size_t i = 0; i < count; ++i)
         freqsOut[i] = std::exp (((double) i + 0.5) * span / (double) points + kLn20);
 
-    const double ref = floorAt (refPower, kMinReferencePower);
+    const double ref = floorAt (refPower, kSilentReference);
     const double nn = (double) N * (double) N;
     if (N > 3)
     {

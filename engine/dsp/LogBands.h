@@ -16,7 +16,7 @@ namespace kelvo::detail
     (powerDb (power / refPower); an empty band reads kSilentPowerDb). Where the bands are
     narrower than the bin spacing, empty bands between filled ones are interpolated linearly;
     bands below the first filled band and above the last stay kSilentPowerDb. A refPower
-    below 1e-300 is taken as 1e-300, so a silent reference gives finite levels. Both outputs
+    below kSilentReference is taken as it, so a silent reference gives finite levels. Both outputs
     are replaced.
 */
 void logSpectrum (const std::vector<std::complex<double>>& spectrum, int N, double fs, double refPower,

@@ -225,7 +225,9 @@ TimingResult measureTiming (Device& device, double fs, double lowDb, double high
     const size_t hop = p / 4;
     for (size_t u = 0; u + p <= total; u += hop)
     {
-        double eIn = 1e-300, eOut = 1e-300;
+        // A window of digital silence still divides: each energy holds at least the silent
+        // reference, and the gain change between them is not floored.
+        double eIn = kSilentReference, eOut = kSilentReference;
         for (size_t j = u; j < u + p; ++j)
         {
             eIn += x[j] * x[j];
@@ -235,7 +237,7 @@ TimingResult measureTiming (Device& device, double fs, double lowDb, double high
         // A window without output has no gain change to read.
         const bool silent = belowFloor (eOut, eIn);
         r.below_floor.push_back (silent);
-        r.gr_db.push_back (silent ? std::numeric_limits<double>::quiet_NaN() : 10.0 * std::log10 (eIn / eOut));
+        r.gr_db.push_back (silent ? std::numeric_limits<double>::quiet_NaN() : energyRelativeDb (eIn, eOut));
     }
     if (r.t.empty())
         return r;

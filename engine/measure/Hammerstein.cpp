@@ -18,8 +18,6 @@ namespace
     using Complex = std::complex<double>;
 
     constexpr int kMaxOrder = 5;
-    constexpr double kRangeDb = 40.0;      // kernels further below the strongest are not shown
-    constexpr double kEmptyLimitDb = -300.0; // a limit that holds nothing back: well below kLowestShownDb
     const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
     /** (2i)^p = e^(p (ln 2 + i pi/2)). */
@@ -177,7 +175,7 @@ void hammersteinKernels (const SpectrumBins& linear, const std::vector<HarmonicW
             if (! computed[j][(size_t) n] || silent[(size_t) n])
                 continue;
             const Complex perUnit = g[(size_t) n] / std::pow (amplitude, n - 1.0);
-            result.hammer_limit_db[(size_t) n][j] = kEmptyLimitDb;
+            result.hammer_limit_db[(size_t) n][j] = kNoLimitDb;
             result.hammer_db[(size_t) n][j] = amplitudeDb (std::abs (perUnit));
             result.hammer_phase[(size_t) n][j] = degreesOf (perUnit);
         }
@@ -193,14 +191,14 @@ void hammersteinKernels (const SpectrumBins& linear, const std::vector<HarmonicW
         for (int n = 2; n <= orders; ++n)
             if (std::isfinite (result.hammer_db[(size_t) n][j]))
                 strongest = std::max (strongest, result.hammer_db[(size_t) n][j]);
-        const double range = strongest - kRangeDb;
+        const double range = strongest - kHammerRangeDb;
 
         for (int n = 2; n <= orders; ++n)
         {
             auto& limit = result.hammer_limit_db[(size_t) n][j];
             auto& db = result.hammer_db[(size_t) n][j];
             if (std::isfinite (limit))
-                limit = std::max (range, kEmptyLimitDb);
+                limit = std::max (range, kNoLimitDb);
             if (std::isfinite (db) && db < range)
             {
                 db = kNaN;

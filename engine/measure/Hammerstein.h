@@ -8,6 +8,10 @@
 namespace kelvo
 {
 
+/** How far below the strongest kernel of orders 2 and up at a frequency the others are
+    shown: weaker points are blanked, and the measurement document says this range. */
+inline constexpr double kHammerRangeDb = 40.0;
+
 /** Masks the Hammerstein kernels of `kernels` against those the same sweep found on the
     identity reference: for orders 2 up to the lower of the two `hammer_orders`, a kernel
     point counts only when it lies more than 6 dB above the reference's (a reference point
@@ -29,9 +33,10 @@ namespace detail
     (hammer_orders = min(separatedOrders, 5)), each only up to 0.45 fs n/(n + 1), order 1 up
     to 0.225 fs, and only from where the band's bottom `lowHz` still lies an octave below
     f / orders, up to f1. Kernels of order n >= 2 are given per unit amplitude (divided by
-    amplitude^(n-1)); those more than 40 dB below the strongest of them at a frequency are
-    blanked, and hammer_limit_db holds that limit. Points not computed are NaN, and so are
-    those of order 1 that lie below the detection floor (DetectionFloor.h), and every point of
+    amplitude^(n-1)); those more than kHammerRangeDb (40 dB) below the strongest of them at a
+    frequency are blanked, and hammer_limit_db holds that limit (kNoLimitDb, Decibels.h,
+    where no order is left to set one). Points not computed are NaN, and so are those of
+    order 1 that lie below the detection floor (DetectionFloor.h), and every point of
     a kernel whose mean energy over the points it was computed at lies below that floor of a
     unit gain (the kernel taken before the division by amplitude^(n-1): the branch's output
     relative to the drive), unless not `judged`: the kernels of the identity reference are the

@@ -101,7 +101,7 @@ namespace
         auto power = [&] (int64_t k) { return k >= 0 && k <= half && k < n ? detail::binPower (spectrum[(size_t) k], k, n) : 0.0; };
 
         // A silent carrier must not turn every ratio into 0/0.
-        const double carrier = detail::floorAt (power (k2), detail::kMinReferencePower);
+        const double carrier = detail::floorAt (power (k2), kSilentReference);
         const double carrierGain = std::sqrt (2.0 * power (k2)) / (0.2 * amplitude);
         result.carrier_gain_db = amplitudeDb (carrierGain);
 
@@ -120,7 +120,7 @@ namespace
                 const double excess = std::max (0.0, power (bin) - floor);
                 sum += excess;
                 if (excess > 10.0 * floor && excess > 1e-20 * carrier)
-                    result.sides.push_back ({ side * s, (double) bin * fs / (double) n, 10.0 * std::log10 (excess / carrier) });
+                    result.sides.push_back ({ side * s, (double) bin * fs / (double) n, energyRelativeDb (excess, carrier) });
             }
 
         result.imd = std::sqrt (sum / carrier);

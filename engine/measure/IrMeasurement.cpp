@@ -182,7 +182,7 @@ DecayCurve schroeder (const std::vector<double>& response, double fs, uint64_t l
     for (uint64_t i = m; i-- > 0;)
         remaining[i] = remaining[i + 1] + response[i] * response[i];
 
-    const double total = floorAt (remaining[0], 1e-300);
+    const double total = floorAt (remaining[0], kSilentReference);
     const uint64_t step = windowOf (0.01, fs);
     for (uint64_t k = 0; k < m; k += step)
     {
@@ -250,7 +250,7 @@ IrResult measureIr (Device& device, double fs, double levelDb, double tailSecond
         for (uint64_t i = n - q; i < n; ++i)
             noise += h[i] * h[i];
         noise = q > 0 ? noise / (double) q : 0.0;
-        double peak = 1e-300, energy = 0.0;
+        double peak = kSilentReference, energy = 0.0;
         for (double v : h)
         {
             peak = std::max (peak, std::abs (v));
@@ -267,7 +267,7 @@ IrResult measureIr (Device& device, double fs, double levelDb, double tailSecond
         {
             std::fill (h.begin(), h.end(), 0.0);
             noise = 0.0;
-            peak = 1e-300;
+            peak = kSilentReference;
         }
 
         cut = truncationPoint (h, fs, noise, peak);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Decibels.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -72,7 +74,7 @@ struct ToneRow
     int32_t harmonics_in_band = 0;  // harmonics below Nyquist
     Series spec;                    // spectrum: Hz, dB
     std::vector<Product> products;
-    double method_floor_db = -300.0; // the method's own floor for products, dB
+    double method_floor_db = kSilentPowerDb; // the method's own floor for products, dB
     bool belowFloor = false;        // the fundamental lay below the detection floor: no figure
 };
 

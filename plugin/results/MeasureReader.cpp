@@ -52,9 +52,10 @@ namespace
             list) only where the carrier or the fundamental lay below the floor. */
         bool limitLeftOut (double limitDb) { return std::isnan (limitDb); }
 
-        /** A Hammerstein limit far below the reference floor (which sits at -200 dB) says
-            nothing: anything at or below this is no limit. */
-        constexpr double kNoHammerLimit = -250.0;
+        /** A Hammerstein limit closer to the limit that holds nothing back (kNoLimitDb) than
+            to the reference floor the tool masks by (kLowestShownDb) says nothing: anything
+            at or below halfway between them is no limit. */
+        constexpr double kNoHammerLimit = (kLowestShownDb + kNoLimitDb) / 2.0;
 
         /** A response with output has a linear kernel somewhere; one below the floor has no
             point at all. */
@@ -97,13 +98,12 @@ namespace
             return out;
         }
 
-        /** An impulse response whose broadband decay starts below -100 dB, where the IR tab's
-            plot ends: a decay of anything starts at 0 dB, the tool's decay of silence at its
-            energy floor (-300 dB). */
+        /** An impulse response whose broadband decay starts below kLowestDecayShownDb, where
+            the IR tab's plot ends: a decay of anything starts at 0 dB, the tool's decay of
+            silence at its energy floor (kSilentPowerDb). */
         bool decayBelowFloor (const Decay& broad)
         {
-            constexpr double kLowestStart = -100.0;
-            return ! broad.edc_db.empty() && ! (broad.edc_db.front() >= kLowestStart);
+            return ! broad.edc_db.empty() && ! (broad.edc_db.front() >= kLowestDecayShownDb);
         }
 
         /** A ratio written as 0: the tool could not determine it (no ratio is ever 0). */

@@ -15,7 +15,7 @@ namespace kelvo::ui
 
 NiceRange hammerRange (const ChainResult& r)
 {
-    double lo = 0, hi = -300;
+    double lo = 0, hi = kLowestShownDb;
     for (size_t k = 0; k < r.hammer_db.size(); ++k)
     {
         const auto& values = r.hammer_db[k];

@@ -1,5 +1,6 @@
 #include "IrPicture.h"
 
+#include "Decibels.h"
 #include "LinearPicture.h"
 #include "Num.h"
 #include "Palette.h"
@@ -27,7 +28,7 @@ std::vector<double> belowFloorAsGaps (const std::vector<double>& db)
 {
     std::vector<double> out (db);
     for (auto& v : out)
-        if (v < kIrFloorDb)
+        if (v < kLowestDecayShownDb)
             v = std::nan ("");
     return out;
 }
@@ -44,7 +45,7 @@ double irTimeSpan (const IrSources& src)
 Plot irPlot (float width, float height, double span)
 {
     auto plot = standardPlot (width, height);
-    plot.yMin = kIrFloorDb;
+    plot.yMin = kLowestDecayShownDb;
     plot.yMax = kIrTopDb;
     plot.logX = false;
     plot.xMin = 0;

@@ -22,10 +22,12 @@ IrSources irSources (const State& st, bool diff);
 /** Whether a result holds the impulse-response group. */
 bool hasIr (const ChainResult* r);
 
-/** The decay values drawn below the plot's floor of -100 dB become gaps (NaN), so that a
-    curve ends where it leaves the plot instead of lying on its bottom edge. */
-inline constexpr double kIrFloorDb = -100.0;
+/** The top of the tab's level axis; its floor is the quietest level a decay is drawn at,
+    kLowestDecayShownDb (Decibels.h, -100 dB). */
 inline constexpr double kIrTopDb = 5.0;
+
+/** The decay values below the plot's floor become gaps (NaN), so that a curve ends where it
+    leaves the plot instead of lying on its bottom edge. */
 std::vector<double> belowFloorAsGaps (const std::vector<double>& db);
 
 /** The end of the time axis: the largest analysed length of the results that have IR data,

@@ -1,5 +1,5 @@
-// Levels in dB: the named silences, what silence, tiny, plain, broken and infinite ratios read,
-// and that each helper gives, bit for bit, what the expression it replaced gave.
+// Levels in dB: the named silences and levels, what silence, tiny, plain, broken and infinite
+// ratios read, and that each helper gives, bit for bit, what the expression it replaced gave.
 #include "Decibels.h"
 #include "NotMeasured.h"
 
@@ -63,6 +63,90 @@ TEST (Decibels, TheNamedLevelsAreTheLogarithmsOfTheSilentRatio)
     for (double level : { kSilentAmplitudeDb, kSilentPowerDb, kLowestShownDb })
         EXPECT_FALSE (notMeasured (level)) << level;
     EXPECT_LT (kSilentPowerDb, kLowestShownDb);
+}
+
+TEST (Decibels, TheLevelsOfTheirOwnMeaningKeepTheirValuesAndTheirPlaces)
+{
+    // The values the documents, the result readers and the plots have always used.
+    EXPECT_EQ (kSilentReference, 1e-300);
+    EXPECT_EQ (kNoLimitDb, -300.0);
+    EXPECT_EQ (kLowestDecayShownDb, -100.0);
+
+    // A limit that holds nothing back is written as a level and never drawn: below the
+    // quietest level the window shows, above every gap.
+    EXPECT_FALSE (notMeasured (kNoLimitDb));
+    EXPECT_LT (kNoLimitDb, kLowestShownDb);
+
+    // A decay is drawn down to a level the window shows, and every decay of something (it
+    // starts at 0 dB) starts above it.
+    EXPECT_GT (kLowestDecayShownDb, kLowestShownDb);
+    EXPECT_LT (kLowestDecayShownDb, 0.0);
+
+    // The silent reference moves no energy that a sample can hold, not even the least: a
+    // float's smallest subnormal squared, about 2e-90.
+    const double smallestSampleEnergy = (double) std::numeric_limits<float>::denorm_min()
+                                        * (double) std::numeric_limits<float>::denorm_min();
+    EXPECT_EQ (smallestSampleEnergy + kSilentReference, smallestSampleEnergy);
+}
+
+TEST (Decibels, AnEnergyRelativeToAReference)
+{
+    struct Case { const char* what; double energy, reference, want; };
+    const Case cases[] = {
+        { "equal",                            2.0,     2.0,     0.0 },
+        { "a tenth",                          0.1,     1.0,     10.0 * std::log10 (0.1) },
+        { "a hundred times",                  300.0,   3.0,     20.0 },
+        { "silence over silence",             0.0,     0.0,     0.0 },
+        { "silence over a silent reference",  0.0,     1e-300,  0.0 },
+        { "a product 200 dB down",            1e-22,   0.01,    -200.0 },
+        // Not floored at the silent ratio: a window whose output lies 340 dB above its input
+        // reads all of it, where energyDb() would stop at -300 dB.
+        { "far below the silent ratio",       1.0,     1e34,    -340.0 },
+        { "far above",                        1e34,    1.0,     340.0 },
+        { "something over silence",           1e-250,  0.0,     500.0 },
+        { "silence over something",           0.0,     1e-250,  -500.0 },
+        { "negative energy reads as silence", -1.0,    1.0,     -3000.0 },
+        { "infinite energy",                  kInf,    1.0,     kInf },
+        { "over an infinite reference",       1.0,     kInf,    -kInf },
+        { "energy not a number",              kNaN,    1.0,     kNaN },
+        { "reference not a number",           1.0,     kNaN,    kNaN },
+    };
+    for (const auto& c : cases)
+    {
+        const double got = energyRelativeDb (c.energy, c.reference);
+        if (std::isnan (c.want))
+            EXPECT_TRUE (std::isnan (got)) << c.what << ": " << got;
+        else if (std::isinf (c.want))
+            EXPECT_EQ (got, c.want) << c.what;
+        else
+            EXPECT_NEAR (got, c.want, 1e-9 * std::max (1.0, std::abs (c.want))) << c.what; // the logarithm's rounding
+    }
+}
+
+TEST (Decibels, AnEnergyRelativeToAReferenceIsWhatTheExpressionsItReplacedGave)
+{
+    // Three forms were written by hand: a gain change of two window energies that each start
+    // from 1e-300, and a product's or a sideband's excess over a fundamental or carrier read
+    // no smaller than 1e-300. Each is the helper's value bit for bit wherever the energy
+    // holds at least 1e-300 (a window's energy always does, a listed product's too).
+    const auto all = ratioSweep();
+    std::vector<double> references;
+    for (size_t i = 0; i < all.size(); i += 37)
+        references.push_back (all[i]);
+    for (double e : all)
+        for (double r : references)
+        {
+            if (! (e >= 0.0 && r >= 0.0))
+                continue; // energies are sums of squares
+            const double windows = 10.0 * std::log10 ((e + 1e-300) / (r + 1e-300));
+            const double helperOnWindows = energyRelativeDb (e + kSilentReference, r + kSilentReference);
+            ASSERT_EQ (bitsOf (helperOnWindows), bitsOf (windows)) << e << " re " << r;
+            if (e >= 1e-300)
+            {
+                const double excess = 10.0 * std::log10 (e / std::max (1e-300, r));
+                ASSERT_EQ (bitsOf (energyRelativeDb (e, r)), bitsOf (excess)) << e << " re " << r;
+            }
+        }
 }
 
 TEST (Decibels, WhatEachHelperReads)

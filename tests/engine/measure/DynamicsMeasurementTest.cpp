@@ -365,25 +365,37 @@ TEST (DynamicsTiming, ATransientAfterTheStepIsNotTheCrossing)
 
 TEST (DynamicsTiming, DeviceWithoutDynamicsHasNoTimesButAWholeTrack)
 {
-    ref::Gain gain; // -6 dB at every level
-    const auto r = measureTiming (gain, kRate, -36.0, -12.0, 1.0, 1.0, 1.5, kPeriod);
+    // The gain reduction of a fixed gain g is -20 log10(g) at every level, however large the
+    // gain: 10 log10(E_in / E_out) of two energies is not floored, so a gain of 340 dB (a
+    // broken plug-in) reads all of it rather than stopping at the -300 dB of silence.
+    struct Case { const char* what; double gain, reduction; };
+    const Case cases[] = {
+        { "-6 dB", 0.5011872336272722, 6.0 },
+        { "+340 dB", 1e17, -340.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ref::Gain gain (c.gain);
+        const auto r = measureTiming (gain, kRate, -36.0, -12.0, 1.0, 1.0, 1.5, kPeriod);
 
-    EXPECT_EQ (r.attack_ms, -1.0);
-    EXPECT_EQ (r.release_ms, -1.0);
-    EXPECT_EQ (r.attack1090_ms, -1.0);
-    EXPECT_EQ (r.release1090_ms, -1.0);
+        EXPECT_EQ (r.attack_ms, -1.0);
+        EXPECT_EQ (r.release_ms, -1.0);
+        EXPECT_EQ (r.attack1090_ms, -1.0);
+        EXPECT_EQ (r.release1090_ms, -1.0);
 
-    // Windows of 48 samples every 12 over 3.5 s: (168000 - 48) / 12 + 1 points, the first
-    // centred half a window in.
-    ASSERT_EQ (r.t.size(), (168000u - 48u) / 12u + 1u);
-    ASSERT_EQ (r.gr_db.size(), r.t.size());
-    EXPECT_DOUBLE_EQ (r.t.front(), 24.0 / kRate);
-    EXPECT_DOUBLE_EQ (r.t[1] - r.t[0], 12.0 / kRate);
-    for (double g : r.gr_db)
-        ASSERT_NEAR (g, 6.0, 1e-5); // the gain itself: 10^(-6/20), rounded to float
-    ASSERT_EQ (r.below_floor.size(), r.t.size());
-    for (bool below : r.below_floor)
-        ASSERT_FALSE (below);
+        // Windows of 48 samples every 12 over 3.5 s: (168000 - 48) / 12 + 1 points, the first
+        // centred half a window in.
+        ASSERT_EQ (r.t.size(), (168000u - 48u) / 12u + 1u);
+        ASSERT_EQ (r.gr_db.size(), r.t.size());
+        EXPECT_DOUBLE_EQ (r.t.front(), 24.0 / kRate);
+        EXPECT_DOUBLE_EQ (r.t[1] - r.t[0], 12.0 / kRate);
+        for (double g : r.gr_db)
+            ASSERT_NEAR (g, c.reduction, 1e-5); // the gain itself, each sample rounded to float
+        ASSERT_EQ (r.below_floor.size(), r.t.size());
+        for (bool below : r.below_floor)
+            ASSERT_FALSE (below);
+    }
 }
 
 TEST (DynamicsTiming, TooShortOrTooFinelyTrackedGivesAnEmptyTrack)

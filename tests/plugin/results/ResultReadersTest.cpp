@@ -752,6 +752,44 @@ TEST (MeasureReader, BelowTheFloorAsTheDocumentSaysOrAsAnUnnumberedOneShows)
     }
 }
 
+// The two thresholds an unnumbered document is read by, at their edges: a decay is silence
+// where it starts below the IR plot's floor (-100 dB; a decay of anything starts at 0 dB, the
+// tool's decay of silence at -300 dB), and a Hammerstein limit is none at or below halfway
+// between the limit that holds nothing back (-300 dB) and the reference floor (-200 dB). A
+// numbered document is read by its flag and its values as they stand.
+TEST (MeasureReader, TheThresholdsOfAnUnnumberedDocumentAtTheirEdges)
+{
+    struct Case { const char* what; const char* format; const char* start; bool silentDecay; const char* limit; double limitRead; };
+    const Case cases[] = {
+        // what                        format             decay starts  silent  limit      read as
+        { "a decay of something",      "",                "0.0",        false,  "-120.0",  -120.0 },
+        { "just above the edges",      "",                "-99.9",      false,  "-249.9",  -249.9 },
+        { "on the edges",              "",                "-100.0",     false,  "-250.0",  kNaN },
+        { "just below the edges",      "",                "-100.1",     true,   "-250.1",  kNaN },
+        { "silence, nothing held back", "",               "-300.0",     true,   "-300.0",  kNaN },
+        { "a start that is null",      "",                "null",       true,   "null",    kNaN },
+        { "numbered, silence",         R"("format": 2, )", "-300.0",    false,  "-300.0",  -300.0 },
+        { "numbered, on the edges",    R"("format": 2, )", "-100.1",    false,  "-250.0",  -250.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto text = juce::String (std::string ("{ ") + c.format + R"("ir": { "broad": { "t": [ 0.0, 0.01 ], "edc_db": [ )"
+                                        + c.start + R"(, -300.0 ] } }, "hammer": { "freqs": [ 1000.0 ], "hammer_db": [ [ -999.0 ] ], )"
+                                        + R"("hammer_limit_db": [ [ )" + c.limit + " ] ] } }");
+        ChainResult r;
+        ASSERT_TRUE (parseMeasure (text, r));
+        EXPECT_EQ (r.ir.belowFloor, c.silentDecay);
+        ASSERT_EQ (r.hammer_limit_db.size(), 1u);
+        EXPECT_TRUE (sameValues (r.hammer_limit_db[0], { c.limitRead }));
+    }
+
+    // A decay with no point at all says nothing either way.
+    ChainResult empty;
+    ASSERT_TRUE (parseMeasure (R"({ "ir": { "broad": { "t": [], "edc_db": [] } } })", empty));
+    EXPECT_FALSE (empty.ir.belowFloor);
+}
+
 // Two times missing are no reaction to the step only where the document says so; a document
 // written before it could say reads them as no reaction, as it always did.
 TEST (MeasureReader, NoReactionAsTheDocumentSaysOrAsAnEarlierOneShows)
