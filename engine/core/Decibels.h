@@ -25,6 +25,11 @@ inline constexpr double kSilentAmplitudeDb = -600.0;
     list of products with none in it. */
 inline constexpr double kSilentPowerDb = -300.0;
 
+/** A band of a spectrum or a cell of the 2-D sweep starts at kSilentPowerDb and is raised by
+    the bins that reach it: above this it holds a level of its own, at or below it only the
+    silence it started with (no bin reached it, or only bins of nothing). */
+inline constexpr double kUnreachedPowerDb = kSilentPowerDb + 1.0;
+
 /** The quietest level the window draws: no level axis reaches below it, the measurement
     document writes the 2-D sweep's quieter cells at it, and a Hammerstein kernel of the
     identity reference that is quieter, or missing, masks the measured kernels as if it lay

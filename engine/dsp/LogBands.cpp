@@ -64,7 +64,7 @@ void logSpectrum (const std::vector<std::complex<double>>& spectrum, int N, doub
                   std::vector<double>& freqsOut, std::vector<double>& dbOut, int points)
 {
     constexpr double kEmpty = kSilentPowerDb;
-    constexpr double kFilled = kSilentPowerDb + 1.0; // a band above this holds a real level
+    constexpr double kFilled = kUnreachedPowerDb; // a band above this holds a real level
 
     const size_t count = (size_t) std::max (0, points);
     freqsOut.assign (count, 0.0);

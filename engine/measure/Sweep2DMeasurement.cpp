@@ -20,7 +20,7 @@ namespace
     constexpr int kFrame = 4096;
     constexpr double kLowestHz = 20.0;
     constexpr double kHighestHz = 20000.0; // where the sweep ends
-    constexpr auto kEmptyCell = (float) (kSilentPowerDb + 1.0); // at or below: no bin has reached the cell
+    constexpr auto kEmptyCell = (float) kUnreachedPowerDb; // at or below: no bin has reached the cell
 
     double energyOf (const std::vector<double>& x)
     {
