@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <dlfcn.h>
 #include <juce_core/juce_core.h>
 #include <string>
 #include <sys/stat.h>
@@ -203,10 +204,36 @@ TEST (ProcessEnd, AModuleThatEndsTheProcessAsItIsUnloadedLeavesTheCommandsOwnSta
     EXPECT_EQ (served.status, 0) << served.err;
     EXPECT_EQ (served.out, "ok\n");
     EXPECT_TRUE (juce::File (doc).existsAsFile());
+}
 
+namespace
+{
+    /** Whether a library that this process lets go is unloaded. Not so in the address
+        sanitizer's build, whose executables (KelvoCli as the tests) keep every library loaded
+        so that leaks keep its name (scripts/sanitize/keep_libraries_loaded.c). Tried with a
+        fixture module that runs nothing as it is loaded. */
+    bool librariesAreUnloaded()
+    {
+        const juce::String library = kelvo::test::bundleLibrary (juce::File (KELVO_MODULE_HANGS_VST3)).getFullPathName();
+        void* handle = ::dlopen (library.toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr)
+            return true;
+        ::dlclose (handle);
+        void* still = ::dlopen (library.toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
+        if (still == nullptr)
+            return true;
+        ::dlclose (still);
+        return false;
+    }
+}
+
+TEST (ProcessEnd, TheProbeGivesNoAnswerForAModuleThatEndsTheProcessAsItIsUnloaded)
+{
     // The probe asks whether a module lets its host go on, unloading included: this one would
     // end the host as the plug-in lets it go, so it gives no answer.
-    const auto probed = runCli ({ "probe", module }, {}, 120.0);
+    if (! librariesAreUnloaded())
+        GTEST_SKIP() << "no library is ever unloaded in this build, so no module's unloading can be tried";
+    const auto probed = runCli ({ "probe", KELVO_REF_QUITS_AT_UNLOAD_VST3 }, {}, 120.0);
     EXPECT_EQ (probed.status, 2) << probed.err;
     EXPECT_EQ (lastLine (probed.err), "KelvoCli завершён изнутри вызовом _exit(0) до конца работы");
     EXPECT_EQ (probed.out, "");
