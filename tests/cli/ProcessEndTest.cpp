@@ -13,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <dlfcn.h>
+#include <elf.h>
 #include <juce_core/juce_core.h>
 #include <string>
 #include <sys/stat.h>
@@ -124,6 +127,32 @@ TEST (ProcessEnd, TheProbeAnswersForAModuleThatSurvivesBeingOpened)
     }
 }
 
+namespace
+{
+    /** How far into the file `library` (a 64-bit ELF shared object) the loader maps: the end
+        of its last loadable segment's bytes in the file; 0 when it is no such file. */
+    juce::int64 loadedExtent (const juce::File& library)
+    {
+        juce::FileInputStream in (library);
+        Elf64_Ehdr header {};
+        if (! in.openedOk() || in.read (&header, (int) sizeof (header)) != (int) sizeof (header)
+            || std::memcmp (header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64
+            || header.e_phentsize != sizeof (Elf64_Phdr))
+            return 0;
+        juce::int64 end = 0;
+        for (int i = 0; i < header.e_phnum; ++i)
+        {
+            Elf64_Phdr segment {};
+            if (! in.setPosition ((juce::int64) header.e_phoff + i * (juce::int64) sizeof (Elf64_Phdr))
+                || in.read (&segment, (int) sizeof (segment)) != (int) sizeof (segment))
+                return 0;
+            if (segment.p_type == PT_LOAD)
+                end = std::max (end, (juce::int64) (segment.p_offset + segment.p_filesz));
+        }
+        return end;
+    }
+}
+
 TEST (ProcessEnd, AHalfCopiedModuleEndsEveryCommandWithItsSignalAndALineNamingIt)
 {
     // An installer or a copy cut short: the loader maps the module's code and data past the
@@ -134,7 +163,11 @@ TEST (ProcessEnd, AHalfCopiedModuleEndsEveryCommandWithItsSignalAndALineNamingIt
     const juce::File bundle = kelvo::test::bundleCopy (juce::File (KELVO_REF_VST3), temp.folder, "HalfCopied");
     ASSERT_TRUE (bundle.isDirectory());
     const juce::File library = kelvo::test::bundleLibrary (bundle);
-    ASSERT_EQ (::truncate (library.getFullPathName().toRawUTF8(), (off_t) library.getSize() / 2), 0);
+    // Cut within what the loader maps: with debug information (the sanitizer builds) half the
+    // file can still hold every loaded byte.
+    const juce::int64 loaded = loadedExtent (library);
+    ASSERT_GT (loaded, 0) << "not a 64-bit ELF library";
+    ASSERT_EQ (::truncate (library.getFullPathName().toRawUTF8(), (off_t) loaded / 2), 0);
 
     const std::string path = bundle.getFullPathName().toStdString();
     const std::string doc = temp.path ("doc.json");
