@@ -90,10 +90,12 @@ public:
     /** Applies developer arguments ("--a=ref#0", "--mode=imd", "--measure", ...), as the
         processor does at construction with KELVO_DEV_ARGS split at every "|". Chains that
         gained a slot are rebuilt after the lock is released; results, `lastAdded` and
-        `target` are left alone. Unknown arguments are ignored. A value that means nothing (a
-        level or wave that is no number as KelvoCli reads numbers, a channel other than L, R,
-        M and S, a slot that may not enter the chain or finds it full) leaves the setting as
-        it was and is named on standard error ("KelvoFx: аргумент разработчика не принят: "). */
+        `target` are left alone. An argument that means nothing (one no rule knows, a tab or
+        a language without that name, a level or wave that is no number as KelvoCli reads
+        numbers, a channel other than L, R, M and S, a live switch other than 0 and 1, a slot
+        that may not enter the chain or finds it full) leaves every setting as it was and is
+        named on standard error ("KelvoFx: аргумент разработчика не принят: "); an empty one
+        is skipped. */
     void applyArgs (const juce::StringArray& args);
 
     //==============================================================================

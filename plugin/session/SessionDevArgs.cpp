@@ -5,20 +5,40 @@
 #include "SlotText.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace kelvo::ui
 {
 
 namespace
 {
-    /** The tab named by "--mode=" (the tab table's developer names): anything unknown is the
-        linear tab. */
-    int modeNamed (const juce::String& name)
+    /** The tab named by "--mode=" (the tab table's developer names); none for a name no tab
+        has. */
+    std::optional<int> modeNamed (const juce::String& name)
     {
         for (const auto& tab : kTabs)
             if (name == tab.devName)
                 return tab.id;
-        return kTabLinear;
+        return std::nullopt;
+    }
+
+    /** The language named by "--lang=": the window's two, by their codes; none for any other
+        name. */
+    std::optional<Lang> languageNamed (const juce::String& name)
+    {
+        if (name == "ru")
+            return kRussian;
+        if (name == "en")
+            return kEnglish;
+        return std::nullopt;
+    }
+
+    /** The live switch as "--live=" writes it: 0 off, 1 on; none for anything else. */
+    std::optional<bool> liveSwitch (const juce::String& value)
+    {
+        if (value == "0" || value == "1")
+            return value == "1";
+        return std::nullopt;
     }
 
     /** The tab and sub-view a developer flag ("--2d", "--ham") opens; false for any other
@@ -109,7 +129,12 @@ void Session::applyArgs (const juce::StringArray& args)
                     refused.add (arg);
             }
             else if (arg.startsWith ("--mode="))
-                mode = modeNamed (value);
+            {
+                if (const auto tab = modeNamed (value))
+                    mode = *tab;
+                else
+                    refused.add (arg);
+            }
             else if (arg.startsWith ("--level="))
             {
                 // Read as KelvoCli reads its options: a value that is no number leaves the
@@ -144,8 +169,13 @@ void Session::applyArgs (const juce::StringArray& args)
                 else
                     refused.add (arg);
             }
-            else if (arg == "--lang=en")
-                lang = kEnglish;
+            else if (arg.startsWith ("--lang="))
+            {
+                if (const auto language = languageNamed (value))
+                    lang = *language;
+                else
+                    refused.add (arg);
+            }
             else if (arg == "--diff")
                 compare = true;
             else if (int tab = 0, view = 0; subViewFlagged (arg, tab, view))
@@ -155,8 +185,17 @@ void Session::applyArgs (const juce::StringArray& args)
             }
             else if (arg == "--measure")
                 measure = true;
-            else if (arg == "--live=0")
-                live = false;
+            else if (arg.startsWith ("--live="))
+            {
+                if (const auto on = liveSwitch (value))
+                    live = *on;
+                else
+                    refused.add (arg);
+            }
+            // An empty argument (two "|" in a row, or one at the end) is no argument at all;
+            // anything else no rule takes (a misspelt name, a flag given a value) is said.
+            else if (arg.isNotEmpty())
+                refused.add (arg);
         }
     }
 

@@ -13,7 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <dlfcn.h>
+#include <elf.h>
 #include <juce_core/juce_core.h>
 #include <string>
 #include <sys/stat.h>
@@ -123,6 +127,32 @@ TEST (ProcessEnd, TheProbeAnswersForAModuleThatSurvivesBeingOpened)
     }
 }
 
+namespace
+{
+    /** How far into the file `library` (a 64-bit ELF shared object) the loader maps: the end
+        of its last loadable segment's bytes in the file; 0 when it is no such file. */
+    juce::int64 loadedExtent (const juce::File& library)
+    {
+        juce::FileInputStream in (library);
+        Elf64_Ehdr header {};
+        if (! in.openedOk() || in.read (&header, (int) sizeof (header)) != (int) sizeof (header)
+            || std::memcmp (header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64
+            || header.e_phentsize != sizeof (Elf64_Phdr))
+            return 0;
+        juce::int64 end = 0;
+        for (int i = 0; i < header.e_phnum; ++i)
+        {
+            Elf64_Phdr segment {};
+            if (! in.setPosition ((juce::int64) header.e_phoff + i * (juce::int64) sizeof (Elf64_Phdr))
+                || in.read (&segment, (int) sizeof (segment)) != (int) sizeof (segment))
+                return 0;
+            if (segment.p_type == PT_LOAD)
+                end = std::max (end, (juce::int64) (segment.p_offset + segment.p_filesz));
+        }
+        return end;
+    }
+}
+
 TEST (ProcessEnd, AHalfCopiedModuleEndsEveryCommandWithItsSignalAndALineNamingIt)
 {
     // An installer or a copy cut short: the loader maps the module's code and data past the
@@ -133,7 +163,11 @@ TEST (ProcessEnd, AHalfCopiedModuleEndsEveryCommandWithItsSignalAndALineNamingIt
     const juce::File bundle = kelvo::test::bundleCopy (juce::File (KELVO_REF_VST3), temp.folder, "HalfCopied");
     ASSERT_TRUE (bundle.isDirectory());
     const juce::File library = kelvo::test::bundleLibrary (bundle);
-    ASSERT_EQ (::truncate (library.getFullPathName().toRawUTF8(), (off_t) library.getSize() / 2), 0);
+    // Cut within what the loader maps: with debug information (the sanitizer builds) half the
+    // file can still hold every loaded byte.
+    const juce::int64 loaded = loadedExtent (library);
+    ASSERT_GT (loaded, 0) << "not a 64-bit ELF library";
+    ASSERT_EQ (::truncate (library.getFullPathName().toRawUTF8(), (off_t) loaded / 2), 0);
 
     const std::string path = bundle.getFullPathName().toStdString();
     const std::string doc = temp.path ("doc.json");
@@ -203,10 +237,36 @@ TEST (ProcessEnd, AModuleThatEndsTheProcessAsItIsUnloadedLeavesTheCommandsOwnSta
     EXPECT_EQ (served.status, 0) << served.err;
     EXPECT_EQ (served.out, "ok\n");
     EXPECT_TRUE (juce::File (doc).existsAsFile());
+}
 
+namespace
+{
+    /** Whether a library that this process lets go is unloaded. Not so in the address
+        sanitizer's build, whose executables (KelvoCli as the tests) keep every library loaded
+        so that leaks keep its name (scripts/sanitize/keep_libraries_loaded.c). Tried with a
+        fixture module that runs nothing as it is loaded. */
+    bool librariesAreUnloaded()
+    {
+        const juce::String library = kelvo::test::bundleLibrary (juce::File (KELVO_MODULE_HANGS_VST3)).getFullPathName();
+        void* handle = ::dlopen (library.toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr)
+            return true;
+        ::dlclose (handle);
+        void* still = ::dlopen (library.toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
+        if (still == nullptr)
+            return true;
+        ::dlclose (still);
+        return false;
+    }
+}
+
+TEST (ProcessEnd, TheProbeGivesNoAnswerForAModuleThatEndsTheProcessAsItIsUnloaded)
+{
     // The probe asks whether a module lets its host go on, unloading included: this one would
     // end the host as the plug-in lets it go, so it gives no answer.
-    const auto probed = runCli ({ "probe", module }, {}, 120.0);
+    if (! librariesAreUnloaded())
+        GTEST_SKIP() << "no library is ever unloaded in this build, so no module's unloading can be tried";
+    const auto probed = runCli ({ "probe", KELVO_REF_QUITS_AT_UNLOAD_VST3 }, {}, 120.0);
     EXPECT_EQ (probed.status, 2) << probed.err;
     EXPECT_EQ (lastLine (probed.err), "KelvoCli завершён изнутри вызовом _exit(0) до конца работы");
     EXPECT_EQ (probed.out, "");

@@ -621,8 +621,9 @@ TEST (Processor, KelvoDevArgsBuildTheChainsAtConstructionAndKelvoLogCountsBlocks
     }
     // The channel is refused (a tab would smuggle an argument into a request line) and said so,
     // its tab shown escaped; the level is a number, held within range; the unknown argument
-    // is passed over.
+    // is said too, each byte of its broken last character read as U+FFFD.
     EXPECT_EQ (captured.text(), "KelvoFx: аргумент разработчика не принят: --channel=R\\x09--out=/x\n"
+                                "KelvoFx: аргумент разработчика не принят: --x=\xef\xbf\xbd\xef\xbf\xbd\n"
                                 "KelvoFx: blocks=3 skipped=1\n");
 }
 

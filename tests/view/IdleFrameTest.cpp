@@ -85,6 +85,16 @@ struct IdleEditor
         return false;
     }
 
+    /** Runs the message loop until `condition` holds (at most 60 s: a guard against a view
+        that stopped, not a pace). */
+    bool pumpUntil (const std::function<bool()>& condition)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 60000;
+        while (! condition() && juce::Time::getMillisecondCounter() < end)
+            harness->pump (2);
+        return condition();
+    }
+
     /** Runs the message loop until a frame is drawn, at most `timeoutMs`. */
     bool frameWithin (int timeoutMs = 20000)
     {
@@ -223,9 +233,13 @@ TEST (IdleFrames, EveryTickDrawsWhileAJobRuns)
     IdleEditor e;
     ASSERT_TRUE (e.settle());
     e.edit ([] (ui::State& st) { st.status = "A: sweep"; });
-    const auto running = e.overTicks (30);
-    EXPECT_EQ (running.idle, 0);
-    EXPECT_GE (running.frames, 5);
+
+    // Nothing but the running job: no tick finds nothing to draw, and frames keep coming,
+    // each of the same picture, for as long as the machine takes to draw them.
+    const int ticks = e.view->ticks(), frames = e.view->framesDrawn(), idle = e.view->idleTicks();
+    ASSERT_TRUE (e.pumpUntil ([&] { return e.view->ticks() >= ticks + 30 && e.view->framesDrawn() >= frames + 6; }))
+        << e.view->framesDrawn() - frames << " frames in " << e.view->ticks() - ticks << " ticks";
+    EXPECT_EQ (e.view->idleTicks(), idle) << "a tick asked for no frame while a job ran";
 
     e.edit ([] (ui::State& st) { st.status = {}; });
     EXPECT_TRUE (e.settle());
@@ -235,14 +249,24 @@ TEST (IdleFrames, EveryTickDrawsWhileThePointerMoves)
 {
     IdleEditor e;
     ASSERT_TRUE (e.settle());
-    const int frames = e.view->framesDrawn(), idle = e.view->idleTicks();
-    for (int t = 0; t < 30; ++t) // a move before every tick, so each finds it moved
+    juce::Point<int> last = e.view->lastFrame().input.mouse;
+    for (int t = 0; t < 30; ++t)
     {
+        SCOPED_TRACE (t);
+        // Each move to a place no frame has shown yet: the first tick after it cannot find the
+        // last frame showing the same, so it asks for one, however far behind the drawing is.
         juce::Desktop::setMousePosition (e.onScreen (400 + 3 * t, 300 + t % 7));
+        const juce::Point<int> pointer = e.view->getMouseXYRelative();
+        ASSERT_NE (pointer, last) << "the display did not move the pointer";
+        const int ticks = e.view->ticks(), idle = e.view->idleTicks();
         ASSERT_TRUE (e.waitTicks (1));
+        EXPECT_LT (e.view->idleTicks() - idle, e.view->ticks() - ticks) << "the tick after the move asked for no frame";
+
+        // And a frame drawn for the pointer where it went follows.
+        ASSERT_TRUE (e.pumpUntil ([&] { return e.view->lastFrame().input.mouse == pointer; }))
+            << "no frame showed the pointer at " << pointer.toString();
+        last = pointer;
     }
-    EXPECT_LE (e.view->idleTicks() - idle, 2);
-    EXPECT_GE (e.view->framesDrawn() - frames, 5);
     EXPECT_TRUE (e.settle());
 }
 

@@ -9,10 +9,10 @@
 
 #include "BackgroundProcess.h"
 #include "BundleCopy.h"
+#include "DeliberateCrashes.h"
 #include "RunProcess.h"
 #include "RunningProcesses.h"
 #include "TempFolder.h"
-#include "ThirdPartyPlugins.h"
 
 #include <juce_core/juce_core.h>
 
@@ -46,7 +46,7 @@ namespace
 
 TEST (BrokenModules, AHostReopeningAProjectThatNamesThemGoesOnAndKeepsEverySlot)
 {
-    KELVO_REQUIRE_BUNDLE_WITHOUT_SANITIZER();
+    const kelvo::test::DeliberateCrashes deliberate;
     std::vector<std::string> command { KELVO_PROJECT_HOST, kBundle.getFullPathName().toStdString() };
     for (const auto& broken : kBroken)
         command.push_back (broken.bundle);
@@ -66,7 +66,7 @@ TEST (BrokenModules, AHostReopeningAProjectThatNamesThemGoesOnAndKeepsEverySlot)
 
 TEST (BrokenModules, KelvoCliHostingThePlugInWhoseDeveloperArgumentsNameThemMeasuresTheRest)
 {
-    KELVO_REQUIRE_BUNDLE_WITHOUT_SANITIZER();
+    const kelvo::test::DeliberateCrashes deliberate;
     kelvo::test::TempFolder temp ("kelvo-broken-modules");
     const juce::File out = temp.folder.getChildFile ("hosted.json");
 
@@ -93,7 +93,7 @@ namespace
 
 TEST (BrokenModules, AHostAtItsOwnRateAndBlockSizeRefusesTheModulesThatCrashThereAndPlaysTheRest)
 {
-    KELVO_REQUIRE_BUNDLE_WITHOUT_SANITIZER();
+    const kelvo::test::DeliberateCrashes deliberate;
     // At 96 kHz and 64 samples: two modules that crash only there, one that prints around
     // the probe's answer and plays (at half gain), one that prints the answer and crashes.
     const auto r = kelvo::test::runProcess ({ KELVO_PROJECT_HOST, "--rate=96000", "--block=64", "--gain=0.5",
@@ -113,7 +113,7 @@ TEST (BrokenModules, AHostAtItsOwnRateAndBlockSizeRefusesTheModulesThatCrashTher
 
 TEST (BrokenModules, AHostThatMovesToAnotherRateHasItsModulesTriedThereBeforeTheyPlayAtIt)
 {
-    KELVO_REQUIRE_BUNDLE_WITHOUT_SANITIZER();
+    const kelvo::test::DeliberateCrashes deliberate;
     // At 48 kHz the module opens and plays; at 96 kHz it would crash the host as it is
     // prepared. The host releases and prepares the plug-in again at 96 kHz.
     const auto r = kelvo::test::runProcess ({ KELVO_PROJECT_HOST, "--rate=48000", "--block=512", "--then=96000:512",
@@ -129,7 +129,7 @@ TEST (BrokenModules, AHostThatMovesToAnotherRateHasItsModulesTriedThereBeforeThe
 
 TEST (BrokenModules, AHostKilledWhileAModuleIsTriedLeavesNoProbeAndTheNextOneClearsItsWorkFolder)
 {
-    KELVO_REQUIRE_BUNDLE_WITHOUT_SANITIZER();
+    const kelvo::test::DeliberateCrashes deliberate;
     kelvo::test::TempFolder temp ("kelvo-killed-host");
     ASSERT_TRUE (temp.made());
     // The hosts' temporary folder, and a module only this test's probe names.

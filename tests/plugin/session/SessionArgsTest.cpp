@@ -1,4 +1,5 @@
 #include "PlannerFakes.h"
+#include "ConsoleSafe.h"
 #include "RecordingHost.h"
 #include "Session.h"
 #include "SessionBlock.h"
@@ -115,60 +116,74 @@ TEST (SessionArgs, SlotArguments)
 
 TEST (SessionArgs, SettingArguments)
 {
+    // Arguments joined by "|" as in KELVO_DEV_ARGS; each case starts from a new Session, so a
+    // setting is first moved off its default where the case's argument restores it.
     struct Case
     {
-        const char* arg;
+        const char* args;
         std::function<bool (const Session&)> holds;
     };
     const Case cases[] = {
         { "--mode=harmonics", [] (const Session& s) { return s.mode == 1; } },
         { "--mode=aliasing", [] (const Session& s) { return s.mode == 2; } },
+        { "--mode=imd", [] (const Session& s) { return s.mode == 3; } },
         { "--mode=dyn", [] (const Session& s) { return s.mode == 4; } },
         { "--mode=ir", [] (const Session& s) { return s.mode == 5; } },
         { "--mode=osc", [] (const Session& s) { return s.mode == 6; } },
         { "--mode=perf", [] (const Session& s) { return s.mode == 7; } },
         { "--mode=checks", [] (const Session& s) { return s.mode == 8; } },
-        { "--mode=linear", [] (const Session& s) { return s.mode == 0; } },
+        { "--mode=checks|--mode=linear", [] (const Session& s) { return s.mode == 0; } },
         { "--level=-20.5", [] (const Session& s) { return s.level == -20.5; } },
-        { "--level=loud", [] (const Session& s) { return s.level == -12.0; } },  // no number: left as it was
-        // Held to the level control's range; beyond any double, the default.
+        // Held to the level control's range.
         { "--level=1e300", [] (const Session& s) { return s.level == 6.0; } },
         { "--level=-30", [] (const Session& s) { return s.level == -24.0; } },
-        { "--level=nan", [] (const Session& s) { return s.level == -12.0; } },
-        { "--level=-1e999", [] (const Session& s) { return s.level == -12.0; } },
+        // Beyond any double: a number, but no level at all; the default.
+        { "--level=-20|--level=-1e999", [] (const Session& s) { return s.level == -12.0; } },
         { "--channel=S", [] (const Session& s) { return s.channel == "S"; } },
-        { "--channel=X", [] (const Session& s) { return s.channel == "L"; } },
-        { "--channel=R\t--out=/tmp/x.json", [] (const Session& s) { return s.channel == "L"; } },
-        { "--channel=", [] (const Session& s) { return s.channel == "L"; } },
         { "--alias-b", [] (const Session& s) { return s.viewChain == 1; } },
         { "--view2", [] (const Session& s) { return s.imdView == 1 && s.dynView == 1 && s.scopeView == 1 && s.irView == 1; } },
         { "--wave=2", [] (const Session& s) { return s.wave == 2; } },
         { "--lang=en", [] (const Session& s) { return s.lang == 1; } },
-        { "--lang=ru", [] (const Session& s) { return s.lang == 0; } },
+        { "--lang=en|--lang=ru", [] (const Session& s) { return s.lang == 0; } },
         { "--diff", [] (const Session& s) { return s.compare; } },
         { "--2d", [] (const Session& s) { return s.mode == 1 && s.harmView == 1; } },
         { "--ham", [] (const Session& s) { return s.mode == 1 && s.harmView == 2; } },
         { "--live=0", [] (const Session& s) { return ! s.live; } },
-        { "--live=1", [] (const Session& s) { return s.live; } },
-        { "--unknown=3", [] (const Session& s) { return s.mode == 0 && s.live && s.channel == "L"; } },
+        { "--live=0|--live=1", [] (const Session& s) { return s.live; } },
+        // Empty arguments (two "|" in a row, one at either end) are none at all.
+        { "|--mode=imd||--lang=en|", [] (const Session& s) { return s.mode == 3 && s.lang == 1; } },
     };
 
     for (const auto& c : cases)
     {
+        SCOPED_TRACE (c.args);
         Session session;
-        session.applyArgs ({ juce::String (c.arg) });
-        EXPECT_TRUE (c.holds (session)) << c.arg;
+        kelvo::test::StderrCapture captured;
+        session.applyArgs (split (c.args));
+        EXPECT_EQ (captured.text(), "") << "an argument taken is not said to be refused";
+        EXPECT_TRUE (c.holds (session));
     }
 }
 
-TEST (SessionArgs, ValuesThatMeanNothingLeaveTheSettingAsItWasAndAreNamed)
+TEST (SessionArgs, ArgumentsThatMeanNothingLeaveEverySettingAsItWasAndAreNamed)
 {
     // Numbers are read as KelvoCli reads its options: the whole value, decimal, ASCII.
     const juce::String minus = juce::String::fromUTF8 ("\xe2\x88\x92");
     const juce::StringArray refused {
+        // Values that name no tab, language or switch position (names are exact: "IMD" is
+        // not "imd").
+        "--mode=bogus", "--mode=", "--mode=IMD", "--mode=imd ", "--mode=3",
+        "--lang=fr", "--lang=", "--lang=EN", "--lang=english", "--lang=1",
+        "--live=2", "--live=", "--live=off", "--live=01",
+        // Numbers that are none, channels the tool does not know, waves that do not exist.
         "--level=loud", "--level=", "--level=" + minus + "6", "--level=0x10", "--level=-6dB", "--level=12abc", "--level=nan",
-        "--channel=Q", "--channel=l", "--channel=", "--wave=sq", "--wave=1.5", "--wave=4", "--wave=-1", "--wave=",
+        "--channel=Q", "--channel=X", "--channel=R\t--out=/tmp/x.json", "--channel=l", "--channel=", "--wave=sq", "--wave=1.5", "--wave=4", "--wave=-1", "--wave=",
+        // Slots that name nothing.
         "--a=ref#0junk", "--b=ref#9",
+        // Arguments no rule knows: misspelt, a flag given a value, a value option without
+        // one, a space from "a | b".
+        "--unknown=3", "--frobnicate", "--moed=imd", "--diff=1", "--measure=now", "--alias-b=1", "--2d=yes", "--mode",
+        "--lang", "--a", "-a=ref#0", " --mode=imd", "--mode=imd\n",
     };
     for (const auto& arg : refused)
     {
@@ -176,16 +191,44 @@ TEST (SessionArgs, ValuesThatMeanNothingLeaveTheSettingAsItWasAndAreNamed)
         RecordingHost host;
         Session session;
         session.host = &host;
-        session.applyArgs ({ "--level=-20.5", "--channel=S", "--wave=2" });
+        session.applyArgs ({ "--level=-20.5", "--channel=S", "--wave=2", "--mode=ir", "--lang=en", "--live=0" });
 
         kelvo::test::StderrCapture captured;
         session.applyArgs ({ arg });
-        EXPECT_EQ (captured.text(), "KelvoFx: аргумент разработчика не принят: " + arg.toStdString() + "\n");
+        EXPECT_EQ (captured.text(), "KelvoFx: аргумент разработчика не принят: " + kelvo::consoleSafe (arg) + "\n");
         EXPECT_EQ (session.level, -20.5);
         EXPECT_EQ (session.channel, "S");
         EXPECT_EQ (session.wave, 2);
+        EXPECT_EQ (session.mode, 5);
+        EXPECT_EQ (session.harmView, 0);
+        EXPECT_EQ (session.lang, 1);
+        EXPECT_FALSE (session.live);
+        EXPECT_FALSE (session.compare);
+        EXPECT_EQ (session.viewChain, 0);
         EXPECT_TRUE (session.chains[0].empty() && session.chains[1].empty());
         EXPECT_EQ (host.calls(), "");
+    }
+
+    // The line shows what the argument held, its control characters escaped as every other
+    // line of the plug-in shows outside text: a terminal's escapes only shown.
+    {
+        Session session;
+        kelvo::test::StderrCapture captured;
+        session.applyArgs ({ juce::String ("--mode=\x1b[2J\x1b]0;owned\x07") });
+        EXPECT_EQ (captured.text(), "KelvoFx: аргумент разработчика не принят: --mode=\\x1b[2J\\x1b]0;owned\\x07\n");
+        EXPECT_EQ (session.mode, 0);
+    }
+
+    // Several refused among taken ones: each said once, in order, and the rest applied.
+    {
+        Session session;
+        kelvo::test::StderrCapture captured;
+        session.applyArgs ({ "--mode=osc", "--mode=scope", "--lang=de", "--lang=en", "--what" });
+        EXPECT_EQ (captured.text(), "KelvoFx: аргумент разработчика не принят: --mode=scope\n"
+                                    "KelvoFx: аргумент разработчика не принят: --lang=de\n"
+                                    "KelvoFx: аргумент разработчика не принят: --what\n");
+        EXPECT_EQ (session.mode, 6);
+        EXPECT_EQ (session.lang, 1);
     }
 
     // Numbers in every written form are taken, quietly.

@@ -407,6 +407,7 @@ TEST (ModuleProbe, StoppingKillsAProbeThatAModuleHoldsAndGivesNoVerdict)
 
 TEST (ModuleProbe, AHostThatIgnoresItsChildrensEndStillGetsTheRightVerdicts)
 {
+    const kelvo::test::DeliberateCrashes deliberate;
     // With SIGCHLD ignored the system reaps every child at once: no exit status reaches the
     // probe, which goes by the answer its child wrote.
     TempFolder temp;
